@@ -1,0 +1,35 @@
+# The two commands of the README, and the benchmarks. Each installs missing packages first.
+JOBS := $(shell nproc)
+XVFB := xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX"
+
+.PHONY: all deps run test bench clean
+
+all: run
+
+deps:
+	@bash scripts/install-deps.sh
+
+build/release/build.ninja: | deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=OFF
+
+run: deps build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+	@bash scripts/run.sh build/release
+
+build/test/build.ninja: | deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g" \
+	    -DCMAKE_C_FLAGS="-O1 -g" -DQOR_SANITIZE=ON
+
+test: deps build/test/build.ninja
+	cmake --build build/test -j $(JOBS)
+	cd build/test && LIBGL_ALWAYS_SOFTWARE=1 $(XVFB) ctest -j $(JOBS) --output-on-failure
+
+build/bench/build.ninja: | deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=OFF -DQOR_BENCH=ON
+
+bench: deps build/bench/build.ninja
+	cmake --build build/bench -j $(JOBS)
+	@for b in build/bench/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+clean:
+	rm -rf build

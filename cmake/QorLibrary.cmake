@@ -1,0 +1,15 @@
+# qor_library(NAME [DEPS target...])
+# One static library per source folder, made of every .cpp in it; headers are included as
+# "folder/file.h" from the project root. A folder's main.cpp is its program's entry, not library code.
+function(qor_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+    if(NOT sources)
+        return()  # a folder whose code has not been written yet
+    endif()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+    target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    set_property(GLOBAL APPEND PROPERTY QOR_LIBRARIES ${name})
+endfunction()

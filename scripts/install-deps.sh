@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the tests, the benchmarks and the test peers need.
+# Only missing packages are installed, so a machine that has them all runs no apt at all.
+set -euo pipefail
+
+packages=(
+  # build
+  g++ cmake ninja-build pkg-config make clang-format
+  # libraries
+  libgtk2.0-dev libgtkglext1-dev libgl-dev libglu1-mesa-dev libxml2-dev zlib1g-dev
+  libjpeg62-turbo-dev libfreetype-dev gettext libmodbus-dev
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  xvfb xauth x11-utils libgl1-mesa-dri
+  # peers and tools the tests run
+  python3 python3-ezdxf libxml2-utils hp2xx pstoedit gnuplot-nox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+"${sudo_cmd[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
