@@ -1,0 +1,83 @@
+// minihttp: the small HTTP client of the production-server link, on top of libxml2's nano-HTTP layer.
+//
+// The nano-HTTP layer makes the connection and speaks the protocol; minihttp adds what the program
+// needs: a query string from name and value pairs with its own escaping, Basic authorization, a
+// user-agent header, up to four connection attempts, the whole reply body in one buffer, and texts
+// for the status codes the production server answers with.
+//
+// The link is plain HTTP: the Basic credentials travel unencrypted, as the production server expects.
+//
+// The credentials and the user-agent text are process-wide and shared by every client; nothing here
+// locks, so callers on different threads hold one lock around a whole exchange.
+#pragma once
+
+#include <cstdarg>
+#include <optional>
+#include <string>
+
+class minihttp {
+  public:
+    // Method codes; only GET and POST are sent.
+    static constexpr int method_none = 0;
+    static constexpr int method_get = 1;
+    static constexpr int method_post = 2;
+    static constexpr int method_put = 3;
+
+    // The first client made in the process sets up the nano-HTTP layer and installs
+    // xml_error_handler as libxml2's error handler for the rest of the process.
+    explicit minihttp(const char* url);
+
+    // Copies the URL; a null URL leaves it empty, and requests are then refused.
+    void set_url(const char* url);
+
+    // The query of the next GET: name=value pairs joined by "&", names and values escaped by
+    // url_escape. The pairs end at the first null name or value; a null first name or value gives
+    // the empty query, which still adds "?" to the URL. The list ends with a null pointer.
+    void set_query(const char* name, ...) __attribute__((sentinel));
+    void set_query_va(va_list pairs);
+    // pairs: name, value, name, value, ..., null.
+    void set_query_pairs(const char* const* pairs);
+
+    // Process-wide: later requests of every client carry "authorization: Basic" with the Base64 of
+    // user:password; with a null user or password they carry none.
+    static void set_credentials(const char* user, const char* password);
+    // Process-wide user-agent text (at most 255 characters kept), initially "minihttp".
+    static void set_user_agent(const char* text);
+
+    // Sends the request with up to four connection attempts. The nano-HTTP context of the reply, to
+    // be read with xmlNanoHTTPRead and closed with xmlNanoHTTPClose, or null. Afterwards status
+    // holds the outcome and the query is consumed.
+    void* request(int method);
+
+    // Makes the request and reads the whole reply body into *buffer (allocated with malloc, freed
+    // by the caller with free, terminated by a zero byte that *length does not count). When no
+    // reply came, *buffer and *length are left as they were.
+    void read_reply(char** buffer, int* length, int method);
+
+    // Sends body (length bytes; 0 measures it as a text) and returns the reply body as read_reply
+    // does, or null. The caller frees it with free.
+    char* post(const void* body, int method, int length);
+
+    // Makes the request and writes the reply body to the text file path, each chunk as a C string
+    // (so a chunk stops at a zero byte). 1 when the file was written, else 0.
+    int download(const char* path, int method);
+
+    // The text the operator sees for status, e.g. "404 ERROR - NOT FOUND" or "408 ERROR 408".
+    std::string status_text() const;
+
+    // Bytes 0 to 32 and 128 to 255 and the characters " % & ' + / < > ? \ become "%XX" (upper-case
+    // hexadecimal digits); every other byte stays.
+    static std::string url_escape(const std::string& text);
+    // Standard Base64 (RFC 4648, "=" padding) of the text's bytes.
+    static std::string base64_encode(const std::string& text);
+
+    // libxml2's error handler: "XML ERROR" and the message as handed over on the standard error
+    // stream; libxml2's format arguments are not filled in.
+    static void xml_error_handler(void* context, const char* message, ...);
+
+    std::string url;
+    std::optional<std::string> query;  // none: the next GET goes to the bare URL
+    const void* body = nullptr;        // not owned
+    int status = 0;                    // reply code; 408 no connection; 0 refused before sending
+    int body_length = 0;               // 0: body is a text whose length is measured
+};
