@@ -1,9 +1,9 @@
 // Proves that GUI tests really run: a GTK+ 2 window with an OpenGL drawing area is cleared to a
 // known colour and the colour is read back from the window's pixels on the X server.
+#include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <gtk/gtkgl.h>
-#include <GL/gl.h>
 
 namespace {
 
@@ -28,10 +28,13 @@ gboolean clearToOrange(GtkWidget* area, GdkEventExpose*, gpointer) {
 }
 
 void runMainLoopFor(int milliseconds) {
-    g_timeout_add(milliseconds, [](gpointer) -> gboolean {
-        gtk_main_quit();
-        return FALSE;
-    }, nullptr);
+    g_timeout_add(
+        milliseconds,
+        [](gpointer) -> gboolean {
+            gtk_main_quit();
+            return FALSE;
+        },
+        nullptr);
     gtk_main();
 }
 
@@ -55,8 +58,8 @@ TEST(GlWindowGui, ClearsToAColourThatTheWindowShows) {
     gtk_widget_show_all(window);
     runMainLoopFor(500);
 
-    GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, area->window, nullptr, kSize / 2, kSize / 2, 0,
-                                                   0, 1, 1);
+    GdkPixbuf* shot =
+        gdk_pixbuf_get_from_drawable(nullptr, area->window, nullptr, kSize / 2, kSize / 2, 0, 0, 1, 1);
     ASSERT_NE(shot, nullptr);
     const guchar* rgb = gdk_pixbuf_get_pixels(shot);
     EXPECT_EQ(rgb[0], 255);

@@ -8,8 +8,12 @@
 
 // Read by the sanitizer runtimes before main: GTK, GLib, fontconfig and the GL stack keep memory for
 // the life of the process, which the suppression file names; everything else still counts as a leak.
-extern "C" const char* __lsan_default_options() { return "suppressions=" QOR_LSAN_SUPPRESSIONS; }
-extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
+extern "C" const char* __lsan_default_options() {
+    return "suppressions=" QOR_LSAN_SUPPRESSIONS;
+}
+extern "C" const char* __ubsan_default_options() {
+    return "print_stacktrace=1:halt_on_error=1";
+}
 
 int main(int argc, char** argv) {
     setlocale(LC_NUMERIC, "C");
