@@ -81,11 +81,34 @@ bool isBatchFile(const std::string& program) {
            strcasecmp(program.c_str() + program.size() - extension, ".bat") == 0;
 }
 
+// A batch file named without a folder is looked up on PATH, as a program would be; /bin/sh itself
+// would only look in the current folder.
+std::string findBatchFile(const std::string& name) {
+    const char* path = getenv("PATH");
+    if (name.find('/') != std::string::npos || !path) {
+        return name;
+    }
+    std::string folders = path;
+    for (size_t start = 0; start <= folders.size();) {
+        size_t end = folders.find(':', start);
+        if (end == std::string::npos) {
+            end = folders.size();
+        }
+        std::string folder = folders.substr(start, end - start);
+        std::string candidate = (folder.empty() ? "." : folder) + "/" + name;
+        if (access(candidate.c_str(), R_OK) == 0) {
+            return candidate;
+        }
+        start = end + 1;
+    }
+    return name;
+}
+
 // Batch files are shell scripts here; they keep their names and run with /bin/sh.
 std::vector<std::string> commandFor(const std::vector<std::string>& argv) {
     if (isBatchFile(argv[0])) {
-        std::vector<std::string> command{"/bin/sh"};
-        command.insert(command.end(), argv.begin(), argv.end());
+        std::vector<std::string> command{"/bin/sh", findBatchFile(argv[0])};
+        command.insert(command.end(), argv.begin() + 1, argv.end());
         return command;
     }
     return argv;

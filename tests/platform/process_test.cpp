@@ -129,6 +129,16 @@ TEST(PlatformProcess, BatchFileRunsWithShellAndKeepsItsArguments) {
     EXPECT_EQ(folderEntries(dir.path()), (std::set<std::string>{"report.BAT", kHostileName}));
 }
 
+TEST(PlatformProcess, BatchFileNamedWithoutFolderIsFoundOnPath) {
+    TempDir bin;
+    TempDir work;
+    ScopedWorkingFolder inside(work.path());
+    ASSERT_TRUE(testsupport::writeFile(bin.file("report.bat"), "exit 5\n"));
+    testsupport::ScopedEnv path("PATH", bin.path() + ":/usr/bin:/bin");
+
+    EXPECT_EQ(platform::runProgram({"report.bat", "1"}), 5);
+}
+
 TEST(PlatformProcess, ChildStartsWithCleanSignalsAndNoStrayDescriptors) {
     // The test main ignores SIGPIPE; block two more signals and leave one descriptor open.
     sigset_t blocked;
