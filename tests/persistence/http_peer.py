@@ -9,6 +9,8 @@ is killed or its time limit (first argument, seconds) runs out.
                        and, for POST, the body's length and hex digits
   GET /big?bytes=N     200: N bytes, byte i being i % 251 (zero bytes included)
   GET /status/N        status N with an empty body and no Location header
+  POST /store/NAME     200, text/xml: keeps the body under NAME and answers it back
+  GET /store/NAME      200, text/xml: the body last posted under NAME; 404 when there is none
 """
 import http.server
 import signal
@@ -17,6 +19,8 @@ import urllib.parse
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
+    stored = {}  # bodies posted to /store/NAME, by NAME
+
     def do_GET(self):
         self.route(b"")
 
@@ -31,8 +35,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, bytes(i % 251 for i in range(count)))
         elif url.path.startswith("/status/"):
             self.reply(int(url.path[len("/status/"):]), b"")
+        elif url.path.startswith("/store/"):
+            self.store(url.path[len("/store/"):], body)
         else:
             self.reply(200, self.echo(body).encode("latin-1"), "text/xml")
+
+    def store(self, name, body):
+        if self.command == "POST":
+            Handler.stored[name] = body
+        if name in Handler.stored:
+            self.reply(200, Handler.stored[name], "text/xml")
+        else:
+            self.reply(404, b"")
 
     def echo(self, body):
         lines = ["path: " + self.path]
