@@ -1,0 +1,110 @@
+#include "config/attribute_fields.h"
+
+#include <cstring>
+
+namespace {
+
+template <class T>
+using Getter = int (storable_attr_list::*)(const char*, T*, int, int);
+
+// One attribute through the list's getter of its type. The getter converts whatever type the record
+// has (after a warning); a record of another type is refused here, and so is a failed conversion.
+template <class T>
+bool takeChecked(storable_attr_list& list, const char* name, const char* type, Getter<T> get, T& value,
+                 int index, int subindex) {
+    const storable_attr* attr = list.find(name, index, subindex);
+    if (!attr) {
+        return false;
+    }
+    bool typeMatches = attr->type == type;
+    T read{};
+    if ((list.*get)(name, &read, index, subindex) != 1 || !typeMatches) {
+        return false;
+    }
+    value = read;
+    return true;
+}
+
+}  // namespace
+
+void copyText(char* buffer, size_t size, const char* text) {
+    size_t length = strnlen(text, size - 1);
+    memcpy(buffer, text, length);
+    buffer[length] = '\0';
+}
+
+void putField(storable_attr_list& list, const char* name, bool value, int index, int subindex) {
+    list.add_bool(name, value, index, subindex);
+}
+
+void putField(storable_attr_list& list, const char* name, int value, int index, int subindex) {
+    list.add_int(name, value, index, subindex);
+}
+
+void putField(storable_attr_list& list, const char* name, unsigned char value, int index, int subindex) {
+    list.add_int(name, value, index, subindex);
+}
+
+void putField(storable_attr_list& list, const char* name, double value, int index, int subindex) {
+    list.add_double(name, value, index, subindex);
+}
+
+void putField(storable_attr_list& list, const char* name, const point3d& value, int index, int subindex) {
+    list.add_point3d(name, value, index, subindex);
+}
+
+void putField(storable_attr_list& list, const char* name, const char* value, int index, int subindex) {
+    list.add_string(name, value, index, subindex);
+}
+
+void putField(storable_attr_list& list, const char* name, const std::optional<std::string>& value, int index,
+              int subindex) {
+    if (value) {
+        list.add_string(name, value->c_str(), index, subindex);
+    }
+}
+
+bool takeField(storable_attr_list& list, const char* name, bool& field, int index, int subindex) {
+    return takeChecked(list, name, "bool", &storable_attr_list::get_bool, field, index, subindex);
+}
+
+bool takeField(storable_attr_list& list, const char* name, int& field, int index, int subindex) {
+    return takeChecked(list, name, "int", &storable_attr_list::get_int, field, index, subindex);
+}
+
+bool takeField(storable_attr_list& list, const char* name, unsigned char& field, int index, int subindex) {
+    int value = 0;
+    if (!takeField(list, name, value, index, subindex)) {
+        return false;
+    }
+    field = static_cast<unsigned char>(value & 0xFF);
+    return true;
+}
+
+bool takeField(storable_attr_list& list, const char* name, double& field, int index, int subindex) {
+    return takeChecked(list, name, "double", &storable_attr_list::get_double, field, index, subindex);
+}
+
+bool takeField(storable_attr_list& list, const char* name, point3d& field, int index, int subindex) {
+    return takeChecked(list, name, "point3d", &storable_attr_list::get_point3d, field, index, subindex);
+}
+
+bool takeText(storable_attr_list& list, const char* name, char* buffer, size_t size, int index,
+              int subindex) {
+    const char* text = nullptr;
+    if (!takeChecked(list, name, "string", &storable_attr_list::get_string, text, index, subindex)) {
+        return false;
+    }
+    copyText(buffer, size, text);
+    return true;
+}
+
+bool takeField(storable_attr_list& list, const char* name, std::optional<std::string>& field, int index,
+               int subindex) {
+    const char* text = nullptr;
+    if (!takeChecked(list, name, "string", &storable_attr_list::get_string, text, index, subindex)) {
+        return false;
+    }
+    field = text;
+    return true;
+}

@@ -1,0 +1,94 @@
+#include "config/qorcontrol_prefs.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <new>
+#include <type_traits>
+
+#include "config/admin_password.h"
+#include "config/attribute_fields.h"
+#include "platform/paths.h"
+
+storable_class g_prefs_class("qorcontrol_prefs", &QorControlPrefs::create);
+
+QorControlPrefs* g_prefs = nullptr;
+
+namespace {
+
+// Helpers of the defaults in prefs_keys.def.
+
+// The i-th of the values: a default given as one value per element.
+template <class... Values>
+auto nth(int i, Values... values) {
+    using Value = std::common_type_t<Values...>;
+    const Value list[] = {static_cast<Value>(values)...};
+    return list[i];
+}
+
+point3d pt(double x, double y, double z) {
+    return {x, y, z};
+}
+
+__attribute__((format(printf, 1, 2))) std::string fmt(const char* format, ...) {
+    char text[64];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    return text;
+}
+
+template <class Field, class Value>
+void setDefault(Field& field, const Value& value) {
+    field = value;
+}
+
+template <size_t N, class Value>
+void setDefault(char (&field)[N], const Value& value) {
+    copyText(field, N, std::string(value).c_str());
+}
+
+}  // namespace
+
+static_assert(sizeof QorControlPrefs::admin_pass_hash == kAdminDigestSize);
+
+QorControlPrefs::QorControlPrefs() {
+    setDefaults();
+    adminPasswordDigest(QOR_DEFAULT_ADMIN_PASSWORD, admin_pass_hash);
+    import_tool_table = std::make_unique<ImportToolTable>();
+    stored = 0;
+}
+
+storable* QorControlPrefs::create() {
+    return new (std::nothrow) QorControlPrefs;
+}
+
+const storable_class& QorControlPrefs::get_class() const {
+    return g_prefs_class;
+}
+
+void QorControlPrefs::setDefaults() {
+#define PREF(type, key, default_value) setDefault(key, default_value);
+#define PREF_ARRAY(type, key, first, last, default_value) \
+    for (int i = (first); i <= (last); ++i) {             \
+        setDefault(key[i], default_value);                \
+    }
+#define PREF_BROADCAST(type, key, last, default_value) PREF_ARRAY(type, key, 0, last, default_value)
+#define PREF_GROUP(count)
+#define PREF_GROUP_END()
+#define PREF_EACH(count, type, key, default_value) \
+    for (int i = 0; i < (count); ++i) {            \
+        setDefault(key[i], default_value);         \
+    }
+#define PREF_EACH_CLEARED(count, type, key, default_value) PREF_EACH(count, type, key, default_value)
+#define PREF_EACH_OUTPUTS(count, output, on_delay, off_delay, default_output, default_delay) \
+    for (int i = 0; i < (count); ++i) {                                                      \
+        for (int k = 0; k < kToolOutputs; ++k) {                                             \
+            output[i][k] = default_output;                                                   \
+            on_delay[i][k] = off_delay[i][k] = default_delay;                                \
+        }                                                                                    \
+    }
+#define PREF_EACH_USAGE_TIME(count, key)
+#define PREF_FALLBACK(key, indexed_key)
+#include "config/prefs_keys.def"
+}

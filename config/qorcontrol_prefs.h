@@ -1,0 +1,94 @@
+// QorControlPrefs: the one record of every setting of the machine and the program, stored alone in a
+// file as an object of class "qorcontrol_prefs" (the preferences file, saved profiles).
+//
+// Its fields carry the names of their keys and are read directly by every subsystem. The keys, their
+// types, defaults and file order all come from one table, prefs_keys.def; an array key is one field
+// with an element per index. The pen-to-tool table's rows travel in the same file, first.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "config/import_tool_table.h"
+#include "persistence/point3d.h"
+#include "persistence/storable.h"
+
+class QorControlPrefs : public storable {
+  public:
+    static constexpr int kTools = 6;  // 0: the head up/down control, 1-5: the tools
+    static constexpr int kToolOutputs = 3;
+    static constexpr int kAlarms = 13;
+    static constexpr int kLogicInputs = 10;  // virtual inputs 500-509
+    static constexpr int kConsoleButtons = 40;
+    static constexpr int kConsoleInputs = 40;
+    static constexpr int kWorkAreas = 2;
+    static constexpr int kTorqueRows = 12;
+    static constexpr int kAccounts = 10;  // command-server accounts
+    // A home encoder offset that has not been set (hexadecimal 80000001).
+    static constexpr int kEncoderOffsetUnset = -2147483647;
+
+    // Field types of the key table.
+    using pref_bool = bool;
+    using pref_int = int;
+    using pref_double = double;
+    using pref_point3d = point3d;
+    using pref_byte = unsigned char;
+    using pref_str512 = char[512];
+    using pref_str262 = char[262];
+    using pref_str256 = char[256];
+    using pref_str40 = char[40];
+    using pref_str32 = char[32];
+    using pref_str1024 = char[1024];
+    using pref_text = std::optional<std::string>;
+
+#define PREF(type, key, default_value) pref_##type key{};
+#define PREF_ARRAY(type, key, first, last, default_value) pref_##type key[(last) + 1]{};
+#define PREF_BROADCAST(type, key, last, default_value) pref_##type key[(last) + 1]{};
+#define PREF_GROUP(count)
+#define PREF_GROUP_END()
+#define PREF_EACH(count, type, key, default_value) pref_##type key[count]{};
+#define PREF_EACH_CLEARED(count, type, key, default_value) pref_##type key[count]{};
+#define PREF_EACH_OUTPUTS(count, output, on_delay, off_delay, default_output, default_delay) \
+    int output[count][kToolOutputs]{};                                                       \
+    double on_delay[count][kToolOutputs]{};                                                  \
+    double off_delay[count][kToolOutputs]{};
+#define PREF_EACH_USAGE_TIME(count, key)
+#define PREF_FALLBACK(key, indexed_key)
+#include "config/prefs_keys.def"
+
+    // Fields that are no keys.
+    // The pen-to-tool table; imports use it when import_tool_table_enabled is set.
+    std::unique_ptr<ImportToolTable> import_tool_table;
+    // The production-server password, never written to a file, and whether one was given.
+    char prod_server_password[512]{};
+    bool prod_server_password_given = false;
+    // Evaluation state of each logic-function input (not settings); reading a file clears them.
+    bool log_func_input_busy[kLogicInputs]{};
+    bool log_func_input_value[kLogicInputs]{};
+
+    // Every key at its default, the administrator password digest of the built-in password, a
+    // pen-to-tool table with its defaults, no production-server password; the stored flag cleared, so
+    // the record is written only by its own save.
+    QorControlPrefs();
+
+    // A new record with the defaults, or null when memory is exhausted.
+    static storable* create();
+
+    const storable_class& get_class() const override;
+    // The pen-to-tool table's attributes, then every key in the table's order.
+    std::unique_ptr<storable_attr_list> write_attributes() const override;
+    // Every key the writer writes; a key missing from the list leaves its field as it was (with the
+    // few exceptions noted in prefs_keys.def), one stored under another type is refused.
+    void read_attributes(storable_attr_list& attributes) override;
+
+  private:
+    void setDefaults();
+    void writeKeys(storable_attr_list& list) const;
+    void readKeys(storable_attr_list& list);
+};
+
+extern storable_class g_prefs_class;
+
+// The current preferences.
+extern QorControlPrefs* g_prefs;
