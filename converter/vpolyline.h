@@ -1,0 +1,119 @@
+// VPolyline: the line of the nesting data model and the base of the converter's own polyline.
+//
+// An open or closed sequence of 3-D points (millimetres) with a layer word, a flags word (pen and
+// kind bits) and a few values carried for its owner. The points live in one block of the C
+// allocator, so a subclass may install a block of its own and any of them may free it; the in-place
+// clean-ups lower npts and keep the block, leaving spare points past npts.
+//
+// Caches, never stored: the signed area (0 means not computed; getArea fills it), the box (empty
+// while the x and y of both corners are exactly -1.0; resetExtents empties it after a change of
+// shape) and the last centroid. After a load every closed line of three or more points runs
+// counter-clockwise and keeps its first point. Stored as class "polyline".
+#pragma once
+
+#include <cstdint>
+
+#include "persistence/col_list.h"
+#include "persistence/point3d.h"
+#include "persistence/storable.h"
+
+class VPropertyTable;
+
+// The bits of VPolyline::flags.
+namespace polyline_flag {
+constexpr uint32_t pen = 0xFF;            // the pen (tool) number
+constexpr uint32_t closed = 0x100;        // a segment joins the last point back to the first
+constexpr uint32_t border = 0x200;        // a contour of its part, outer or hole
+constexpr uint32_t out = 0x400;           // the outer contour of its part
+constexpr uint32_t anchor = 0x10000;      // its first point may anchor its scaled part
+constexpr uint32_t keep_loops = 0x40000;  // offsetting keeps the loops of the offset line
+}  // namespace polyline_flag
+
+// The fields of VPolyline::layer; bits 20-31 are carried unchanged.
+namespace polyline_layer {
+constexpr uint32_t number = 0xFFFF;
+constexpr uint32_t sublayer = 0xF0000;
+constexpr int sublayer_shift = 16;
+}  // namespace polyline_layer
+
+// props holds property positions as ints inside the list's data pointers.
+inline void* polylinePropertyEntry(int position) {
+    return reinterpret_cast<void*>(static_cast<intptr_t>(position));
+}
+inline int polylinePropertyPosition(const void* entry) {
+    return static_cast<int>(reinterpret_cast<intptr_t>(entry));
+}
+
+// The fallback corner of a line without a box; nothing writes it.
+extern const point3d g_origin_point;
+
+class VPolyline : public storable {
+  public:
+    static storable_class record;  // "polyline"
+
+    point3d* points = nullptr;  // at least npts points, owned
+    int npts = 0;
+    uint32_t layer = 0;  // polyline_layer
+    uint32_t flags = 0;  // polyline_flag
+    point3d direction;   // carried for the owner
+    point3d centroid_cache;
+    double area = 0;            // signed-area cache, 0 when not computed
+    void* user_data = nullptr;  // the owner's; passed on to copies, never stored
+    point3d box_min{-1.0, -1.0, 0.0};
+    point3d box_max{-1.0, -1.0, 0.0};
+    col_list<void> props;   // positions in the owner's VPropertyTable
+    double vert_angle = 0;  // carried for the owner
+    int near_index = -1;    // scratch of the closest-vertex queries
+    int tool_comp = 0;      // carried for the owner
+    int reserved_index = -1;
+    bool densified = false;  // the densify operation has run
+
+    VPolyline() = default;
+    // A copy of the first count points; none when count <= 0.
+    VPolyline(const point3d* source, int count);
+    // The source's points and carried values with an empty box, scratch indices -1 and no properties.
+    VPolyline(const VPolyline& source);
+    VPolyline& operator=(const VPolyline&) = delete;
+    ~VPolyline() override;
+
+    // The storable factory: an empty line.
+    static storable* create();
+
+    bool hasFlag(uint32_t bit) const { return (flags & bit) != 0; }
+
+    // Signed plane area of a closed line, cached; 0 for an open one. Positive counter-clockwise.
+    double getArea();
+    // Reverses the points; a closed line keeps its first point. No cache is touched.
+    void reverse();
+    // Appends the name's position in table (adding the name when absent); nothing for a null name.
+    void addProperty(VPropertyTable& table, const char* name);
+    // Appends other's points when neither line is closed; other is not changed.
+    void appendPoints(const VPolyline& other);
+
+    // The plane box: z of both corners is the first point's. False, outputs untouched, without points.
+    // force recomputes a filled cache.
+    bool getExtents(point3d& min, point3d& max, bool force);
+    // The cached corners, filled when needed; g_origin_point when the line has no box.
+    const point3d& getMinCorner();
+    const point3d& getMaxCorner();
+    // Middle of the box; the origin without a box.
+    point3d getCenter();
+    // Area centroid of a closed line (z 0); the origin for an open or empty line, the first point
+    // when the area is below the tolerance or there are fewer than three points.
+    point3d getCentroid();
+    // Plane length of the path, closing segment included for a closed line.
+    double getLength() const;
+    void resetExtents();
+    // The box over every line with one, merged into min and max; with no lines they stay untouched,
+    // and when the first line has no box the caller's values are widened. z from the first line.
+    // listExtents walks the list from its first node and leaves the cursor there.
+    static void listExtents(col_list<VPolyline>& lines, point3d& min, point3d& max);
+    static void arrayExtents(VPolyline* const* lines, int count, point3d& min, point3d& max);
+
+    const storable_class& get_class() const override;
+    std::unique_ptr<storable_attr_list> write_attributes() const override;
+    // Reads the stored form and applies the upgrades of older files to the flags and the layer.
+    void read_attributes(storable_attr_list& attributes) override;
+    // Drops repeated and redundant points and turns closed lines counter-clockwise.
+    void after_load() override;
+};
