@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
-# The furthest end-to-end job the project can do so far, on the simulated machine.
+# The furthest end-to-end job the project can do so far: kelvane converts a sample drawing, with the
+# demo report program of samples/bin on PATH. Everything it writes stays under build/run.
 # Usage: scripts/run.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build/release}
-echo "Built the libraries in $build."
-echo "Nothing runs yet: neither qorcontrol nor kelvane can run a job so far (see README.md)."
+top=$(cd "$(dirname "$0")/.." && pwd)
+run="$top/build/run"
+rm -rf "$run"
+mkdir -p "$run/profile"
+export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" PATH="$top/samples/bin:$PATH"
+
+echo "== kelvane samples/square.plt -> build/run/square_out.plt"
+"$top/$build/converter/kelvane" "$top/samples/square.plt" "$run/square_out.plt"
+echo "kelvane exited with status $?; it reads no drawing yet, so the output is a copy of the input."
+echo "qorcontrol cannot run a job yet (see README.md)."
