@@ -1,0 +1,90 @@
+#include "converter/cnv_main.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "converter/cnv_command_line.h"
+#include "converter/cnv_globals.h"
+#include "converter/cnv_prefs.h"
+#include "persistence/storable_libxml_file.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+
+namespace {
+
+void echo(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        fprintf(stderr, "%s ", argv[i]);
+    }
+    fputs("\n\n", stderr);
+}
+
+// The settings of the configuration file, or the defaults when it gives no single "qorcnv-config".
+VPrefs* loadSettings() {
+    storable_libxml_file file(platform::mapPath(kCnvConfigPath).c_str());
+    storable* read = file.read_single();
+    VPrefs* settings = dynamic_cast<VPrefs*>(read);
+    if (!settings) {
+        delete read;
+        settings = new VPrefs;
+    }
+    settings->stored = 0;
+    return settings;
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {};
+    struct stat second {};
+    if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) {
+        return a == b;
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+// Without parts the output becomes a copy of the input. When both name one file there is nothing to
+// do: removing the output first would destroy the input.
+void copyInputToOutput(const std::string& input, const std::string& output) {
+    if (sameFile(input, output)) {
+        return;
+    }
+    unlink(output.c_str());
+    platform::copyFile(input, output);
+}
+
+// The report program gets the job's size and the output path as separate arguments, never through a
+// shell line, so no path can run anything.
+void runReport(double width, double height, const std::string& output) {
+    char size[2][64];
+    snprintf(size[0], sizeof size[0], "%.0lf", width);
+    snprintf(size[1], sizeof size[1], "%.0lf", height);
+    fprintf(stderr, "Exec: kelvane_report.bat %s %s \"%s\"\n", size[0], size[1], output.c_str());
+    platform::runProgram({"kelvane_report.bat", size[0], size[1], output});
+}
+
+}  // namespace
+
+int cnvMain(int argc, char** argv) {
+    if (argc < 3 || argc > 6) {
+        cnvPrintUsage(argv[0]);
+        return 1;
+    }
+    echo(argc, argv);
+    CnvCommandLine line;
+    if (!cnvParseCommandLine(argc, argv, line)) {
+        cnvPrintUsage(argv[0]);
+        return 1;
+    }
+    g_cnv_prefs = loadSettings();
+
+    const std::string input = platform::mapPath(line.input);
+    const std::string output = platform::mapPath(line.output);
+    point3d jobSize;
+    if (g_cnv_parts.count == 0) {
+        copyInputToOutput(input, output);
+    }
+    runReport(jobSize.x, jobSize.y, line.output);
+    return 0;
+}

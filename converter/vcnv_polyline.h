@@ -1,0 +1,55 @@
+// VCnvPolyline: the converter's one line type, a VPolyline with the attributes a line carries through
+// the converter into a cut job. The pen is the low 8 bits of flags; closure is decided from the
+// points (isClosed), never from the closed flag.
+//
+// Invariant: the point block holds exactly npts points and is null only when npts is 0.
+#pragma once
+
+#include <cfloat>
+
+#include "converter/vpolyline.h"
+
+class VCnvPolyline : public VPolyline {
+  public:
+    int id = -1;  // stroke serial number; copies and pieces keep it
+    bool done = false;
+    int head_tool = 0;
+    double max_speed = DBL_MAX;  // no limit
+    int reserved_int = 0;
+    int n_pass = 1;
+    double cached_length = 0;  // 0 or less: no length cached
+    bool reserved_flag = false;
+    int cut_phase = 1;
+    int part_id = -1;
+    bool out = false;  // the line is a part's outer outline
+    double v_value = 0;
+    unsigned char line_flags = 0;
+    VCnvPolyline* shrunk = nullptr;  // the shrunk working copy, not owned
+
+    VCnvPolyline(int count, const point3d* source) : VPolyline(source, count) {}
+    // The source's converter attributes and a copy of its points; never its shrunk link.
+    VCnvPolyline(const VCnvPolyline& source);
+    VCnvPolyline& operator=(const VCnvPolyline&) = delete;
+
+    int pen() const { return int(flags & polyline_flag::pen); }
+    void setPen(int pen) { flags = (flags & ~polyline_flag::pen) | (uint32_t(pen) & polyline_flag::pen); }
+
+    // Copies every converter attribute, the pen byte of flags and the area; not the points, npts,
+    // shrunk or the other flag bits.
+    void copyAttributes(const VCnvPolyline& source);
+    void appendPoint(const point3d& point);
+    void reverse();
+
+    // The first point lies within 1e-6 (3-D) of the last, second-last or third-last point.
+    bool isClosed() const;
+    // The 3-D path length, from the cache unless recompute or nothing is cached.
+    double length(bool recompute);
+    // The 3-D path length computed afresh; the cache is neither read nor written.
+    double totalLength() const;
+    // Absolute plane area, also stored in `area`.
+    double area();
+    // The 3-D bounding box; needs at least one point.
+    void extents(point3d& minimum, point3d& maximum) const;
+    // The line on stderr, for debugging.
+    void dump() const;
+};
