@@ -9,47 +9,20 @@
 #include <thread>
 #include <vector>
 
+#include "tests/persistence/container_testing.h"
+
 namespace {
 
-struct Item {
-    char name;
-    int key;
-};
-
-int by_key(const Item* a, const Item* b) {
-    return a->key - b->key;
-}
-int key_is(const Item* item, const int* key) {
-    return item->key - *key;
-}
-int is_vowel(const Item* item, void*) {
-    return std::string("aeiou").find(item->name) != std::string::npos;
-}
+using testsupport::by_key;
+using testsupport::is_vowel;
+using testsupport::Item;
+using testsupport::ItemPoolTest;
+using testsupport::key_is;
 
 using Array = col_array<Item>;
 
-// Items named 'a'..'z', all of key 0 unless a test sets one.
-class ColArray : public ::testing::Test {
+class ColArray : public ItemPoolTest<Array> {
   public:
-    ColArray() {
-        for (int i = 0; i < 26; ++i) {
-            pool_[i] = {static_cast<char>('a' + i), 0};
-        }
-    }
-
-    Item* item(char name) { return &pool_[name - 'a']; }
-
-    Array make(const std::string& names, char cursor = 0) {
-        Array array;
-        for (char name : names) {
-            array.append(item(name));
-        }
-        if (cursor) {
-            array.seek(item(cursor));
-        }
-        return array;
-    }
-
     static std::string names(const Array& array) {
         std::string out;
         for (unsigned i = 0; i < array.count; ++i) {
@@ -58,16 +31,11 @@ class ColArray : public ::testing::Test {
         return out;
     }
 
-    static char cursor(const Array& array) { return array.current ? array.get_current()->name : '-'; }
-
     void set_keys(const std::string& names, const std::vector<int>& keys) {
         for (size_t i = 0; i < names.size(); ++i) {
             item(names[i])->key = keys[i];
         }
     }
-
-  private:
-    Item pool_[26];
 };
 
 TEST_F(ColArray, CapacityFollowsTheCountInStepsOfSixteen) {

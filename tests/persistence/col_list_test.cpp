@@ -9,47 +9,20 @@
 #include <thread>
 #include <vector>
 
+#include "tests/persistence/container_testing.h"
+
 namespace {
 
-struct Item {
-    char name;
-    int key;
-};
-
-int by_key(const Item* a, const Item* b) {
-    return a->key - b->key;
-}
-int key_is(const Item* item, const int* key) {
-    return item->key - *key;
-}
-int is_vowel(const Item* item, void*) {
-    return std::string("aeiou").find(item->name) != std::string::npos;
-}
+using testsupport::by_key;
+using testsupport::is_vowel;
+using testsupport::Item;
+using testsupport::ItemPoolTest;
+using testsupport::key_is;
 
 using List = col_list<Item>;
 
-// Items named 'a'..'z', all of key 0 unless a test sets one.
-class ColList : public ::testing::Test {
+class ColList : public ItemPoolTest<List> {
   public:
-    ColList() {
-        for (int i = 0; i < 26; ++i) {
-            pool_[i] = {static_cast<char>('a' + i), 0};
-        }
-    }
-
-    Item* item(char name) { return &pool_[name - 'a']; }
-
-    List make(const std::string& names, char cursor = 0) {
-        List list;
-        for (char name : names) {
-            list.append(item(name));
-        }
-        if (cursor) {
-            list.seek(item(cursor));
-        }
-        return list;
-    }
-
     // The names from first round the ring, checking the links both ways and the count on the way.
     static std::string names(const List& list) {
         std::string out;
@@ -61,11 +34,6 @@ class ColList : public ::testing::Test {
         EXPECT_EQ(node, list.first) << "ring does not close after count nodes";
         return out;
     }
-
-    static char cursor(const List& list) { return list.current ? list.get_current()->name : '-'; }
-
-  private:
-    Item pool_[26];
 };
 
 TEST_F(ColList, AppendingKeepsFirstAndCursorAndWalksRoundTheRing) {

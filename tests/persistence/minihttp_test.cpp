@@ -1,18 +1,9 @@
 #include "persistence/minihttp.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
 #include <libxml/nanohttp.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <map>
 #include <memory>
@@ -21,11 +12,12 @@
 #include <vector>
 
 #include "platform/process.h"
+#include "tests/persistence/http_peer_fixture.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using testsupport::ScopedEnv;
+using testsupport::closedPort;
 
 // Frees a reply buffer of minihttp.
 struct FreeReply {
@@ -70,19 +62,6 @@ size_t countOf(const std::string& text, const std::string& part) {
         ++count;
     }
     return count;
-}
-
-// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
 }
 
 TEST(MiniHttp, UrlEscapeTouchesOnlyUnsafeBytes) {
@@ -183,35 +162,9 @@ TEST(MiniHttp, RefusedRequestLeavesTheCallersBufferAlone) {
     }
 }
 
-// The python peer of tests/persistence/http_peer.py on 127.0.0.1, ended when the test ends (it also
-// ends by itself after a minute).
-class MiniHttpPeer : public testing::Test {
+// Talks to the loopback python peer; reply bodies come back as text.
+class MiniHttpPeer : public testsupport::HttpPeerFixture {
   protected:
-    void SetUp() override {
-        std::string script = std::string(getenv("QOR_SOURCE_DIR")) + "/tests/persistence/http_peer.py";
-        int output[2];
-        ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        const char* argv[] = {"/usr/bin/python3", script.c_str(), "60", nullptr};
-        int spawned = posix_spawn(&peer_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(output[1]);
-        ASSERT_EQ(spawned, 0);
-        std::string port = readLine(output[0]);
-        close(output[0]);
-        ASSERT_FALSE(port.empty()) << "the peer did not start";
-        base_ = "http://127.0.0.1:" + port;
-    }
-
-    void TearDown() override {
-        if (peer_ > 0) {
-            kill(peer_, SIGTERM);
-            waitpid(peer_, nullptr, 0);
-        }
-    }
-
     // The reply body of one GET on path, "" when none came.
     std::string get(minihttp& client, const std::string& path) {
         client.set_url((base_ + path).c_str());
@@ -238,25 +191,6 @@ class MiniHttpPeer : public testing::Test {
         }
         return fields;
     }
-
-    std::string base_;
-
-  private:
-    static std::string readLine(int fd) {
-        std::string line;
-        char c = 0;
-        pollfd ready{fd, POLLIN, 0};
-        while (poll(&ready, 1, 10000) == 1 && ::read(fd, &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        return line;
-    }
-
-    // The nano-HTTP layer reads the proxy settings once; the peer is reached directly.
-    ScopedEnv noLowerProxy_{"http_proxy", std::nullopt};
-    ScopedEnv noUpperProxy_{"HTTP_PROXY", std::nullopt};
-    ScopedEnv noProxyList_{"no_proxy", std::nullopt};
-    pid_t peer_ = -1;
 };
 
 TEST_F(MiniHttpPeer, QueryArrivesAsSentAndIsUsedOnce) {

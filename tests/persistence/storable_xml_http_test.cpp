@@ -1,27 +1,17 @@
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "persistence/storable_libxml_file.h"
 #include "persistence/storable_libxml_http.h"
+#include "tests/persistence/http_peer_fixture.h"
 #include "tests/persistence/storable_test_classes.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
-using testsupport::ScopedEnv;
+using testsupport::closedPort;
 using testsupport::test_node;
 
 // An HTTP back end that deletes whatever its read made.
@@ -30,35 +20,9 @@ struct http_reader : storable_libxml_http {
     ~http_reader() override { delete_objects(); }
 };
 
-// The python peer of tests/persistence/http_peer.py on 127.0.0.1; its /store/NAME keeps what is
-// posted there and serves it back. Ended when the test ends (and by itself after a minute).
-class StorableXmlHttpPeer : public testing::Test {
+// The loopback python peer; its /store/NAME keeps what is posted there and serves it back.
+class StorableXmlHttpPeer : public testsupport::HttpPeerFixture {
   protected:
-    void SetUp() override {
-        std::string script = std::string(getenv("QOR_SOURCE_DIR")) + "/tests/persistence/http_peer.py";
-        int output[2];
-        ASSERT_EQ(pipe2(output, O_CLOEXEC), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        const char* argv[] = {"/usr/bin/python3", script.c_str(), "60", nullptr};
-        int spawned = posix_spawn(&peer_, argv[0], &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        close(output[1]);
-        ASSERT_EQ(spawned, 0);
-        std::string port = readLine(output[0]);
-        close(output[0]);
-        ASSERT_FALSE(port.empty()) << "the peer did not start";
-        base_ = "http://127.0.0.1:" + port;
-    }
-
-    void TearDown() override {
-        if (peer_ > 0) {
-            kill(peer_, SIGTERM);
-            waitpid(peer_, nullptr, 0);
-        }
-    }
-
     std::string url(const std::string& path) const { return base_ + path; }
 
     // Posts text to path as it stands.
@@ -67,39 +31,7 @@ class StorableXmlHttpPeer : public testing::Test {
         free(client.post(text.c_str(), minihttp::method_post, 0));
         ASSERT_EQ(client.status, 200);
     }
-
-    std::string base_;
-
-  private:
-    static std::string readLine(int fd) {
-        std::string line;
-        char c = 0;
-        pollfd ready{fd, POLLIN, 0};
-        while (poll(&ready, 1, 10000) == 1 && ::read(fd, &c, 1) == 1 && c != '\n') {
-            line += c;
-        }
-        return line;
-    }
-
-    // The nano-HTTP layer reads the proxy settings once; the peer is reached directly.
-    ScopedEnv noLowerProxy_{"http_proxy", std::nullopt};
-    ScopedEnv noUpperProxy_{"HTTP_PROXY", std::nullopt};
-    ScopedEnv noProxyList_{"no_proxy", std::nullopt};
-    pid_t peer_ = -1;
 };
-
-// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
-int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 TEST_F(StorableXmlHttpPeer, DocumentPostedIsReadBack) {
     test_node node;
