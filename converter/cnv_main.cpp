@@ -22,19 +22,6 @@ void echo(int argc, char** argv) {
     fputs("\n\n", stderr);
 }
 
-// The settings of the configuration file, or the defaults when it gives no single "qorcnv-config".
-VPrefs* loadSettings() {
-    storable_libxml_file file(platform::mapPath(kCnvConfigPath).c_str());
-    storable* read = file.read_single();
-    VPrefs* settings = dynamic_cast<VPrefs*>(read);
-    if (!settings) {
-        delete read;
-        settings = new VPrefs;
-    }
-    settings->stored = 0;
-    return settings;
-}
-
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
@@ -66,6 +53,18 @@ void runReport(double width, double height, const std::string& output) {
 
 }  // namespace
 
+VPrefs* cnvLoadSettings() {
+    storable_libxml_file file(platform::mapPath(kCnvConfigPath).c_str());
+    storable* read = file.read_single();
+    VPrefs* settings = dynamic_cast<VPrefs*>(read);
+    if (!settings) {
+        delete read;
+        settings = new VPrefs;
+    }
+    settings->stored = 0;
+    return settings;
+}
+
 int cnvMain(int argc, char** argv) {
     if (argc < 3 || argc > 6) {
         cnvPrintUsage(argv[0]);
@@ -77,7 +76,7 @@ int cnvMain(int argc, char** argv) {
         cnvPrintUsage(argv[0]);
         return 1;
     }
-    g_cnv_prefs = loadSettings();
+    g_cnv_prefs = cnvLoadSettings();
 
     const std::string input = platform::mapPath(line.input);
     const std::string output = platform::mapPath(line.output);
