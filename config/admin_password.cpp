@@ -2,8 +2,19 @@
 
 #include <cstring>
 
+#include "config/qorcontrol_prefs.h"
 #include "persistence/sha1.h"
 
 void adminPasswordDigest(const char* password, unsigned char digest[kAdminDigestSize]) {
     sha1Digest(password, static_cast<int>(strlen(password)), digest);
+}
+
+void QorControlPrefs::setAdminPassword(const char* password) {
+    adminPasswordDigest(password, admin_pass_hash);
+}
+
+bool QorControlPrefs::checkAdminPassword(const char* password) const {
+    unsigned char digest[kAdminDigestSize];
+    adminPasswordDigest(password, digest);
+    return memcmp(digest, admin_pass_hash, kAdminDigestSize) == 0;
 }

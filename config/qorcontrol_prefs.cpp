@@ -54,7 +54,7 @@ static_assert(sizeof QorControlPrefs::admin_pass_hash == kAdminDigestSize);
 
 QorControlPrefs::QorControlPrefs() {
     setDefaults();
-    adminPasswordDigest(QOR_DEFAULT_ADMIN_PASSWORD, admin_pass_hash);
+    setAdminPassword(QOR_DEFAULT_ADMIN_PASSWORD);
     import_tool_table = std::make_unique<ImportToolTable>();
     stored = 0;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "config/import_tool_table.h"
 #include "persistence/point3d.h"
@@ -81,6 +82,45 @@ class QorControlPrefs : public storable {
     // Every key the writer writes; a key missing from the list leaves its field as it was (with the
     // few exceptions noted in prefs_keys.def), one stored under another type is refused.
     void read_attributes(storable_attr_list& attributes) override;
+
+    // The administrator password is never kept, only the SHA-1 digest of its characters; comparison
+    // is exact, so a blank more or a letter in the other case is a different password.
+    void setAdminPassword(const char* password);
+    bool checkAdminPassword(const char* password) const;
+
+    // The names the settings dialog shows for some stored values, translated through the catalogue of
+    // the program's text domain, and their conversion back. Conversions compare exactly against the
+    // translated names, which is what the dialog's combo boxes hold.
+    // driver_type: "QorBUS-Serial" for 3, "QorBUS-UDP" for 4, "Null Driver" for any other.
+    const char* driverTypeName() const;
+    static std::vector<std::string> driverTypeNames();
+    // driver_type 3 or 4 for the QorBUS names, 0 for any other text; driver_board_version becomes 1.0.
+    void setDriverTypeByName(const char* name);
+    // length_units (millimetres per display unit): "mm" for 1.0, "cm" for 10.0, "in" otherwise.
+    const char* lengthUnitName() const;
+    static std::vector<std::string> lengthUnitNames();
+    // length_units 1.0 for "mm", 10.0 for "cm", 25.4 for any other text.
+    void setLengthUnitByName(const char* name);
+    // The 14 logic functions of the virtual inputs by number; outside 0-13: "FALSE".
+    static constexpr int kLogicFunctions = 14;
+    static const char* logicFunctionName(int number);
+    static std::vector<std::string> logicFunctionNames();
+    // 0 ("FALSE") for an unknown name.
+    static int logicFunctionIndex(const char* name);
+    // Replaces the caption of a top-program slot (0-11) with a copy of text, or removes it for null;
+    // false, changing nothing, for a slot outside that range.
+    bool setTopProgramName(int slot, const char* text);
+
+    // Files (prefs_files.cpp). A null path means the default file, prefsFilePath(): a load falls back
+    // to its backup, a save first moves it to the backup. A successful load also reloads the axis
+    // calibration tables and the table-top grid. Null when nothing usable was read.
+    static QorControlPrefs* load(const char* path);
+    static void save(QorControlPrefs* prefs, const char* path);
+    // Takes the absolute-encoder home offsets of current for the axes whose drive numbers match; true
+    // when one moved by more than 16 counts. False without a current record.
+    bool takeHomeEncoderOffsets(const QorControlPrefs* current);
+    // The production-server password (at most 511 characters); returns whether one was given.
+    bool setServerPassword(const char* text);
 
   private:
     void setDefaults();

@@ -1,0 +1,3 @@
+#include "platform/program_log.h"
+
+FILE* g_log_file = stderr;
