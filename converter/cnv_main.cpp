@@ -9,6 +9,8 @@
 #include "converter/cnv_command_line.h"
 #include "converter/cnv_globals.h"
 #include "converter/cnv_prefs.h"
+#include "converter/hpgl_reader.h"
+#include "converter/hpgl_writer.h"
 #include "persistence/storable_libxml_file.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -39,6 +41,15 @@ void copyInputToOutput(const std::string& input, const std::string& output) {
     }
     unlink(output.c_str());
     platform::copyFile(input, output);
+}
+
+// The parts as an HPGL plot, or a copy of the input when there are none.
+void writeOutput(const std::string& input, const std::string& output) {
+    if (g_cnv_parts.count == 0) {
+        copyInputToOutput(input, output);
+    } else if (!g_cnv_prefs->xml_output) {
+        cnvWriteHpglFile(output, g_cnv_parts);
+    }
 }
 
 // The report program gets the job's size and the output path as separate arguments, never through a
@@ -80,10 +91,11 @@ int cnvMain(int argc, char** argv) {
 
     const std::string input = platform::mapPath(line.input);
     const std::string output = platform::mapPath(line.output);
-    point3d jobSize;
-    if (g_cnv_parts.count == 0) {
-        copyInputToOutput(input, output);
+    if (!line.dxf) {
+        cnvReadHpglFile(input);
     }
+    point3d jobSize;  // the width and height of the job, as part building gives them
+    writeOutput(input, output);
     runReport(jobSize.x, jobSize.y, line.output);
     return 0;
 }

@@ -1,0 +1,19 @@
+// The HPGL reader: turns a plot file into converter polylines on g_loose_polylines.
+//
+// The only place where plotter units (0.025 mm) occur: every point it makes is in millimetres, with
+// z 0. It follows PU, PD, PA, PR, SP, PG, IN, AA, AR and CI and ignores everything else.
+#pragma once
+
+#include <string>
+
+class VCnvPolyline;
+
+// Reads the whole plot at path, appending one line per stroke to g_loose_polylines. A file that
+// cannot be opened adds nothing; nothing is reported either way.
+void cnvReadHpglFile(const std::string& path);
+
+// Finishes a stroke: gives it the next g_polyline_counter value as its id, the pen, the tool
+// compensation and, when greater than 0, the max speed; closes a line longer than 20 mm whose ends
+// lie less than 5 mm apart (but not on each other) with a copy of its first point; appends it to
+// g_loose_polylines, which takes it for the rest of the run.
+void cnvAddLoosePolyline(VCnvPolyline* line, int pen, double maxSpeed, int toolComp);

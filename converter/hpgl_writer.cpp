@@ -1,0 +1,64 @@
+#include "converter/hpgl_writer.h"
+
+#include <climits>
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Millimetres to plotter units: v * 1000 / 25 + 0.5 truncated, so positive values round half up and
+// negative ones are rounded toward zero after the shift (-0.03 mm gives 0, -0.05 mm gives -1).
+// Values beyond the int range are clamped to it, and a value that is no number is written as 0.
+int plotterUnits(double millimetres) {
+    const double units = millimetres * 1000 / 25 + 0.5;
+    if (std::isnan(units)) {
+        return 0;
+    }
+    if (units >= -double(INT_MIN)) {
+        return INT_MAX;
+    }
+    if (units <= double(INT_MIN) - 1) {
+        return INT_MIN;
+    }
+    return int(units);
+}
+
+void writeCommand(FILE* stream, const char* command, const point3d& point) {
+    fprintf(stream, "%s%d,%d;\r\n", command, plotterUnits(point.x), plotterUnits(point.y));
+}
+
+template <typename T, typename Visit>
+void forEachIn(const col_list<T>& list, Visit visit) {
+    const col_list_node* node = list.first;
+    for (int i = 0; i < list.count; ++i, node = node->next) {
+        visit(*static_cast<const T*>(node->data));
+    }
+}
+
+}  // namespace
+
+void cnvWriteHpglPolylines(FILE* stream, const col_list<VCnvPolyline>& lines) {
+    forEachIn(lines, [stream](const VCnvPolyline& line) {
+        if (line.pen() == 0 || !line.points || line.npts < 1) {
+            return;
+        }
+        fprintf(stream, "SP%d;\r\n", line.pen());
+        writeCommand(stream, "PU", line.points[0]);
+        for (int i = 1; i < line.npts; ++i) {
+            writeCommand(stream, "PD", line.points[i]);
+        }
+        if (line.isClosed()) {
+            writeCommand(stream, "PD", line.points[0]);
+        }
+    });
+}
+
+void cnvWriteHpglFile(const std::string& path, const col_list<CnvPart>& parts) {
+    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "w"), fclose);
+    if (!file) {
+        return;
+    }
+    fputs("IN;\r\n", file.get());
+    forEachIn(parts, [&file](const CnvPart& part) { cnvWriteHpglPolylines(file.get(), part.lines); });
+    fputs("PU;\r\nSP;\r\n", file.get());
+}
