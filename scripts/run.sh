@@ -12,5 +12,5 @@ export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" PATH="$top/sam
 
 echo "== kelvane samples/square.plt -> build/run/square_out.plt"
 "$top/$build/converter/kelvane" "$top/samples/square.plt" "$run/square_out.plt"
-echo "kelvane exited with status $?; it reads no drawing yet, so the output is a copy of the input."
+echo "kelvane exited with status $?; it reads the strokes but builds no parts yet, so the output is a copy of the input."
 echo "qorcontrol cannot run a job yet (see README.md)."
