@@ -112,9 +112,14 @@ class QorControlPrefs : public storable {
     bool setTopProgramName(int slot, const char* text);
 
     // Files (prefs_files.cpp). A null path means the default file, prefsFilePath(): a load falls back
-    // to its backup, a save first moves it to the backup. A successful load also reloads the axis
-    // calibration tables and the table-top grid. Null when nothing usable was read.
+    // to its backup, a save keeps the previous file as the backup once the new one is written. A
+    // successful load also reloads the axis calibration tables and the table-top grid; a refused one
+    // leaves them alone. Null when nothing usable was read.
     static QorControlPrefs* load(const char* path);
+    // The program's first load, of the default file: as load(nullptr), but a C-axis calibration table
+    // without custom C limits ends the program with status 1 (a later load only refuses the file).
+    static QorControlPrefs* loadAtStartup();
+    // Writes the record with mode 0600 (it holds passwords); a failure is logged and changes no file.
     static void save(QorControlPrefs* prefs, const char* path);
     // Takes the absolute-encoder home offsets of current for the axes whose drive numbers match; true
     // when one moved by more than 16 counts. False without a current record.

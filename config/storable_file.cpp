@@ -10,7 +10,7 @@
 
 #include "persistence/storable_libxml_file.h"
 
-bool saveObjectFile(storable* object, const char* path, mode_t mode) {
+bool saveObjectFile(storable* object, const char* path, mode_t mode, const char* backupPath) {
     std::string temporary = std::string(path) + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
@@ -21,6 +21,9 @@ bool saveObjectFile(storable* object, const char* path, mode_t mode) {
     if (saved) {
         storable_libxml_file file(temporary.c_str());
         saved = file.write_object(object) == 1;
+    }
+    if (saved && backupPath) {
+        rename(path, backupPath);
     }
     if (saved && rename(temporary.c_str(), path) == 0) {
         return true;
