@@ -7,11 +7,17 @@
 
 #include "platform/paths.h"
 
-std::string prefsFilePath() { return platform::profilePath("qorcontrol.rc"); }
+std::string prefsFilePath() {
+    return platform::profilePath("qorcontrol.rc");
+}
 
-std::string prefsBackupPath(const std::string& path) { return path + "_back"; }
+std::string prefsBackupPath(const std::string& path) {
+    return path + "_back";
+}
 
-std::string toolboxFilePath() { return platform::profilePath("qorcontrol.tools"); }
+std::string toolboxFilePath() {
+    return platform::profilePath("qorcontrol.tools");
+}
 
 std::string topProgramPath(int slot) {
     const std::string folder = platform::profilePath("qorcontroltop");
