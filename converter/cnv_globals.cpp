@@ -9,23 +9,11 @@ col_list<CnvPart> g_cnv_parts;
 col_list<VCnvPolyline> g_orphan_lines;
 int g_polyline_counter = 0;
 
-namespace {
-
-template <typename T, typename Visit>
-void forEachIn(col_list<T>& list, Visit visit) {
-    col_list_node* node = list.first;
-    for (int i = 0; i < list.count; ++i, node = node->next) {
-        visit(*static_cast<T*>(node->data));
-    }
-}
-
-}  // namespace
-
 void cnvPartsExtents(double extents[6], col_list<CnvPart>& parts) {
     extents[0] = extents[1] = FLT_MAX;
     extents[3] = extents[4] = -FLT_MAX;
-    forEachIn(parts, [&](CnvPart& part) {
-        forEachIn(part.lines, [&](VCnvPolyline& line) {
+    cnvForEach(parts, [&](CnvPart& part) {
+        cnvForEach(part.lines, [&](VCnvPolyline& line) {
             point3d low;
             point3d high;
             line.extents(low, high);

@@ -20,6 +20,15 @@ extern col_list<CnvPart> g_cnv_parts;             // the parts that part buildin
 extern col_list<VCnvPolyline> g_orphan_lines;     // lines that fell in no part
 extern int g_polyline_counter;                    // the last stroke serial number given
 
+// Calls visit with every element of a list, from its first node in list order; the cursor stays.
+template <typename T, typename Visit>
+void cnvForEach(const col_list<T>& list, Visit visit) {
+    const col_list_node* node = list.first;
+    for (int i = 0; i < list.count; ++i, node = node->next) {
+        visit(*col_list<T>::data_of(node));
+    }
+}
+
 // Widens extents (lowest x, y, z, then highest x, y, z) over the box of every line of every part, in
 // x and y only; starts them at the largest single-precision value and its negative.
 void cnvPartsExtents(double extents[6], col_list<CnvPart>& parts);

@@ -27,18 +27,10 @@ void writeCommand(FILE* stream, const char* command, const point3d& point) {
     fprintf(stream, "%s%d,%d;\r\n", command, plotterUnits(point.x), plotterUnits(point.y));
 }
 
-template <typename T, typename Visit>
-void forEachIn(const col_list<T>& list, Visit visit) {
-    const col_list_node* node = list.first;
-    for (int i = 0; i < list.count; ++i, node = node->next) {
-        visit(*static_cast<const T*>(node->data));
-    }
-}
-
 }  // namespace
 
 void cnvWriteHpglPolylines(FILE* stream, const col_list<VCnvPolyline>& lines) {
-    forEachIn(lines, [stream](const VCnvPolyline& line) {
+    cnvForEach(lines, [stream](const VCnvPolyline& line) {
         if (line.pen() == 0 || !line.points || line.npts < 1) {
             return;
         }
@@ -59,6 +51,6 @@ void cnvWriteHpglFile(const std::string& path, const col_list<CnvPart>& parts) {
         return;
     }
     fputs("IN;\r\n", file.get());
-    forEachIn(parts, [&file](const CnvPart& part) { cnvWriteHpglPolylines(file.get(), part.lines); });
+    cnvForEach(parts, [&file](const CnvPart& part) { cnvWriteHpglPolylines(file.get(), part.lines); });
     fputs("PU;\r\nSP;\r\n", file.get());
 }

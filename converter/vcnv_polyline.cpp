@@ -8,19 +8,15 @@
 #include <utility>
 
 #include "converter/path_geometry.h"
+#include "converter/point_math.h"
+#include "converter/tolerance.h"
 
 namespace {
-
-constexpr double kCloseDistance = 1e-6;
-
-double distance3d(const point3d& a, const point3d& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
 
 double pathLength(int count, const point3d* points) {
     double sum = 0;
     for (int i = 1; i < count; ++i) {
-        sum += distance3d(points[i - 1], points[i]);
+        sum += point_math::distance(points[i - 1], points[i]);
     }
     return sum;
 }
@@ -72,7 +68,7 @@ void VCnvPolyline::reverse() {
 
 bool VCnvPolyline::isClosed() const {
     for (int back = 1; back <= 3; ++back) {
-        if (npts > back + 1 && distance3d(points[0], points[npts - back]) < kCloseDistance) {
+        if (npts > back + 1 && point_math::distance(points[0], points[npts - back]) < kCnvTolerance) {
             return true;
         }
     }
