@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "converter/point_math.h"
-#include "converter/tolerance.h"
+#include "converter/geometry/point_math.h"
+#include "converter/geometry/tolerance.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "converter/cnv_globals.h"
 #include "converter/hpgl_arc.h"
-#include "converter/point_math.h"
+#include "converter/geometry/point_math.h"
 
 namespace {
 

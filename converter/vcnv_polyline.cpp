@@ -7,9 +7,9 @@
 #include <cstring>
 #include <utility>
 
-#include "converter/path_geometry.h"
-#include "converter/point_math.h"
-#include "converter/tolerance.h"
+#include "converter/geometry/path_geometry.h"
+#include "converter/geometry/point_math.h"
+#include "converter/geometry/tolerance.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "converter/path_geometry.h"
+#include "converter/geometry/path_geometry.h"
 #include "converter/vproperty_table.h"
 
 // The record sits beside the constructors and the class's first virtual function, so the vtable that

@@ -2,8 +2,8 @@
 // path length, and the box over several lines.
 #include <cmath>
 
-#include "converter/point_math.h"
-#include "converter/tolerance.h"
+#include "converter/geometry/point_math.h"
+#include "converter/geometry/tolerance.h"
 #include "converter/vpolyline.h"
 
 const point3d g_origin_point;

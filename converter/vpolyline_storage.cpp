@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "converter/point_math.h"
-#include "converter/polygon_ops.h"
+#include "converter/geometry/point_math.h"
+#include "converter/geometry/polygon_ops.h"
 #include "converter/vpolyline.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "converter/path_geometry.h"
+#include "converter/geometry/path_geometry.h"
 
-#include "converter/tolerance.h"
+#include "converter/geometry/tolerance.h"
 
 #include <cmath>
 

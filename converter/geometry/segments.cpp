@@ -1,8 +1,8 @@
-#include "converter/segments.h"
+#include "converter/geometry/segments.h"
 
-#include "converter/path_geometry.h"
-#include "converter/point_math.h"
-#include "converter/tolerance.h"
+#include "converter/geometry/path_geometry.h"
+#include "converter/geometry/point_math.h"
+#include "converter/geometry/tolerance.h"
 
 #include <climits>
 #include <cmath>

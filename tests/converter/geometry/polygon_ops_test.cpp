@@ -1,4 +1,4 @@
-#include "converter/polygon_ops.h"
+#include "converter/geometry/polygon_ops.h"
 
 #include "tests/converter/point_testing.h"
 

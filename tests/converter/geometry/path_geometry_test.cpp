@@ -1,4 +1,4 @@
-#include "converter/path_geometry.h"
+#include "converter/geometry/path_geometry.h"
 
 #include "tests/converter/point_testing.h"
 

@@ -1,4 +1,4 @@
-#include "converter/segments.h"
+#include "converter/geometry/segments.h"
 
 #include "tests/converter/point_testing.h"
 

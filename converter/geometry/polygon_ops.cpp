@@ -1,9 +1,9 @@
-#include "converter/polygon_ops.h"
+#include "converter/geometry/polygon_ops.h"
 
-#include "converter/path_geometry.h"
-#include "converter/point_math.h"
-#include "converter/segments.h"
-#include "converter/tolerance.h"
+#include "converter/geometry/path_geometry.h"
+#include "converter/geometry/point_math.h"
+#include "converter/geometry/segments.h"
+#include "converter/geometry/tolerance.h"
 
 #include <cmath>
 
