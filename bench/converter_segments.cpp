@@ -1,7 +1,7 @@
 // Segment intersection calls per second (items_per_second). "Random" pairs lie anywhere in a 100 mm
 // square: about 23 % meet and many go at the cheap box test. "Meeting" pairs all meet, so every
 // call runs to the crossing point with its square roots.
-#include "converter/segments.h"
+#include "converter/geometry/segments.h"
 
 #include <benchmark/benchmark.h>
 

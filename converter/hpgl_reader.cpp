@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "converter/cnv_globals.h"
-#include "converter/hpgl_arc.h"
 #include "converter/geometry/point_math.h"
+#include "converter/hpgl_arc.h"
 
 namespace {
 
