@@ -1,5 +1,6 @@
 #include "config/table_top_grid.h"
 
+#include <cmath>
 #include <memory>
 
 TableTopGrid* g_table_top_grid = nullptr;
@@ -52,7 +53,10 @@ bool TableTopGrid::readPoints(FILE* file) {
     char line[256];
     for (size_t k = 0; k < total; ++k) {
         point3d p;
-        if (!fgets(line, sizeof line, file) || sscanf(line, "%lf %lf %lf", &p.x, &p.y, &p.z) != 3) {
+        // A value that is no finite number is a bad line too: it would turn every correction near it
+        // into NaN.
+        if (!fgets(line, sizeof line, file) || sscanf(line, "%lf %lf %lf", &p.x, &p.y, &p.z) != 3 ||
+            !std::isfinite(p.x + p.y + p.z)) {
             int column = static_cast<int>(k / ny);
             int row = static_cast<int>(k % ny);
             fprintf(stderr, "%d/%d Error reading table top calibration file\n", row, column);

@@ -94,6 +94,9 @@ TEST_F(TableTopGridTest, ShortOrBadPointLinesGiveNoGrid) {
         {"2 2\n0 0 0\n0 1\n1 0 0\n1 1 0\n", "1/0 Error reading table top calibration file\n"},
         {"2 2\n0 0 0\n# no comments after the header\n1 0 0\n1 1 0\n",
          "1/0 Error reading table top calibration file\n"},
+        // A height that is no number would reach the Z axis as NaN.
+        {"2 2\n0 0 0\n0 1 nan\n1 0 0\n1 1 0\n", "1/0 Error reading table top calibration file\n"},
+        {"2 2\n0 0 0\n0 1 0\n1 0 0\n1 inf 0\n", "1/1 Error reading table top calibration file\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(load(c.text).nx, 0) << c.text;
