@@ -1,4 +1,5 @@
-
+// The names the settings dialog shows for the driver type, the length unit and the logic functions of
+// the virtual inputs, and the top-program captions.
 #include <libintl.h>
 
 #include <cstring>
