@@ -136,8 +136,10 @@ void col_array_base::insert_sorted(void* item, col_detail::compare_ref compare) 
     insert_at(item, items + slot);
 }
 
+// A slot that holds no item (the cursor of an empty array, the append slot) removes nothing: moving
+// the items after it down would run past the block.
 void* col_array_base::remove_at(void** slot) {
-    if (!slot) {
+    if (!slot || slot < items || slot >= items + count) {
         return nullptr;
     }
     auto index = static_cast<int>(slot - items);

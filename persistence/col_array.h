@@ -101,7 +101,7 @@ class col_array : public col_array_base {
     }
 
     // The cursor stays on its item; on the removed item it moves to the previous one, wrapping from
-    // slot 0 to the last item. Null slot: null.
+    // slot 0 to the last item. A slot that holds no item (null, or past the last item): null.
     T* remove_at(void** slot) { return old(col_array_base::remove_at(slot)); }
     void erase_at(void** slot) { col_array_base::remove_at(slot); }
     // Examines the items from the last to the first.

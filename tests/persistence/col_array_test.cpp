@@ -139,7 +139,7 @@ TEST_F(ColArray, RemovalsMoveTheCursorToThePreviousItem) {
     const Case cases[] = {
         {"abc", 'a', 0, 'a', "bc", 'c'},  // from slot 0 the cursor wraps to the last item
         {"abc", 'b', 1, 'b', "ac", 'a'}, {"abc", 'c', 0, 'a', "bc", 'c'},   {"abc", 'a', 2, 'c', "ab", 'a'},
-        {"a", 'a', 0, 'a', "", '-'},     {"abc", 'b', -1, '-', "abc", 'b'},
+        {"a", 'a', 0, 'a', "", '-'},     {"abc", 'b', -1, '-', "abc", 'b'}, {"abc", 'b', 3, '-', "abc", 'b'},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.start) + " cursor " + c.cursor + " slot " + std::to_string(c.slot));
@@ -149,6 +149,14 @@ TEST_F(ColArray, RemovalsMoveTheCursorToThePreviousItem) {
         EXPECT_EQ(names(array), c.expected);
         EXPECT_EQ(cursor(array), c.cursor_after);
     }
+
+    // The cursor of an empty array points at a slot that holds no item: removing there removes nothing.
+    Array empty;
+    EXPECT_EQ(empty.remove_at(empty.current), nullptr);
+    const int key = 1;
+    empty.bsearch(&key, key_is);
+    empty.erase_at(empty.current);
+    EXPECT_EQ(empty.count, 0u);
 }
 
 TEST_F(ColArray, RemoveIfExaminesFromTheLastItem) {
