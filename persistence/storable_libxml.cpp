@@ -109,10 +109,18 @@ void storable_libxml::add_value_content(xmlNodePtr element, const storable_attr&
         if (point.z != 0) {
             add_number_property(element, "z", "%lf", point.z);
         }
-    } else if (latin1 && attr.type == "string") {
-        storable_xml_add_value_text(element, storable_latin1_to_utf8(attr.value));
     } else {
-        storable_xml_add_value_text(element, attr.value);
+        const std::string text =
+            latin1 && attr.type == "string" ? storable_latin1_to_utf8(attr.value) : attr.value;
+        // A file holding a character that XML cannot hold would not read back at all, so the write
+        // fails instead and the file written before stays as it was.
+        if (!storable_xml_text_is_storable(text)) {
+            fprintf(stderr, "Cannot store attribute '%s': its text holds characters XML cannot hold\n",
+                    attr.name.c_str());
+            state = state_error;
+            return;
+        }
+        storable_xml_add_value_text(element, text);
     }
 }
 

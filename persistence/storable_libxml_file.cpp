@@ -6,11 +6,14 @@ storable_libxml_file::storable_libxml_file(const char* path) : path(path ? path 
 
 storable_libxml_file::storable_libxml_file(FILE* stream) : stream(stream) {}
 
+// A document that could not be built whole is not saved: it would replace a good file with part of one.
 void storable_libxml_file::close_write() {
     storable_libxml::close_write();
-    int written = stream ? xmlDocDump(stream, document) : xmlSaveFileEnc(path.c_str(), document, "utf-8");
-    if (written < 0) {
-        state = state_error;
+    if (state != state_error) {
+        int written = stream ? xmlDocDump(stream, document) : xmlSaveFileEnc(path.c_str(), document, "utf-8");
+        if (written < 0) {
+            state = state_error;
+        }
     }
     free_document();
 }

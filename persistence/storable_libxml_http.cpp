@@ -24,8 +24,13 @@ storable_libxml_http::storable_libxml_http(const char* url) : client(std::make_u
 
 // A request that the server did not accept fails the write: nothing may count as saved that no
 // server has taken.
+// Like a file, a document that could not be built whole is not sent.
 void storable_libxml_http::close_write() {
     storable_libxml::close_write();
+    if (state == state_error) {
+        free_document();
+        return;
+    }
     xmlChar* dump = nullptr;
     int size = 0;
     xmlDocDumpMemoryEnc(document, &dump, &size, "utf-8");

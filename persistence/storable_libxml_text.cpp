@@ -70,6 +70,15 @@ std::string storable_utf8_to_latin1(const std::string& text) {
     return convert(text, text.size(), UTF8Toisolat1);
 }
 
+bool storable_xml_text_is_storable(const std::string& text) {
+    for (unsigned char c : text) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            return false;
+        }
+    }
+    return xmlCheckUTF8(BAD_CAST text.c_str()) != 0;
+}
+
 void storable_xml_add_value_text(xmlNodePtr element, const std::string& text) {
     const char* p = text.c_str();
     const char* run = p;  // start of the characters not yet appended

@@ -15,6 +15,10 @@ bool storable_latin1_from_environment();
 std::string storable_latin1_to_utf8(const std::string& text);
 std::string storable_utf8_to_latin1(const std::string& text);
 
+// Whether XML can hold the text as character data: valid UTF-8 without control characters other than
+// tab, line feed and carriage return.
+bool storable_xml_text_is_storable(const std::string& text);
+
 // Appends a value text to element as the characters it stands for: "&lt;", "&gt;", "&amp;", "&quot;"
 // and "&apos;" as their characters, "&nbsp;" and line feeds as the character reference "&#10;" (a
 // line feed when read, and the document stays on one line), any other "&" as it stands. Only

@@ -110,6 +110,27 @@ TEST(StorableXmlFile, EveryAttributeTypeRoundTripsThroughAFile) {
     EXPECT_STREQ(in.date_created, out.date_created);
 }
 
+// XML cannot hold control characters, nor bytes that are no UTF-8 where texts are UTF-8 in memory: such
+// a text fails the write and the file written before stays whole, instead of a file that never reads.
+TEST(StorableXmlFile, TextXmlCannotHoldFailsTheWriteAndKeepsTheOldFile) {
+    ScopedEnv lang("LANG", "en_US.UTF-8");
+    TempDir dir;
+    const std::string path = dir.file("node.xml");
+    test_node node;
+    snprintf(node.label, sizeof node.label, "first");
+    ASSERT_EQ(storable_libxml_file(path.c_str()).write_object(&node), 1);
+    const std::string before = testsupport::readFile(path);
+
+    for (const char* label : {"bell\x07", "caf\xe9"}) {
+        snprintf(node.label, sizeof node.label, "%s", label);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(storable_libxml_file(path.c_str()).write_object(&node), 0) << label;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "Cannot store attribute 'label': its text holds characters XML cannot hold\n");
+        EXPECT_EQ(testsupport::readFile(path), before) << label;
+    }
+}
+
 TEST(StorableXmlFile, FileIsCompressedXmlThatOtherReadersAccept) {
     TempDir dir;
     test_node node;
@@ -294,6 +315,7 @@ TEST(StorableXmlFile, LangDecidesWhetherStringsAreLatin1InMemory) {
         std::string inMemory;
     } rows[] = {
         {"en_US.UTF-8", std::nullopt, utf8},
+        {"en_US.utf8", std::nullopt, latin1},  // only the exact text UTF-8 counts
         {std::nullopt, std::nullopt, latin1},
         {std::nullopt, "C.UTF-8", utf8},
         {"C", "en_US.UTF-8", latin1},  // LANG decides when it is set
