@@ -53,12 +53,13 @@ void writeOutput(const std::string& input, const std::string& output) {
 }
 
 // The report program gets the job's size and the output path as separate arguments, never through a
-// shell line, so no path can run anything.
-void runReport(double width, double height, const std::string& output) {
+// shell line, so no path can run anything. The line shows the path as typed; the program gets the
+// file's real place, so it can open it.
+void runReport(double width, double height, const std::string& typedOutput, const std::string& output) {
     char size[2][64];
     snprintf(size[0], sizeof size[0], "%.0lf", width);
     snprintf(size[1], sizeof size[1], "%.0lf", height);
-    fprintf(stderr, "Exec: kelvane_report.bat %s %s \"%s\"\n", size[0], size[1], output.c_str());
+    fprintf(stderr, "Exec: kelvane_report.bat %s %s \"%s\"\n", size[0], size[1], typedOutput.c_str());
     platform::runProgram({"kelvane_report.bat", size[0], size[1], output});
 }
 
@@ -96,6 +97,6 @@ int cnvMain(int argc, char** argv) {
     }
     point3d jobSize;  // the width and height of the job, as part building gives them
     writeOutput(input, output);
-    runReport(jobSize.x, jobSize.y, line.output);
+    runReport(jobSize.x, jobSize.y, line.output, output);
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter/cnv_command_line.h"
+#include "platform/paths.h"
 #include "platform/process.h"
 #include "tests/support/temp_dir.h"
 
@@ -102,6 +103,15 @@ TEST(KelvaneCli, EmptyDrawingEchoesCopiesAndReportsSizeAndPathAsSeparateArgument
     writeFile(dir.file("in.plt"), "IN;PU0,0;");
     EXPECT_EQ(runKelvane(dir, {"in.plt", "copy.plt"}).status, 0);
     EXPECT_EQ(readFile(dir.file("copy.plt")), "IN;PU0,0;");
+}
+
+TEST(KelvaneCli, DriveOutputPathIsShownAsTypedAndReportedWhereTheFileIs) {
+    TempDir dir;
+    ReportProgram report(dir);
+    ASSERT_TRUE(platform::makeFolders("c:/jobs"));
+    const KelvaneRun run = runKelvane(dir, {"missing.plt", "c:\\jobs\\out.plt"});
+    EXPECT_THAT(run.errors, testing::EndsWith("\nExec: kelvane_report.bat 0 0 \"c:\\jobs\\out.plt\"\n"));
+    EXPECT_EQ(report.arguments(), "0\n0\n" + dir.path() + "/c/jobs/out.plt\n");
 }
 
 TEST(KelvaneCli, OutputPathWithShellSyntaxRunsNothingElse) {
