@@ -7,7 +7,8 @@ build=${1:-build/release}
 top=$(cd "$(dirname "$0")/.." && pwd)
 run="$top/build/run"
 rm -rf "$run"
-mkdir -p "$run/profile"
+mkdir -p "$run/profile" "$run/drives/c/vantrel/etc"
+cp "$top/samples/kelvane.xml" "$run/drives/c/vantrel/etc/"
 export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" PATH="$top/samples/bin:$PATH"
 
 echo "== kelvane samples/square.plt -> build/run/square_out.plt"
