@@ -37,7 +37,9 @@ std::unique_ptr<AxisCalibration> fullTable() {
     return table;
 }
 
-void sequentialCorrect(benchmark::State& state) {
+// kCalls corrections of the positions that positionOf gives for 0..kCalls-1.
+template <typename PositionOf>
+void correctCalls(benchmark::State& state, PositionOf positionOf) {
     std::unique_ptr<AxisCalibration> table = fullTable();
     if (!table) {
         state.SkipWithError("no temporary file for the table");
@@ -45,27 +47,20 @@ void sequentialCorrect(benchmark::State& state) {
     }
     for (auto _ : state) {
         for (int k = 0; k < kCalls; ++k) {
-            double x = kAxisLength * k / kCalls;
-            benchmark::DoNotOptimize(table->correct(x, 700.0));
+            benchmark::DoNotOptimize(table->correct(positionOf(k), 700.0));
         }
     }
     state.SetItemsProcessed(state.iterations() * kCalls);
 }
+
+void sequentialCorrect(benchmark::State& state) {
+    correctCalls(state, [](int k) { return kAxisLength * k / kCalls; });
+}
 BENCHMARK(sequentialCorrect)->Unit(benchmark::kMillisecond);
 
+// The worst case for the cached row: every call jumps to the other end of the table.
 void alternatingEndsCorrect(benchmark::State& state) {
-    std::unique_ptr<AxisCalibration> table = fullTable();
-    if (!table) {
-        state.SkipWithError("no temporary file for the table");
-        return;
-    }
-    for (auto _ : state) {
-        for (int k = 0; k < kCalls; ++k) {
-            double x = (k % 2) ? kAxisLength - 0.5 : 0.5;
-            benchmark::DoNotOptimize(table->correct(x, 700.0));
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
+    correctCalls(state, [](int k) { return (k % 2) ? kAxisLength - 0.5 : 0.5; });
 }
 BENCHMARK(alternatingEndsCorrect)->Unit(benchmark::kMillisecond);
 

@@ -5,16 +5,14 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/file_handle.h"
+
 AxisCalibration* g_axis_calibration_x = nullptr;
 AxisCalibration* g_axis_calibration_y = nullptr;
 AxisCalibration* g_axis_calibration_z = nullptr;
 AxisCalibration* g_axis_calibration_c = nullptr;
 
 namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { fclose(file); }
-};
 
 bool differsFrom(const AxisCalibration::Row& row, double value) {
     return row.output != value || row.inputLow != value || row.inputHigh != value;
@@ -31,7 +29,7 @@ bool increasesOn(const AxisCalibration::Row& row, const AxisCalibration::Row& pr
 AxisCalibration::AxisCalibration(const std::string& path, double min, double max, double otherMin,
                                  double otherMax, double scale)
     : min(min * scale), max(max * scale), otherMin(otherMin * scale), otherMax(otherMax * scale) {
-    std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "r"));
+    platform::FileHandle file = platform::openFile(path.c_str(), "r");
     if (!file) {
         return;
     }

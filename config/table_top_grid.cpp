@@ -3,20 +3,14 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/file_handle.h"
+
 TableTopGrid* g_table_top_grid = nullptr;
-
-namespace {
-
-struct FileCloser {
-    void operator()(FILE* file) const { fclose(file); }
-};
-
-}  // namespace
 
 void TableTopGrid::load(const std::string& path) {
     nx = ny = cachedColumn = cachedRow = 0;
     points_.clear();
-    std::unique_ptr<FILE, FileCloser> file(fopen(path.c_str(), "r"));
+    platform::FileHandle file = platform::openFile(path.c_str(), "r");
     if (!file || !readHeader(file.get())) {
         return;
     }

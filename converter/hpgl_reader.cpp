@@ -8,6 +8,7 @@
 #include "converter/cnv_globals.h"
 #include "converter/geometry/point_math.h"
 #include "converter/hpgl_arc.h"
+#include "platform/file_handle.h"
 
 namespace {
 
@@ -191,7 +192,7 @@ void runField(ReaderState& state, const char* field) {
 }  // namespace
 
 void cnvReadHpglFile(const std::string& path) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "r"), fclose);
+    platform::FileHandle file = platform::openFile(path.c_str(), "r");
     if (!file) {
         return;
     }

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/file_handle.h"
+
 namespace {
 
 // Millimetres to plotter units: v * 1000 / 25 + 0.5 truncated, so positive values round half up and
@@ -46,7 +48,7 @@ void cnvWriteHpglPolylines(FILE* stream, const col_list<VCnvPolyline>& lines) {
 }
 
 void cnvWriteHpglFile(const std::string& path, const col_list<CnvPart>& parts) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(fopen(path.c_str(), "w"), fclose);
+    platform::FileHandle file = platform::openFile(path.c_str(), "w");
     if (!file) {
         return;
     }

@@ -23,13 +23,9 @@ double pathLength(int count, const point3d* points) {
 
 }  // namespace
 
-VCnvPolyline::VCnvPolyline(const VCnvPolyline& source) : VPolyline() {
+// A plain line with the source's points, then its converter attributes: never its shrunk link.
+VCnvPolyline::VCnvPolyline(const VCnvPolyline& source) : VPolyline(source.points, source.npts) {
     copyAttributes(source);
-    if (source.npts > 0) {
-        points = static_cast<point3d*>(malloc(sizeof(point3d) * size_t(source.npts)));
-        memcpy(points, source.points, sizeof(point3d) * size_t(source.npts));
-        npts = source.npts;
-    }
 }
 
 void VCnvPolyline::copyAttributes(const VCnvPolyline& source) {
