@@ -1,6 +1,7 @@
 #include "platform/serial_port.h"
 
 #include "platform/clock.h"
+#include "tests/support/pty_pair.h"
 
 #include <gtest/gtest.h>
 
@@ -19,50 +20,7 @@ namespace {
 
 using platform::SerialPort;
 
-// A pseudo-terminal pair: the port under test opens the slave by name, the test plays the
-// device on the master and reads the line settings back through its own slave descriptor.
-class PtyPair {
-  public:
-    PtyPair() {
-        char name[128] = {};
-        if (openpty(&master_, &slave_, name, nullptr, nullptr) == 0) {
-            slaveName_ = name;
-        }
-    }
-    ~PtyPair() {
-        close(master_);
-        close(slave_);
-    }
-    PtyPair(const PtyPair&) = delete;
-    PtyPair& operator=(const PtyPair&) = delete;
-
-    int master() const { return master_; }
-    // Up to count bytes that the port sent, waiting at most two seconds for them.
-    std::string readAtDevice(size_t count) const {
-        std::string bytes;
-        char buffer[64];
-        pollfd waiting{master_, POLLIN, 0};
-        while (bytes.size() < count && poll(&waiting, 1, 2000) > 0) {
-            ssize_t n = read(master_, buffer, std::min(sizeof buffer, count - bytes.size()));
-            if (n <= 0) {
-                break;
-            }
-            bytes.append(buffer, size_t(n));
-        }
-        return bytes;
-    }
-    const std::string& slaveName() const { return slaveName_; }
-    termios lineSettings() const {
-        termios attributes{};
-        tcgetattr(slave_, &attributes);
-        return attributes;
-    }
-
-  private:
-    int master_ = -1;
-    int slave_ = -1;
-    std::string slaveName_;
-};
+using testsupport::PtyPair;
 
 TEST(PlatformSerial, DevicePathTable) {
     struct Case {
