@@ -2,10 +2,12 @@
 // after a load.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/polygon_ops.h"
+#include "converter/stored_records.h"
 #include "converter/vpolyline.h"
 
 namespace {
@@ -60,16 +62,6 @@ uint32_t upgradeLayer(uint32_t word) {
            upgrade.number;
 }
 
-// How many records of a name the list holds.
-int countRecords(const storable_attr_list& attributes, const char* name) {
-    int found = 0;
-    const col_list_node* node = attributes.first;
-    for (int i = 0; i < attributes.count; ++i, node = node->next) {
-        found += storable_attr_list::data_of(node)->name == name;
-    }
-    return found;
-}
-
 // Closing points nearer than this to the first point repeat it.
 constexpr double kClosingGap = 0.05;
 // Points nearer than this to the previous one add nothing.
@@ -107,7 +99,8 @@ std::unique_ptr<storable_attr_list> VPolyline::write_attributes() const {
 
 // The point count is trusted only as far as the file backs it with "ctl" records, so a damaged count
 // can neither go negative nor make a block larger than the file describes. Within the count a missing
-// "ctl" leaves its point at the origin, and a missing "prop" adds nothing.
+// "ctl" leaves its point at the origin, and a missing "prop" adds nothing. Only the records the file
+// holds are visited, each once, and a count they fall short of is reported once.
 void VPolyline::read_attributes(storable_attr_list& attributes) {
     int count = npts;
     int layer_word = static_cast<int>(layer);
@@ -121,21 +114,28 @@ void VPolyline::read_attributes(storable_attr_list& attributes) {
 
     free(points);
     points = nullptr;
-    npts = std::max(0, std::min(count, countRecords(attributes, "ctl")));
+    npts = std::max(0, std::min(count, cnvCountRecords(attributes, "ctl")));
+    if (npts < count) {
+        fprintf(stderr, "Warning: polyline %d holds %d of its %d points\n", id, npts, count);
+    }
     if (npts > 0) {
         points = static_cast<point3d*>(calloc(npts, sizeof(point3d)));
     }
-    for (int i = 0; i < npts; ++i) {
-        attributes.get_point3d("ctl", &points[i], i);
-    }
+    cnvReadStoredElements(attributes, "ctl", npts,
+                          [&](int i) { attributes.get_point3d("ctl", &points[i], i); });
 
     int stored_props = 0;
     attributes.get_int("nprops", &stored_props);
-    for (int i = 0; i < stored_props; ++i) {
+    int found_props = 0;
+    cnvReadStoredElements(attributes, "prop", stored_props, [&](int i) {
         int position = 0;
-        if (attributes.get_int("prop", &position, i)) {
-            props.append(polylinePropertyEntry(position));
-        }
+        attributes.get_int("prop", &position, i);
+        props.append(polylinePropertyEntry(position));
+        ++found_props;
+    });
+    if (found_props < stored_props) {
+        fprintf(stderr, "Warning: polyline %d holds %d of its %d properties\n", id, found_props,
+                stored_props);
     }
     attributes.get_double("vert_angle", &vert_angle);
     attributes.get_int("tool_comp", &tool_comp);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "converter/stored_records.h"
+
 // get_class references the record, so any program that makes a table links this file and the
 // record registers "property-table" before main.
 storable_class VPropertyTable::record("property-table", &VPropertyTable::create);
@@ -81,17 +83,32 @@ std::unique_ptr<storable_attr_list> VPropertyTable::write_attributes() const {
     return attributes;
 }
 
-// A missing entry is reported and skipped, so the names after it move up one position.
+// A missing entry is reported and skipped, so the names after it move up one position. Only the
+// names the file holds are visited: when the count claims far more than that, the gaps are not
+// reported one by one, which could take hours, but once.
 void VPropertyTable::read_attributes(storable_attr_list& attributes) {
     int count = 0;
     attributes.get_int("nprops", &count);
-    for (int index = 0; index < count; ++index) {
-        const char* name = nullptr;
-        if (attributes.get_string("prop-name", &name, index)) {
-            add(name);
-        } else {
+    const std::vector<CnvStoredElement> held = cnvStoredElements(attributes, "prop-name", count);
+    const long long gaps = static_cast<long long>(count) - static_cast<long long>(held.size());
+    const bool reportEachGap = gaps <= static_cast<long long>(held.size()) + 1;
+    int index = 0;
+    auto reportGapsBelow = [&](int end) {
+        for (; reportEachGap && index < end; ++index) {
             fprintf(stderr, "Error: property not found %d\n", index);
         }
+    };
+    for (const CnvStoredElement& element : held) {
+        reportGapsBelow(element.index);
+        attributes.current = element.node;
+        const char* name = nullptr;
+        attributes.get_string("prop-name", &name, element.index);
+        add(name);
+        index = element.index + 1;
+    }
+    reportGapsBelow(count);
+    if (!reportEachGap) {
+        fprintf(stderr, "Warning: property table holds %zu of its %d names\n", held.size(), count);
     }
 }
 

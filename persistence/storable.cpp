@@ -7,25 +7,20 @@
 int g_storable_next_id = 1;
 int g_storable_id_offset = 0;
 
+namespace {
+
 // The object list and the lock are made at first use and never destroyed: persistent objects held
 // by globals of any translation unit may be made before them and deleted after them at exit.
-col_list<storable>& g_storable_objects() {
+col_list<storable>& live_objects() {
     static auto* objects = new col_list<storable>;
     return *objects;
 }
-
-std::recursive_mutex& g_storable_mutex() {
-    static auto* mutex = new std::recursive_mutex;
-    return *mutex;
-}
-
-namespace {
 
 // The first live object from the list's cursor that accept takes; the cursor is left on it.
 template <class Accept>
 storable* find_live(Accept accept) {
     std::lock_guard<std::recursive_mutex> lock(g_storable_mutex());
-    col_list<storable>& objects = g_storable_objects();
+    col_list<storable>& objects = live_objects();
     col_list_node* node = find_from_cursor(objects, accept);
     if (!node) {
         return nullptr;
@@ -36,19 +31,27 @@ storable* find_live(Accept accept) {
 
 }  // namespace
 
+const col_list<storable>& g_storable_objects() {
+    return live_objects();
+}
+
+std::recursive_mutex& g_storable_mutex() {
+    static auto* mutex = new std::recursive_mutex;
+    return *mutex;
+}
+
 storable::storable() : id(0), stored(1) {
     std::lock_guard<std::recursive_mutex> lock(g_storable_mutex());
     id = g_storable_next_id;
     g_storable_next_id = wrapping_add(g_storable_next_id, 1);
-    g_storable_objects().append(this);
+    live_node_ = live_objects().append(this);
 }
 
 storable::storable(const storable&) : storable() {}
 
 storable::~storable() {
     std::lock_guard<std::recursive_mutex> lock(g_storable_mutex());
-    col_list<storable>& objects = g_storable_objects();
-    objects.remove_node(find_from_cursor(objects, [this](const storable* object) { return object == this; }));
+    live_objects().remove_node(live_node_);
 }
 
 storable* storable::clone() const {

@@ -91,9 +91,16 @@ class storable {
     static void renumber();
     // The next id becomes the largest live id + 1, at least 1.
     static void update_next_id();
+
+  private:
+    // The object's node in the list of live objects, so that leaving the list costs no search
+    // however many objects live.
+    col_list_node* live_node_ = nullptr;
 };
 
-// Every live object, in order of construction.
-col_list<storable>& g_storable_objects();
+// Every live object, in order of construction. Read-only outside the library: each object holds its
+// own node, so only the constructor and the destructor link and unlink nodes, and nothing moves an
+// object to another node (as a sort of the list would).
+const col_list<storable>& g_storable_objects();
 // The library's lock (see above).
 std::recursive_mutex& g_storable_mutex();

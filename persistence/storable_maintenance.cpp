@@ -65,7 +65,7 @@ col_list<storable>& storable::objects_of_class(const storable_class* cls) {
 
 void storable::renumber() {
     lock_guard lock(g_storable_mutex());
-    col_list<storable>& objects = g_storable_objects();
+    const col_list<storable>& objects = g_storable_objects();
     col_list_node* node = objects.first;
     for (int i = 0; i < objects.count; ++i, node = node->next) {
         objects.data_of(node)->id = i + 1;
@@ -76,7 +76,7 @@ void storable::renumber() {
 void storable::update_next_id() {
     lock_guard lock(g_storable_mutex());
     int largest = 0;
-    col_list<storable>& objects = g_storable_objects();
+    const col_list<storable>& objects = g_storable_objects();
     col_list_node* node = objects.first;
     for (int i = 0; i < objects.count; ++i, node = node->next) {
         largest = std::max(largest, objects.data_of(node)->id);
