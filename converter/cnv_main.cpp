@@ -1,9 +1,12 @@
 #include "converter/cnv_main.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "converter/cnv_command_line.h"
@@ -63,6 +66,23 @@ void runReport(double width, double height, const std::string& typedOutput, cons
     platform::runProgram({"kelvane_report.bat", size[0], size[1], output});
 }
 
+// A drawing that cannot be read must not pass for an empty one: that would replace the output by
+// a copy of nothing and report success. Opened without blocking, so a pipe is refused, not waited on.
+bool inputIsReadable(const std::string& path, const std::string& typed) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) {
+        fprintf(stderr, "Error: cannot read the input file \"%s\": %s\n", typed.c_str(), strerror(errno));
+        return false;
+    }
+    struct stat status {};
+    const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    close(fd);
+    if (!regular) {
+        fprintf(stderr, "Error: the input \"%s\" is not a regular file\n", typed.c_str());
+    }
+    return regular;
+}
+
 }  // namespace
 
 VPrefs* cnvLoadSettings() {
@@ -88,10 +108,12 @@ int cnvMain(int argc, char** argv) {
         cnvPrintUsage(argv[0]);
         return 1;
     }
-    g_cnv_prefs = cnvLoadSettings();
-
     const std::string input = platform::mapPath(line.input);
     const std::string output = platform::mapPath(line.output);
+    if (!inputIsReadable(input, line.input)) {
+        return 1;
+    }
+    g_cnv_prefs = cnvLoadSettings();
     if (!line.dxf) {
         cnvReadHpglFile(input);
     }

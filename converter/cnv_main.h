@@ -3,7 +3,8 @@
 
 class VPrefs;
 
-// The exit status: 1 after the usage text, 0 otherwise.
+// The exit status: 1 after the usage text or for an input that is no readable regular file (nothing
+// is written then), 0 otherwise.
 int cnvMain(int argc, char** argv);
 
 // The configuration file's place, before drive mapping.

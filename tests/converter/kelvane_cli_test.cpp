@@ -90,7 +90,8 @@ TEST(KelvaneCli, WrongArgumentsGiveTheUsageAndStatusOne) {
 TEST(KelvaneCli, EmptyDrawingEchoesCopiesAndReportsSizeAndPathAsSeparateArguments) {
     TempDir dir;
     ReportProgram report(dir);
-    const std::vector<std::string> args{"missing.plt", "out.plt", "extra"};
+    const std::vector<std::string> args{"empty.plt", "out.plt", "extra"};
+    writeFile(dir.file("empty.plt"), "");
     writeFile(dir.file("out.plt"), "stale");
     const KelvaneRun run = runKelvane(dir, args);
     EXPECT_EQ(run.status, 0);
@@ -98,7 +99,7 @@ TEST(KelvaneCli, EmptyDrawingEchoesCopiesAndReportsSizeAndPathAsSeparateArgument
     EXPECT_THAT(run.errors, testing::StartsWith(echoOf(args)));
     EXPECT_THAT(run.errors, testing::EndsWith("\nExec: kelvane_report.bat 0 0 \"out.plt\"\n"));
     EXPECT_EQ(report.arguments(), "0\n0\nout.plt\n");
-    EXPECT_NE(access(dir.file("out.plt").c_str(), F_OK), 0) << "the output of a missing input is removed";
+    EXPECT_EQ(readFile(dir.file("out.plt")), "") << "the output is a copy of the empty input";
 
     writeFile(dir.file("in.plt"), "IN;PU0,0;");
     EXPECT_EQ(runKelvane(dir, {"in.plt", "copy.plt"}).status, 0);
@@ -109,7 +110,8 @@ TEST(KelvaneCli, DriveOutputPathIsShownAsTypedAndReportedWhereTheFileIs) {
     TempDir dir;
     ReportProgram report(dir);
     ASSERT_TRUE(platform::makeFolders("c:/jobs"));
-    const KelvaneRun run = runKelvane(dir, {"missing.plt", "c:\\jobs\\out.plt"});
+    writeFile(dir.file("empty.plt"), "");
+    const KelvaneRun run = runKelvane(dir, {"empty.plt", "c:\\jobs\\out.plt"});
     EXPECT_THAT(run.errors, testing::EndsWith("\nExec: kelvane_report.bat 0 0 \"c:\\jobs\\out.plt\"\n"));
     EXPECT_EQ(report.arguments(), "0\n0\n" + dir.path() + "/c/jobs/out.plt\n");
 }
@@ -118,10 +120,46 @@ TEST(KelvaneCli, OutputPathWithShellSyntaxRunsNothingElse) {
     TempDir dir;
     ReportProgram report(dir);
     const std::string output = dir.file("o\"ut $(touch pwned) `touch pwned`.plt");
-    EXPECT_EQ(runKelvane(dir, {"missing.plt", output}).status, 0);
+    writeFile(dir.file("empty.plt"), "");
+    EXPECT_EQ(runKelvane(dir, {"empty.plt", output}).status, 0);
     EXPECT_EQ(report.arguments(), "0\n0\n" + output + "\n");
     EXPECT_NE(access(dir.file("pwned").c_str(), F_OK), 0);
     EXPECT_NE(access("pwned", F_OK), 0);
+}
+
+// An input that cannot be read as a file is no empty drawing: the run stops before it writes or
+// reports anything, and says why.
+TEST(KelvaneInput, MissingUnreadableOrNonRegularInputFailsAndLeavesTheOutputAlone) {
+    TempDir dir;
+    ReportProgram report(dir);
+    mkdir(dir.file("folder.plt").c_str(), 0755);
+    mkfifo(dir.file("pipe.plt").c_str(), 0644);
+    writeFile(dir.file("locked.plt"), "IN;");
+    chmod(dir.file("locked.plt").c_str(), 0);
+    struct Row {
+        const char* input;
+        const char* message;
+    };
+    std::vector<Row> rows{
+        {"missing.plt", "Error: cannot read the input file \"missing.plt\": No such file or directory\n"},
+        {"folder.plt", "Error: the input \"folder.plt\" is not a regular file\n"},
+        {"pipe.plt", "Error: the input \"pipe.plt\" is not a regular file\n"},
+    };
+    if (geteuid() != 0) {  // root reads any file
+        rows.push_back(
+            {"locked.plt", "Error: cannot read the input file \"locked.plt\": Permission denied\n"});
+    }
+    for (const Row& row : rows) {
+        writeFile(dir.file("kept.plt"), "kept");
+        for (const char* output : {"kept.plt", "new.plt"}) {
+            const KelvaneRun run = runKelvane(dir, {row.input, output});
+            EXPECT_EQ(run.status, 1) << row.input;
+            EXPECT_EQ(run.errors, echoOf({row.input, output}) + row.message);
+        }
+        EXPECT_EQ(readFile(dir.file("kept.plt")), "kept") << row.input;
+        EXPECT_NE(access(dir.file("new.plt").c_str(), F_OK), 0) << row.input;
+        EXPECT_EQ(report.arguments(), "") << row.input;
+    }
 }
 
 TEST(KelvaneCli, InputAsItsOwnOutputIsLeftAlone) {
