@@ -1,5 +1,7 @@
 #include "config/attribute_fields.h"
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -22,6 +24,31 @@ bool takeChecked(storable_attr_list& list, const char* name, const char* type, G
         return false;
     }
     value = read;
+    return true;
+}
+
+bool isFinite(double value) {
+    return std::isfinite(value);
+}
+
+bool isFinite(const point3d& value) {
+    return std::isfinite(value.x) && std::isfinite(value.y) && std::isfinite(value.z);
+}
+
+// takeChecked for the floating-point fields, refusing a value that is no finite number.
+template <class T>
+bool takeFinite(storable_attr_list& list, const char* name, const char* type, Getter<T> get, T& field,
+                int index, int subindex) {
+    T value = field;
+    if (!takeChecked(list, name, type, get, value, index, subindex)) {
+        return false;
+    }
+    if (!isFinite(value)) {
+        fprintf(stderr, "warning: \"%s\" - value \"%s\" is no finite number\n", name,
+                list.find(name, index, subindex)->value.c_str());
+        return false;
+    }
+    field = value;
     return true;
 }
 
@@ -82,11 +109,25 @@ bool takeField(storable_attr_list& list, const char* name, unsigned char& field,
 }
 
 bool takeField(storable_attr_list& list, const char* name, double& field, int index, int subindex) {
-    return takeChecked(list, name, "double", &storable_attr_list::get_double, field, index, subindex);
+    return takeFinite(list, name, "double", &storable_attr_list::get_double, field, index, subindex);
 }
 
 bool takeField(storable_attr_list& list, const char* name, point3d& field, int index, int subindex) {
-    return takeChecked(list, name, "point3d", &storable_attr_list::get_point3d, field, index, subindex);
+    return takeFinite(list, name, "point3d", &storable_attr_list::get_point3d, field, index, subindex);
+}
+
+bool takeBounded(storable_attr_list& list, const char* name, int& field, int low, int high, int index,
+                 int subindex) {
+    int value = field;
+    if (!takeField(list, name, value, index, subindex)) {
+        return false;
+    }
+    if (value < low || value > high) {
+        fprintf(stderr, "warning: \"%s\" - value %d outside %d..%d\n", name, value, low, high);
+        return false;
+    }
+    field = value;
+    return true;
 }
 
 bool takeText(storable_attr_list& list, const char* name, char* buffer, size_t size, int index,

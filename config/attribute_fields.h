@@ -4,7 +4,9 @@
 //
 // Reading is stricter than the list's getters: an attribute stored under another type than the
 // field's is refused (the getter still warns about it on stderr) and the field keeps its value, and
-// so does a point that cannot be parsed.
+// so does a point that cannot be parsed. A double or point holding a value that is no finite number
+// ("nan", "inf", or one too large for a double) is refused the same way, with one warning on stderr:
+// the motion code that reads the field next would turn it into NaN positions and speeds.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +41,10 @@ bool takeField(storable_attr_list& list, const char* name, unsigned char& field,
                int subindex = -1);
 bool takeField(storable_attr_list& list, const char* name, double& field, int index = -1, int subindex = -1);
 bool takeField(storable_attr_list& list, const char* name, point3d& field, int index = -1, int subindex = -1);
+// An int that later code uses as a count, an index or a divisor: a value outside low..high is refused
+// with one warning on stderr naming the key, and the field keeps its value.
+bool takeBounded(storable_attr_list& list, const char* name, int& field, int low, int high, int index = -1,
+                 int subindex = -1);
 // The text cut to size - 1 characters.
 bool takeText(storable_attr_list& list, const char* name, char* buffer, size_t size, int index = -1,
               int subindex = -1);

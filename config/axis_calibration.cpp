@@ -53,7 +53,13 @@ AxisCalibration::AxisCalibration(const std::string& path, double min, double max
     fprintf(stderr, "'%s' callibration table has %d points\n", path.c_str(), count);
 }
 
+// A value that is no finite number ("nan", "inf", an overflowing "1e309") is refused like a row out of
+// order: it would hand the positions near it NaN, and a first row of NaN would refuse every later one.
 void AxisCalibration::addRow(const Row& row) {
+    if (!std::isfinite(row.output) || !std::isfinite(row.inputLow) || !std::isfinite(row.inputHigh)) {
+        fprintf(stderr, "Error: Table row %d holds a value that is no finite number\n", count);
+        return;
+    }
     if (count > 0 && !increasesOn(row, rows[count - 1])) {
         fprintf(stderr, "Error: Table not correctly sorted on line %d (please use 'sort -n')\n", count);
         return;

@@ -1,5 +1,6 @@
 // Writing and reading the preferences record's attributes, driven by the key table.
 #include <algorithm>
+#include <climits>
 #include <cstddef>
 
 #include "config/attribute_fields.h"
@@ -143,5 +144,11 @@ void QorControlPrefs::readKeys(storable_attr_list& list) {
     for (auto& element : indexed_key) { \
         takeField(list, #key, element); \
     }
+#define PREF_IN(type, key, default_value, low, high) takeBounded(list, #key, key, low, high);
+#define PREF_EACH_IN(count, type, key, default_value, low, high) \
+    takeBounded(list, #key, key[i], low, high, i);
+#define PREF_EACH_CLEARED_IN(count, type, key, default_value, low, high) \
+    key[i] = {};                                                         \
+    takeBounded(list, #key, key[i], low, high, i);
 #include "config/prefs_keys.def"
 }

@@ -10,18 +10,30 @@
 
 #include "persistence/storable_libxml_file.h"
 
+namespace {
+
+// The document goes through the descriptor mkstemp opened, never through the temporary name: a name
+// is what a library may take for something else. It is on the disk before any rename makes it the file.
+bool writeToDescriptor(storable* object, int fd, mode_t mode) {
+    if (fchmod(fd, mode) != 0) {
+        return false;
+    }
+    storable_libxml_file file(fd);
+    struct stat written {};
+    return file.write_object(object) == 1 && fsync(fd) == 0 && fstat(fd, &written) == 0 &&
+           written.st_size > 0;
+}
+
+}  // namespace
+
 bool saveObjectFile(storable* object, const char* path, mode_t mode, const char* backupPath) {
     std::string temporary = std::string(path) + ".XXXXXX";
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
         return false;
     }
-    bool saved = fchmod(fd, mode) == 0;
-    close(fd);
-    if (saved) {
-        storable_libxml_file file(temporary.c_str());
-        saved = file.write_object(object) == 1;
-    }
+    bool saved = writeToDescriptor(object, fd, mode);
+    saved = close(fd) == 0 && saved;
     if (saved && backupPath) {
         rename(path, backupPath);
     }

@@ -61,17 +61,19 @@ bool TableTopGrid::readPoints(FILE* file) {
     return true;
 }
 
-// A cell of no width would divide by zero and hand the controller a NaN height.
+// A cell of no width would divide by zero and hand the controller a NaN height, and positions that
+// go back would make the cell search settle on the wrong cell: X must increase along row 0 and Y
+// down the first points of the rows. The first point that does not is reported like a bad line.
 bool TableTopGrid::reportFlatCell() const {
     for (int i = 0; i + 1 < nx && ny > 0; ++i) {
-        if (point(i + 1, 0).x == point(i, 0).x) {
-            fprintf(stderr, "Error: table top calibration columns %d and %d have the same X\n", i, i + 1);
+        if (!(point(i + 1, 0).x > point(i, 0).x)) {
+            fprintf(stderr, "%d/%d Error reading table top calibration file\n", 0, i + 1);
             return true;
         }
     }
     for (int j = 0; j + 1 < ny; ++j) {
-        if (point(0, j + 1).y == point(0, j).y) {
-            fprintf(stderr, "Error: table top calibration rows %d and %d have the same Y\n", j, j + 1);
+        if (!(point(0, j + 1).y > point(0, j).y)) {
+            fprintf(stderr, "%d/%d Error reading table top calibration file\n", j + 1, 0);
             return true;
         }
     }

@@ -37,7 +37,7 @@ class TableTopGrid {
     size_t index(int i, int j) const { return static_cast<size_t>(i) * ny + j; }
     bool readHeader(FILE* file);
     bool readPoints(FILE* file);
-    // Reports two neighbouring columns of row 0 at the same X, or two neighbouring rows at the same Y.
+    // Reports the first column of row 0 whose X does not increase, or the first row whose Y does not.
     bool reportFlatCell() const;
 
     std::vector<point3d> points_;  // in file order: column by column

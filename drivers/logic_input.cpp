@@ -22,60 +22,61 @@ bool IBLogicInput::read(IBDriver& driver) {
     // result open. The two comparisons need both, b first.
     auto a = [&] { return readOperand(driver, operandA); };
     auto b = [&] { return readOperand(driver, operandB); };
+    // An unknown function's own value stays the false the table was installed with; negating the
+    // previous result instead would toggle the input at every read.
+    bool own = false;
     switch (function) {
         case 0:
-            value = false;
+            own = false;
             break;
         case 1:
-            value = true;
+            own = true;
             break;
         case 2:
-            value = a();
+            own = a();
             break;
         case 3:
-            value = !a();
+            own = !a();
             break;
         case 4:
-            value = b();
+            own = b();
             break;
         case 5:
-            value = !b();
+            own = !b();
             break;
         case 6:
-            value = a() && b();
+            own = a() && b();
             break;
         case 7:
-            value = a() || b();
+            own = a() || b();
             break;
         case 8: {
             const bool vb = b();
-            value = a() != vb;
+            own = a() != vb;
             break;
         }
         case 9: {
             const bool vb = b();
-            value = a() == vb;
+            own = a() == vb;
             break;
         }
         case 10:
-            value = !a() && b();
+            own = !a() && b();
             break;
         case 11:
-            value = a() && !b();
+            own = a() && !b();
             break;
         case 12:
-            value = !a() || b();
+            own = !a() || b();
             break;
         case 13:
-            value = a() || !b();
+            own = a() || !b();
             break;
         default:
-            break;  // an unknown function keeps the last value
+            break;
     }
     busy = false;
-    if (negate) {
-        value = !value;
-    }
+    value = negate ? !own : own;
     return value;
 }
 

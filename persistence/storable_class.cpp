@@ -1,5 +1,6 @@
 #include "persistence/storable_class.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -11,6 +12,21 @@ namespace {
 
 bool is_reserved(const char* name) {
     return strcmp(name, "STORABLE") == 0 || strcmp(name, "STORABLE-HEADER") == 0;
+}
+
+// Whether an object may take id from a file. 0 names no object (the writers skip it), and an id that
+// a live object already holds would make pointers meet the wrong one. Only positive ids below the
+// largest int are taken, so the counter that follows them never wraps round to 0 or to negative ids.
+// Every live id lies below the next id, so only an id below it needs the walk over the live objects.
+bool may_take_id(int id, const storable* object) {
+    if (id <= 0 || id == INT_MAX) {
+        return false;
+    }
+    if (id >= g_storable_next_id) {
+        return true;
+    }
+    const col_list<storable>& objects = g_storable_objects();
+    return !find_from_cursor(objects, [&](const storable* live) { return live != object && live->id == id; });
 }
 
 }  // namespace
@@ -53,15 +69,19 @@ storable* storable_class::create(const storable_class* cls, int id) {
         return object;
     }
     int fresh_id = object->id;
-    object->id = storable::shifted_id(id);
+    int file_id = storable::shifted_id(id);
+    if (!may_take_id(file_id, object)) {
+        return object;  // keeps its fresh id
+    }
+    object->id = file_id;
     // Give the fresh id back only while it is still the last one taken: a factory whose object makes
     // persistent members of its own has handed out later ids, and reusing this one is then harmless
     // but reusing theirs would not be.
     if (storable::wrapping_add(fresh_id, 1) == g_storable_next_id) {
         g_storable_next_id = fresh_id;
     }
-    if (static_cast<unsigned>(object->id) >= static_cast<unsigned>(g_storable_next_id)) {
-        g_storable_next_id = storable::wrapping_add(object->id, 1);
+    if (object->id >= g_storable_next_id) {
+        g_storable_next_id = object->id + 1;
     }
     return object;
 }

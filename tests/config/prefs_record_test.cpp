@@ -125,9 +125,13 @@ TEST_F(PrefsRecord, ToolOutputsCarryTheOutputNumberAsSubindex) {
         }
         EXPECT_EQ(outputs, KeyAndSubindex(c.expected.begin(), c.expected.end()));
 
-        QorControlPrefs copy;
-        readRows(copy, rows);
-        EXPECT_EQ(written(copy), rows);
+        // A file's count above three is refused on load (see PrefsBounds), so only counts in range
+        // come back.
+        if (c.outputs <= QorControlPrefs::kToolOutputs) {
+            QorControlPrefs copy;
+            readRows(copy, rows);
+            EXPECT_EQ(written(copy), rows);
+        }
     }
 }
 

@@ -105,15 +105,16 @@ TEST_F(TableTopGridTest, ShortOrBadPointLinesGiveNoGrid) {
     }
 }
 
-TEST_F(TableTopGridTest, CellsWithoutWidthAreRefused) {
+TEST_F(TableTopGridTest, PositionsThatDoNotIncreaseAreRefusedLikeABadLine) {
     struct Case {
         const char* text;
         const char* message;
     } const cases[] = {
-        {"2 2\n5 0 0\n5 100 1\n5 0 1\n5 100 1\n",
-         "Error: table top calibration columns 0 and 1 have the same X\n"},
+        {"2 2\n5 0 0\n5 100 1\n5 0 1\n5 100 1\n", "0/1 Error reading table top calibration file\n"},
         {"2 3\n0 0 0\n0 50 0\n0 50 1\n100 0 1\n100 50 1\n100 50 1\n",
-         "Error: table top calibration rows 1 and 2 have the same Y\n"},
+         "2/0 Error reading table top calibration file\n"},
+        {"2 2\n100 0 0\n100 100 0\n0 0 0\n0 100 0\n", "0/1 Error reading table top calibration file\n"},
+        {"2 2\n0 100 0\n0 0 0\n100 100 0\n100 0 0\n", "1/0 Error reading table top calibration file\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(load(c.text).nx, 0) << c.text;

@@ -115,9 +115,9 @@ TEST(LogicInput, NegationOfConstantsAndUnknownFunctions) {
     driver.setVirtualInputs({record(0, 1, 1, true), record(14, 1, 1, true), record(-1, 1, 1, false)});
     EXPECT_TRUE(driver.readInput(500, nullptr));
     EXPECT_TRUE(driver.readInput(500, nullptr));
-    // An unknown function keeps the last value, so negation flips it at every read.
+    // An unknown function is false of its own, so negated it stays true at every read.
     EXPECT_TRUE(driver.readInput(501, nullptr));
-    EXPECT_FALSE(driver.readInput(501, nullptr));
+    EXPECT_TRUE(driver.readInput(501, nullptr));
     EXPECT_TRUE(driver.readInput(501, nullptr));
     EXPECT_FALSE(driver.readInput(502, nullptr));
     EXPECT_EQ(operandsRead(driver), "") << "constants and unknown functions read no operand";
