@@ -117,13 +117,7 @@ class DocumentBuilder {
     }
 
     void writeLayer(xmlNodePtr table, const DxfRecord& record) {
-        xmlNodePtr layer = addDxfElement(table, "layer");
-        if (const std::string* name = record.find(2)) {
-            setDxfText(layer, "name", text_.decode(*name));
-        }
-        if (const std::string* color = record.find(62)) {
-            setDxfNumber(layer, "color", *color, 62);
-        }
+        writeDxfAttributes(addDxfElement(table, "layer"), record.pairs, {{2, "name"}, {62, "color"}}, text_);
     }
 
     // BLOCK, its entities, ENDBLK.
@@ -134,18 +128,8 @@ class DocumentBuilder {
             }
             const DxfRecord& record = records_[at];
             xmlNodePtr block = addDxfElement(section, "block");
-            if (const std::string* name = record.find(2)) {
-                setDxfText(block, "block-name", text_.decode(*name));
-            }
-            const struct {
-                int code;
-                const char* name;
-            } base[] = {{10, "base-x"}, {20, "base-y"}, {30, "base-z"}};
-            for (const auto& coordinate : base) {
-                if (const std::string* value = record.find(coordinate.code)) {
-                    setDxfNumber(block, coordinate.name, *value, coordinate.code);
-                }
-            }
+            writeDxfAttributes(block, record.pairs,
+                               {{2, "block-name"}, {10, "base-x"}, {20, "base-y"}, {30, "base-z"}}, text_);
             size_t blockEnd = at + 1;
             while (blockEnd < end && records_[blockEnd].type != "ENDBLK") {
                 ++blockEnd;

@@ -8,12 +8,7 @@
 
 namespace {
 
-struct AttributeRule {
-    int code;
-    const char* name;
-    int fallbackCode = 0;  // a group whose value stands in when code is missing; 0 for none
-};
-using AttributeRules = std::vector<AttributeRule>;
+using AttributeRules = DxfAttributeRules;
 
 using ExtraWriter = void (*)(xmlNodePtr element, const DxfEntity& entity, DxfTextDecoder& text);
 
@@ -25,22 +20,12 @@ struct EntityKind {
 
 const double kPi = 3.141592653589793;
 
-// Codes below 10 hold text; the others in these tables hold numbers.
-void writeAttributes(xmlNodePtr element, const std::vector<DxfPair>& pairs, const AttributeRules& rules,
-                     DxfTextDecoder& text) {
-    for (const AttributeRule& rule : rules) {
-        const std::string* value = findDxfValue(pairs, rule.code);
-        if (!value && rule.fallbackCode != 0) {
-            value = findDxfValue(pairs, rule.fallbackCode);
-        }
-        if (!value) {
-            continue;
-        }
-        if (rule.code < 10) {
-            setDxfText(element, rule.name, text.decode(*value));
-        } else {
-            setDxfNumber(element, rule.name, *value, rule.code);
-        }
+// The value of code, or fallback when the drawing gives none or no number.
+void writeNumberOr(xmlNodePtr element, const char* name, const std::vector<DxfPair>& pairs, int code,
+                   double fallback) {
+    const std::string* value = findDxfValue(pairs, code);
+    if (!value || !setDxfNumber(element, name, *value, code)) {
+        setDxfReal(element, name, fallback);
     }
 }
 
@@ -48,11 +33,8 @@ void writeAttributes(xmlNodePtr element, const std::vector<DxfPair>& pairs, cons
 void writePoint(xmlNodePtr parent, const char* name, const std::vector<DxfPair>& pairs,
                 const AttributeRules& rules) {
     xmlNodePtr point = addDxfElement(parent, name);
-    for (const AttributeRule& rule : rules) {
-        const std::string* value = findDxfValue(pairs, rule.code);
-        if (!value || !setDxfNumber(point, rule.name, *value, rule.code)) {
-            setDxfReal(point, rule.name, 0);
-        }
+    for (const DxfAttributeRule& rule : rules) {
+        writeNumberOr(point, rule.name, pairs, rule.code, 0);
     }
 }
 
@@ -193,21 +175,36 @@ void writeNormal(xmlNodePtr element, const DxfRecord& record) {
         return;
     }
     for (const auto& part : parts) {
-        const std::string* value = record.find(part.code);
-        if (!value || !setDxfNumber(element, part.name, *value, part.code)) {
-            setDxfReal(element, part.name, part.fallback);
-        }
+        writeNumberOr(element, part.name, record.pairs, part.code, part.fallback);
     }
 }
 
 }  // namespace
 
+void writeDxfAttributes(xmlNodePtr element, const std::vector<DxfPair>& pairs, const DxfAttributeRules& rules,
+                        DxfTextDecoder& text) {
+    for (const DxfAttributeRule& rule : rules) {
+        const std::string* value = findDxfValue(pairs, rule.code);
+        if (!value && rule.fallbackCode != 0) {
+            value = findDxfValue(pairs, rule.fallbackCode);
+        }
+        if (!value) {
+            continue;
+        }
+        if (rule.code < 10) {
+            setDxfText(element, rule.name, text.decode(*value));
+        } else {
+            setDxfNumber(element, rule.name, *value, rule.code);
+        }
+    }
+}
+
 void writeDxfEntity(xmlNodePtr parent, const DxfEntity& entity, DxfTextDecoder& text) {
     const DxfRecord& record = *entity.record;
     xmlNodePtr element = addDxfElement(parent, elementNameOf(record.type));
-    writeAttributes(element, record.pairs, {{8, "layer"}, {62, "color"}}, text);
+    writeDxfAttributes(element, record.pairs, {{8, "layer"}, {62, "color"}}, text);
     if (const EntityKind* kind = kindOf(record.type)) {
-        writeAttributes(element, record.pairs, kind->attributes, text);
+        writeDxfAttributes(element, record.pairs, kind->attributes, text);
         if (kind->extra) {
             kind->extra(element, entity, text);
         }
