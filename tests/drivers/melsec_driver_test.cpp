@@ -81,11 +81,8 @@ int exchange(MelsecLine& m, const std::function<int(IBMelSecNet&)>& call, const 
              const std::string& what) {
     ScriptedPlc plc(m.line, script);
     int answer = call(m.driver);
-    std::vector<std::string> expected;
-    for (const PlcStep& step : script) {
-        expected.push_back(step.expectedFrame);
-    }
-    EXPECT_EQ(plc.received(), expected) << what;
+    EXPECT_EQ(plc.received(), plc.expectedFrames()) << what;
+    EXPECT_FALSE(plc.sawInterleaving()) << what;
     return answer;
 }
 

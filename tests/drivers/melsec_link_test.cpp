@@ -49,11 +49,7 @@ struct LinkLine {
 Outcome run(LinkLine& link, const Request& request, const std::vector<PlcStep>& script, const char* what) {
     ScriptedPlc plc(link.line, script);
     Outcome outcome = request(*link.port);
-    const std::vector<std::string>& received = plc.received();
-    EXPECT_EQ(received.size(), script.size()) << what;
-    for (size_t i = 0; i < received.size() && i < script.size(); ++i) {
-        EXPECT_EQ(received[i], script[i].expectedFrame) << what << ", sending " << i + 1;
-    }
+    EXPECT_EQ(plc.received(), plc.expectedFrames()) << what;
     EXPECT_FALSE(plc.sawInterleaving()) << what;
     return outcome;
 }
@@ -208,7 +204,7 @@ TEST(MelsecLink, ReplyEndsAtItsLengthALeadingNakOrTheSumAfterEtx) {
         ASSERT_TRUE(link.port) << c.what;
         ScriptedPlc plc(link.line, {{enq("00FFRR2", "C2"), c.sent}});
         EXPECT_EQ(melsecTransact(*link.port, "00FFRR2", c.replyLength), c.reply) << c.what;
-        EXPECT_EQ(plc.received(), std::vector<std::string>{enq("00FFRR2", "C2")}) << c.what;
+        EXPECT_EQ(plc.received(), plc.expectedFrames()) << c.what;
     }
 }
 

@@ -48,6 +48,14 @@ const std::vector<std::string>& ScriptedPlc::received() {
     return received_;
 }
 
+std::vector<std::string> ScriptedPlc::expectedFrames() const {
+    std::vector<std::string> frames;
+    for (const PlcStep& step : script_) {
+        frames.push_back(step.expectedFrame);
+    }
+    return frames;
+}
+
 bool ScriptedPlc::sawInterleaving() {
     finish();
     return interleaved_;

@@ -44,6 +44,8 @@ class ScriptedPlc {
 
     // The frames received, one per step reached; waits for the script to end first.
     const std::vector<std::string>& received();
+    // The frames of every step, as the script expects them.
+    std::vector<std::string> expectedFrames() const;
     // Whether bytes of another frame came while a request was waiting for its reply.
     bool sawInterleaving();
 
