@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "persistence/storable_escape.h"
+
 namespace {
 
 template <class T>
@@ -55,7 +57,7 @@ bool takeFinite(storable_attr_list& list, const char* name, const char* type, Ge
 }  // namespace
 
 void copyText(char* buffer, size_t size, const char* text) {
-    size_t length = strnlen(text, size - 1);
+    size_t length = storable_text_cut(text, size - 1);
     memcpy(buffer, text, length);
     buffer[length] = '\0';
 }

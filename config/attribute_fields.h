@@ -16,7 +16,8 @@
 #include "persistence/point3d.h"
 #include "persistence/storable_attr_list.h"
 
-// Copies at most size - 1 characters of text into buffer and terminates it.
+// Copies at most size - 1 bytes of text into buffer, never the start of a character alone (see
+// storable_escape.h), and terminates it.
 void copyText(char* buffer, size_t size, const char* text);
 
 void putField(storable_attr_list& list, const char* name, bool value, int index = -1, int subindex = -1);
@@ -45,7 +46,7 @@ bool takeField(storable_attr_list& list, const char* name, point3d& field, int i
 // with one warning on stderr naming the key, and the field keeps its value.
 bool takeBounded(storable_attr_list& list, const char* name, int& field, int low, int high, int index = -1,
                  int subindex = -1);
-// The text cut to size - 1 characters.
+// The text cut like copyText.
 bool takeText(storable_attr_list& list, const char* name, char* buffer, size_t size, int index = -1,
               int subindex = -1);
 bool takeField(storable_attr_list& list, const char* name, std::optional<std::string>& field, int index = -1,

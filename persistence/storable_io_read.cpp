@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "persistence/storable_escape.h"
 #include "persistence/storable_io.h"
 
 namespace {
@@ -99,7 +100,7 @@ void storable_io::read_header() {
     for (const header_text& text : texts) {
         const char* value = nullptr;
         if (attributes.get_string(text.name, &value)) {
-            snprintf(text.target, text_size, "%s", value);
+            snprintf(text.target, text_size, "%.*s", int(storable_text_cut(value, text_size - 1)), value);
         }
     }
     attributes.free_all();

@@ -34,6 +34,16 @@ point3d point_of(const std::string& value) {
 
 }  // namespace
 
+// A string value in the file's UTF-8. Where texts are UTF-8 in memory, one that is not (a program's
+// own text, or bytes from elsewhere) is taken as the Latin-1 it would be in the other locale rather
+// than refused: a refused value would fail every later save of the whole record.
+std::string storable_libxml::file_text(const std::string& value) const {
+    if (latin1 || !xmlCheckUTF8(BAD_CAST value.c_str())) {
+        return storable_latin1_to_utf8(value);
+    }
+    return value;
+}
+
 storable_libxml::storable_libxml() : latin1(storable_latin1_from_environment()) {}
 
 storable_libxml::~storable_libxml() {
@@ -110,8 +120,7 @@ void storable_libxml::add_value_content(xmlNodePtr element, const storable_attr&
             add_number_property(element, "z", "%lf", point.z);
         }
     } else {
-        const std::string text =
-            latin1 && attr.type == "string" ? storable_latin1_to_utf8(attr.value) : attr.value;
+        const std::string text = attr.type == "string" ? file_text(attr.value) : attr.value;
         // A file holding a character that XML cannot hold would not read back at all, so the write
         // fails instead and the file written before stays as it was.
         if (!storable_xml_text_is_storable(text)) {

@@ -19,7 +19,8 @@
 // the file as an entity reference still read, as a line feed.
 //
 // Latin-1: unless LANG (or, when LANG is not set, LC_ALL) contains "UTF-8", string values are Latin-1
-// in memory and UTF-8 in the file.
+// in memory and UTF-8 in the file. Where they are UTF-8 in memory, a value that is no valid UTF-8 is
+// written as the Latin-1 text it would be in the other locale.
 //
 // libxml2's keep-blanks default is left at 0 by every read and at 1 by every write; later parses of
 // the calling thread run under it. The reader skips text between elements either way.
@@ -68,4 +69,5 @@ class storable_libxml : public storable_io {
     void add_attribute_properties(xmlNodePtr element, const storable_attr& attr);
     void add_value_content(xmlNodePtr element, const storable_attr& attr);
     bool read_value(xmlNodePtr element, const char* type, std::string& value);
+    std::string file_text(const std::string& value) const;
 };

@@ -110,8 +110,9 @@ TEST(StorableXmlFile, EveryAttributeTypeRoundTripsThroughAFile) {
     EXPECT_STREQ(in.date_created, out.date_created);
 }
 
-// XML cannot hold control characters, nor bytes that are no UTF-8 where texts are UTF-8 in memory: such
-// a text fails the write and the file written before stays whole, instead of a file that never reads.
+// XML cannot hold control characters: such a text fails the write and the file written before stays
+// whole, instead of a file that never reads. (Bytes that are no UTF-8 where texts are UTF-8 in memory
+// are written as Latin-1, see the round-trip tests.)
 TEST(StorableXmlFile, TextXmlCannotHoldFailsTheWriteAndKeepsTheOldFile) {
     ScopedEnv lang("LANG", "en_US.UTF-8");
     TempDir dir;
@@ -121,7 +122,7 @@ TEST(StorableXmlFile, TextXmlCannotHoldFailsTheWriteAndKeepsTheOldFile) {
     ASSERT_EQ(storable_libxml_file(path.c_str()).write_object(&node), 1);
     const std::string before = testsupport::readFile(path);
 
-    for (const char* label : {"bell\x07", "caf\xe9"}) {
+    for (const char* label : {"bell\x07", "\x01"}) {
         snprintf(node.label, sizeof node.label, "%s", label);
         testing::internal::CaptureStderr();
         EXPECT_EQ(storable_libxml_file(path.c_str()).write_object(&node), 0) << label;
