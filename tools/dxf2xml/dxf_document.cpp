@@ -73,7 +73,7 @@ class DocumentBuilder {
     }
 
     void readEncoding(const DxfRecord& header) {
-        for (const std::vector<DxfPair>& variable : header.pointsFrom(9)) {
+        for (const std::vector<DxfPair>& variable : header.runsFrom(9)) {
             const std::string name = dxfTrimmed(variable.front().value);
             const std::string* value = findDxfValue(variable, 1);
             const std::string* codePage = findDxfValue(variable, 3);
@@ -86,7 +86,7 @@ class DocumentBuilder {
     }
 
     void writeHeader(xmlNodePtr section, const DxfRecord& header) {
-        for (const std::vector<DxfPair>& variable : header.pointsFrom(9)) {
+        for (const std::vector<DxfPair>& variable : header.runsFrom(9)) {
             const std::string name = dxfTrimmed(variable.front().value);
             const std::string* flags = findDxfValue(variable, 70);
             if (flags && std::find(std::begin(kUnitVariables), std::end(kUnitVariables), name) !=

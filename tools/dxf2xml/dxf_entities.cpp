@@ -8,13 +8,11 @@
 
 namespace {
 
-using AttributeRules = DxfAttributeRules;
-
 using ExtraWriter = void (*)(xmlNodePtr element, const DxfEntity& entity, DxfTextDecoder& text);
 
 struct EntityKind {
     const char* type;
-    AttributeRules attributes;
+    DxfAttributeRules attributes;
     ExtraWriter extra = nullptr;
 };
 
@@ -31,14 +29,14 @@ void writeNumberOr(xmlNodePtr element, const char* name, const std::vector<DxfPa
 
 // A point element whose every coordinate is written, 0 where the drawing gives none.
 void writePoint(xmlNodePtr parent, const char* name, const std::vector<DxfPair>& pairs,
-                const AttributeRules& rules) {
+                const DxfAttributeRules& rules) {
     xmlNodePtr point = addDxfElement(parent, name);
     for (const DxfAttributeRule& rule : rules) {
         writeNumberOr(point, rule.name, pairs, rule.code, 0);
     }
 }
 
-const AttributeRules kVertexRules = {{10, "x"}, {20, "y"}, {30, "z"}, {42, "bulge"}};
+const DxfAttributeRules kVertexRules = {{10, "x"}, {20, "y"}, {30, "z"}, {42, "bulge"}};
 
 long integerOf(const std::string* value) {
     return value ? strtol(value->c_str(), nullptr, 10) : 0;
@@ -47,7 +45,7 @@ long integerOf(const std::string* value) {
 // The vertices of a lightweight polyline lie at its elevation (group 38).
 void writeLwpolylineVertices(xmlNodePtr element, const DxfEntity& entity, DxfTextDecoder&) {
     const std::string* elevation = entity.record->find(38);
-    for (std::vector<DxfPair> vertex : entity.record->pointsFrom(10)) {
+    for (std::vector<DxfPair> vertex : entity.record->runsFrom(10)) {
         vertex.push_back({30, elevation ? *elevation : "0"});
         writePoint(element, "vertex", vertex, kVertexRules);
     }
@@ -66,7 +64,7 @@ void writePolylineVertices(xmlNodePtr element, const DxfEntity& entity, DxfTextD
 }
 
 void writeSplineControls(xmlNodePtr element, const DxfEntity& entity, DxfTextDecoder&) {
-    const auto controls = entity.record->pointsFrom(10);
+    const auto controls = entity.record->runsFrom(10);
     setDxfText(element, "control-count", std::to_string(controls.size()));
     for (const std::vector<DxfPair>& control : controls) {
         writePoint(element, "control", control, {{10, "x"}, {20, "y"}, {30, "z"}});
@@ -97,15 +95,15 @@ void writeMtextStringAndRotation(xmlNodePtr element, const DxfEntity& entity, Dx
     }
 }
 
-const AttributeRules kCentre = {{10, "center-x"}, {20, "center-y"}, {30, "center-z"}};
-const AttributeRules kPoint = {{10, "x"}, {20, "y"}, {30, "z"}};
-const AttributeRules kCorners = {{10, "x"},  {20, "y"},      {30, "z"},      {11, "x1"},
-                                 {21, "y1"}, {31, "z1"},     {12, "x2"},     {22, "y2"},
-                                 {32, "z2"}, {13, "x3", 12}, {23, "y3", 22}, {33, "z3", 32}};
-const AttributeRules kRayLike = {{10, "x"},           {20, "y"},           {30, "z"},
-                                 {11, "direction-x"}, {21, "direction-y"}, {31, "direction-z"}};
+const DxfAttributeRules kCentre = {{10, "center-x"}, {20, "center-y"}, {30, "center-z"}};
+const DxfAttributeRules kPoint = {{10, "x"}, {20, "y"}, {30, "z"}};
+const DxfAttributeRules kCorners = {{10, "x"},  {20, "y"},      {30, "z"},      {11, "x1"},
+                                    {21, "y1"}, {31, "z1"},     {12, "x2"},     {22, "y2"},
+                                    {32, "z2"}, {13, "x3", 12}, {23, "y3", 22}, {33, "z3", 32}};
+const DxfAttributeRules kRayLike = {{10, "x"},           {20, "y"},           {30, "z"},
+                                    {11, "direction-x"}, {21, "direction-y"}, {31, "direction-z"}};
 
-AttributeRules joined(AttributeRules first, const AttributeRules& second) {
+DxfAttributeRules joined(DxfAttributeRules first, const DxfAttributeRules& second) {
     first.insert(first.end(), second.begin(), second.end());
     return first;
 }
@@ -154,7 +152,8 @@ const EntityKind* kindOf(const std::string& type) {
     return nullptr;
 }
 
-// The type in lower case, as an XML name: characters that no name may hold become '_'.
+// The type in lower case, as an XML name: characters that no name may hold become '_'. Behind the
+// prefix "dxf:" any such name is a well-formed XML name, even one that starts with a digit.
 std::string elementNameOf(const std::string& type) {
     std::string name;
     for (unsigned char c : type) {

@@ -21,7 +21,7 @@ const std::string* DxfRecord::find(int code) const {
     return findDxfValue(pairs, code);
 }
 
-std::vector<std::vector<DxfPair>> DxfRecord::pointsFrom(int startCode) const {
+std::vector<std::vector<DxfPair>> DxfRecord::runsFrom(int startCode) const {
     std::vector<std::vector<DxfPair>> points;
     for (const DxfPair& pair : pairs) {
         if (pair.code == startCode) {

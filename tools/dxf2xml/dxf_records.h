@@ -13,9 +13,10 @@ struct DxfRecord {
 
     // The first value of a group code in the record, or null.
     const std::string* find(int code) const;
-    // All pairs from each pair of startCode up to the next one: the points of a lightweight polyline
-    // or the control points of a spline. Pairs before the first startCode belong to no point.
-    std::vector<std::vector<DxfPair>> pointsFrom(int startCode) const;
+    // The pairs in runs, each from a pair of startCode up to the next one: the points of a lightweight
+    // polyline, the control points of a spline, the variables of the header. Pairs before the first
+    // startCode belong to no run.
+    std::vector<std::vector<DxfPair>> runsFrom(int startCode) const;
 };
 
 // An entity and the records that belong to it: a polyline's VERTEX records, an insert's ATTRIB
