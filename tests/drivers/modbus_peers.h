@@ -1,0 +1,91 @@
+// Peers for the Modbus tests: libmodbus's server on a thread (TCP on port 502 of a loopback address
+// of the test's own, or RTU on the master of a pty pair), raw loopback sockets for scripted TCP
+// peers, and the program log captured in a file.
+#pragma once
+
+#include "tests/support/temp_dir.h"
+
+#include <modbus.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace modbustest {
+
+// Bytes written as hex pairs, "01 03 00 00"; blanks are ignored.
+std::vector<uint8_t> bytes(const std::string& hex);
+std::string hex(const std::vector<uint8_t>& data);
+// The frame with its CRC appended, as an RTU device sends it.
+std::vector<uint8_t> withCrc(std::vector<uint8_t> frame);
+
+// One request the server received: its function code and its 1-based address.
+struct ServedRequest {
+    int function;
+    int address;
+    bool operator==(const ServedRequest& other) const {
+        return function == other.function && address == other.address;
+    }
+};
+
+// libmodbus's server with 500 of each kind of point, answering until destroyed.
+class ModbusServer {
+  public:
+    static constexpr int kPoints = 500;
+
+    // TCP on address:502.
+    explicit ModbusServer(const std::string& address);
+    // RTU as the given slave on an open descriptor (the master of a pty pair), which stays open.
+    ModbusServer(int descriptor, int slave);
+    ~ModbusServer();
+    ModbusServer(const ModbusServer&) = delete;
+    ModbusServer& operator=(const ModbusServer&) = delete;
+
+    // The mapping by 1-based address, as the driver names the points.
+    int holdingRegister(int address);
+    bool coil(int address);
+    void setHoldingRegister(int address, int value);
+    void setDiscreteInput(int address, bool on);
+    std::vector<ServedRequest> requests();
+
+  private:
+    void serveTcp(int listener);
+    void serveRtu();
+    // Answers one request when one arrives within a short wait; false when the line closed.
+    bool serveOne(int descriptor);
+
+    modbus_t* context_ = nullptr;
+    modbus_mapping_t* mapping_ = nullptr;
+    std::mutex mutex_;  // guards the mapping and the request list
+    std::vector<ServedRequest> requests_;
+    std::atomic<bool> stop_{false};
+    bool rtu_ = false;
+    std::thread thread_;
+};
+
+// A listening TCP socket on address:502; backlog as listen() takes it.
+int listenOn(const std::string& address, int backlog = 4);
+// The next connection of a listener, waiting at most timeoutMs; -1 when none came.
+int acceptOne(int listener, int timeoutMs = 2000);
+// Up to count bytes a connected socket received, waiting at most timeoutMs for each part.
+std::vector<uint8_t> receive(int socket, size_t count, int timeoutMs = 2000);
+bool sendAll(int socket, const std::vector<uint8_t>& data);
+
+// Points g_log_file at a file of its own until destroyed.
+class LogCapture {
+  public:
+    LogCapture();
+    ~LogCapture();
+    std::string text();
+
+  private:
+    testsupport::TempDir dir_;
+    FILE* file_;
+    FILE* previous_;
+};
+
+}  // namespace modbustest
