@@ -80,36 +80,31 @@ TEST(Dxf2xml, FileNamesWithSpacesAndQuotesAreTakenAsTheyAre) {
 TEST(Dxf2xml, TextBecomesUtf8ThatParses) {
     const std::string r12 = "9\n$ACADVER\n1\nAC1009\n";
     const std::string r2007 = "9\n$ACADVER\n1\nAC1021\n";
+    const std::string cp1252 = "9\n$DWGCODEPAGE\n3\nANSI_1252\n";
+    const std::string replaced = "\xEF\xBF\xBD";  // U+FFFD
     const struct {
         const char* what;
         std::string header;
         std::string string;
-        const char* expected;
+        std::string expected;
     } cases[] = {
-        {"Windows Latin code page", r12 + "9\n$DWGCODEPAGE\n3\nANSI_1252\n",
-         "Gr\xFC\xDF"
-         "e",
-         "Grüße"},
+        {"Windows Latin code page", r12 + cp1252, std::string("Gr\xFC\xDF") + "e", "Grüße"},
         {"code page before the version", "9\n$DWGCODEPAGE\n3\nANSI_1251\n" + r12, "\xCF\xF0\xE8", "При"},
-        {"escapes beyond the code page", r12 + "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "\\U+03a9\\U+03A9 \\U+12",
-         "ΩΩ \\U+12"},
-        {"UTF-8 drawing keeps its text", r2007 + "9\n$DWGCODEPAGE\n3\nANSI_1252\n", "Grüße", "Grüße"},
-        {"invalid UTF-8 is replaced", r2007,
-         "a\xFF"
-         "b\xC3",
-         "a\xEF\xBF\xBD"
-         "b\xEF\xBF\xBD"},
-        {"no code page: not UTF-8 is replaced", "", "\xE4x", "\xEF\xBF\xBDx"},
-        {"unknown code page converts nothing", r12 + "9\n$DWGCODEPAGE\n3\nNO_SUCH_PAGE\n", "\xE4",
-         "\xEF\xBF\xBD"},
-        {"control characters XML cannot hold", r2007, "a\x01z\\U+0000", "a\xEF\xBF\xBDz\xEF\xBF\xBD"},
+        {"byte the code page leaves undefined", r12 + cp1252, "\x81\xFC", replaced + "ü"},
+        {"escapes beyond the code page", r12 + cp1252, "\\U+03a9\\U+03A9 \\U+12", "ΩΩ \\U+12"},
+        {"UTF-8 in an older drawing stays", r12 + cp1252, "Grüße", "Grüße"},
+        {"UTF-8 drawing keeps its text", r2007 + cp1252, "Grüße", "Grüße"},
+        {"invalid UTF-8 is replaced", r2007, std::string("a\xFF") + "b\xC3", "a" + replaced + "b" + replaced},
+        {"no code page: not UTF-8 is replaced", "", "\xE4x", replaced + "x"},
+        {"unknown code page converts nothing", r12 + "9\n$DWGCODEPAGE\n3\nNO_SUCH_PAGE\n", "\xE4", replaced},
+        {"control characters XML cannot hold", r2007, "a\x01z\\U+0000", "a" + replaced + "z" + replaced},
     };
     TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(writeFile(dir.file("text.dxf"), textDrawing(c.header, c.string)));
         ASSERT_EQ(runDxf2xml({dir.file("text.dxf"), dir.file("text.xml")}).status, 0);
-        EXPECT_THAT(readFile(dir.file("text.xml")), HasSubstr("string=\"" + std::string(c.expected) + "\""));
+        EXPECT_THAT(readFile(dir.file("text.xml")), HasSubstr("string=\"" + c.expected + "\""));
         EXPECT_TRUE(parses(dir.file("text.xml")));
     }
 }

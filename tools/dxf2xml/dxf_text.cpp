@@ -97,7 +97,8 @@ std::string expandUnicodeEscapes(const std::string& text) {
     for (size_t found; (found = text.find("\\U+", at)) != std::string::npos;) {
         out.append(text, at, found - at);
         at = found + 3;
-        if (text.size() - at < 4 || !std::all_of(text.begin() + at, text.begin() + at + 4, ::isxdigit)) {
+        if (text.size() - at < 4 || !std::all_of(text.begin() + at, text.begin() + at + 4,
+                                                 [](unsigned char c) { return std::isxdigit(c) != 0; })) {
             out += "\\U+";
             continue;
         }
@@ -109,8 +110,15 @@ std::string expandUnicodeEscapes(const std::string& text) {
     return out;
 }
 
-bool isAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+bool isUtf8(const std::string& text) {
+    char32_t c;
+    size_t length;
+    for (size_t at = 0; at < text.size(); at += length) {
+        if (!decodeUtf8(text, at, c, length)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // The iconv name of a code page: "ANSI_1252" and "DOS850" are the Windows and DOS code pages.
@@ -153,7 +161,7 @@ void DxfTextDecoder::openConverter() {
 }
 
 std::string DxfTextDecoder::decode(const std::string& raw) {
-    const std::string text = converter_ == kNoConverter || isAscii(raw) ? raw : fromCodePage(raw);
+    const std::string text = converter_ == kNoConverter || isUtf8(raw) ? raw : fromCodePage(raw);
     return xmlSafeUtf8(expandUnicodeEscapes(text));
 }
 
