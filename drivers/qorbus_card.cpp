@@ -1,0 +1,113 @@
+#include "drivers/qorbus_card.h"
+
+#include "drivers/qorbus_frames.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kTries = 3;
+constexpr int kMessageBytesLimit = 107;  // step bytes per motion message
+constexpr int kMaxTicksPerMessage = 32;
+constexpr int kSixAxisTicksPerMessage = 24;
+
+int ticksPerMessageFor(int axes) {
+    if (axes == 6) {
+        return kSixAxisTicksPerMessage;
+    }
+    if (axes <= 0) {
+        return 0;
+    }
+    return std::min(kMessageBytesLimit / axes, kMaxTicksPerMessage);
+}
+
+}  // namespace
+
+IBQorBusCard::IBQorBusCard() {
+    axisSign.fill(1);
+    resetMessageBuilder();
+}
+
+IBQorBusCard::~IBQorBusCard() = default;
+
+void IBQorBusCard::acquire() {
+    lock.lock();
+    ++lockDepth;
+    lockHeld = true;
+}
+
+void IBQorBusCard::release() {
+    if (--lockDepth == 0) {
+        lockHeld = false;
+    }
+    lock.unlock();
+}
+
+std::optional<std::string> IBQorBusCard::exchange(
+    const std::string& request, const QorBusRequestRule& rule,
+    const std::function<AnswerVerdict(const std::string&)>& check) {
+    CardLock hold(*this);
+    std::optional<std::string> accepted;
+    int tries = 0;
+    int staleRepeats = 0;
+    for (;;) {
+        ++tries;
+        send(request, '\0');
+        std::optional<std::string> answer = receive(rule.t);
+        if (!answer) {
+            const bool tryAgain =
+                errorCode == kQorBusNotResponding || (rule.retryOnCodeZero && errorCode == 0);
+            if (tryAgain && tries < kTries) {
+                continue;
+            }
+            break;
+        }
+        const AnswerVerdict verdict = check ? check(*answer) : AnswerVerdict::Accept;
+        if (verdict == AnswerVerdict::Accept) {
+            accepted = std::move(answer);
+            break;
+        }
+        if (verdict == AnswerVerdict::Refuse) {
+            break;
+        }
+        if (++staleRepeats > kMaxStaleRepeats) {
+            errorCode = kQorBusNotResponding;  // never the answer it asked for
+            break;
+        }
+        --tries;  // a stale answer costs no try
+    }
+    if (tries > 1 && rule.drainAfterRetry) {
+        drain();
+    }
+    return accepted;
+}
+
+std::optional<std::string> IBQorBusCard::exchangeExpecting(const std::string& request,
+                                                           const QorBusRequestRule& rule,
+                                                           const char* prefix) {
+    if (!prefix) {
+        return exchange(request, rule, std::function<AnswerVerdict(const std::string&)>());
+    }
+    const size_t length = strlen(prefix);
+    return exchange(request, rule, [prefix, length](const std::string& answer) {
+        return answer.compare(0, length, prefix) == 0 ? AnswerVerdict::Accept : AnswerVerdict::Stale;
+    });
+}
+
+void IBQorBusCard::resetMessageBuilder() {
+    message.clear();
+    ticksInMessage = 0;
+    sequence = 0;
+    advanceCount = 0;
+    errorCode = 0;
+    ticksPerMessage = ticksPerMessageFor(axisCount);
+    sentRate.fill(0);
+    deficit.fill(0);
+    pendingSteps.fill(0);
+    rawChannel.fill(false);
+    outputCache.fill(false);
+}
+
+void IBQorBusCard::keepLine(const char* text, size_t length) {
+    line.assign(text, std::min(length, kMaxAnswerLine));
+}

@@ -1,0 +1,122 @@
+// IBQorBusDriver: what the serial and UDP QorBUS drivers share: the cards, the driver-wide fault
+// state, and the exchanges with all cards at once.
+//
+// Exchanges with every card (broadcasts, the motion stream, queue polls) take the card locks in card
+// order and release them in reverse (AllCardsLock); single-card requests take one lock only, so
+// there is no lock-order inversion.
+#pragma once
+
+#include "drivers/driver.h"
+#include "drivers/qorbus_card.h"
+#include "drivers/simul_io_image.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+class IBQorBusDriver : public IBDriver {
+  public:
+    explicit IBQorBusDriver(bool extraIoMode);
+    ~IBQorBusDriver() override;
+
+    void reset() override {}
+    void resetAxisOutputs() override {}
+    bool checkHardware() override { return false; }
+    bool pollError(bool) override { return errorCode != 0; }
+    const char* getErrorText() override { return nullptr; }
+    void clearError() override {}
+    int readKey() override { return 0; }
+    bool reservedFlag() const override { return false; }
+    void refreshInputs() override {}
+    void invalidateInputs() override { inputCacheValid = false; }
+    bool inputsValid() const override { return inputCacheValid; }
+    bool readInput(unsigned, int*) override { return false; }
+    int readAnalogInput(unsigned) override { return 0; }
+    void writeAnalogOutput(unsigned, int) override {}
+    void writeOutput(unsigned, bool) override {}
+    bool readOutput(unsigned, bool) override { return false; }
+    void enableDrives(bool) override {}
+    bool isReady() override { return false; }
+    void serialOut(unsigned, int, const unsigned char*) override {}
+    int getNumAxes() const override { return int(axisCount); }
+    int getNumInputs() const override { return int(inputCount); }
+    int getNumOutputs() const override { return int(outputCount + variableCount); }
+    int keyboardMode() const override { return 0; }
+    int keyCode(char c) const override { return static_cast<signed char>(c); }
+    int keyChar(int code) const override { return code & 0xFF; }
+    bool resetPending() const override { return false; }
+    void pulseStep(unsigned) override {}
+    void setStepLine(unsigned, bool) override {}
+    void setDirectionLine(unsigned, bool) override {}
+    bool getStepLine(unsigned) const override { return false; }
+    bool getDirectionLine(unsigned) const override { return false; }
+    void setAxisInversion(int, const char*) override {}
+    void setRawChannels(int, const char*) override {}
+    bool pushMotionTick(int, const int*, bool) override { return false; }
+    void flushMotion(bool) override {}
+    bool waitQueueLevel(int) override { return false; }
+    void setCardMode(int) override {}
+    void readPositions(int, int*, int*, bool) override {}
+    int readDriveRegister(int) override { return 0; }
+    double getTickRate() const override { return 1220.7; }
+    bool queueLow() const override { return queueLowFlag; }
+    int getEncoderDivisor() const override { return 32; }
+
+    // 45: sends a text that every card is to read.
+    virtual void broadcast(const std::string& text) = 0;
+    // 46: drops every answer still waiting.
+    virtual void discardAnswers() = 0;
+    // 47: collects answersEach answers beginning with prefix from every card: counts[i] the matching
+    // answers of card i; values[i] (when values is given) the number scanned with format ("%x" by
+    // default, or "%d") right after the prefix of the last one. True when every card answered
+    // answersEach times. The caller holds every card lock.
+    virtual bool readAllAnswers(int answersEach, const char* prefix, int* counts, int* values, int t,
+                                const char* format) = 0;
+    // 48: motion-queue ticks that a queue report lags behind.
+    virtual int getLatencyTicks() const = 0;
+
+    // A card's fault code, polling the card first when forced, or when it stopped answering and no
+    // exchange holds it. A card that missed two polls in a row has its transport reopened.
+    int cardStatus(IBQorBusCard& card, bool force);
+    // After a fault met in an exchange with several cards: every card is told to disable its drives
+    // and what they answer is dropped.
+    void faultBroadcast();
+
+    unsigned cardCount() const { return unsigned(cards.size()); }
+
+    std::atomic<int> errorCode{0};  // the driver's fault code; 0 none
+    int errorCard = 0;              // the card that reported it
+    int ticksSinceSyncStart = 0;
+    int ticksSinceSyncClock = 0;
+    bool answersPending = false;
+    bool extraIoMode;
+    bool doubleBuffer = false;
+    std::atomic<bool> queueLowFlag{false};
+    // During discovery the next free number of each kind; afterwards the end of the driver's
+    // numbers of that kind.
+    unsigned axisCount = 0, inputCount = 0, outputCount = 0, analogInCount = 0, analogOutCount = 0,
+             variableCount = 0;
+    bool inputCacheValid = false;
+    std::vector<uint8_t> inputCache;
+    std::vector<std::unique_ptr<IBQorBusCard>> cards;
+    SimulIoImagePtr image;  // optional copy of the I/O values
+
+  protected:
+    // The queue level that an answer reports after its first character ("Q=<hex>H"), if any.
+    static bool reportedQueueLevel(const std::string& answer, int& level);
+    // Scans the number after prefix with format ("%x" when none, or "%d").
+    static bool scanValue(const char* text, const char* format, int& value);
+};
+
+// Takes every card lock in card order; releases them in reverse.
+class AllCardsLock {
+  public:
+    explicit AllCardsLock(IBQorBusDriver& driver);
+    ~AllCardsLock();
+    AllCardsLock(const AllCardsLock&) = delete;
+    AllCardsLock& operator=(const AllCardsLock&) = delete;
+
+  private:
+    IBQorBusDriver& driver_;
+};

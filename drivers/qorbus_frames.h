@@ -1,0 +1,35 @@
+// QorBUS framing: how a request text becomes the bytes on a serial line or in a datagram, how a
+// card's fault report is read, and the texts of the fault codes.
+//
+// Serial frame:    payload, 0x03, two lower-case hex digits of (3 + sum of payload) mod 256.
+// UDP frame:       payload, LF, LF, one byte c so that all bytes sum to 0 mod 256.
+// Broadcast frame: text (at most 110 bytes), LF, one byte c so that all bytes sum to 0 mod 256.
+#pragma once
+
+#include <string>
+
+constexpr size_t kMaxPayload = 252;
+// What goes out of an over-long request: one byte more than the limit, as the cards have always
+// been sent.
+constexpr size_t kOverlongPayloadSent = 253;
+constexpr size_t kMaxBroadcastText = 110;
+
+// The fault codes that the transport itself sets.
+constexpr int kQorBusNotResponding = 17;
+constexpr int kQorBusCannotOpenPort = 19;
+constexpr int kQorBusUndefinedError = 20;
+
+// The payload of a request: the text up to the terminator byte; an over-long one is logged
+// ("Error: qorbus buffer size exceeded") and cut.
+std::string requestPayload(const std::string& text, char terminator);
+std::string serialFrame(const std::string& payload);
+std::string udpFrame(const std::string& payload);
+std::string broadcastFrame(const std::string& text);
+
+// The answer is a card's fault report.
+bool isFaultReport(const char* answer);
+// The hexadecimal code after the first colon (and its blanks) of a fault report; 17 when there is
+// none.
+int faultCodeFromReport(const char* report);
+// Text of a fault code; codes outside the table take "Undefined error".
+const char* qorbusErrorText(int code);

@@ -1,0 +1,22 @@
+// IBQorBusSerialDrv, "QorBUS-Serial": one QorBUS card on a serial line, as the main driver or, in
+// extra-I/O mode, as the driver of one more I/O card numbered from 300 behind the main driver.
+#pragma once
+
+#include "drivers/qorbus_driver.h"
+
+#include <memory>
+#include <string>
+
+class IBQorBusSerialDrv : public IBQorBusDriver {
+  public:
+    // Drives a card made by the caller, without resetting or identifying it.
+    IBQorBusSerialDrv(std::unique_ptr<IBQorBusCard> card, bool extraIoMode);
+
+    const char* getName() const override { return "QorBUS-Serial"; }
+
+    void broadcast(const std::string& text) override;
+    void discardAnswers() override;
+    bool readAllAnswers(int answersEach, const char* prefix, int* counts, int* values, int t,
+                        const char* format) override;
+    int getLatencyTicks() const override { return 4; }
+};

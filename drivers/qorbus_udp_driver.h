@@ -1,0 +1,43 @@
+// IBQorBusUDPDrv, "QorBUS-UDP": up to ten QorBUS cards over UDP, all on one socket. Requests for all
+// cards go out as one broadcast datagram (to the card's own address when there is only one card).
+#pragma once
+
+#include "drivers/qorbus_driver.h"
+
+#include <netinet/in.h>
+
+#include <string>
+#include <vector>
+
+class IBQorBusUDPDrv : public IBQorBusDriver {
+  public:
+    // Builds the socket and the cards on it, without resetting or identifying them.
+    struct TransportOnly {};
+    IBQorBusUDPDrv(unsigned cardCount, const std::vector<std::string>& hosts,
+                   const std::string& broadcastHost, int port, TransportOnly);
+    ~IBQorBusUDPDrv() override;
+
+    const char* getName() const override { return "QorBUS-UDP"; }
+
+    void broadcast(const std::string& text) override;
+    void discardAnswers() override;
+    bool readAllAnswers(int answersEach, const char* prefix, int* counts, int* values, int t,
+                        const char* format) override;
+    int getLatencyTicks() const override { return 0; }
+
+    int socket = -1;
+    int port = 0;
+    std::string broadcastHost;
+    sockaddr_in broadcastAddress{};
+    bool hasBroadcastAddress = false;
+
+  private:
+    void openSocket();
+    // Makes the cards; false (and no cards) when two share a host.
+    bool makeCards(unsigned count, const std::vector<std::string>& hosts);
+    bool readOneCardAnswers(int answersEach, const char* prefix, int* counts, int* values, int t,
+                            const char* format);
+    bool readManyCardAnswers(int answersEach, const char* prefix, int* counts, int* values, int t,
+                             const char* format);
+    void logMissingAnswers(int answersEach, const char* prefix, int t, const int* counts);
+};

@@ -1,0 +1,64 @@
+// Helpers of the QorBUS driver tests: the program log in a file of the test's own, and the two
+// transports, each a real card object talking to a simulated card.
+#pragma once
+
+#include "drivers/qorbus_serial_card.h"
+#include "drivers/qorbus_udp_card.h"
+#include "tests/support/drivers/qorbus_sim_card.h"
+#include "tests/support/pty_pair.h"
+#include "tests/support/temp_dir.h"
+
+#include <memory>
+#include <string>
+
+namespace qorbustest {
+
+// Points the program log at a file for the test's lifetime.
+class LogFile {
+  public:
+    LogFile();
+    ~LogFile();
+    LogFile(const LogFile&) = delete;
+    LogFile& operator=(const LogFile&) = delete;
+    std::string text();
+
+  private:
+    testsupport::TempDir dir_;
+    FILE* file_;
+    FILE* previous_;
+};
+
+// One card on a pty, the simulated card on the device side.
+struct SerialLink {
+    SerialLink();
+    testsupport::PtyPair pty;
+    testsupport::QorBusSimCard& sim() { return simCard; }
+    testsupport::QorBusSimCard simCard;
+    testsupport::QorBusSimSerial peer;
+    IBQorBusSerialCard card;
+};
+
+// One card on loopback UDP, on a socket of the test's own.
+struct UdpLink {
+    UdpLink();
+    ~UdpLink();
+    testsupport::QorBusSimCard& sim() { return bus.card(0); }
+    testsupport::QorBusSimUdpBus bus;
+    int socket;
+    IBQorBusUDPCard card;
+};
+
+// Milliseconds that f takes.
+template <typename F>
+double millisecondsOf(F f);
+
+}  // namespace qorbustest
+
+#include <chrono>
+
+template <typename F>
+double qorbustest::millisecondsOf(F f) {
+    const auto start = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}

@@ -1,0 +1,156 @@
+// A simulated QorBUS card for tests and benchmarks: it answers the requests of the QorBUS drivers
+// from a state the test sets, checks the check bytes of every frame with its own arithmetic, and
+// records every frame it received, flagging bad ones. Scripts replace the state's answers where a
+// test needs a misbehaving card: silence, canned or stale answers, fault reports, raw bytes.
+//
+// Transports: QorBusSimSerial plays the card on the device side of a pty; QorBusSimUdpBus plays
+// several cards on loopback UDP, each at its own address, all receiving the broadcasts.
+#pragma once
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testsupport {
+
+struct QorBusSimFrame {
+    enum class Kind { Addressed, Broadcast, Bare };
+    Kind kind;
+    std::string payload;  // the request text
+    bool bad;             // the check bytes or the frame's form were wrong
+};
+
+// One answer as the card sends it.
+struct QorBusSimAnswer {
+    std::string text;
+    bool raw = false;           // sent exactly as given: no line end (serial) or LF (UDP) added
+    bool foreignFirst = false;  // UDP: a datagram from a foreign address comes first
+};
+
+// What the card's answers are made from.
+struct QorBusSimState {
+    std::string identity = "Mt=02 DI=10 DO=08 AI=04 AO=2 Va=4 DB=1 ABS=1";  // the "G" answer
+    std::string version;  // the "V" answer; the drive prefix and a V4 firmware by default
+    std::string status = "S=E E=1 IF=1";
+};
+
+class QorBusSimCard {
+  public:
+    QorBusSimCard();
+
+    // The state's answers are replaced by these, one per request, in order: a nullopt is silence.
+    void queueAnswers(const std::string& request, std::vector<std::optional<QorBusSimAnswer>> answers);
+    // A lasting answer to one request (nullopt: never answer it).
+    void setAnswer(const std::string& request, std::optional<QorBusSimAnswer> answer);
+    // A silent card answers nothing.
+    void setSilent(bool silent);
+    // Serial line end after each answer ("\n" by default).
+    void setLineEnd(const std::string& lineEnd);
+    // Each answer comes this long after its request; frames that arrive meanwhile count as
+    // interleaved.
+    void setAnswerDelayMs(int ms);
+
+    QorBusSimState state();
+    void setState(const QorBusSimState& state);
+
+    std::vector<QorBusSimFrame> frames() const;
+    // The payloads of the good addressed and broadcast frames, in order.
+    std::vector<std::string> requests() const;
+    int badFrames() const;
+    int interleavedFrames() const { return interleaved_; }
+    void clearFrames();
+
+    // Used by the transports.
+    std::optional<QorBusSimAnswer> answerTo(const QorBusSimFrame& frame);
+    std::string lineEnd() const;
+    int answerDelayMs() const { return delayMs_; }
+    void noteInterleaved() { ++interleaved_; }
+
+  private:
+    std::optional<std::string> stateAnswer(const std::string& request) const;
+
+    mutable std::mutex mutex_;
+    QorBusSimState state_;
+    std::map<std::string, std::deque<std::optional<QorBusSimAnswer>>> queued_;
+    std::map<std::string, std::optional<QorBusSimAnswer>> lasting_;
+    std::vector<QorBusSimFrame> frames_;
+    std::string lineEnd_ = "\n";
+    bool silent_ = false;
+    std::atomic<int> delayMs_{0};
+    std::atomic<int> interleaved_{0};
+};
+
+// Frame checks with the card's own arithmetic: a serial frame's two hex digits are 3 plus the
+// payload's byte sum; all bytes of a datagram sum to 0 mod 256.
+bool serialCheckDigitsMatch(const std::string& payload, const std::string& digits);
+bool datagramSumsToZero(const std::string& datagram);
+
+// The card on the device side of a serial line (the master of a pty).
+class QorBusSimSerial {
+  public:
+    QorBusSimSerial(int deviceFd, QorBusSimCard& card);
+    ~QorBusSimSerial();
+    QorBusSimSerial(const QorBusSimSerial&) = delete;
+    QorBusSimSerial& operator=(const QorBusSimSerial&) = delete;
+
+    // Bytes the card writes on its own, unasked.
+    void sendUnasked(const std::string& bytes);
+
+  private:
+    void run();
+    void handle(const QorBusSimFrame& frame);
+
+    int fd_;
+    QorBusSimCard& card_;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+// Cards on loopback UDP: card i at addresses[i], all on one free port, each also receiving what is
+// broadcast to 127.255.255.255.
+class QorBusSimUdpBus {
+  public:
+    static constexpr const char* kBroadcastHost = "127.255.255.255";
+    static constexpr const char* kForeignHost = "127.255.254.254";
+
+    explicit QorBusSimUdpBus(const std::vector<std::string>& addresses);
+    ~QorBusSimUdpBus();
+    QorBusSimUdpBus(const QorBusSimUdpBus&) = delete;
+    QorBusSimUdpBus& operator=(const QorBusSimUdpBus&) = delete;
+
+    int port() const { return port_; }
+    bool ok() const { return ok_; }
+    QorBusSimCard& card(size_t i) { return *cards_[i].card; }
+    size_t size() const { return cards_.size(); }
+    // Card i sends a datagram unasked to where its last request came from.
+    void sendUnasked(size_t i, const std::string& text);
+
+  private:
+    struct SimCard {
+        std::unique_ptr<QorBusSimCard> card;
+        int unicast = -1;
+        int broadcast = -1;
+        sockaddr_in lastSender{};
+    };
+    void run();
+    void handle(SimCard& card, int socket, bool viaBroadcast);
+
+    std::vector<SimCard> cards_;
+    int foreign_ = -1;
+    int port_ = 0;
+    bool ok_ = false;
+    std::atomic<bool> stop_{false};
+    std::mutex sendMutex_;
+    std::thread thread_;
+};
+
+}  // namespace testsupport
