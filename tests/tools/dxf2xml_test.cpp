@@ -3,13 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 #include <sys/stat.h>
 
 #include <string>
 
+#include "persistence/dxf_namespace.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tools/dxf2xml_testing.h"
 
+using testing::ElementsAre;
 using testing::HasSubstr;
 using testing::MatchesRegex;
 using testsupport::readFile;
@@ -39,6 +43,24 @@ bool parses(const std::string& path) {
 
 const char kBinaryStart[] = "AutoCAD Binary DXF\r\n\x1a\0\0\0SECTION";
 
+// The element names, as a reader compares them, of the nodes an XPath query selects, with the prefix
+// "dxf" registered for the filter's namespace as both readers do.
+std::vector<std::string> selectedNames(const std::string& path, const char* query) {
+    std::vector<std::string> names;
+    xmlDocPtr document =
+        xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlXPathContextPtr context = xmlXPathNewContext(document);
+    xmlXPathRegisterNs(context, BAD_CAST kDxfNamespacePrefix, BAD_CAST kDxfNamespaceUri);
+    xmlXPathObjectPtr result = xmlXPathEvalExpression(BAD_CAST query, context);
+    for (int i = 0; result && result->nodesetval && i < result->nodesetval->nodeNr; ++i) {
+        names.push_back(dxfElementName(reinterpret_cast<const char*>(result->nodesetval->nodeTab[i]->name)));
+    }
+    xmlXPathFreeObject(result);
+    xmlXPathFreeContext(context);
+    xmlFreeDoc(document);
+    return names;
+}
+
 // A drawing of one TEXT entity, behind a header of the given variables (pairs of lines).
 std::string textDrawing(const std::string& headerPairs, const std::string& string) {
     return "0\nSECTION\n2\nHEADER\n" + headerPairs +
@@ -59,6 +81,19 @@ TEST(Dxf2xml, HandWrittenDrawingsGiveTheirGoldenDocuments) {
         EXPECT_EQ(run.messages, "");
         EXPECT_EQ(readFile(output), readFile(dxf2xmlData(std::string(name) + ".xml")));
     }
+}
+
+TEST(Dxf2xml, ReadersFindEveryEntityAndTheUnitsInTheFiltersNamespace) {
+    // "3dface" is no valid local name: libxml2 keeps the element as "dxf:3dface", and readers compare
+    // the name after the prefix.
+    TempDir dir;
+    ASSERT_EQ(runDxf2xml({dxf2xmlData("simple_kinds.dxf"), dir.file("kinds.xml")}).status, 0);
+    EXPECT_THAT(selectedNames(dir.file("kinds.xml"), "/dxf:file/dxf:section[@name=\"entities\"]/*"),
+                ElementsAre("line", "point", "circle", "arc", "ellipse", "xline", "ray", "3dface", "solid",
+                            "dimension"));
+    EXPECT_THAT(selectedNames(dir.file("kinds.xml"),
+                              "/dxf:file/dxf:section[@name=\"header\"]/dxf:variable[@name=\"$LUNITS\"]"),
+                ElementsAre("variable"));
 }
 
 TEST(Dxf2xml, CrLfLineEndsReadLikeLf) {
