@@ -188,9 +188,11 @@ def compare_entity(where, element, entity):
         problems.append(f"{where}: element {element.name} for a {entity.dxftype()}")
         return
     compare(where, element, expected_attributes(entity))
-    for name in ("color", "normal-x"):
-        if entity.dxf.hasattr("color" if name == "color" else "extrusion") != (name in element.attributes):
-            problems.append(f"{where}: {name} written {name in element.attributes}, in the drawing the opposite")
+    # Written exactly when the drawing gives them.
+    for name, source in (("color", "color"), ("normal-x", "extrusion")):
+        if entity.dxf.hasattr(source) != (name in element.attributes):
+            problems.append(f"{where}: {name} written: {name in element.attributes}, in the drawing: "
+                            f"{entity.dxf.hasattr(source)}")
     child_name, points = expected_points(entity)
     if len(element.children) != len(points):
         problems.append(f"{where}: {len(element.children)} children, ezdxf reads {len(points)} points")

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "platform/file_handle.h"
 #include "tools/dxf2xml/dxf_document.h"
@@ -42,6 +43,6 @@ bool convertDxfFile(const std::string& input, const std::string& output, std::st
     if (!readDxfPairs(input, pairs, error)) {
         return false;
     }
-    const std::unique_ptr<xmlDoc, DocumentFreer> document(buildDxfDocument(pairs));
+    const std::unique_ptr<xmlDoc, DocumentFreer> document(buildDxfDocument(std::move(pairs)));
     return writeDocument(document.get(), output, error);
 }

@@ -153,13 +153,13 @@ class DocumentBuilder {
 
 }  // namespace
 
-xmlDocPtr buildDxfDocument(const std::vector<DxfPair>& pairs) {
+xmlDocPtr buildDxfDocument(std::vector<DxfPair> pairs) {
     xmlDocPtr document = xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0"));
     xmlNodePtr root = xmlNewDocNode(document, nullptr, reinterpret_cast<const xmlChar*>("file"), nullptr);
     xmlDocSetRootElement(document, root);
     xmlSetNs(root, xmlNewNs(root, reinterpret_cast<const xmlChar*>(kDxfNamespaceUri),
                             reinterpret_cast<const xmlChar*>(kDxfNamespacePrefix)));
-    const std::vector<DxfRecord> records = groupDxfRecords(pairs);
+    const std::vector<DxfRecord> records = groupDxfRecords(std::move(pairs));
     DocumentBuilder(records, root).build();
     return document;
 }

@@ -14,4 +14,4 @@
 //   tables:   the layer table as `table` name="layer" with a `layer` element (name, color) per layer;
 //   blocks:   a `block` element (block-name, base-x, base-y, base-z) per block, holding its entities;
 //   entities: the drawing's entities.
-xmlDocPtr buildDxfDocument(const std::vector<DxfPair>& pairs);
+xmlDocPtr buildDxfDocument(std::vector<DxfPair> pairs);

@@ -27,24 +27,38 @@ bool readWholeFile(const std::string& path, std::string& text, std::string& erro
     return false;
 }
 
-// Lines split at LF, each without its LF or the CR before it. A last line without LF counts.
-std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) {
-            end = text.size();
+// The lines of a text one by one, each without its LF or the CR before it. A last line without LF
+// counts.
+class LineReader {
+  public:
+    explicit LineReader(const std::string& text) : text_(text) {}
+
+    bool next(std::string& line) {
+        if (at_ >= text_.size()) {
+            return false;
         }
-        size_t length = end - start;
-        if (length > 0 && text[end - 1] == '\r') {
+        size_t end = text_.find('\n', at_);
+        if (end == std::string::npos) {
+            end = text_.size();
+        }
+        size_t length = end - at_;
+        if (length > 0 && text_[end - 1] == '\r') {
             --length;
         }
-        lines.push_back(text.substr(start, length));
-        start = end + 1;
+        line.assign(text_, at_, length);
+        at_ = end + 1;
+        ++count_;
+        return true;
     }
-    return lines;
-}
+
+    // The number of lines read so far.
+    size_t count() const { return count_; }
+
+  private:
+    const std::string& text_;
+    size_t at_ = 0;
+    size_t count_ = 0;
+};
 
 // A group code: an integer, blanks around it allowed.
 bool parseGroupCode(const std::string& line, int& code) {
@@ -92,23 +106,28 @@ bool readDxfPairs(const std::string& path, std::vector<DxfPair>& pairs, std::str
     if (text.compare(0, sizeof kByteOrderMark - 1, kByteOrderMark) == 0) {
         text.erase(0, sizeof kByteOrderMark - 1);
     }
-    const std::vector<std::string> lines = splitLines(text);
+    LineReader lines(text);
+    std::string codeLine;
+    bool endsInsidePair = false;
     pairs.clear();
-    for (size_t line = 0; line + 1 < lines.size(); line += 2) {
+    while (!endsInsidePair && lines.next(codeLine)) {
         DxfPair pair;
-        if (!parseGroupCode(lines[line], pair.code)) {
-            error = "'" + path + "' is not a DXF file: no group code on line " + std::to_string(line + 1);
+        if (!parseGroupCode(codeLine, pair.code)) {
+            error =
+                "'" + path + "' is not a DXF file: no group code on line " + std::to_string(lines.count());
             return false;
         }
-        pair.value = lines[line + 1];
-        pairs.push_back(std::move(pair));
+        endsInsidePair = !lines.next(pair.value);
+        if (!endsInsidePair) {
+            pairs.push_back(std::move(pair));
+        }
     }
     if (!beginsWithSection(pairs)) {
         error = "'" + path + "' is not a DXF file: it does not begin with a section";
         return false;
     }
-    if (lines.size() % 2 != 0) {
-        error = "'" + path + "' ends inside a group: line " + std::to_string(lines.size()) + " has no value";
+    if (endsInsidePair) {
+        error = "'" + path + "' ends inside a group: line " + std::to_string(lines.count()) + " has no value";
         return false;
     }
     return true;

@@ -34,13 +34,13 @@ std::vector<std::vector<DxfPair>> DxfRecord::runsFrom(int startCode) const {
     return points;
 }
 
-std::vector<DxfRecord> groupDxfRecords(const std::vector<DxfPair>& pairs) {
+std::vector<DxfRecord> groupDxfRecords(std::vector<DxfPair> pairs) {
     std::vector<DxfRecord> records;
-    for (const DxfPair& pair : pairs) {
+    for (DxfPair& pair : pairs) {
         if (pair.code == 0) {
             records.push_back({dxfTrimmed(pair.value), {}});
         } else if (!records.empty()) {
-            records.back().pairs.push_back(pair);
+            records.back().pairs.push_back(std::move(pair));
         }
     }
     return records;

@@ -27,7 +27,7 @@ struct DxfEntity {
 };
 
 // The records of a file in order. Pairs before the first "0" pair belong to no record.
-std::vector<DxfRecord> groupDxfRecords(const std::vector<DxfPair>& pairs);
+std::vector<DxfRecord> groupDxfRecords(std::vector<DxfPair> pairs);
 
 // The entities of records[from, to), each with its followers.
 std::vector<DxfEntity> groupDxfEntities(const std::vector<DxfRecord>& records, size_t from, size_t to);
