@@ -12,9 +12,9 @@ namespace {
 const char* const kCallNames[] = {
     "reset",           "enableDrives",      "readInput",      "readOutput",        "writeOutput",
     "readAnalogInput", "writeAnalogOutput", "serialOut",      "pulseStep",         "setDirectionLine",
-    "motionTick",      "flushMotion",       "waitQueueLevel", "readDriveRegister",
+    "motionTick",      "flushMotion",       "waitQueueLevel", "readDriveRegister", "setCardMode",
 };
-static_assert(std::size(kCallNames) == size_t(DriverCall::ReadDriveRegister) + 1, "a name for every call");
+static_assert(std::size(kCallNames) == size_t(DriverCall::SetCardMode) + 1, "a name for every call");
 
 }  // namespace
 
@@ -28,6 +28,7 @@ std::ostream& operator<<(std::ostream& out, const RecordedCall& call) {
 
 RecordingDriver::RecordingDriver(RecordingDriverOptions options)
     : options_(options),
+      name_(options.name),
       inputs_(options.inputs.count),
       outputs_(options.outputs.count),
       stepLines_(options.axes),
@@ -61,6 +62,7 @@ std::vector<RecordedCall> RecordingDriver::callsOf(DriverCall kind) const {
 
 void RecordingDriver::clearLog() {
     calls_.clear();
+    callTimes_.clear();
     ticks_.clear();
 }
 
@@ -202,12 +204,17 @@ void RecordingDriver::readPositions(int count, int* positions, int* errors, bool
     }
 }
 
+void RecordingDriver::setCardMode(int mode) {
+    log(DriverCall::SetCardMode, 0, mode);
+}
+
 int RecordingDriver::readDriveRegister(int reg) {
     return log(DriverCall::ReadDriveRegister, unsigned(reg), 0);
 }
 
 int RecordingDriver::log(DriverCall call, unsigned number, int value) {
     calls_.push_back({call, number, value});
+    callTimes_.push_back(callTime());
     return value;
 }
 

@@ -10,6 +10,7 @@
 
 #include "drivers/driver.h"
 
+#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -32,6 +33,7 @@ enum class DriverCall {
     FlushMotion,
     WaitQueueLevel,
     ReadDriveRegister,
+    SetCardMode,
 };
 
 // One logged call. number: the input, output, channel, card, axis or register number, or the tick's
@@ -73,7 +75,12 @@ class RecordingDriver : public IBDriver {
     // A pending fault: pollError answers true and getErrorText this text until clearError.
     void setFault(std::string text);
 
+    // Another name from now on (the controller reads it when it chooses its drive behaviour).
+    void setName(std::string name) { name_ = std::move(name); }
+
     const std::vector<RecordedCall>& calls() const { return calls_; }
+    // The clock time at which each call of calls() was made (0 unless the driver stamps its calls).
+    const std::vector<int64_t>& callTimes() const { return callTimes_; }
     std::vector<RecordedCall> callsOf(DriverCall kind) const;
     // The values of every pushed tick in order: the steps each axis moves in that tick.
     const std::vector<std::vector<int>>& ticks() const { return ticks_; }
@@ -82,7 +89,7 @@ class RecordingDriver : public IBDriver {
     // Forgets the logged calls and ticks; positions and I/O states stay.
     void clearLog();
 
-    const char* getName() const override { return options_.name; }
+    const char* getName() const override { return name_.c_str(); }
     void reset() override;
     void resetAxisOutputs() override {}
     bool checkHardware() override { return true; }
@@ -119,18 +126,23 @@ class RecordingDriver : public IBDriver {
     bool pushMotionTick(int valueCount, const int* values, bool flush) override;
     void flushMotion(bool drain) override;
     bool waitQueueLevel(int ticks) override;
-    void setCardMode(int) override {}
+    void setCardMode(int mode) override;
     void readPositions(int count, int* positions, int* errors, bool chained) override;
     int readDriveRegister(int reg) override;
     double getTickRate() const override { return options_.tickRate; }
     bool queueLow() const override { return false; }
     int getEncoderDivisor() const override { return 1; }
 
-  private:
+  protected:
     // Logs a call and returns its value, so a read can log and answer in one step.
     int log(DriverCall call, unsigned number, int value);
+    // The time stamp of a call being logged.
+    virtual int64_t callTime() const { return 0; }
+    const RecordingDriverOptions& options() const { return options_; }
 
+  private:
     RecordingDriverOptions options_;
+    std::string name_;
     std::vector<bool> inputs_;   // indexed from options_.inputs.first
     std::vector<bool> outputs_;  // indexed from options_.outputs.first
     std::map<unsigned, int> analogInputs_;
@@ -138,6 +150,7 @@ class RecordingDriver : public IBDriver {
     std::vector<bool> directionLines_;
     std::string fault_;  // empty: none
     std::vector<RecordedCall> calls_;
+    std::vector<int64_t> callTimes_;
     std::vector<std::vector<int>> ticks_;
     std::vector<long long> drivePositions_;
 };

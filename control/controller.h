@@ -1,0 +1,333 @@
+// QorControl: the motion controller, the one object through which the program moves the machine,
+// switches its tools and reads its state. This class drives step/direction (pulse) drives; its
+// subclass QorControlFeed (controller_feed.h) drives bus-connected servo drives.
+//
+// A controller is built from the preferences over its driver chain, owns its axes and drivers, and
+// is rebuilt whenever the settings change. It has no thread of its own: every operation runs in the
+// caller's thread, paced by the driver's blocking exchanges and by waits on the clock (all timing is
+// counted in clock ticks against g_tsc_ticks_per_second). The run-state flags are written by any
+// thread and polled by the motion loops, so they are atomic.
+//
+// Units: lengths mm, angles of rotary axes radians, speeds mm/s (rad/s), accelerations mm/s^2, tool
+// and output delays ms, motion timing in clock ticks.
+#pragma once
+
+#include "control/control_axis.h"
+#include "control/controller_records.h"
+#include "control/path_point.h"
+#include "drivers/driver.h"
+#include "persistence/point3d.h"
+#include "platform/clock.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QorControlPrefs;
+
+// The order of the controller's ten axes.
+enum ControlAxisIndex { kAxisX, kAxisY, kAxisZ, kAxisA, kAxisB, kAxisC, kAxisX2, kAxisY2, kAxisZ2, kAxisC2 };
+
+// Sees every output sample's target before it is rounded to steps (tests and diagnostics).
+class SampleObserver {
+  public:
+    virtual ~SampleObserver() = default;
+    virtual void onSample(const PathPoint& target) = 0;
+};
+
+// The soft-PLC program's axis request (handwheel and jog buttons).
+struct PlcAxisRequest {
+    char axis;     // '1': none
+    int index;     // drive-register channel of a handwheel encoder
+    double value;  // distance per handwheel count: mm, rotary axes degrees
+    int param1;    // minus button input, -1 none
+    int param2;    // plus button input, -1 none
+};
+
+class QorControl {
+  public:
+    static constexpr int kAxes = 10;
+    static constexpr int kTools = 6;
+    static constexpr int kAlarms = 13;
+    static constexpr int kPauseOutputs = 16;
+    static constexpr int kPlcFlags = 16;
+    static constexpr int kNumericRegisters = 16;
+    static constexpr int kIntensityChannels = 3;
+    static constexpr int kVacuumZones = 12;
+    static constexpr int kWorkAreas = 2;
+    static constexpr int kHomingSequenceSize = 11;
+
+    // Builds the controller from prefs. A simulation controller takes no device marker and builds no
+    // driver here (QorControlFeed completes it). Usable only when initialised is true afterwards.
+    QorControl(const QorControlPrefs& prefs, bool simulation);
+    QorControl(const QorControl&) = delete;
+    QorControl& operator=(const QorControl&) = delete;
+
+    // The virtual operations, in slot order.
+    // 0: step targets of X, Y, Z (and C) for one sample; returns the XYZ step length.
+    virtual double setTargets(const point3d& p, bool withC, double cAngle);
+    // 1: one filtered six-axis sample to the output.
+    virtual bool outputSample6D(const PathPoint& sample);
+    // 2: the moving-average output filter: command (-2, other negative, 0, 1, 2) or window in ms.
+    virtual bool outputFiltered(double commandOrWindow, const PathPoint& sample);
+    // 3: one three-axis sample (mode 1: C to value; modes 2 and 3: intensity from value).
+    virtual bool outputSample3D(const point3d& target, double speed, bool continuing, int mode, double value);
+    // 4: the path length one sample covers at speed.
+    virtual double stepDistance(double speed);
+    // 5: copies the preferences into the controller (once, from construction).
+    virtual void configure(const QorControlPrefs& prefs);
+    // 6: homes one axis object of this controller.
+    virtual void homeAxis(QorControlAxis* axis, bool release);
+    // 7: records the drives' positions while recording.
+    virtual void recordFollowingError();
+    // 8: keeps bus drives from disabling themselves during a long pause.
+    virtual void keepDrivesAlive();
+    // 9: enables the drives again after a drive reset without homing.
+    virtual bool reenableDrives();
+    // 10: frees axes and driver chain, releases the device marker, stores tool times.
+    virtual ~QorControl();
+    // 11: turns C alone to an angle; point: where X, Y may go meanwhile, or none.
+    virtual void positionCAxis(double angle, const point3d* point);
+    // 12: lifts the head to liftZ, turns C (X, Y may move to point), lowers again.
+    virtual void moveWithOrientation(double angle, double liftZ, const point3d* point);
+    // 13: homes every enabled axis.
+    virtual void homeAll();
+    // 14: the jog loop.
+    virtual int jog();
+    // 15: the manual-motion loop.
+    virtual bool manualMotion();
+    // 16-19: probing moves and drive positions of bus drives.
+    virtual bool driveMoveTo(const point3d* target, point3d* result, double speed, int input, int input2);
+    virtual bool driveMoveAxis(char axis, double target, double* result, double speed, int input, int input2,
+                               bool fineTune);
+    virtual bool driveMoveAxes(const PathPoint* target, double speed, int input);
+    virtual bool readDrivePositions();
+    // 20-23: the recording of drive positions.
+    virtual bool isRecording();
+    virtual int recordedCount();
+    virtual void clearRecording();
+    virtual const point3d* recordedPositions();
+    // 24, 25: drive supervision.
+    virtual bool checkGantryAlignment();
+    virtual bool drivesReferenced();
+
+    // Appends driver at the end of the chain behind the head (the head itself is never replaced).
+    void appendDriver(std::unique_ptr<IBDriver> driver);
+    // The device marker file of device n: taking it sets initialised, releasing it clears it.
+    void lockDevice(int n);
+    void unlockDevice(int n);
+    // Measures g_tsc_ticks_per_second over a two-second sleep.
+    void calibrateTimestampCounter();
+
+    // Job timer and reset.
+    void resetJobTimer();
+    void reset();
+    // Pause behaviour from the preferences in use; parking Z only when on.
+    void applyInhibitionMode(bool on);
+    // Tool outputs.
+    void setToolIntensity(double fraction);
+    void setSpindleSpeed(double fraction);
+    // Stops, alarms, pauses and waits.
+    bool checkStop(bool poll);
+    void emergencyStop();
+    int pollAlarms(bool localOnly, bool runPlc);
+    void handlePause(bool drivesLeftOff);
+    void delay(double milliseconds);
+    bool waitMotionQueue(int ticks);
+    // Tool scripts and tool times.
+    bool runToolScript(int mode, int value);
+    void storeToolUsageTimes();
+
+    // Run state.
+    std::atomic<bool> running{false};
+    std::atomic<bool> paused{false};
+    std::atomic<bool> interruptRequested{false};  // interrupt the job after the pause
+    std::atomic<bool> toolSwitching{false};
+    std::atomic<bool> toolOffRequested{false};  // tool off asked for while paused
+    std::atomic<bool> delaying{false};
+    std::atomic<bool> mustHome{true};
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> manualStopRequested{false};  // ends a jog or manual-motion loop
+    std::atomic<bool> homing{false};
+    std::atomic<bool> initialised{false};  // the device marker was taken and the driver chain built
+    std::atomic<bool> positionChanged{true};
+    bool plcEnabled = false;
+    std::atomic<bool> jogging{false};
+    std::atomic<bool> slowJog{false};
+    std::atomic<bool> driveMoveActive{false};
+    std::atomic<int> alarmIndex{-1};
+    std::atomic<bool> outsideLimits{false};
+    // Cleared by the shell when it quits after a job named on the command line: the drives stay on.
+    std::atomic<bool> disableDrivesOnDestroy{true};
+    bool autoToolZ = true;  // switching the tool also lowers and lifts Z
+    bool autoToolOffsets = true;
+    bool toolWorkAreaAllowZOut = false;
+    std::atomic<bool> scriptRunning{false};
+    bool shortToolDelays = false;  // shortens the next tool-on's activation delays once
+    std::atomic<bool> hardwareOk{true};
+    bool pauseDisablesTool = false;
+    bool pauseParksZ = false;
+    bool pauseStopsSpindle = false;
+    int pauseOffOutputs[kPauseOutputs];  // -1: none
+    bool pauseOffStates[kPauseOutputs] = {};
+    std::atomic<bool> pauseDrivesOff{false};
+    int cyclesSinceAlarmPoll = 0;
+    std::atomic<bool> plcFlags[kPlcFlags] = {};
+    double numericRegisters[kNumericRegisters] = {};  // registers 800..815
+
+    // Motion parameters.
+    double cornerDelay = 0;
+    bool splineInterpolator = true;
+    int splineLevel = 1;
+    int curvatureMode = 0;
+    double minDiameter = 0;
+    double maxDiameter = 0;
+    double minDiameterSpeed = 0;
+    double maxDiameterSpeed = 0;
+    double smoothTolerance = 0;
+    double filterPrecision = 0;
+    double smoothCheckDist = 0;
+    int smoothLevel = 0;
+    double interpBase = 0;
+    double interpFactor = 0;
+    double cosBlendAngle = 0;
+    double cosMinEdgeAngle = 0;
+    double minEdgeAngle = 0;  // radians
+    double roundCorners = 0;
+    double workingAccTime = 0;  // ms
+    double rapidsAccTime = 0;   // ms
+    int edgeBlendPrecision = 0;
+    int curveBlendPrecision = 0;
+    double curveBlendMaxRadius = 0;
+    bool preadjustSpeed = false;
+    bool dynamicWorkingAccTime = false;
+    double vecBlendAccel = 0;
+    double maxAxisSpeed = 0;
+    double maxManualSpeed = 0;
+    std::atomic<double> relativeSpeed{1.0};  // the operator's speed override
+    std::atomic<bool> relativeSpeedEnabled{true};
+    bool relativeSpeedRapids = false;
+    double homeSpeed = 0;
+    double startSpeed = 0;
+    double stopSpeed = 0;
+    double rapidsStartSpeed = 0;
+    double rapidsStopSpeed = 0;
+    double minSpeed = 0;
+    double homeRotRelSpeed = 0;
+    std::atomic<double> currentSpeed{0};  // speed of the last output tick
+    double pathAccLimit = 0;              // 0: none
+
+    // Planner working state.
+    PathPoint correctionTarget = restingPathPoint();  // the soft-PLC's position correction
+    PathPoint correctionApplied = restingPathPoint();
+    bool correctionPending = false;
+    bool chainedPath = false;
+    bool cornerSide = false;
+    bool previousCornerSide = false;
+    point3d entryCorrection;
+    double radialAdjustment = 0;
+    double blendSegmentLength = 0;
+    PathPoint lastCommandedPoint = restingPathPoint();
+    PlcAxisRequest plcAxisRequest{'1', -1, 0.001, -1, -1};
+    double jogRotationStep = 1.0;  // degrees
+
+    // Inputs, outputs and offsets.
+    int readyForHomeInput = -1;
+    int startInput = -1;
+    int pauseInput = -1;
+    bool startInputState = true;
+    bool pauseInputState = true;
+    int runningOutput = 0;
+    bool runningOutputEnabled = false;
+    double runningOutputDelay = 0;
+    int drivesEnableOutput = 0;
+    bool drivesEnableOutputEnabled = false;
+    double drivesEnableOutputDelay = 0;
+    int gantryAlignOutput = -1;
+    double gantryAlignOffset = 0;
+    int wzAlignOutput = -1;
+    double wzAlignOffset = 0;
+    double jogSignX = 1.0;
+    double jogSignY = 1.0;
+    point3d toolOffset;  // of the current tool or head
+    double cOffset = 0;  // C offset of the current tool
+
+    // Driver and device.
+    std::unique_ptr<IBDriver> driver;  // head of the chain
+    int deviceNumber = 0;
+    bool simulation;
+    int pulseTicksPerUnit = 0;  // clock ticks per pulse time unit
+    platform::Clock& clock;     // every read of time and every wait
+    SampleObserver* sampleObserver = nullptr;
+
+    // Tools and channels.
+    int currentTool = 0;
+    bool tangentialTool = false;
+    double toolTangentialOffset = 0;
+    double toolNormalOffset = 0;
+    double zPressureRange = 0;
+    int lastScriptWarehouseTool = -1;
+    std::atomic<bool> toolEnabled{false};
+    bool toolOnPhase = false;
+    bool toolOffPhase = false;
+    bool toolOutputsInhibited = false;
+    int64_t toolOnTicks = 0;
+    ToolRecord tools[kTools];
+    int intensityChannel = 0;  // 0: spindle 1, 1: spindle 2
+    IntensityChannel intensityChannels[kIntensityChannels];
+    int intensity2Channel = 0;
+    SecondIntensityChannel intensity2Channels[kIntensityChannels];
+    double intensityScale = 1.0;
+    bool intensityOutputActive = true;
+    double depthFactor = 1.0;
+    bool pauseOnToolChange = false;
+    bool cResetHomeOnToolChange = false;
+    char homingSequence[kHomingSequenceSize] = {};  // upper case
+
+    // Tables.
+    AlarmEntry alarms[kAlarms];
+    QorControlAxis* axes[kAxes] = {};  // owned, each with its gantry slave
+    int vacuumZoneCount = 0;
+    double vacuumMargin = 0;
+    bool vacuumIdleState = false;
+    int vacuumPumpOutput = 0;
+    VacuumZone vacuumZones[kVacuumZones];
+    WorkArea workAreas[kWorkAreas];
+
+    // Resume and job time.
+    PathPoint resumePoint = restingPathPoint();  // n: the resume kind
+    int blockNumber = 0;
+    int64_t jobStartTicks = 0;
+    int64_t pausedTicks = 0;
+    int64_t ticksMark = 0;
+    int64_t ticksNow = 0;
+    int pathCounter = 0;
+    int pathCounter3D = 0;
+    double travelLength = 0;
+    double pathLengthDone = 0;
+    int64_t motionTicks = 0;
+
+    // The calls of runToolScript until tool scripts run.
+    struct ToolScriptCall {
+        int mode;
+        int value;
+    };
+    std::vector<ToolScriptCall> toolScriptCalls;
+
+  protected:
+    // Installs the virtual-input table on the head driver and decides which alarm inputs exist there.
+    void setupVirtualInputs(const QorControlPrefs& prefs);
+
+  private:
+    void applyInhibitionMode(const QorControlPrefs& prefs, bool on);
+    // The extra I/O drivers that the preferences enable, appended behind the head.
+    void appendExtraDrivers(const QorControlPrefs& prefs);
+};
+
+// The current controller.
+extern QorControl* g_controller;
+// The clock's rate in ticks per second; -1 until measured or preset.
+extern double g_tsc_ticks_per_second;
+// The environment variable CIRCULAR_KNIFE was set when the program started.
+extern bool g_circular_knife;

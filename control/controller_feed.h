@@ -1,0 +1,62 @@
+// QorControlFeed: the controller of bus-connected servo drives. Every tick of motion goes to the
+// drives as one driver call carrying a step count per drive; the main driver is the Null Driver, a
+// QorBUS driver or, in simulation, a Null Driver in simulated time.
+#pragma once
+
+#include "control/controller.h"
+
+#include <memory>
+
+class QorControlFeed : public QorControl {
+  public:
+    static constexpr int kDrives = 10;
+    static constexpr int kRecordedSamples = 64000;
+
+    // Builds the base, then replaces its placeholder head with the main driver: mainDriver when given
+    // (tests), else the driver that simulation and the preference driver_type choose. An unknown
+    // driver_type ends the program with status 1.
+    QorControlFeed(const QorControlPrefs& prefs, bool simulation,
+                   std::unique_ptr<IBDriver> mainDriver = nullptr);
+    ~QorControlFeed() override;
+
+    bool outputSample6D(const PathPoint& sample) override;
+    bool outputSample3D(const point3d& target, double speed, bool continuing, int mode,
+                        double value) override;
+    // The distance of one driver tick at speed.
+    double stepDistance(double speed) override;
+    void configure(const QorControlPrefs& prefs) override;
+    void homeAxis(QorControlAxis* axis, bool release) override;
+    void recordFollowingError() override;
+    void keepDrivesAlive() override;
+    bool reenableDrives() override;
+    void positionCAxis(double angle, const point3d* point) override;
+    void moveWithOrientation(double angle, double liftZ, const point3d* point) override;
+    void homeAll() override;
+    int jog() override;
+    bool manualMotion() override;
+    bool driveMoveTo(const point3d* target, point3d* result, double speed, int input, int input2) override;
+    bool driveMoveAxis(char axis, double target, double* result, double speed, int input, int input2,
+                       bool fineTune) override;
+    bool driveMoveAxes(const PathPoint* target, double speed, int input) override;
+    bool readDrivePositions() override;
+    bool isRecording() override { return recording; }
+    int recordedCount() override { return recordIndex; }
+    void clearRecording() override { recordIndex = 0; }
+    const point3d* recordedPositions() override { return recordedSamples.get(); }
+    bool checkGantryAlignment() override;
+    bool drivesReferenced() override;
+
+    double tickRate = 0;  // ticks per second of the main driver
+    int driveCount = 0;
+    int driveSteps[kDrives] = {};     // per-drive step counts of the tick being built
+    int homeRotorPositions[kDrives];  // per drive number, -1 unknown
+    bool recording = false;
+    int recordIndex = 0;
+    std::unique_ptr<point3d[]> recordedSamples;
+
+  private:
+    // The main driver of a machine (not a simulation) by driver_type.
+    std::unique_ptr<IBDriver> makeMainDriver(const QorControlPrefs& prefs);
+    void startRecordingWhenAsked(const QorControlPrefs& prefs);
+    void storeHomeRotorPositions(const QorControlPrefs& prefs);
+};

@@ -1,0 +1,228 @@
+// Operations that stand in until they are built: each does the least its callers rely on (no motion,
+// neutral answers) and moves to a file of its own, whole, when its turn comes.
+#include "control/controller_feed.h"
+#include "drivers/dummy_driver.h"
+#include "platform/program_log.h"
+
+#include <algorithm>
+#include <iterator>
+
+// The pulse controller.
+
+double QorControl::setTargets(const point3d&, bool, double) {
+    return 0;
+}
+
+bool QorControl::outputSample6D(const PathPoint&) {
+    return true;
+}
+
+bool QorControl::outputFiltered(double, const PathPoint&) {
+    return true;
+}
+
+bool QorControl::outputSample3D(const point3d&, double, bool, int, double) {
+    return true;
+}
+
+double QorControl::stepDistance(double speed) {
+    return interpBase + speed * interpFactor;
+}
+
+void QorControl::configure(const QorControlPrefs&) {}
+
+void QorControl::homeAxis(QorControlAxis*, bool) {}
+
+void QorControl::recordFollowingError() {}
+
+void QorControl::keepDrivesAlive() {}
+
+bool QorControl::reenableDrives() {
+    fputs("Cannot reenable drives - pulse driver\n", g_log_file);
+    return false;
+}
+
+void QorControl::positionCAxis(double, const point3d*) {}
+
+void QorControl::moveWithOrientation(double, double, const point3d*) {}
+
+void QorControl::homeAll() {}
+
+int QorControl::jog() {
+    return 0;
+}
+
+bool QorControl::manualMotion() {
+    return false;
+}
+
+bool QorControl::driveMoveTo(const point3d*, point3d*, double, int, int) {
+    return false;
+}
+
+bool QorControl::driveMoveAxis(char, double, double*, double, int, int, bool) {
+    return false;
+}
+
+bool QorControl::driveMoveAxes(const PathPoint*, double, int) {
+    return false;
+}
+
+bool QorControl::readDrivePositions() {
+    return false;
+}
+
+bool QorControl::isRecording() {
+    return false;
+}
+
+int QorControl::recordedCount() {
+    return 0;
+}
+
+void QorControl::clearRecording() {}
+
+const point3d* QorControl::recordedPositions() {
+    return nullptr;
+}
+
+bool QorControl::checkGantryAlignment() {
+    return true;
+}
+
+bool QorControl::drivesReferenced() {
+    return false;
+}
+
+// The state that a reset clears; the driver is reset too, nothing is switched or moved.
+void QorControl::reset() {
+    if (driver) {
+        driver->reset();
+    }
+    for (std::atomic<bool>* flag :
+         {&paused, &pauseDrivesOff, &interruptRequested, &toolSwitching, &toolOffRequested, &delaying,
+          &stopRequested, &manualStopRequested, &homing, &driveMoveActive, &slowJog, &jogging}) {
+        *flag = false;
+    }
+    alarmIndex = -1;
+    outsideLimits = false;
+    plcAxisRequest = {'1', -1, 0.001, -1, -1};
+    jogRotationStep = 1.0;
+    toolOffset = {};
+    cOffset = 0;
+    toolTangentialOffset = 0;
+    toolNormalOffset = 0;
+    entryCorrection = {};
+    radialAdjustment = 0;
+    correctionTarget = restingPathPoint();
+    correctionApplied = restingPathPoint();
+    correctionPending = false;
+    currentTool = 0;
+    intensityChannel = 0;
+    intensity2Channel = 0;
+    toolEnabled = false;
+    blockNumber = 0;
+    cyclesSinceAlarmPoll = 0;
+    for (std::atomic<bool>& flag : plcFlags) {
+        flag = false;
+    }
+    std::fill(std::begin(numericRegisters), std::end(numericRegisters), 0.0);
+}
+
+void QorControl::setToolIntensity(double) {}
+
+void QorControl::setSpindleSpeed(double) {}
+
+// An uninitialised controller has nothing to move: every stop test answers true.
+bool QorControl::checkStop(bool) {
+    return stopRequested || !initialised;
+}
+
+void QorControl::emergencyStop() {
+    stopRequested = true;
+    mustHome = true;
+}
+
+int QorControl::pollAlarms(bool, bool) {
+    return -1;
+}
+
+void QorControl::handlePause(bool) {}
+
+// A simulation dwells in the Null Driver's simulated time only.
+void QorControl::delay(double milliseconds) {
+    if (simulation) {
+        if (auto* simulated = dynamic_cast<IBDummyDriver*>(driver.get())) {
+            simulated->simulatedTime += milliseconds;
+        }
+        return;
+    }
+    clock.sleep(milliseconds);
+}
+
+bool QorControl::waitMotionQueue(int ticks) {
+    return !driver || driver->waitQueueLevel(ticks);
+}
+
+bool QorControl::runToolScript(int mode, int value) {
+    toolScriptCalls.push_back({mode, value});
+    return true;
+}
+
+// The bus-drive controller.
+
+bool QorControlFeed::outputSample6D(const PathPoint&) {
+    return true;
+}
+
+bool QorControlFeed::outputSample3D(const point3d&, double, bool, int, double) {
+    return true;
+}
+
+void QorControlFeed::homeAxis(QorControlAxis*, bool) {}
+
+void QorControlFeed::recordFollowingError() {}
+
+void QorControlFeed::keepDrivesAlive() {}
+
+bool QorControlFeed::reenableDrives() {
+    return false;
+}
+
+void QorControlFeed::positionCAxis(double, const point3d*) {}
+
+void QorControlFeed::moveWithOrientation(double, double, const point3d*) {}
+
+void QorControlFeed::homeAll() {}
+
+int QorControlFeed::jog() {
+    return 0;
+}
+
+bool QorControlFeed::manualMotion() {
+    return false;
+}
+
+bool QorControlFeed::driveMoveTo(const point3d*, point3d*, double, int, int) {
+    return false;
+}
+
+bool QorControlFeed::driveMoveAxis(char, double, double*, double, int, int, bool) {
+    return false;
+}
+
+bool QorControlFeed::driveMoveAxes(const PathPoint*, double, int) {
+    return false;
+}
+
+bool QorControlFeed::readDrivePositions() {
+    return false;
+}
+
+bool QorControlFeed::checkGantryAlignment() {
+    return true;
+}
+
+bool QorControlFeed::drivesReferenced() {
+    return false;
+}

@@ -1,0 +1,22 @@
+// Counting of heap allocations, to show that a path allocates nothing: every operator new of the
+// process (all threads) is counted once this support library is linked.
+#pragma once
+
+#include <cstdint>
+
+namespace testsupport {
+
+// Heap allocations through operator new since the program started.
+int64_t heapAllocations();
+
+// The allocations made since the mark was set.
+class AllocationMark {
+  public:
+    AllocationMark() : start_(heapAllocations()) {}
+    int64_t allocationsSince() const { return heapAllocations() - start_; }
+
+  private:
+    int64_t start_;
+};
+
+}  // namespace testsupport
