@@ -19,7 +19,7 @@ struct BufferFreer {
     void operator()(xmlChar* buffer) const { xmlFree(buffer); }
 };
 
-// The document is made whole in memory first, so a drawing that cannot be read leaves no file.
+// Written from memory through one stream, so that a full disk shows as a failed write or close.
 bool writeDocument(xmlDocPtr document, const std::string& output, std::string& error) {
     xmlChar* text = nullptr;
     int size = 0;

@@ -4,5 +4,5 @@
 #include <string>
 
 // Writes the document of the drawing in input to output (UTF-8). On failure returns false with one
-// line in error, and writes nothing.
+// line in error; a drawing that cannot be read leaves output untouched.
 bool convertDxfFile(const std::string& input, const std::string& output, std::string& error);
