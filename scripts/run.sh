@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The furthest end-to-end job the project can do so far: kelvane converts a sample drawing, with the
-# demo report program of samples/bin on PATH. Everything it writes stays under build/run.
+# demo report program of samples/bin on PATH; dxf2xml, the DXF filter both programs start by name, is on
+# PATH too. Everything it writes stays under build/run.
 # Usage: scripts/run.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build/release}
@@ -9,7 +10,7 @@ run="$top/build/run"
 rm -rf "$run"
 mkdir -p "$run/profile" "$run/drives/c/vantrel/etc"
 cp "$top/samples/kelvane.xml" "$run/drives/c/vantrel/etc/"
-export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" PATH="$top/samples/bin:$PATH"
+export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" PATH="$top/$build/tools/dxf2xml:$top/samples/bin:$PATH"
 
 echo "== kelvane samples/square.plt -> build/run/square_out.plt"
 "$top/$build/converter/kelvane" "$top/samples/square.plt" "$run/square_out.plt"
