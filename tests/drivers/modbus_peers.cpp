@@ -190,7 +190,11 @@ LogCapture::~LogCapture() {
 
 std::string LogCapture::text() {
     fflush(file_);
-    return testsupport::readFile(dir_.file("qorcontrol.log"));
+    return testsupport::readFile(dir_.file("qorcontrol.log")).substr(forgotten_);
+}
+
+void LogCapture::forget() {
+    forgotten_ += text().size();
 }
 
 }  // namespace modbustest

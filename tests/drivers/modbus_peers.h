@@ -80,10 +80,13 @@ class LogCapture {
   public:
     LogCapture();
     ~LogCapture();
+    // What was logged since the capture began or since the last forget().
     std::string text();
+    void forget();
 
   private:
     testsupport::TempDir dir_;
+    size_t forgotten_ = 0;
     FILE* file_;
     FILE* previous_;
 };
