@@ -7,7 +7,7 @@
 #include <cstring>
 #include <utility>
 
-#include "converter/geometry/path_geometry.h"
+#include "geometry/polyline_geometry.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
 

@@ -1,6 +1,6 @@
 #include "converter/geometry/polygon_ops.h"
 
-#include "converter/geometry/path_geometry.h"
+#include "geometry/polyline_geometry.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/segments.h"
 #include "converter/geometry/tolerance.h"
@@ -163,7 +163,7 @@ void cnvSimplifyPoints(int& count, point3d* points, double minDistance, double s
         return;
     }
     if (n == 3 && !cnvPointsCoincide(points[0], points[1]) && !cnvPointsCoincide(points[0], points[2]) &&
-        pointsCollinear(points[0], points[1], points[2])) {
+        isCollinear(points[0], points[1], points[2])) {
         points[1] = points[2];
         count = 2;
         return;

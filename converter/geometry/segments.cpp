@@ -1,6 +1,6 @@
 #include "converter/geometry/segments.h"
 
-#include "converter/geometry/path_geometry.h"
+#include "geometry/polyline_geometry.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
 
@@ -98,7 +98,7 @@ void forEachMeeting(int nA, const point3d* a, int nB, const point3d* b, Visit vi
     }
     point3d boxMin;
     point3d boxMax;
-    pointsBoundingBox(nB, b, boxMin, boxMax);
+    boundingBox2d(nB, b, boxMin, boxMax);
     for (int i = 1; i < nA; ++i) {
         const point3d& a0 = a[i - 1];
         const point3d& a1 = a[i];

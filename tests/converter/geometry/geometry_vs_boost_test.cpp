@@ -1,6 +1,6 @@
 // Random cases judged by Boost.Geometry. The tables in the other files pin the tolerance rules;
 // here the cases that those rules decide are left out, and everything else must agree.
-#include "converter/geometry/path_geometry.h"
+#include "geometry/polyline_geometry.h"
 #include "converter/geometry/polygon_ops.h"
 #include "converter/geometry/segments.h"
 
@@ -89,7 +89,7 @@ TEST(CnvSegments, RandomPolygonsAgreeWithBoost) {
 
         point3d minimum;
         point3d maximum;
-        pointsBoundingBox(n, points.data(), minimum, maximum);
+        boundingBox2d(n, points.data(), minimum, maximum);
         BoostBox box;
         bg::envelope(toBoost<BoostLine>(points), box);
         ASSERT_EQ(minimum.x, box.min_corner().x());

@@ -1,4 +1,4 @@
-#include "converter/geometry/path_geometry.h"
+#include "geometry/polyline_geometry.h"
 
 #include "tests/converter/point_testing.h"
 
@@ -54,11 +54,11 @@ TEST(CnvSegments, PointsBoundingBoxTakesTheFirstZ) {
     const PointVector points = {{3, 4, 7}, {-1, 9, -5}, {8, -2, 20}, {5, 5, 1}};
     point3d minimum;
     point3d maximum;
-    pointsBoundingBox(int(points.size()), points.data(), minimum, maximum);
+    boundingBox2d(int(points.size()), points.data(), minimum, maximum);
     EXPECT_TRUE(nearPoint(minimum, {-1, -2, 7}, 0)) << minimum;
     EXPECT_TRUE(nearPoint(maximum, {8, 9, 7}, 0)) << maximum;
 
-    pointsBoundingBox(0, points.data(), minimum, maximum);
+    boundingBox2d(0, points.data(), minimum, maximum);
     EXPECT_TRUE(nearPoint(minimum, {}, 0)) << minimum;
     EXPECT_TRUE(nearPoint(maximum, {}, 0)) << maximum;
 }
@@ -79,7 +79,7 @@ TEST(CnvSegments, PointsCollinearTable) {
         {"two coincide", {3, 3}, {3, 3}, {50, -7}, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pointsCollinear(c.a, c.b, c.c), c.collinear) << c.name;
+        EXPECT_EQ(isCollinear(c.a, c.b, c.c), c.collinear) << c.name;
     }
 }
 
