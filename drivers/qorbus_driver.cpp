@@ -2,6 +2,7 @@
 
 #include "drivers/qorbus_frames.h"
 #include "drivers/qorbus_history.h"
+#include "platform/program_log.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,7 +14,11 @@ namespace {
 constexpr int kStatusT = 2;
 constexpr int kStatusRetryTEmpty = 4;
 constexpr int kFaultBroadcastPauseMs = 50;
-constexpr int kDrivesNotEnabled = 10;
+constexpr int kResetSettleMs = 450;
+constexpr unsigned kExtraIoFirstNumber = 300;
+
+// QORCONTROL_FORCE_N_AXIES as read once; -1 until then.
+std::atomic<int> forcedAxisCount{-1};
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -23,12 +28,73 @@ void sleepMs(int ms) {
 
 IBQorBusDriver::IBQorBusDriver(bool extraIo) : extraIoMode(extraIo) {
     initialised = false;
+    if (extraIoMode) {
+        axisCount = inputCount = outputCount = analogInCount = analogOutCount = kExtraIoFirstNumber;
+    } else if (g_simulated_io || g_opcua_server_running) {
+        image.reset(allocSimulIoImage());
+    }
     if (getenv("QORCONTROL_SAVE_CMD_HISTORY")) {
         keepCommandHistory();
     }
 }
 
 IBQorBusDriver::~IBQorBusDriver() = default;
+
+int IBQorBusDriver::getNumAxes() const {
+    if (forcedAxisCount < 0 && !extraIoMode) {
+        const char* forced = getenv("QORCONTROL_FORCE_N_AXIES");
+        forcedAxisCount = forced ? atoi(forced) : 0;
+    }
+    return forcedAxisCount > 0 ? forcedAxisCount.load() : int(axisCount);
+}
+
+int IBQorBusDriver::getBufferMode() const {
+    if (cards.empty()) {
+        return 1;
+    }
+    return cards[0]->v4Firmware ? 4 : cards[0]->doubleBuffer ? 2 : 1;
+}
+
+void IBQorBusDriver::rereadForcedAxisCount() {
+    forcedAxisCount = -1;
+}
+
+void IBQorBusDriver::reset() {
+    // Each card's lock is taken in turn: an exchange running in another thread ends first, since
+    // every exchange ends in bounded time; nothing is ever released from under it.
+    for (auto card = cards.rbegin(); card != cards.rend(); ++card) {
+        CardLock wait(**card);
+    }
+    errorCode = 0;
+    errorCard = 0;
+    answersPending = false;
+    queueLowFlag = false;
+    for (auto& card : cards) {
+        card->reset();
+    }
+    if (next) {
+        next->reset();
+    }
+    sleepMs(kResetSettleMs);
+    startCardsTogether();
+    invalidateInputs();
+    if (image) {
+        *image = SimulIoImage{};
+        image->resetMarker = 1;
+    }
+}
+
+void IBQorBusDriver::startCardsTogether() {
+    // Under all card locks, so no answer of another thread's exchange is drained away.
+    {
+        AllCardsLock hold(*this);
+        discardAnswers();
+        broadcast("Z");
+    }
+    sleepMs(kFaultBroadcastPauseMs);
+    AllCardsLock hold(*this);
+    discardAnswers();
+}
 
 int IBQorBusDriver::cardStatus(IBQorBusCard& card, bool force) {
     if (!force && (card.errorCode != kQorBusNotResponding || card.lockHeld)) {
@@ -52,7 +118,7 @@ int IBQorBusDriver::cardStatus(IBQorBusCard& card, bool force) {
     int enabled = 0;
     if (card.errorCode == 0 && answer && sscanf(answer->c_str(), "S=%c E=%d", &letter, &enabled) == 2 &&
         enabled == 0) {
-        card.errorCode = kDrivesNotEnabled;
+        card.errorCode = kQorBusDrivesNotEnabled;
     }
     if (card.errorCode == kQorBusNotResponding && oldCode != 0) {
         card.errorCode = oldCode;

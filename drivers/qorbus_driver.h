@@ -20,7 +20,8 @@ class IBQorBusDriver : public IBDriver {
     explicit IBQorBusDriver(bool extraIoMode);
     ~IBQorBusDriver() override;
 
-    void reset() override {}
+    // Restarts every card and the chain behind, then starts the cards together.
+    void reset() override;
     void resetAxisOutputs() override {}
     bool checkHardware() override { return false; }
     bool pollError(bool) override { return errorCode != 0; }
@@ -39,7 +40,8 @@ class IBQorBusDriver : public IBDriver {
     void enableDrives(bool) override {}
     bool isReady() override { return false; }
     void serialOut(unsigned, int, const unsigned char*) override {}
-    int getNumAxes() const override { return int(axisCount); }
+    // axisCount, or the count forced by QORCONTROL_FORCE_N_AXIES (read once per process).
+    int getNumAxes() const override;
     int getNumInputs() const override { return int(inputCount); }
     int getNumOutputs() const override { return int(outputCount + variableCount); }
     int keyboardMode() const override { return 0; }
@@ -61,6 +63,8 @@ class IBQorBusDriver : public IBDriver {
     int readDriveRegister(int) override { return 0; }
     double getTickRate() const override { return 1220.7; }
     bool queueLow() const override { return queueLowFlag; }
+    // 4 with card 0 on V4 firmware, 2 with its double buffer, else 1.
+    int getBufferMode() const override;
     int getEncoderDivisor() const override { return 32; }
 
     // 45: sends a text that every card is to read.
@@ -85,6 +89,20 @@ class IBQorBusDriver : public IBDriver {
 
     unsigned cardCount() const { return unsigned(cards.size()); }
 
+    // Which card serves a driver-wide input or output number, as what kind, and its card-local
+    // number; no card for a number beyond the driver's own (or before discovery finished).
+    struct Target {
+        enum class Kind { None, Input, Output, Variable, AnalogIn };
+        Kind kind = Kind::None;
+        IBQorBusCard* card = nullptr;
+        int local = 0;
+    };
+    Target inputTarget(unsigned n) const;
+    Target outputTarget(unsigned n) const;
+
+    // Test hook: QORCONTROL_FORCE_N_AXIES is read again at the next getNumAxes.
+    static void rereadForcedAxisCount();
+
     std::atomic<int> errorCode{0};  // the driver's fault code; 0 none
     int errorCard = 0;              // the card that reported it
     int ticksSinceSyncStart = 0;
@@ -100,14 +118,24 @@ class IBQorBusDriver : public IBDriver {
     bool inputCacheValid = false;
     std::vector<uint8_t> inputCache;
     std::vector<std::unique_ptr<IBQorBusCard>> cards;
+    // For each number of a kind, the card that serves it (none owned).
+    std::vector<IBQorBusCard*> inputMap, outputMap, analogInMap, analogOutMap, variableMap;
     SimulIoImagePtr image;  // optional copy of the I/O values
 
   protected:
+    // Identifies card after card and numbers them; with every card identified, builds the maps
+    // and marks the driver initialised.
+    void discoverCards(bool udp);
+    // The broadcast "Z" that starts every card's clock together, with the answers dropped around it.
+    void startCardsTogether();
     // The queue level that an answer reports after its first character ("Q=<hex>H"), if any.
     static bool reportedQueueLevel(const std::string& answer, int& level);
     // Scans the number after prefix with format ("%x" when none, or "%d").
     static bool scanValue(const char* text, const char* format, int& value);
 };
+
+// Asks a card what it has ("G") and which firmware it runs ("V"), holding its lock across both.
+void identifyCard(IBQorBusCard& card);
 
 // Takes every card lock in card order; releases them in reverse.
 class AllCardsLock {

@@ -14,7 +14,8 @@ constexpr size_t kMaxPayload = 252;
 constexpr size_t kOverlongPayloadSent = 253;
 constexpr size_t kMaxBroadcastText = 110;
 
-// The fault codes that the transport itself sets.
+// The fault codes that the driver and the transport set themselves.
+constexpr int kQorBusDrivesNotEnabled = 10;
 constexpr int kQorBusNotResponding = 17;
 constexpr int kQorBusCannotOpenPort = 19;
 constexpr int kQorBusUndefinedError = 20;

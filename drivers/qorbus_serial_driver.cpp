@@ -1,6 +1,10 @@
 #include "drivers/qorbus_serial_driver.h"
 
 #include "drivers/qorbus_frames.h"
+#include "drivers/qorbus_serial_card.h"
+#include "drivers/qorbus_softplc_card.h"
+
+#include <cstdio>
 
 #include <cstring>
 
@@ -9,7 +13,21 @@ namespace {
 constexpr int kQueueLowBelow = 90;
 constexpr int kQueueLowBelowDoubleBuffer = 180;
 
+std::unique_ptr<IBQorBusCard> cardOn(const std::string& deviceName) {
+    if (deviceName == IBQorBusSoftPlcCard::kDeviceName) {
+        fputs("Using SoftPlc\n", stdout);
+        return std::make_unique<IBQorBusSoftPlcCard>();
+    }
+    return std::make_unique<IBQorBusSerialCard>(deviceName);
+}
+
 }  // namespace
+
+IBQorBusSerialDrv::IBQorBusSerialDrv(const std::string& deviceName, bool extraIo)
+    : IBQorBusSerialDrv(cardOn(deviceName), extraIo) {
+    reset();
+    discoverCards(false);
+}
 
 IBQorBusSerialDrv::IBQorBusSerialDrv(std::unique_ptr<IBQorBusCard> card, bool extraIo)
     : IBQorBusDriver(extraIo) {

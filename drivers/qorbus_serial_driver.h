@@ -9,6 +9,8 @@
 
 class IBQorBusSerialDrv : public IBQorBusDriver {
   public:
+    // The card on deviceName ("#SOFTPLC#": the stand-in card), reset and identified.
+    IBQorBusSerialDrv(const std::string& deviceName, bool extraIoMode);
     // Drives a card made by the caller, without resetting or identifying it.
     IBQorBusSerialDrv(std::unique_ptr<IBQorBusCard> card, bool extraIoMode);
 

@@ -44,7 +44,20 @@ IBQorBusUDPDrv::IBQorBusUDPDrv(unsigned count, const std::vector<std::string>& h
     }
 }
 
+IBQorBusUDPDrv::IBQorBusUDPDrv(unsigned count, const std::vector<std::string>& hosts,
+                               const std::string& broadcast, int cardPort)
+    : IBQorBusUDPDrv(count, hosts, broadcast, cardPort, TransportOnly{}) {
+    if (cards.empty()) {
+        return;
+    }
+    reset();
+    discoverCards(true);
+}
+
 IBQorBusUDPDrv::~IBQorBusUDPDrv() {
+    if (g_qorbus_udp_driver == this) {
+        g_qorbus_udp_driver = nullptr;
+    }
     cards.clear();
     if (socket >= 0) {
         shutdown(socket, SHUT_RDWR);

@@ -11,6 +11,10 @@
 
 class IBQorBusUDPDrv : public IBQorBusDriver {
   public:
+    // Builds the socket and the cards on it, resets them and identifies them (discovery). Without a
+    // socket, or with two cards on one host, the driver has no cards and is not initialised.
+    IBQorBusUDPDrv(unsigned cardCount, const std::vector<std::string>& hosts,
+                   const std::string& broadcastHost, int port);
     // Builds the socket and the cards on it, without resetting or identifying them.
     struct TransportOnly {};
     IBQorBusUDPDrv(unsigned cardCount, const std::vector<std::string>& hosts,
@@ -41,3 +45,7 @@ class IBQorBusUDPDrv : public IBQorBusDriver {
                              const char* format);
     void logMissingAnswers(int answersEach, const char* prefix, int t, const int* counts);
 };
+
+// The UDP driver that finished its discovery last (cleared when it is destroyed): how code without a
+// driver reaches the RS-485 tunnel.
+extern IBQorBusUDPDrv* g_qorbus_udp_driver;

@@ -3,6 +3,14 @@
 // tests that do not point it at a file of their own, lines go to the standard error stream.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 
 extern FILE* g_log_file;
+
+// Command-line choices that the drivers read. The option -SimulIO sets g_simulated_io: the QorBUS
+// drivers then keep an in-memory I/O image. g_opcua_server_running is set by main while its OPC UA
+// placeholder thread runs (that thread clears it); the QorBUS drivers keep a zeroed image meanwhile.
+extern uint8_t g_simulated_io;
+extern std::atomic<uint8_t> g_opcua_server_running;
