@@ -2,6 +2,7 @@
 
 #include "config/qorcontrol_prefs.h"
 #include "drivers/driver.h"
+#include "drivers/melsec_driver.h"
 
 namespace {
 
@@ -12,11 +13,17 @@ struct DriverRow {
     DriverMaker make;  // none: not built yet
 };
 
+std::unique_ptr<IBDriver> makeMelsecNet(const QorControlPrefs& prefs) {
+    auto driver = std::make_unique<IBMelSecNet>(prefs.melsecnet_serialport, prefs.melsecnet_baudrate);
+    driver->loadAddressMap(prefs.melsecnet_io_addrs[0]);
+    return driver;
+}
+
 // One row per kind.
 const DriverRow kDrivers[] = {
-    {BusDriverKind::QorBusSerial, nullptr},  {BusDriverKind::QorBusUdp, nullptr},
-    {BusDriverKind::QorBusExtraIo, nullptr}, {BusDriverKind::Modbus, nullptr},
-    {BusDriverKind::MelsecNet, nullptr},
+    {BusDriverKind::QorBusSerial, nullptr},    {BusDriverKind::QorBusUdp, nullptr},
+    {BusDriverKind::QorBusExtraIo, nullptr},   {BusDriverKind::Modbus, nullptr},
+    {BusDriverKind::MelsecNet, makeMelsecNet},
 };
 
 }  // namespace
