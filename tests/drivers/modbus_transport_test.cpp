@@ -234,6 +234,11 @@ TEST(ModbusTransport, TcpFrameCarriesTheMbapHeader) {
     EXPECT_EQ(modbusWriteSingle(tcp.link.get(), 6, 1, 40, 1234), 6);
     EXPECT_EQ(hex(modbustest::receive(tcp.peer, 12)), "FF FF 00 00 00 06 01 06 00 27 04 D2");
     EXPECT_EQ(g_modbus_transaction, 0) << "the transaction counter wraps";
+
+    tcp.answerNext("01 03 04 12 34");
+    unsigned values[2] = {7, 7};
+    EXPECT_EQ(modbusReadRegisters(tcp.link.get(), 3, 1, 40, 2, values, 2), 5);
+    EXPECT_THAT(values, testing::ElementsAre(0x1234, 7)) << "only the registers the frame holds are taken";
 }
 
 // What a real server never sends, and a peer that goes away: each ends in bounded time with -11,
