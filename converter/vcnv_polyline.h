@@ -7,7 +7,7 @@
 
 #include <cfloat>
 
-#include "converter/vpolyline.h"
+#include "converter/polyline/vpolyline.h"
 
 class VCnvPolyline : public VPolyline {
   public:

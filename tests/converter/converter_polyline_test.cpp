@@ -7,7 +7,7 @@
 
 #include "converter/cnv_globals.h"
 #include "converter/vcnv_polyline.h"
-#include "tests/converter/vpolyline_testing.h"
+#include "tests/converter/polyline/vpolyline_testing.h"
 
 namespace {
 

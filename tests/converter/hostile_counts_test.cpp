@@ -10,10 +10,10 @@
 
 #include "converter/cnv_main.h"
 #include "converter/cnv_prefs.h"
-#include "converter/vpolyline.h"
-#include "converter/vproperty_table.h"
+#include "converter/polyline/vpolyline.h"
+#include "converter/polyline/vproperty_table.h"
 #include "platform/paths.h"
-#include "tests/converter/vpolyline_testing.h"
+#include "tests/converter/polyline/vpolyline_testing.h"
 #include "tests/support/temp_dir.h"
 
 using testing::internal::CaptureStderr;

@@ -4,7 +4,7 @@
 
 #include "converter/cnv_globals.h"
 #include "converter/hpgl_reader.h"
-#include "tests/converter/vpolyline_testing.h"
+#include "tests/converter/polyline/vpolyline_testing.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,7 +1,7 @@
-#include "converter/vpolyline.h"
-#include "converter/vproperty_table.h"
+#include "converter/polyline/vpolyline.h"
+#include "converter/polyline/vproperty_table.h"
 
-#include "tests/converter/vpolyline_testing.h"
+#include "tests/converter/polyline/vpolyline_testing.h"
 
 #include <gtest/gtest.h>
 

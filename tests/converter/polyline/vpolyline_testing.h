@@ -1,7 +1,7 @@
 // Building and inspecting VPolyline objects in the converter's tests.
 #pragma once
 
-#include "converter/vpolyline.h"
+#include "converter/polyline/vpolyline.h"
 #include "tests/converter/point_testing.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 // The box, centre, centroid and length of VPolyline, and the box over several lines.
-#include "converter/vpolyline.h"
+#include "converter/polyline/vpolyline.h"
 
-#include "tests/converter/vpolyline_testing.h"
+#include "tests/converter/polyline/vpolyline_testing.h"
 
 #include <gtest/gtest.h>
 

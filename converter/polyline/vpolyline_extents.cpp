@@ -4,7 +4,7 @@
 
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
-#include "converter/vpolyline.h"
+#include "converter/polyline/vpolyline.h"
 
 const point3d g_origin_point;
 

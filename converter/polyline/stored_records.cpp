@@ -1,4 +1,4 @@
-#include "converter/stored_records.h"
+#include "converter/polyline/stored_records.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "converter/vproperty_table.h"
+#include "converter/polyline/vproperty_table.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "converter/stored_records.h"
+#include "converter/polyline/stored_records.h"
 
 // get_class references the record, so any program that makes a table links this file and the
 // record registers "property-table" before main.

@@ -7,8 +7,8 @@
 
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/polygon_ops.h"
-#include "converter/stored_records.h"
-#include "converter/vpolyline.h"
+#include "converter/polyline/stored_records.h"
+#include "converter/polyline/vpolyline.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // The measures of VPolyline on random lines, judged by Boost.Geometry.
-#include "converter/vpolyline.h"
+#include "converter/polyline/vpolyline.h"
 
+#include "tests/converter/polyline/vpolyline_testing.h"
 #include "tests/converter/random_geometry.h"
-#include "tests/converter/vpolyline_testing.h"
 
 #include <gtest/gtest.h>
 

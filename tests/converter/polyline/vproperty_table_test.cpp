@@ -1,4 +1,4 @@
-#include "converter/vproperty_table.h"
+#include "converter/polyline/vproperty_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The stored form of VPolyline: what it writes, the upgrades and mends applied on reading, the
 // tidying after a load, and round trips through a storable document.
-#include "converter/vpolyline.h"
-#include "converter/vproperty_table.h"
+#include "converter/polyline/vpolyline.h"
+#include "converter/polyline/vproperty_table.h"
 #include "persistence/storable_libxml_file.h"
 
-#include "tests/converter/vpolyline_testing.h"
+#include "tests/converter/polyline/vpolyline_testing.h"
 #include "tests/persistence/memory_storable_backend.h"
 #include "tests/support/temp_dir.h"
 

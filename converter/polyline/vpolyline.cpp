@@ -1,11 +1,11 @@
-#include "converter/vpolyline.h"
+#include "converter/polyline/vpolyline.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "converter/geometry/path_geometry.h"
-#include "converter/vproperty_table.h"
+#include "converter/polyline/vproperty_table.h"
 
 // The record sits beside the constructors and the class's first virtual function, so the vtable that
 // every constructor needs pulls this file, and with it the registration of "polyline", into any
