@@ -1,10 +1,11 @@
 #include "persistence/minihttp.h"
 
-#include <libxml/globals.h>
-#include <libxml/nanohttp.h>
 #include <libxml/xmlerror.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -13,34 +14,33 @@
 #include <mutex>
 #include <vector>
 
+#include "persistence/minihttp_connection.h"
+
 namespace {
 
 constexpr int kConnectAttempts = 4;
 constexpr int kStatusNoConnection = 408;
 constexpr int kReadChunk = 65536;
-// A reply ends at a read error or at the twelfth read, over the whole reply, that delivers nothing.
-constexpr int kMaxEmptyReads = 12;
 constexpr size_t kUserAgentLimit = 255;
 constexpr int kErrorMessageLimit = 65535;
 
-// Every request carries this content type. The nano-HTTP layer hands back the reply's content type
-// through the same slot; that copy is freed after each request, so no request inherits the
-// content type of an earlier reply.
+// Every request carries this content type.
 constexpr char kRequestContentType[] = "text/plain";
 
 const char* const kMethodNames[] = {"NONE", "GET", "POST", "PUT"};
 
 std::string g_user_agent = "minihttp";
 std::optional<std::string> g_credentials;  // Base64 of user:password
-std::once_flag g_nano_http_ready;
+std::atomic<int> g_timeout_ms{30000};
+std::once_flag g_error_handler_installed;
 
 std::string method_name(int method) {
     bool known = method >= 0 && method < int(sizeof kMethodNames / sizeof *kMethodNames);
     return known ? kMethodNames[method] : std::to_string(method);
 }
 
-// Each header line ends with a single line feed; the nano-HTTP layer puts the text among its own
-// request headers.
+// Each header line ends with a single line feed, as they always have; the request puts the text
+// among its own headers.
 std::string extra_headers() {
     std::string headers;
     if (g_credentials) {
@@ -49,33 +49,114 @@ std::string extra_headers() {
     return headers + "user-agent: " + g_user_agent + "\n";
 }
 
-// Up to four attempts, one after another: another one only when no connection came about.
-void* send_with_retries(const std::string& url, int method, const char* input, int input_length,
-                        const std::string& headers) {
-    char request_type[sizeof kRequestContentType];
-    memcpy(request_type, kRequestContentType, sizeof request_type);
-    char* content_type = request_type;
-    void* context = nullptr;
-    for (int attempt = 0; attempt < kConnectAttempts && !context; ++attempt) {
-        context = xmlNanoHTTPMethod(url.c_str(), kMethodNames[method], input, &content_type, headers.c_str(),
-                                    input_length);
+// The parts of "http://host[:port][/path]" that a request needs.
+struct target_url {
+    std::string host;
+    int port = 80;
+    std::string path = "/";
+};
+
+bool parse_url(const std::string& url, target_url& target) {
+    const char scheme[] = "http://";
+    if (strncasecmp(url.c_str(), scheme, sizeof scheme - 1) != 0) {
+        return false;
     }
-    if (content_type != request_type) {
-        xmlFree(content_type);
+    std::string rest = url.substr(sizeof scheme - 1);
+    size_t slash = rest.find_first_of("/?");
+    std::string authority = rest.substr(0, slash);
+    if (slash != std::string::npos) {
+        target.path = rest[slash] == '/' ? rest.substr(slash) : "/" + rest.substr(slash);
     }
-    return context;
+    size_t colon = authority.rfind(':');
+    bool bracketed = !authority.empty() && authority[0] == '[';
+    if (colon != std::string::npos && (!bracketed || authority.find(']') < colon)) {
+        char* end = nullptr;
+        long port = strtol(authority.c_str() + colon + 1, &end, 10);
+        if (*end != '\0' || port <= 0 || port > 65535) {
+            return false;
+        }
+        target.port = int(port);
+        authority.erase(colon);
+    }
+    if (bracketed && authority.size() >= 2 && authority.back() == ']') {
+        authority = authority.substr(1, authority.size() - 2);
+    }
+    target.host = authority;
+    return !target.host.empty();
 }
 
-// One read of the reply body into dest (at most kReadChunk bytes): the byte count, or 0 once the
-// body has ended.
-int read_next(void* context, char* dest, int& empty_reads) {
-    for (;;) {
-        int got = xmlNanoHTTPRead(context, dest, kReadChunk);
-        if (got > 0) {
-            return got;
+// The request as it goes on the wire (HTTP/1.0, so the server ends the connection after its reply).
+std::string request_text(const target_url& target, int method, const char* input, size_t input_length) {
+    std::string text = std::string(kMethodNames[method]) + " " + target.path + " HTTP/1.0\r\n";
+    text += "Host: " + target.host + (target.port != 80 ? ":" + std::to_string(target.port) : "") + "\r\n";
+    text += "Accept-Encoding: gzip\r\n";
+    text += extra_headers();
+    text += std::string("Content-Type: ") + kRequestContentType + "\r\n";
+    if (input) {
+        text += "Content-Length: " + std::to_string(input_length) + "\r\n";
+    }
+    text += "\r\n";
+    if (input) {
+        text.append(input, input_length);
+    }
+    return text;
+}
+
+// A failed attempt is reported through libxml2's error handler, as the program has always shown them.
+void report_attempt(const std::string& reason) {
+    xmlGenericError(xmlGenericErrorContext, "%s\n", reason.c_str());
+}
+
+// Up to four attempts, one after another: another one only when no connection came about.
+std::unique_ptr<minihttp_reply> send_with_retries(const std::string& url, int method, const char* input,
+                                                  size_t input_length) {
+    target_url target;
+    if (!parse_url(url, target)) {
+        for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+            report_attempt("Not a valid HTTP URL: " + url);
         }
-        if (got < 0 || ++empty_reads >= kMaxEmptyReads) {
-            return 0;
+        return nullptr;
+    }
+    const std::string text = request_text(target, method, input, input_length);
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        std::string error;
+        std::unique_ptr<minihttp_connection> connection =
+            minihttp_connection::open(target.host, target.port, g_timeout_ms, error);
+        if (!connection) {
+            report_attempt(error);
+            continue;
+        }
+        if (!connection->send_all(text.data(), text.size())) {
+            report_attempt("cannot send the request to " + target.host);
+            continue;
+        }
+        return std::make_unique<minihttp_reply>(std::move(connection));
+    }
+    return nullptr;
+}
+
+// The whole body through sink (bytes, count), at most minihttp::reply_limit bytes of it; false when it
+// could not be read whole or is larger.
+template <class Sink>
+bool read_body(minihttp_reply& reply, Sink sink) {
+    std::vector<char> chunk(kReadChunk);
+    size_t total = 0;
+    for (;;) {
+        long got = reply.read(chunk.data(), chunk.size());
+        if (got < 0) {
+            return false;
+        }
+        if (got == 0) {
+            return true;
+        }
+        total += size_t(got);
+        if (total > minihttp::reply_limit) {
+            reply.fail("a body larger than " + std::to_string(minihttp::reply_limit) + " bytes");
+            return false;
+        }
+        if (!sink(chunk.data(), size_t(got))) {
+            reply.fail("the body cannot be kept");
+            return false;
         }
     }
 }
@@ -101,8 +182,7 @@ std::vector<const char*> collect_pairs(const char* first_name, va_list rest) {
 }  // namespace
 
 minihttp::minihttp(const char* url) {
-    std::call_once(g_nano_http_ready, [] {
-        xmlNanoHTTPInit();
+    std::call_once(g_error_handler_installed, [] {
         // The calling thread's handler, and the default of every thread that starts using
         // libxml2 later, so the handler sees every error of the process.
         xmlSetGenericErrorFunc(nullptr, xml_error_handler);
@@ -150,7 +230,11 @@ void minihttp::set_user_agent(const char* text) {
     g_user_agent = std::string(text ? text : "", 0, kUserAgentLimit);
 }
 
-void* minihttp::request(int method) {
+void minihttp::set_timeout(int milliseconds) {
+    g_timeout_ms = std::max(milliseconds, 1);
+}
+
+std::unique_ptr<minihttp_reply> minihttp::request(int method) {
     std::optional<std::string> consumed_query;
     consumed_query.swap(query);
     if (url.empty()) {
@@ -166,47 +250,42 @@ void* minihttp::request(int method) {
 
     std::string target = url;
     const char* input = nullptr;
-    int input_length = 0;
+    size_t input_length = 0;
     if (method == method_get) {
         if (consumed_query) {
             target += "?" + *consumed_query;
         }
     } else if (body) {
         input = static_cast<const char*>(body);
-        input_length = body_length != 0 ? body_length : int(strlen(input));
+        input_length = body_length != 0 ? size_t(body_length) : strlen(input);
     }
 
-    void* context = send_with_retries(target, method, input, input_length, extra_headers());
-    status = context ? xmlNanoHTTPReturnCode(context) : kStatusNoConnection;
-    return context;
+    std::unique_ptr<minihttp_reply> reply = send_with_retries(target, method, input, input_length);
+    status = reply ? reply->status : kStatusNoConnection;
+    return reply;
 }
 
 void minihttp::read_reply(char** buffer, int* length, int method) {
-    void* context = request(method);
-    if (!context) {
+    std::unique_ptr<minihttp_reply> reply = request(method);
+    if (!reply) {
         return;
     }
-    // Room for one more chunk and the terminating zero byte at all times.
-    char* data = static_cast<char*>(malloc(kReadChunk + 1));
-    int used = 0;
-    int empty_reads = 0;
-    while (data) {
-        int got = read_next(context, data + used, empty_reads);
-        if (got == 0) {
-            break;
-        }
-        used += got;
-        char* grown = static_cast<char*>(realloc(data, size_t(used) + kReadChunk + 1));
-        if (!grown) {
-            break;  // out of memory: the body ends here, as when the connection breaks off
-        }
-        data = grown;
+    std::vector<char> data;
+    bool whole = read_body(*reply, [&](const char* bytes, size_t count) {
+        data.insert(data.end(), bytes, bytes + count);
+        return true;
+    });
+    status = reply->status;
+    char* copy = whole ? static_cast<char*>(malloc(data.size() + 1)) : nullptr;
+    if (whole && !copy) {
+        reply->fail("out of memory");
+        status = reply->status;
     }
-    xmlNanoHTTPClose(context);
-    if (data) {
-        data[used] = '\0';
-        *buffer = data;
-        *length = used;
+    if (copy) {
+        std::copy(data.begin(), data.end(), copy);
+        copy[data.size()] = '\0';
+        *buffer = copy;
+        *length = int(data.size());
     }
 }
 
@@ -220,22 +299,25 @@ char* minihttp::post(const void* data, int method, int length) {
 }
 
 int minihttp::download(const char* path, int method) {
-    void* context = request(method);
-    if (!context) {
+    std::unique_ptr<minihttp_reply> reply = request(method);
+    if (!reply) {
         return 0;
     }
     FILE* file = fopen(path, "w");
-    if (file) {
-        std::vector<char> chunk(kReadChunk + 1);
-        int empty_reads = 0;
-        while (int got = read_next(context, chunk.data(), empty_reads)) {
-            chunk[size_t(got)] = '\0';
-            fputs(chunk.data(), file);
-        }
-        fclose(file);
+    if (!file) {
+        return 0;
     }
-    xmlNanoHTTPClose(context);
-    return file ? 1 : 0;
+    std::string text;
+    bool whole = read_body(*reply, [&](const char* bytes, size_t count) {
+        text.assign(bytes, count);
+        return fputs(text.c_str(), file) >= 0;
+    });
+    status = reply->status;
+    if (fclose(file) != 0 || !whole) {
+        unlink(path);
+        return 0;
+    }
+    return 1;
 }
 
 std::string minihttp::status_text() const {

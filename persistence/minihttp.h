@@ -1,9 +1,13 @@
-// minihttp: the small HTTP client of the production-server link, on top of libxml2's nano-HTTP layer.
+// minihttp: the small HTTP client of the production-server link.
 //
-// The nano-HTTP layer makes the connection and speaks the protocol; minihttp adds what the program
-// needs: a query string from name and value pairs with its own escaping, Basic authorization, a
-// user-agent header, up to four connection attempts, the whole reply body in one buffer, and texts
-// for the status codes the production server answers with.
+// It speaks HTTP/1.0 over its own connection (minihttp_connection.h, minihttp_reply.h), like the
+// libxml2 nano-HTTP layer it once sat on, but bounded: every wait ends after a silence of the
+// time-out, a reply body may hold at most reply_limit bytes (inflated), and a reply that cannot be
+// read whole (cut short, broken chunks or gzip data) is a failure with status 408 or 502, never a
+// shorter success. On top it adds a query string from name and value pairs with its own escaping,
+// Basic authorization, a user-agent header, up to four connection attempts, the whole reply body in
+// one buffer, and texts for the status codes the production server answers with. Redirections are
+// not followed and no proxy is used.
 //
 // The link is plain HTTP: the Basic credentials travel unencrypted, as the production server expects.
 //
@@ -12,19 +16,26 @@
 #pragma once
 
 #include <cstdarg>
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "persistence/minihttp_reply.h"
+
 class minihttp {
   public:
+    // Largest reply body taken, after inflating: a job is far smaller.
+    static constexpr size_t reply_limit = size_t(64) << 20;
+
     // Method codes; only GET and POST are sent.
     static constexpr int method_none = 0;
     static constexpr int method_get = 1;
     static constexpr int method_post = 2;
     static constexpr int method_put = 3;
 
-    // The first client made in the process sets up the nano-HTTP layer and installs
-    // xml_error_handler as libxml2's error handler for the rest of the process.
+    // The first client made in the process installs xml_error_handler as libxml2's error handler for
+    // the rest of the process; failed connection attempts are reported through it too.
     explicit minihttp(const char* url);
 
     // Copies the URL; a null URL leaves it empty, and requests are then refused.
@@ -43,15 +54,17 @@ class minihttp {
     static void set_credentials(const char* user, const char* password);
     // Process-wide user-agent text (at most 255 characters kept), initially "minihttp".
     static void set_user_agent(const char* text);
+    // Process-wide: the longest silence of a server within one exchange (connecting, sending, each
+    // wait for more of the reply), initially 30 s.
+    static void set_timeout(int milliseconds);
 
-    // Sends the request with up to four connection attempts. The nano-HTTP context of the reply, to
-    // be read with xmlNanoHTTPRead and closed with xmlNanoHTTPClose, or null. Afterwards status
-    // holds the outcome and the query is consumed.
-    void* request(int method);
+    // Sends the request with up to four connection attempts. The reply, its head read, or null.
+    // Afterwards status holds the outcome and the query is consumed.
+    std::unique_ptr<minihttp_reply> request(int method);
 
     // Makes the request and reads the whole reply body into *buffer (allocated with malloc, freed
     // by the caller with free, terminated by a zero byte that *length does not count). When no
-    // reply came, *buffer and *length are left as they were.
+    // reply came, or it could not be read whole, *buffer and *length are left as they were.
     void read_reply(char** buffer, int* length, int method);
 
     // Sends body (length bytes; 0 measures it as a text) and returns the reply body as read_reply
@@ -59,7 +72,8 @@ class minihttp {
     char* post(const void* body, int method, int length);
 
     // Makes the request and writes the reply body to the text file path, each chunk as a C string
-    // (so a chunk stops at a zero byte). 1 when the file was written, else 0.
+    // (so a chunk stops at a zero byte). 1 when the file was written, else 0 (a body that could not
+    // be read whole leaves no file).
     int download(const char* path, int method);
 
     // The text the operator sees for status, e.g. "404 ERROR - NOT FOUND" or "408 ERROR 408".
@@ -78,6 +92,6 @@ class minihttp {
     std::string url;
     std::optional<std::string> query;  // none: the next GET goes to the bare URL
     const void* body = nullptr;        // not owned
-    int status = 0;                    // reply code; 408 no connection; 0 refused before sending
-    int body_length = 0;               // 0: body is a text whose length is measured
+    int status = 0;  // reply code; 408 no connection or a time-out; 502 a reply not read whole; 0 refused
+    int body_length = 0;  // 0: body is a text whose length is measured
 };

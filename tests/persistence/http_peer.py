@@ -11,11 +11,25 @@ is killed or its time limit (first argument, seconds) runs out.
   GET /status/N        status N with an empty body and no Location header
   POST /store/NAME     200, text/xml: keeps the body under NAME and answers it back
   GET /store/NAME      200, text/xml: the body last posted under NAME; 404 when there is none
+
+Replies that misbehave, for the client's limits (each handler runs on a thread of its own):
+  GET /long?bytes=N    Content-Length N, then N bytes streamed until the client stops reading
+  GET /gzip?bytes=N    N zero bytes, gzip-encoded up to the end of the connection (a small reply
+                       that inflates to N)
+  GET /gzip-corrupt    gzip-encoded, but the gzip data is damaged
+  GET /chunked         "hello, world" in three chunks with an extension and a trailer
+  GET /bad-chunk       chunked, with a chunk size that is no number
+  GET /short?close=C   Content-Length 100 but 10 bytes sent; the connection stays open for 5 s
+                       unless C is 1
+  GET /stall           reads the request and answers nothing for 5 s
 """
+import gzip
 import http.server
 import signal
 import sys
+import time
 import urllib.parse
+import zlib
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -30,7 +44,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def route(self, body):
         url = urllib.parse.urlsplit(self.path)
-        if url.path == "/big":
+        query = urllib.parse.parse_qs(url.query)
+        misbehaving = getattr(self, "misbehave_" + url.path[1:].replace("-", "_"), None)
+        if misbehaving:
+            misbehaving(query)
+        elif url.path == "/big":
             count = int(urllib.parse.parse_qs(url.query)["bytes"][0])
             self.reply(200, bytes(i % 251 for i in range(count)))
         elif url.path.startswith("/status/"):
@@ -65,13 +83,68 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(payload)
 
+    def raw(self, status, headers, payload=b""):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(payload)
+        self.wfile.flush()
+
+    def misbehave_long(self, query):
+        count = int(query["bytes"][0])
+        self.raw(200, [("Content-Length", str(count))])
+        block = bytes(1 << 20)
+        try:
+            while count > 0:
+                self.wfile.write(block[:count])
+                count -= len(block)
+        except OSError:
+            pass  # the client stopped reading
+
+    def misbehave_gzip(self, query):
+        # Streamed as it is compressed, up to the end of the connection, so the client never waits.
+        count = int(query["bytes"][0])
+        self.raw(200, [("Content-Encoding", "gzip")])
+        compressor = zlib.compressobj(wbits=16 + zlib.MAX_WBITS)
+        block = bytes(1 << 20)
+        try:
+            while count > 0:
+                self.wfile.write(compressor.compress(block[:count]))
+                self.wfile.flush()
+                count -= len(block)
+            self.wfile.write(compressor.flush())
+        except OSError:
+            pass  # the client stopped reading
+
+    def misbehave_gzip_corrupt(self, query):
+        payload = bytearray(gzip.compress(b"hello, world" * 100))
+        payload[20:40] = bytes(20)
+        self.raw(200, [("Content-Encoding", "gzip"), ("Content-Length", str(len(payload)))], payload)
+
+    def misbehave_chunked(self, query):
+        payload = b"5;part=1\r\nhello\r\n2\r\n, \r\n5\r\nworld\r\n0\r\nX-Trailer: yes\r\n\r\n"
+        self.raw(200, [("Transfer-Encoding", "chunked")], payload)
+
+    def misbehave_bad_chunk(self, query):
+        self.raw(200, [("Transfer-Encoding", "chunked")], b"5\r\nhello\r\nzz\r\nworld\r\n0\r\n\r\n")
+
+    def misbehave_short(self, query):
+        self.raw(200, [("Content-Length", "100")], b"0123456789")
+        if query.get("close") != ["1"]:
+            time.sleep(5)
+
+    def misbehave_stall(self, query):
+        time.sleep(5)
+
     def log_message(self, *args):
         pass
 
 
 def main():
     signal.alarm(int(sys.argv[1]))  # the default action ends the process
-    server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
     print(server.server_address[1], flush=True)
     server.serve_forever()
 
