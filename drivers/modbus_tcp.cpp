@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -61,7 +62,7 @@ bool readWhole(int socket, uint8_t* buffer, int length) {
 void discard(int socket, int length) {
     uint8_t sink[256];
     while (length > 0 && waitReadable(socket, charTimeoutMs()) == 1) {
-        ssize_t n = recv(socket, sink, sizeof sink < size_t(length) ? sizeof sink : size_t(length), 0);
+        ssize_t n = recv(socket, sink, std::min(sizeof sink, size_t(length)), 0);
         if (n <= 0) {
             return;
         }
@@ -161,12 +162,13 @@ ModbusLink* modbusTcpConnect(const char* name) {
         return nullptr;
     }
     int ret = connect(sock, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    int connectError = errno;  // before the log line can change it
     fprintf(g_log_file, "connect ret = %d\n", ret);
     bool connected = ret == 0;
-    if (!connected && errno == EINPROGRESS) {
+    if (!connected && connectError == EINPROGRESS) {
         connected = finishConnect(sock) == 0;
     } else if (!connected) {
-        reportFailure("connect", errno);
+        reportFailure("connect", connectError);
     }
     if (!connected || !makeBlocking(sock)) {
         close(sock);
