@@ -72,4 +72,6 @@ void BM_ReadHpglFile(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReadHpglFile)->Unit(benchmark::kMillisecond);
+// The first pass also pays for mapping fresh memory for every point; later passes reuse it.
+BENCHMARK(BM_ReadHpglFile)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReadHpglFile)->Unit(benchmark::kMillisecond)->MinTime(3);

@@ -1,13 +1,17 @@
 #include "converter/hpgl_reader.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 
 #include "converter/cnv_globals.h"
 #include "converter/geometry/point_math.h"
 #include "converter/hpgl_arc.h"
+#include "converter/hpgl_fields.h"
+#include "converter/hpgl_numbers.h"
 #include "platform/file_handle.h"
 
 namespace {
@@ -15,13 +19,11 @@ namespace {
 constexpr double kMillimetresPerUnit = 0.025;
 constexpr double kRadiansPerDegree = 3.141592653589793 / 180;
 constexpr double kFullTurn = 6.283185307179586;
-constexpr size_t kFieldLimit = 8000;    // characters of one command field
-constexpr size_t kFieldBuffer = 65536;  // bytes kept for the field
-constexpr double kCloseLength = 20;     // mm: only longer strokes are closed...
-constexpr double kCloseGap = 5;         // mm: ...when their ends lie closer than this
+constexpr double kCloseLength = 20;  // mm: only longer strokes are closed...
+constexpr double kCloseGap = 5;      // mm: ...when their ends lie closer than this
 
 // The pen, the pen state, the mode and the current position carry from field to field; the run
-// collects the points of the stroke in progress.
+// collects the points of the stroke in progress. The budget bounds the points of the whole file.
 struct ReaderState {
     CnvPointRun run;
     int pen = 1;
@@ -29,39 +31,28 @@ struct ReaderState {
     bool relative = false;
     double x = 0;  // current position, plotter units
     double y = 0;
+    long long pointsLeft = 0;
+    bool overBudget = false;
 };
-
-bool isTerminator(int c) {
-    return c == ';' || c == '\n' || c == '\r';
-}
-
-// Reads the next command field: up to kFieldLimit characters that are neither ';' nor a line end.
-// The character after them is skipped: normally the terminator, after an overlong field its next
-// character, so the rest of that field reads as a field of its own. Empty fields are passed over.
-// False once the file holds no further field.
-bool nextField(FILE* file, std::string& field) {
-    field.clear();
-    int c = getc_unlocked(file);
-    while (c != EOF && isTerminator(c)) {
-        c = getc_unlocked(file);
-    }
-    while (c != EOF && !isTerminator(c) && field.size() < kFieldLimit) {
-        field += char(c);
-        c = getc_unlocked(file);
-    }
-    return !field.empty();
-}
 
 point3d currentPoint(const ReaderState& state) {
     return {state.x * kMillimetresPerUnit, state.y * kMillimetresPerUnit, 0};
 }
 
 // A run becomes a line when it has more than one point, or a single point put down with the pen
-// (a dot); a lone pen-up position is only a move.
+// (a dot); a lone pen-up position is only a move. The stroke that runs past the budget keeps the
+// points that fit and is the last one.
 void endRun(ReaderState& state) {
-    const int count = state.run.count();
+    int count = state.run.count();
     if (count > 1 || (count == 1 && state.penDown)) {
-        cnvAddLoosePolyline(new VCnvPolyline(count, state.run.data()), state.pen, 0.0, 0);
+        if (count > state.pointsLeft) {
+            count = int(state.pointsLeft);
+            state.overBudget = true;
+        }
+        state.pointsLeft -= count;
+        if (count > 0) {
+            cnvAddLoosePolyline(new VCnvPolyline(count, state.run.data()), state.pen, 0.0, 0);
+        }
     }
     state.run.clear();
 }
@@ -74,14 +65,13 @@ void readCoordinates(ReaderState& state, const char* text) {
         ++text;
     }
     while (*text != '\0') {
-        double a = 0;
-        double b = 0;
+        double pair[2];
         int used = 0;
-        if (sscanf(text, "%lf%*c%lf%n", &a, &b, &used) != 2) {
+        if (!hpglScanNumbers(text, 2, pair, &used)) {
             return;
         }
-        state.x = state.relative ? state.x + a : a;
-        state.y = state.relative ? state.y + b : b;
+        state.x = state.relative ? state.x + pair[0] : pair[0];
+        state.y = state.relative ? state.y + pair[1] : pair[1];
         state.run.add(currentPoint(state));
         text += used;
         while (*text == ',' || isspace(static_cast<unsigned char>(*text))) {
@@ -97,34 +87,38 @@ void selectPen(ReaderState& state, const char* text) {
 }
 
 // Arcs and circles neither end the run nor move the current position.
+// The centre (absolute or relative) and the sweep in degrees.
+bool readArc(const char* text, double arc[3]) {
+    int used = 0;
+    return hpglScanNumbers(text, 3, arc, &used);
+}
+
 void absoluteArc(ReaderState& state, const char* text) {
-    double x = 0;
-    double y = 0;
-    double degrees = 0;
-    if (sscanf(text, "%lf%*c%lf%*c%lf", &x, &y, &degrees) != 3) {
+    double arc[3];
+    if (!readArc(text, arc)) {
         return;
     }
-    const point3d centre{x * kMillimetresPerUnit, y * kMillimetresPerUnit, 0};
-    cnvAddArcPoints(state.run, centre, degrees * kRadiansPerDegree, point3d{}, CnvArcAxis::z);
+    const point3d centre{arc[0] * kMillimetresPerUnit, arc[1] * kMillimetresPerUnit, 0};
+    cnvAddArcPoints(state.run, centre, arc[2] * kRadiansPerDegree, point3d{}, CnvArcAxis::z);
 }
 
 void relativeArc(ReaderState& state, const char* text) {
-    double dx = 0;
-    double dy = 0;
-    double degrees = 0;
-    if (state.run.empty() || sscanf(text, "%lf%*c%lf%*c%lf", &dx, &dy, &degrees) != 3) {
+    double arc[3];
+    if (state.run.empty() || !readArc(text, arc)) {
         return;
     }
     const point3d& from = state.run.last();
-    const point3d centre{from.x + dx * kMillimetresPerUnit, from.y + dy * kMillimetresPerUnit, from.z};
-    cnvAddArcPoints(state.run, centre, degrees * kRadiansPerDegree, point3d{}, CnvArcAxis::z);
+    const point3d centre{from.x + arc[0] * kMillimetresPerUnit, from.y + arc[1] * kMillimetresPerUnit,
+                         from.z};
+    cnvAddArcPoints(state.run, centre, arc[2] * kRadiansPerDegree, point3d{}, CnvArcAxis::z);
 }
 
 // A full counter-clockwise turn round the current position from its leftmost point. A run of fewer
 // than two points gives way to the circle's start.
 void circle(ReaderState& state, const char* text) {
     double radius = 0;
-    if (sscanf(text, "%lf", &radius) != 1) {
+    int used = 0;
+    if (!hpglScanNumbers(text, 1, &radius, &used)) {
         return;
     }
     const point3d start{(state.x - radius) * kMillimetresPerUnit, state.y * kMillimetresPerUnit, 0};
@@ -171,11 +165,16 @@ const Command kCommands[] = {
     {"CI", false, circle},
 };
 
+// Mnemonics are ASCII letters, so the C locale's case rule is all there is to it.
+char upperCase(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+
 // The field's first two characters name the command, in either case; leading blanks are not
 // skipped, so a field that starts with one matches nothing. The parameters follow the mnemonic.
 void runField(ReaderState& state, const char* field) {
-    const int first = toupper(static_cast<unsigned char>(field[0]));
-    const int second = toupper(static_cast<unsigned char>(field[1]));
+    const char first = upperCase(field[0]);
+    const char second = upperCase(field[1]);
     for (const Command& command : kCommands) {
         if (first == command.mnemonic[0] && second == command.mnemonic[1]) {
             if (command.endsRun) {
@@ -191,19 +190,30 @@ void runField(ReaderState& state, const char* field) {
 
 }  // namespace
 
+long long cnvHpglPointBudget(long long fileBytes) {
+    return std::clamp(fileBytes * kHpglPointsPerByte, kHpglMinPointBudget, kHpglMaxPointBudget);
+}
+
 void cnvReadHpglFile(const std::string& path) {
     platform::FileHandle file = platform::openFile(path.c_str(), "r");
     if (!file) {
         return;
     }
+    struct stat status {};
+    fstat(fileno(file.get()), &status);
     ReaderState state;
-    std::string field;
-    field.reserve(kFieldBuffer);
-    // The field is read as a C string, so a NUL byte ends it there.
-    while (nextField(file.get(), field)) {
-        runField(state, field.c_str());
+    state.pointsLeft = cnvHpglPointBudget(status.st_size);
+    HpglFieldReader fields(file.get());
+    for (const char* field; !state.overBudget && (field = fields.next());) {
+        runField(state, field);
     }
-    endRun(state);
+    if (!state.overBudget) {
+        endRun(state);
+    }
+    if (state.overBudget) {
+        fprintf(stderr, "Warning: \"%s\" makes more than %lld points; the rest of the plot is not read\n",
+                path.c_str(), cnvHpglPointBudget(status.st_size));
+    }
 }
 
 void cnvAddLoosePolyline(VCnvPolyline* line, int pen, double maxSpeed, int toolComp) {

@@ -8,8 +8,16 @@
 
 class VCnvPolyline;
 
+// The points a plot may make in all: a few commands can ask for a whole stroke of points each, so a
+// small file could fill any memory. The budget lies far above what real plots make of their bytes.
+constexpr long long kHpglPointsPerByte = 100;
+constexpr long long kHpglMinPointBudget = 1000000;
+constexpr long long kHpglMaxPointBudget = 50000000;
+long long cnvHpglPointBudget(long long fileBytes);
+
 // Reads the whole plot at path, appending one line per stroke to g_loose_polylines. A file that
-// cannot be opened adds nothing; nothing is reported either way.
+// cannot be opened adds nothing, silently. At the stroke that exhausts the point budget reading
+// stops with one warning: that stroke keeps the points that fit, and the lines read stay.
 void cnvReadHpglFile(const std::string& path);
 
 // Finishes a stroke: gives it the next g_polyline_counter value as its id, the pen, the tool
