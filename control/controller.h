@@ -16,6 +16,7 @@
 #include "control/controller_records.h"
 #include "control/path_point.h"
 #include "drivers/driver.h"
+#include "geometry/point_list.h"
 #include "persistence/point3d.h"
 #include "platform/clock.h"
 
@@ -126,18 +127,51 @@ class QorControl {
     // Pause behaviour from the preferences in use; parking Z only when on.
     void applyInhibitionMode(bool on);
     // Tool outputs.
-    void setToolIntensity(double fraction);
-    void setSpindleSpeed(double fraction);
+    virtual void setToolIntensity(double fraction);
+    virtual void setSpindleSpeed(double fraction);
     // Stops, alarms, pauses and waits.
-    bool checkStop(bool poll);
+    virtual bool checkStop(bool poll);
     void emergencyStop();
     int pollAlarms(bool localOnly, bool runPlc);
-    void handlePause(bool drivesLeftOff);
-    void delay(double milliseconds);
-    bool waitMotionQueue(int ticks);
+    virtual void handlePause(bool drivesLeftOff);
+    virtual void delay(double milliseconds);
+    virtual bool waitMotionQueue(int ticks);
     // Tool scripts and tool times.
     bool runToolScript(int mode, int value);
     void storeToolUsageTimes();
+
+    // The operations of the program's actions, virtual so that interpreter tests can record them
+    // (those still interim are in interim_program_operations.cpp).
+    // Moves and paths: X, Y, Z to a point (A, B kept); all axes to a point; a 3-D path; a six-axis path.
+    virtual void moveTo(const point3d& target, double speed);
+    virtual void moveToPoint(const PathPoint& target, double speed);
+    virtual void movePath(const PointList& path, double speed, double maxSpeed, bool noFilter);
+    virtual void movePath6D(int count, const PathPoint* points, bool plan);
+    // Tools, spindle and heads.
+    virtual void selectTool(int tool, bool flag);
+    virtual void enableTool(bool flag);
+    virtual void disableTool(bool flag);
+    virtual void spindleOn();
+    virtual void spindleOff(bool noWait);
+    virtual bool isSpindleOn();
+    virtual void headUp();
+    virtual void headDown();
+    virtual void swapHeads();
+    virtual bool isSecondHeadActive();
+    // Waits: an input reaching a state (false on time-out or stop), the start button (false on stop).
+    virtual bool waitDigitalInput(int input, bool state, double timeoutMs);
+    virtual bool waitStartButton();
+    // Homing one axis, 1 to 6.
+    virtual void homeAxisByNumber(int axis);
+    // The machine position less the head offsets, with the current block number.
+    virtual PathPoint& getPosition(PathPoint& position);
+    virtual void setCurrentPosition(bool mustHomeAfter, const PathPoint& position);
+    // Motion parameters: acceleration times (ms), blend precisions (0-100), blend radius (mm).
+    virtual void getMotionParams(double& workingAcc, double& rapidAcc, int& edgePrecision,
+                                 int& curvePrecision, double& blendRadius);
+    virtual void setMotionParams(double workingAcc, double rapidAcc, int edgePrecision, int curvePrecision,
+                                 double blendRadius);
+    virtual void setAdaptiveFeedLimit(double amperes);
 
     // Run state.
     std::atomic<bool> running{false};

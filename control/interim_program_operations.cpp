@@ -1,0 +1,89 @@
+// The operations of the program's actions that stand in until they are built: each does the least
+// its callers rely on (no motion, neutral answers) and moves to a file of its own, whole, when its
+// turn comes.
+#include "control/controller.h"
+
+void QorControl::moveTo(const point3d&, double) {}
+
+void QorControl::moveToPoint(const PathPoint&, double) {}
+
+void QorControl::movePath(const PointList&, double, double, bool) {}
+
+void QorControl::movePath6D(int, const PathPoint*, bool) {}
+
+void QorControl::selectTool(int tool, bool) {
+    currentTool = tool;
+}
+
+void QorControl::enableTool(bool) {}
+
+void QorControl::disableTool(bool) {}
+
+void QorControl::spindleOn() {}
+
+void QorControl::spindleOff(bool) {}
+
+bool QorControl::isSpindleOn() {
+    return false;
+}
+
+void QorControl::headUp() {}
+
+void QorControl::headDown() {}
+
+void QorControl::swapHeads() {}
+
+bool QorControl::isSecondHeadActive() {
+    return false;
+}
+
+bool QorControl::waitDigitalInput(int, bool, double) {
+    return !checkStop(false);
+}
+
+bool QorControl::waitStartButton() {
+    return !checkStop(false);
+}
+
+void QorControl::homeAxisByNumber(int) {}
+
+PathPoint& QorControl::getPosition(PathPoint& position) {
+    const ControlAxisIndex order[6] = {kAxisX, kAxisY, kAxisZ, kAxisA, kAxisB, kAxisC};
+    double value[6];
+    for (int i = 0; i < 6; ++i) {
+        const QorControlAxis* axis = axes[order[i]];
+        value[i] = axis ? double(axis->position) * axis->stepDistance : 0;
+    }
+    position.x = value[0] - toolOffset.x;
+    position.y = value[1] - toolOffset.y;
+    position.z = value[2] - toolOffset.z;
+    position.a = value[3];
+    position.b = value[4];
+    position.c = value[5] - cOffset;
+    position.n = blockNumber;
+    return position;
+}
+
+void QorControl::setCurrentPosition(bool mustHomeAfter, const PathPoint&) {
+    mustHome = mustHomeAfter;
+}
+
+void QorControl::getMotionParams(double& workingAcc, double& rapidAcc, int& edgePrecision,
+                                 int& curvePrecision, double& blendRadius) {
+    workingAcc = workingAccTime;
+    rapidAcc = rapidsAccTime;
+    edgePrecision = edgeBlendPrecision;
+    curvePrecision = curveBlendPrecision;
+    blendRadius = curveBlendMaxRadius;
+}
+
+void QorControl::setMotionParams(double workingAcc, double rapidAcc, int edgePrecision, int curvePrecision,
+                                 double blendRadius) {
+    workingAccTime = workingAcc;
+    rapidsAccTime = rapidAcc;
+    edgeBlendPrecision = edgePrecision;
+    curveBlendPrecision = curvePrecision;
+    curveBlendMaxRadius = blendRadius;
+}
+
+void QorControl::setAdaptiveFeedLimit(double) {}
