@@ -1,6 +1,8 @@
 #include "geometry/matrix4.h"
 
 #include <cmath>
+#include <cstdio>
+#include <utility>
 
 Matrix4 Matrix4::identity() {
     Matrix4 unit;
@@ -96,4 +98,88 @@ Matrix4& Matrix4::inverse(Matrix4& result, const Matrix4& source) {
         }
     }
     return result;
+}
+
+namespace {
+
+// Rows of the source beside rows of the identity; elimination turns the left half into the
+// identity and the right half into the inverse.
+using AugmentedRows = double[4][8];
+
+// The row from j down whose element in column j has the largest magnitude; the first on ties.
+int pivotRow(const AugmentedRows& a, int j) {
+    int best = j;
+    for (int r = j + 1; r < 4; ++r) {
+        if (std::fabs(a[r][j]) > std::fabs(a[best][j])) {
+            best = r;
+        }
+    }
+    return best;
+}
+
+// Forward elimination; false at the first pivot below the bound, the work then abandoned.
+bool eliminateBelow(AugmentedRows& a) {
+    for (int j = 0; j < 4; ++j) {
+        const int pivot = pivotRow(a, j);
+        if (pivot != j) {
+            std::swap(a[pivot], a[j]);
+        }
+        if (std::fabs(a[j][j]) < kSmallestPivot) {
+            return false;
+        }
+        for (int r = j + 1; r < 4; ++r) {
+            const double factor = a[r][j] / a[j][j];
+            for (int c = j; c < 8; ++c) {
+                a[r][c] -= factor * a[j][c];
+            }
+        }
+    }
+    return true;
+}
+
+// Back substitution from the last row up. Column k of each upper row is cleared last, so every
+// column of that row sees its factor as it stood before the step.
+void substituteBack(AugmentedRows& a) {
+    for (int k = 3; k >= 0; --k) {
+        const double pivot = a[k][k];
+        for (int l = 0; l < k; ++l) {
+            for (int c = 7; c >= k; --c) {
+                a[l][c] -= (a[k][c] * a[l][k]) / pivot;
+            }
+        }
+        a[k][k] /= pivot;
+        for (int c = 4; c < 8; ++c) {
+            a[k][c] /= pivot;
+        }
+    }
+}
+
+}  // namespace
+
+Matrix4& Matrix4::invert(Matrix4& result, const Matrix4& source) {
+    AugmentedRows a;
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            a[r][c] = source.m[r][c];
+            a[r][4 + c] = r == c ? 1.0 : 0.0;
+        }
+    }
+    if (!eliminateBelow(a)) {
+        return result;
+    }
+    substituteBack(a);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) {
+            result.m[r][c] = a[r][4 + c];
+        }
+    }
+    return result;
+}
+
+void Matrix4::print() const {
+    fprintf(stderr, "\n");
+    for (const auto& row : m) {
+        fprintf(stderr, "%.4lf %.4lf %.4lf %.4lf \n", row[0], row[1], row[2], row[3]);
+    }
+    fprintf(stderr, "\n");
 }

@@ -22,4 +22,12 @@ struct Matrix4 {
     // taken as 1, so a singular source still yields a matrix (the zero matrix gives the identity)
     // and no failure is reported.
     static Matrix4& inverse(Matrix4& result, const Matrix4& source);
+
+    // Gauss-Jordan inverse of source with partial (row) pivoting. When a pivot's magnitude falls
+    // below 1e-6 the result is returned exactly as passed in: that unchanged content is the only
+    // sign of failure. Result and source may be one matrix.
+    static Matrix4& invert(Matrix4& result, const Matrix4& source);
+
+    // The four rows on the standard error stream, "%.4lf " per element, between empty lines.
+    void print() const;
 };

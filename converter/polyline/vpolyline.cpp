@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "converter/geometry/path_geometry.h"
 #include "converter/polyline/vproperty_table.h"
+#include "geometry/polyline_geometry.h"
 
 // The record sits beside the constructors and the class's first virtual function, so the vtable that
 // every constructor needs pulls this file, and with it the registration of "polyline", into any
@@ -105,4 +105,10 @@ void VPolyline::appendPoints(const VPolyline& other) {
     points = block;
     npts = total;
     resetExtents();
+}
+
+void VPolyline::adoptPoints(point3d* block, int count) {
+    free(points);
+    points = block;
+    npts = count;
 }

@@ -12,12 +12,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "persistence/col_list.h"
 #include "persistence/point3d.h"
 #include "persistence/storable.h"
 
 class VPropertyTable;
+struct Matrix4;
 
 // The bits of VPolyline::flags.
 namespace polyline_flag {
@@ -89,6 +91,8 @@ class VPolyline : public storable {
     void addProperty(VPropertyTable& table, const char* name);
     // Appends other's points when neither line is closed; other is not changed.
     void appendPoints(const VPolyline& other);
+    // Frees the point block and takes over block (C allocator, count points; none for count 0).
+    void adoptPoints(point3d* block, int count);
 
     // The plane box: z of both corners is the first point's. False, outputs untouched, without points.
     // force recomputes a filled cache.
@@ -109,6 +113,44 @@ class VPolyline : public storable {
     // listExtents walks the list from its first node and leaves the cursor there.
     static void listExtents(col_list<VPolyline>& lines, point3d& min, point3d& max);
     static void arrayExtents(VPolyline* const* lines, int count, point3d& min, point3d& max);
+
+    // Transforms (vpolyline_transforms.cpp). Angles in degrees, counter-clockwise. Each says what
+    // becomes of the caches; derived lines are new objects with an empty box and no area computed.
+    // Moves every point; box emptied, area kept.
+    void translate(const point3d& delta);
+    // Sets x and y of this line's points to those of source's turned about centre (the points both
+    // lines have; z untouched); box emptied, area kept. Exactly 0 degrees writes nothing at all.
+    void rotate(const VPolyline& source, const point3d& centre, double angle);
+    // The points, z kept, turned about centre, with the flags, layer, direction and vert_angle.
+    std::unique_ptr<VPolyline> rotatedCopy(const point3d& centre, double angle) const;
+    // About the origin, z included; box emptied, area cleared.
+    void scale(double factor);
+    // Caches untouched.
+    void setZ(double z);
+    // Every point through matrix.transformPoint; box emptied, area cleared.
+    void transform(const Matrix4& matrix);
+    // x and y above the corner's come down to it, then points closer than 0.01 to their kept
+    // predecessor go (npts shrinks, the block stays); box emptied, area cleared.
+    void clampToMaxCorner(const point3d& corner);
+    // A copy (copy constructor) with x and y pressed into the box, the high corner applied last so
+    // it wins over a low corner above it; no point removed, area cleared.
+    std::unique_ptr<VPolyline> clampedCopy(const point3d& low, const point3d& high) const;
+    // Moves both ends of an open line of two or more points outward along their end segments by
+    // distance (inward when negative), z following the slope. An end segment without plane length
+    // leaves its end where it is. Box emptied.
+    void extendEnds(double distance);
+    // Once per line: inserts a point every 100 of plane length along each segment (not the closing
+    // one). A line without points stays undensified. Caches untouched.
+    void densify();
+    VPolyline* self() { return this; }
+
+    // Debug dumps (vpolyline_dumps.cpp); the line is not changed.
+    // Appends a page showing the line to "debug.ps" in the working folder, which the first
+    // successful call of the process creates afresh and keeps open. The flush status: 0 on success,
+    // -1 when the file cannot be opened (nothing written).
+    int writePostScript() const;
+    // Lists the line as G-code-like text on the standard error stream.
+    void dumpGcode() const;
 
     const storable_class& get_class() const override;
     std::unique_ptr<storable_attr_list> write_attributes() const override;

@@ -18,18 +18,6 @@ Matrix4 sample() {
     return s;
 }
 
-testing::AssertionResult sameMatrix(const Matrix4& a, const Matrix4& b, double tolerance) {
-    for (int i = 0; i < 4; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            if (!(std::fabs(a.m[i][j] - b.m[i][j]) <= tolerance)) {
-                return testing::AssertionFailure()
-                       << "entry [" << i << "][" << j << "]: " << a.m[i][j] << " vs " << b.m[i][j];
-            }
-        }
-    }
-    return testing::AssertionSuccess();
-}
-
 TEST(Matrix4, TransformPoint) {
     const Matrix4 s = sample();
     point3d result;

@@ -3,6 +3,8 @@
 
 #include "geometry/matrix4.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <string>
 
@@ -25,4 +27,17 @@ inline Matrix4 rotationZ(double angle) {
     r.m[0][1] = std::sin(angle);
     r.m[1][0] = -std::sin(angle);
     return r;
+}
+
+// Every entry within tolerance; the first that is not, in the failure message.
+inline testing::AssertionResult sameMatrix(const Matrix4& a, const Matrix4& b, double tolerance) {
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            if (!(std::fabs(a.m[i][j] - b.m[i][j]) <= tolerance)) {
+                return testing::AssertionFailure()
+                       << "entry [" << i << "][" << j << "]: " << a.m[i][j] << " vs " << b.m[i][j];
+            }
+        }
+    }
+    return testing::AssertionSuccess();
 }
