@@ -21,7 +21,17 @@ int ticksPerMessageFor(int axes) {
     return std::min(kMessageBytesLimit / axes, kMaxTicksPerMessage);
 }
 
+std::atomic<int> waitScale{1};
+
 }  // namespace
+
+int qorbusWaitMs(int ms) {
+    return ms * waitScale;
+}
+
+void setQorBusWaitScale(int factor) {
+    waitScale = factor;
+}
 
 IBQorBusCard::IBQorBusCard() {
     axisSign.fill(1);
@@ -58,6 +68,9 @@ std::optional<std::string> IBQorBusCard::exchange(
             const bool tryAgain =
                 errorCode == kQorBusNotResponding || (rule.retryOnCodeZero && errorCode == 0);
             if (tryAgain && tries < kTries) {
+                if (rule.drainBeforeRetry) {
+                    drain();
+                }
                 continue;
             }
             break;

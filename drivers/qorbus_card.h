@@ -28,11 +28,17 @@ constexpr size_t kMaxAnswerLine = 258;
 // repeats; without a cap a confused card would hold its lock for ever.
 constexpr int kMaxStaleRepeats = 8;
 
+// Every wait for a card's answer, stretched by a factor that is 1 in the program; tests on a loaded
+// machine raise it so that a late answer of a simulated card is not taken for a silent card.
+int qorbusWaitMs(int ms);
+void setQorBusWaitScale(int factor);
+
 // How one kind of request is exchanged.
 struct QorBusRequestRule {
-    int t;                 // receive time-out in units of 30 ms (UDP only)
-    bool retryOnCodeZero;  // a miss without a fault code is tried again, too
-    bool drainAfterRetry;  // drain the card after an exchange that needed more than one try
+    int t;                          // receive time-out in units of 30 ms (UDP only)
+    bool retryOnCodeZero;           // a miss without a fault code is tried again, too
+    bool drainAfterRetry;           // drain the card after an exchange that needed more than one try
+    bool drainBeforeRetry = false;  // drain the card before every further try
 };
 
 // A request's judgement of one answer.

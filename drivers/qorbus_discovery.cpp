@@ -3,6 +3,7 @@
 // (unless only extra I/O is wanted) or without inputs ends discovery: the driver then has no maps
 // and stays not initialised.
 #include "drivers/qorbus_driver.h"
+#include "drivers/qorbus_request_table.h"
 #include "drivers/qorbus_udp_driver.h"
 #include "platform/program_log.h"
 
@@ -15,8 +16,6 @@ IBQorBusUDPDrv* g_qorbus_udp_driver = nullptr;
 
 namespace {
 
-constexpr QorBusRequestRule kIdentifyRule{5, true, false};
-constexpr QorBusRequestRule kVersionRule{2, true, false};
 constexpr unsigned kExtraIoFirstNumber = 300;
 
 struct CountLimit {
@@ -72,9 +71,9 @@ void fillMap(std::vector<IBQorBusCard*>& map, IBQorBusCard* card, int first, int
 void identifyCard(IBQorBusCard& card) {
     {
         CardLock hold(card);
-        const std::optional<std::string> identity = card.exchangeExpecting("G", kIdentifyRule, nullptr);
+        const std::optional<std::string> identity = askCard(card, QorBusRequestId::Identify, "G");
         readIdentity(card, identity.value_or(""));
-        const std::optional<std::string> version = card.exchangeExpecting("V", kVersionRule, nullptr);
+        const std::optional<std::string> version = askCard(card, QorBusRequestId::Version, "V");
         card.v4Firmware = version && version->find("V4.") != std::string::npos;
     }
     for (const CountLimit& limit : kCountLimits) {

@@ -2,6 +2,7 @@
 
 #include "drivers/qorbus_frames.h"
 #include "drivers/qorbus_history.h"
+#include "drivers/qorbus_request_table.h"
 #include "platform/program_log.h"
 
 #include <cstdio>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int kStatusT = 2;
 constexpr int kStatusRetryTEmpty = 4;
 constexpr int kFaultBroadcastPauseMs = 50;
 constexpr int kResetSettleMs = 450;
@@ -109,10 +109,11 @@ int IBQorBusDriver::cardStatus(IBQorBusCard& card, bool force) {
         return card.receive(t);
     };
     card.errorCode = 0;
-    std::optional<std::string> answer = poll(kStatusT);
+    const int statusT = qorbusRequest(QorBusRequestId::Status).rule.t;
+    std::optional<std::string> answer = poll(statusT);
     if (!answer && card.errorCode == kQorBusNotResponding) {
         card.errorCode = 0;
-        answer = poll(card.message.empty() ? kStatusRetryTEmpty : kStatusT);
+        answer = poll(card.message.empty() ? kStatusRetryTEmpty : statusT);
     }
     char letter = 0;
     int enabled = 0;

@@ -23,24 +23,23 @@ class IBQorBusDriver : public IBDriver {
     // Restarts every card and the chain behind, then starts the cards together.
     void reset() override;
     void resetAxisOutputs() override {}
-    bool checkHardware() override { return false; }
-    bool pollError(bool) override { return errorCode != 0; }
-    const char* getErrorText() override { return nullptr; }
-    void clearError() override {}
+    // Every card answers "V" with the drive prefix.
+    bool checkHardware() override;
+    bool pollError(bool full) override;
+    const char* getErrorText() override;
+    void clearError() override;
     int readKey() override { return 0; }
     bool reservedFlag() const override { return false; }
-    void refreshInputs() override {}
     void invalidateInputs() override { inputCacheValid = false; }
     bool inputsValid() const override { return inputCacheValid; }
-    bool readInput(unsigned, int*) override { return false; }
-    int readAnalogInput(unsigned) override { return 0; }
-    void writeAnalogOutput(unsigned, int) override {}
-    void writeOutput(unsigned, bool) override {}
-    bool readOutput(unsigned, bool) override { return false; }
-    void enableDrives(bool) override {}
-    bool isReady() override { return false; }
-    void serialOut(unsigned, int, const unsigned char*) override {}
-    // axisCount, or the count forced by QORCONTROL_FORCE_N_AXIES (read once per process).
+    bool readInput(unsigned n, int* queueLevel) override;
+    int readAnalogInput(unsigned n) override;
+    void writeAnalogOutput(unsigned n, int value) override;
+    void writeOutput(unsigned n, bool on) override;
+    bool readOutput(unsigned n, bool cached) override;
+    void enableDrives(bool on) override;
+    bool isReady() override;
+    void serialOut(unsigned card, int bitCount, const unsigned char* bits) override;
     int getNumAxes() const override;
     int getNumInputs() const override { return int(inputCount); }
     int getNumOutputs() const override { return int(outputCount + variableCount); }
@@ -53,14 +52,14 @@ class IBQorBusDriver : public IBDriver {
     void setDirectionLine(unsigned, bool) override {}
     bool getStepLine(unsigned) const override { return false; }
     bool getDirectionLine(unsigned) const override { return false; }
-    void setAxisInversion(int, const char*) override {}
+    void setAxisInversion(int count, const char* flags) override;
     void setRawChannels(int, const char*) override {}
     bool pushMotionTick(int, const int*, bool) override { return false; }
     void flushMotion(bool) override {}
     bool waitQueueLevel(int) override { return false; }
-    void setCardMode(int) override {}
-    void readPositions(int, int*, int*, bool) override {}
-    int readDriveRegister(int) override { return 0; }
+    void setCardMode(int mode) override;
+    void readPositions(int count, int* positions, int* errors, bool chained) override;
+    int readDriveRegister(int reg) override;
     double getTickRate() const override { return 1220.7; }
     bool queueLow() const override { return queueLowFlag; }
     // 4 with card 0 on V4 firmware, 2 with its double buffer, else 1.
@@ -88,6 +87,20 @@ class IBQorBusDriver : public IBDriver {
     void faultBroadcast();
 
     unsigned cardCount() const { return unsigned(cards.size()); }
+    bool mapsBuilt() const { return !inputMap.empty(); }
+
+    // Every card finished its own initialisation; flags of each card's axes below count receive
+    // its answer.
+    bool checkCardsInitialized(int count, char* flags);
+    // "ZI" to one card: homing has ended.
+    static bool confirmHomed(IBQorBusCard& card);
+    // Per-card values collected from all cards at once, for cards below n; false on a fault or
+    // when the collection failed.
+    bool readBValues(int n, float* values);
+    bool readMotorCurrents(int n, float* values);
+    bool readMotorTemperatures(int n, int* values);
+    // The RS-485 line of a card: its baud rate.
+    bool setRs485BaudRate(int card, int baud);
 
     // Which card serves a driver-wide input or output number, as what kind, and its card-local
     // number; no card for a number beyond the driver's own (or before discovery finished).
@@ -122,7 +135,18 @@ class IBQorBusDriver : public IBDriver {
     std::vector<IBQorBusCard*> inputMap, outputMap, analogInMap, analogOutMap, variableMap;
     SimulIoImagePtr image;  // optional copy of the I/O values
 
+    // The last fault code any QorBUS driver's pollError saw.
+    static std::atomic<int> lastFaultSeen;
+
   protected:
+    // Reads the inputs of card after card into the cache.
+    void refreshInputsCardByCard();
+    // Reads every card's inputs with one broadcast and lays them out card after card.
+    void refreshInputsByBroadcast();
+    // "P" on one card: positions and following errors of its axes below count.
+    void readCardPositions(IBQorBusCard& card, int count, int* positions, int* errors);
+    // The card whose axes contain driver axis k; card 0 when none does.
+    IBQorBusCard& cardOfAxis(int k);
     // Identifies card after card and numbers them; with every card identified, builds the maps
     // and marks the driver initialised.
     void discoverCards(bool udp);
@@ -132,6 +156,16 @@ class IBQorBusDriver : public IBDriver {
     static bool reportedQueueLevel(const std::string& answer, int& level);
     // Scans the number after prefix with format ("%x" when none, or "%d").
     static bool scanValue(const char* text, const char* format, int& value);
+
+  private:
+    // Whether the per-card values may be collected: a positive count and no card with a fault other
+    // than drives off.
+    bool cardsCanCollect(int n, const void* values) const;
+    // Broadcasts request and collects one value per card after prefix; false when not every card
+    // answered.
+    bool collectValues(const char* request, const char* prefix, const char* format, std::vector<int>& counts,
+                       std::vector<int>& values);
+    std::string errorText_;  // the text getErrorText returned last
 };
 
 // Asks a card what it has ("G") and which firmware it runs ("V"), holding its lock across both.

@@ -129,11 +129,12 @@ bool IBQorBusSerialCard::writeBare(const std::string& bytes) {
 }
 
 bool IBQorBusSerialCard::readLine(std::string& text) {
-    const int64_t deadline = platform::monotonicNanoseconds() + kReadTotalMs * kNanosPerMilli;
+    const int64_t deadline = platform::monotonicNanoseconds() + qorbusWaitMs(kReadTotalMs) * kNanosPerMilli;
     text.clear();
     bool started = false;  // a byte of the current line came
     for (;;) {
-        const int wait = started ? std::min(kByteIntervalMs, millisLeft(deadline)) : millisLeft(deadline);
+        const int wait =
+            started ? std::min(qorbusWaitMs(kByteIntervalMs), millisLeft(deadline)) : millisLeft(deadline);
         char c = 0;
         if (readWithin(port, &c, 1, wait) != 1) {
             return false;

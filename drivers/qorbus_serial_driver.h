@@ -15,6 +15,7 @@ class IBQorBusSerialDrv : public IBQorBusDriver {
     IBQorBusSerialDrv(std::unique_ptr<IBQorBusCard> card, bool extraIoMode);
 
     const char* getName() const override { return "QorBUS-Serial"; }
+    void refreshInputs() override { refreshInputsCardByCard(); }
 
     void broadcast(const std::string& text) override;
     void discardAnswers() override;

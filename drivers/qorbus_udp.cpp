@@ -1,5 +1,6 @@
 #include "drivers/qorbus_udp.h"
 
+#include "drivers/qorbus_card.h"
 #include "platform/clock.h"
 
 #include <netdb.h>
@@ -79,5 +80,5 @@ Datagram receiveDatagram(int socket) {
 }
 
 int64_t deadlineAfterMs(int ms) {
-    return platform::monotonicNanoseconds() + int64_t(ms) * kNanosPerMilli;
+    return platform::monotonicNanoseconds() + int64_t(qorbusWaitMs(ms)) * kNanosPerMilli;
 }

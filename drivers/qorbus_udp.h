@@ -33,5 +33,5 @@ struct Datagram {
 // Never blocks: a datagram that another reader took first reads as nothing there.
 Datagram receiveDatagram(int socket);
 
-// Milliseconds from now as a deadline on the monotonic clock.
+// Milliseconds from now (stretched by qorbusWaitMs) as a deadline on the monotonic clock.
 int64_t deadlineAfterMs(int ms);

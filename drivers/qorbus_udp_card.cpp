@@ -3,6 +3,7 @@
 #include "drivers/qorbus_clock.h"
 #include "drivers/qorbus_frames.h"
 #include "drivers/qorbus_history.h"
+#include "drivers/qorbus_request_table.h"
 #include "drivers/qorbus_udp.h"
 #include "platform/program_log.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr int kTimeUnitMs = 30;
 constexpr int kShortWaitMs = 15;
 constexpr int kRepeatPauseMs = 2;
-constexpr QorBusRequestRule kResetRule{10, false, false};
 
 }  // namespace
 
@@ -110,6 +110,6 @@ std::optional<std::string> IBQorBusUDPCard::receive(int t) {
 
 void IBQorBusUDPCard::reset() {
     errorCode = 0;
-    exchangeExpecting("R", kResetRule, "R");
+    askCard(*this, QorBusRequestId::Reset, "R");
     resetMessageBuilder();
 }

@@ -22,6 +22,11 @@ class IBQorBusUDPDrv : public IBQorBusDriver {
     ~IBQorBusUDPDrv() override;
 
     const char* getName() const override { return "QorBUS-UDP"; }
+    void refreshInputs() override;
+
+    // The RS-485 line of a card: bytes received (-1 on failure, 0 for no such card), and bytes sent.
+    int readRs485(int card, int minBytes, int maxBytes, unsigned char* data, int timeoutMs, int terminator);
+    bool writeRs485(int card, int length, const unsigned char* data);
 
     void broadcast(const std::string& text) override;
     void discardAnswers() override;

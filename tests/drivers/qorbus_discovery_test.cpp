@@ -263,7 +263,7 @@ TEST(QorBusDiscovery, ResetLetsARunningExchangeFinish) {
     LogFile log;
     SerialBench bench(kFullCard);
     bench.sim.setAnswer("T", QorBusSimAnswer{"OK"});
-    bench.sim.setAnswerDelayMs(30);
+    bench.sim.setAnswerDelayMs(20);
     IBQorBusCard& card = *bench.driver->cards[0];
     int answered = 0;
     std::thread worker([&] {

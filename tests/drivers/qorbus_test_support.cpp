@@ -7,6 +7,24 @@
 
 namespace qorbustest {
 
+namespace {
+constexpr int kTestWaitScale = 4;
+int currentScale = [] {
+    setQorBusWaitScale(kTestWaitScale);
+    return kTestWaitScale;
+}();
+}  // namespace
+
+WaitScale::WaitScale(int factor) : previous_(currentScale) {
+    setQorBusWaitScale(factor);
+    currentScale = factor;
+}
+
+WaitScale::~WaitScale() {
+    setQorBusWaitScale(previous_);
+    currentScale = previous_;
+}
+
 LogFile::LogFile() : file_(fopen(dir_.file("qorcontrol.log").c_str(), "w")), previous_(g_log_file) {
     g_log_file = file_;
 }

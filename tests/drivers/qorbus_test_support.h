@@ -48,6 +48,19 @@ struct UdpLink {
     IBQorBusUDPCard card;
 };
 
+// Sets the factor of every QorBUS wait for a scope (the tests run with 4, so that a simulated card
+// answering late on a loaded machine is not taken for a silent one); timing tests set 1.
+class WaitScale {
+  public:
+    explicit WaitScale(int factor);
+    ~WaitScale();
+    WaitScale(const WaitScale&) = delete;
+    WaitScale& operator=(const WaitScale&) = delete;
+
+  private:
+    int previous_;
+};
+
 // Milliseconds that f takes.
 template <typename F>
 double millisecondsOf(F f);

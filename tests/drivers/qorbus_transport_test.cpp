@@ -206,6 +206,7 @@ TEST(QorBusTransport, SerialAnswerEndedByCrLfLeavesNoEmptyAnswer) {
 
 TEST(QorBusTransport, UdpWaitGrowsWithT) {
     LogFile log;
+    qorbustest::WaitScale realTime(1);
     UdpLink link;
     link.sim().setSilent(true);
     const double shortWait = millisecondsOf([&] { EXPECT_FALSE(link.card.receive(0)); });

@@ -136,6 +136,17 @@ int QorBusSimCard::badFrames() const {
     return bad;
 }
 
+bool QorBusSimCard::waitForFrames(size_t count, int timeoutMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (frames().size() < count) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        pause(1);
+    }
+    return true;
+}
+
 void QorBusSimCard::clearFrames() {
     std::lock_guard<std::mutex> hold(mutex_);
     frames_.clear();
@@ -169,20 +180,39 @@ std::optional<QorBusSimAnswer> QorBusSimCard::answerTo(const QorBusSimFrame& fra
     return QorBusSimAnswer{*text};
 }
 
-std::optional<std::string> QorBusSimCard::stateAnswer(const std::string& request) const {
-    if (request == "G") {
-        return state_.identity;
+std::optional<std::string> QorBusSimCard::stateAnswer(const std::string& request) {
+    QorBusSimState& s = state_;
+    const char* r = request.c_str();
+    char text[64];
+    unsigned a = 0;
+    unsigned b = 0;
+    if (request == "G" || request == "V" || request == "S") {
+        return request == "G" ? s.identity : request == "V" ? s.version : s.status;
     }
-    if (request == "V") {
-        return state_.version;
+    if (request == "R" || request == "E" || request == "D" || request == "ZI") {
+        return std::string(request == "R" ? "R" : "OK");
     }
-    if (request == "S") {
-        return state_.status;
+    if (request == "I*") {
+        snprintf(text, sizeof text, "I*=%x", s.inputs);
+    } else if (request == "X") {
+        snprintf(text, sizeof text, "X=%x", s.variables);
+    } else if (sscanf(r, "XW%4x%4x", &a, &b) == 2) {
+        s.variables = (s.variables & a) | b;
+        snprintf(text, sizeof text, "X=%x", s.variables);
+    } else if (sscanf(r, "I%x", &a) == 1 && a < 32) {
+        const int level = s.queueLevel;
+        snprintf(text, sizeof text, level > 0 ? "I%x=%d Q=%XH" : "I%x=%d", a, int(s.inputs >> a & 1u), level);
+    } else if (sscanf(r, "O%x=%u", &a, &b) == 2 && a < 32) {
+        s.outputs = b ? s.outputs | 1u << a : s.outputs & ~(1u << a);
+        return std::string("OK");
+    } else if (sscanf(r, "#A%u", &a) == 1 || sscanf(r, "A%u", &a) == 1) {
+        snprintf(text, sizeof text, r[0] == '#' ? "#A=%x" : "A=%x", unsigned(s.analog[a % 4]));
+    } else if (r[0] == 'Y' || r[0] == 'J' || r[0] == 'C') {
+        return std::string("OK");
+    } else {
+        return std::nullopt;
     }
-    if (request == "R") {
-        return std::string("R");
-    }
-    return std::nullopt;
+    return std::string(text);
 }
 
 QorBusSimSerial::QorBusSimSerial(int deviceFd, QorBusSimCard& card) : fd_(deviceFd), card_(card) {
@@ -212,37 +242,44 @@ void QorBusSimSerial::sendUnasked(const std::string& bytes) {
     }
 }
 
+bool QorBusSimSerial::readLine() {
+    char bytes[512];
+    const ssize_t got = read(fd_, bytes, sizeof bytes);
+    if (got <= 0) {
+        return false;
+    }
+    pending_.append(bytes, size_t(got));
+    return true;
+}
+
 void QorBusSimSerial::run() {
-    std::string pending;
     while (!stop_) {
         pollfd waiting{fd_, POLLIN, 0};
         if (poll(&waiting, 1, kPollMs) <= 0) {
             continue;
         }
-        char bytes[512];
-        const ssize_t got = read(fd_, bytes, sizeof bytes);
-        if (got <= 0) {
+        if (!readLine()) {
             pause(kPollMs);
             continue;
         }
-        pending.append(bytes, size_t(got));
         for (;;) {
-            const size_t end = pending.find_first_of(std::string("\n") + kEndOfText);
+            const size_t end = pending_.find_first_of(std::string("\n") + kEndOfText);
             if (end == std::string::npos) {
                 break;
             }
-            if (pending[end] == '\n') {
-                handle({QorBusSimFrame::Kind::Bare, pending.substr(0, end), false});
-                pending.erase(0, end + 1);
+            if (pending_[end] == '\n') {
+                const std::string text = pending_.substr(0, end);
+                pending_.erase(0, end + 1);
+                handle({QorBusSimFrame::Kind::Bare, text, false});
                 continue;
             }
-            if (pending.size() < end + 3) {
+            if (pending_.size() < end + 3) {
                 break;  // the check digits are still on their way
             }
-            const std::string payload = pending.substr(0, end);
-            const bool good = serialCheckDigitsMatch(payload, pending.substr(end + 1, 2));
-            pending.erase(0, end + 3);
-            handle({QorBusSimFrame::Kind::Addressed, payload, !good});
+            const std::string frame = pending_.substr(0, end + 3);
+            pending_.erase(0, end + 3);
+            handle({QorBusSimFrame::Kind::Addressed, frame.substr(0, end),
+                    !serialCheckDigitsMatch(frame.substr(0, end), frame.substr(end + 1, 2))});
         }
     }
 }
@@ -254,8 +291,14 @@ void QorBusSimSerial::handle(const QorBusSimFrame& frame) {
     }
     if (card_.answerDelayMs() > 0) {
         pause(card_.answerDelayMs());
-        if (readableNow(fd_)) {
-            card_.noteInterleaved();
+        // Bytes that came meanwhile belong to another request, unless they repeat this one (a
+        // driver that gave up waiting tries again).
+        const size_t before = pending_.size();
+        if (readableNow(fd_) && readLine()) {
+            const std::string arrived = pending_.substr(before);
+            if (arrived.compare(0, frame.payload.size(), frame.payload, 0, arrived.size()) != 0) {
+                card_.noteInterleaved();
+            }
         }
     }
     sendUnasked(answer->raw ? answer->text : answer->text + card_.lineEnd());

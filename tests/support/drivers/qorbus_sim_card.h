@@ -41,6 +41,11 @@ struct QorBusSimState {
     std::string identity = "Mt=02 DI=10 DO=08 AI=04 AO=2 Va=4 DB=1 ABS=1";  // the "G" answer
     std::string version;  // the "V" answer; the drive prefix and a V4 firmware by default
     std::string status = "S=E E=1 IF=1";
+    uint32_t inputs = 0;     // bit j: input j
+    uint32_t variables = 0;  // bit v: bit variable v ("XW" changes them)
+    uint32_t outputs = 0;    // bit k: output k as last switched by "O"
+    int analog[4] = {};      // "A0" .. "A3"; "#A2" and "#A3" read 2 and 3 as well
+    int queueLevel = 0;      // reported with each "I%x" answer when above 0
 };
 
 class QorBusSimCard {
@@ -66,6 +71,8 @@ class QorBusSimCard {
     // The payloads of the good addressed and broadcast frames, in order.
     std::vector<std::string> requests() const;
     int badFrames() const;
+    // Waits up to timeoutMs until at least count frames came (for frames that get no answer).
+    bool waitForFrames(size_t count, int timeoutMs = 2000) const;
     int interleavedFrames() const { return interleaved_; }
     void clearFrames();
 
@@ -76,7 +83,8 @@ class QorBusSimCard {
     void noteInterleaved() { ++interleaved_; }
 
   private:
-    std::optional<std::string> stateAnswer(const std::string& request) const;
+    // The answer the state gives to a request, changing the state as the request says.
+    std::optional<std::string> stateAnswer(const std::string& request);
 
     mutable std::mutex mutex_;
     QorBusSimState state_;
@@ -107,9 +115,12 @@ class QorBusSimSerial {
 
   private:
     void run();
+    // Takes what the line holds now into pending_; false when nothing came.
+    bool readLine();
     void handle(const QorBusSimFrame& frame);
 
     int fd_;
+    std::string pending_;  // bytes read but not yet taken apart into frames
     QorBusSimCard& card_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
