@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -108,6 +109,20 @@ void QorControlAxis::copySettings(const QorControlAxis& other) {
     if (rotary && otherRotary) {
         *rotary = *otherRotary;
     }
+}
+
+// Each row's factor is its torque relative to the base torque at its speed, so the speed profile can
+// scale the acceleration with the motor's torque curve; the last row ends the table at any speed.
+void QorControlAxis::setupSpeedTorqueTable(const double* rpm, const double* torque) {
+    if (torque[1] <= 0) {
+        fprintf(g_log_file, "Error: Axis %c base torque = 0\n", letter);
+        return;
+    }
+    const double base = double(microsteps) * turnSteps * rpm[1] / 60 * torque[1];
+    for (int row = 0; row < kTorqueRows - 1; ++row) {
+        speedTorqueTable[row] = {turnDistance * rpm[row] / 60, torque[row] / base};
+    }
+    speedTorqueTable[kTorqueRows - 1] = {std::numeric_limits<double>::max(), 0};
 }
 
 double QorControlOrientationAxis::linearSetTarget(void* context, double target) {

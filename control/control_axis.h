@@ -78,6 +78,10 @@ class QorControlAxis : public AxisFields {
     // Copies every setting and state of other, apart from the gantry slave; rotary data only between
     // two rotary axes.
     void copySettings(const QorControlAxis& other);
+    // Fills speedTorqueTable from a motor table of 12 rows: speeds in revolutions per minute and
+    // torques, row 1 giving the base torque. A base torque of 0 or less is logged and leaves the table
+    // as it was.
+    void setupSpeedTorqueTable(const double* rpm, const double* torque);
 
     QorControlAxis* gantrySlave = nullptr;  // owned by the controller
 };

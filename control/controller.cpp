@@ -75,6 +75,7 @@ QorControl::QorControl(const QorControlPrefs& prefs, bool simulation)
     head->quadratureMode = prefs.quadrature_mode;
     driver = std::move(head);
     appendExtraDrivers(prefs);
+    extraDriversStarted = hardwareOk;
     pauseOffOutputs[0] = -1;
     QorControl::configure(prefs);
     setupVirtualInputs(prefs);

@@ -54,6 +54,7 @@ class QorControl {
     static constexpr int kPauseOutputs = 16;
     static constexpr int kPlcFlags = 16;
     static constexpr int kNumericRegisters = 16;
+    static constexpr int kFirstNumericRegister = 800;  // outputs 800..815 are the numeric registers
     static constexpr int kIntensityChannels = 3;
     static constexpr int kVacuumZones = 12;
     static constexpr int kWorkAreas = 2;
@@ -350,10 +351,26 @@ class QorControl {
     std::vector<ToolScriptCall> toolScriptCalls;
 
   protected:
+    // The extra I/O drivers started (hardwareOk as it stood before the first configuration).
+    bool extraDriversStarted = true;
+
     // Installs the virtual-input table on the head driver and decides which alarm inputs exist there.
     void setupVirtualInputs(const QorControlPrefs& prefs);
 
   private:
+    // The steps of configure.
+    void configureMotion(const QorControlPrefs& prefs);
+    // True when some tool forces A/B.
+    bool configureTools(const QorControlPrefs& prefs);
+    void configureAlarmsAndWorkAreas(const QorControlPrefs& prefs);
+    void configureAxes(const QorControlPrefs& prefs, bool abAllowed, bool secondHeadTool);
+    void configureGantrySlaves(const QorControlPrefs& prefs, const std::vector<bool>& usedDrives);
+    void configureSpeeds(const QorControlPrefs& prefs);
+    void configureInputsAndOutputs(const QorControlPrefs& prefs);
+    void configureVacuumZones(const QorControlPrefs& prefs);
+    void configureChannels(const QorControlPrefs& prefs);
+    void readPauseOutputs(const char* text);
+    void writeRawIntensity(int output, int raw, int previous);
     void applyInhibitionMode(const QorControlPrefs& prefs, bool on);
     // The extra I/O drivers that the preferences enable, appended behind the head.
     void appendExtraDrivers(const QorControlPrefs& prefs);

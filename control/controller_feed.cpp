@@ -71,6 +71,9 @@ QorControlFeed::QorControlFeed(const QorControlPrefs& prefs, bool simulation,
     }
     tickRate = driver->getTickRate();
     driver->boardVersion = prefs.driver_board_version;
+    // The base checked the axes' drives against its placeholder, which has fewer drives than a bus;
+    // only the checks against the main driver, below, count.
+    hardwareOk = extraDriversStarted;
     if (hardwareOk) {
         hardwareOk = driver->initialised.load();
         if (hardwareOk && firstExtra) {
