@@ -1,6 +1,7 @@
 #include "drivers/qorbus_card.h"
 
 #include "drivers/qorbus_frames.h"
+#include "drivers/qorbus_request_table.h"
 
 #include <cstring>
 
@@ -105,6 +106,10 @@ std::optional<std::string> IBQorBusCard::exchangeExpecting(const std::string& re
     return exchange(request, rule, [prefix, length](const std::string& answer) {
         return answer.compare(0, length, prefix) == 0 ? AnswerVerdict::Accept : AnswerVerdict::Stale;
     });
+}
+
+bool IBQorBusCard::confirmHomed() {
+    return askCard(*this, QorBusRequestId::ConfirmHomed, "ZI").has_value();
 }
 
 void IBQorBusCard::resetMessageBuilder() {

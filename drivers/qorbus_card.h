@@ -80,6 +80,9 @@ class IBQorBusCard {
     std::optional<std::string> exchangeExpecting(const std::string& request, const QorBusRequestRule& rule,
                                                  const char* prefix);
 
+    // "ZI": tells the card that homing has ended.
+    bool confirmHomed();
+
     // Holding the lock; recursive, so identification can hold it across two requests.
     void acquire();
     void release();

@@ -92,8 +92,6 @@ class IBQorBusDriver : public IBDriver {
     // Every card finished its own initialisation; flags of each card's axes below count receive
     // its answer.
     bool checkCardsInitialized(int count, char* flags);
-    // "ZI" to one card: homing has ended.
-    static bool confirmHomed(IBQorBusCard& card);
     // Per-card values collected from all cards at once, for cards below n; false on a fault or
     // when the collection failed.
     bool readBValues(int n, float* values);

@@ -82,10 +82,6 @@ bool IBQorBusDriver::checkCardsInitialized(int count, char* flags) {
     return all;
 }
 
-bool IBQorBusDriver::confirmHomed(IBQorBusCard& card) {
-    return askCard(card, Id::ConfirmHomed, "ZI").has_value();
-}
-
 bool IBQorBusDriver::pollError(bool full) {
     const int codeAtStart = errorCode;
     auto tellCards = [this] {

@@ -133,8 +133,11 @@ bool IBQorBusSerialCard::readLine(std::string& text) {
     text.clear();
     bool started = false;  // a byte of the current line came
     for (;;) {
-        const int wait =
-            started ? std::min(qorbusWaitMs(kByteIntervalMs), millisLeft(deadline)) : millisLeft(deadline);
+        const int left = millisLeft(deadline);
+        if (left == 0) {
+            return false;  // bytes that keep coming never stretch the wait
+        }
+        const int wait = started ? std::min(qorbusWaitMs(kByteIntervalMs), left) : left;
         char c = 0;
         if (readWithin(port, &c, 1, wait) != 1) {
             return false;

@@ -11,8 +11,6 @@ class IBQorBusSerialDrv : public IBQorBusDriver {
   public:
     // The card on deviceName ("#SOFTPLC#": the stand-in card), reset and identified.
     IBQorBusSerialDrv(const std::string& deviceName, bool extraIoMode);
-    // Drives a card made by the caller, without resetting or identifying it.
-    IBQorBusSerialDrv(std::unique_ptr<IBQorBusCard> card, bool extraIoMode);
 
     const char* getName() const override { return "QorBUS-Serial"; }
     void refreshInputs() override { refreshInputsCardByCard(); }
@@ -22,4 +20,7 @@ class IBQorBusSerialDrv : public IBQorBusDriver {
     bool readAllAnswers(int answersEach, const char* prefix, int* counts, int* values, int t,
                         const char* format) override;
     int getLatencyTicks() const override { return 4; }
+
+  private:
+    IBQorBusSerialDrv(std::unique_ptr<IBQorBusCard> card, bool extraIoMode);
 };

@@ -256,6 +256,10 @@ TEST(QorBusDiscovery, SimulatedIoKeepsAnImageMarkedByTheReset) {
     ASSERT_TRUE(bench.driver->image);
     EXPECT_EQ(bench.driver->image->resetMarker, 1);
     EXPECT_FALSE(extra.driver->image);
+    g_opcua_server_running = 1;
+    SerialBench opcua(kFullCard);
+    g_opcua_server_running = 0;
+    EXPECT_TRUE(opcua.driver->image);
 }
 
 // A reset from another thread waits for a running exchange instead of breaking into it.

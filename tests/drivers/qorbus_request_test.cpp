@@ -262,8 +262,36 @@ TEST(QorBusRequest, DrivesModesAndHoming) {
     bench.driver.enableDrives(false);
     EXPECT_FALSE(bench.card().outputCache[2]);
     bench.driver.setCardMode(1);
-    EXPECT_TRUE(IBQorBusDriver::confirmHomed(bench.card()));
+    EXPECT_TRUE(bench.card().confirmHomed());
     EXPECT_EQ(bench.sent(), (std::vector<std::string>{"O2=1", "E", "D", "C1", "ZI"}));
+}
+
+TEST(QorBusRequest, CardStatusPollsACardThatStoppedAnswering) {
+    const struct {
+        const char* what;
+        std::optional<std::string> status;  // none: the card is silent
+        int oldCode;
+        bool force;
+        int code;
+        int polls;
+    } cases[] = {
+        {"no miss before: answered from the card's code", std::nullopt, 4, false, 4, 0},
+        {"forced: drives off", "S=E E=0", 0, true, 10, 1},
+        {"after a miss: answering again", "S=E E=1", 17, false, 0, 1},
+        {"second miss in a row: the line is reopened", std::nullopt, 17, false, 17, 2},
+        {"first miss", std::nullopt, 0, true, 17, 2},
+    };
+    for (const auto& c : cases) {
+        SerialDriverBench bench;
+        testsupport::QorBusSimState state = bench.sim.state();
+        state.status = c.status.value_or("");
+        bench.sim.setState(state);
+        bench.sim.setSilent(!c.status);
+        bench.card().errorCode = c.oldCode;
+        EXPECT_EQ(bench.driver.cardStatus(bench.card(), c.force), c.code) << c.what;
+        EXPECT_EQ(countOf(bench.sent(), "S"), c.polls) << c.what;
+        EXPECT_TRUE(static_cast<IBQorBusSerialCard&>(bench.card()).isOpen()) << c.what;
+    }
 }
 
 TEST(QorBusRequest, FaultPendingRefusesOutputsAndRegisters) {

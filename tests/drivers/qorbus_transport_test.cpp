@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <vector>
 
@@ -204,6 +209,59 @@ TEST(QorBusTransport, SerialAnswerEndedByCrLfLeavesNoEmptyAnswer) {
     EXPECT_EQ(countOf(link.sim().requests(), "T"), 2);
 }
 
+TEST(QorBusTransport, SerialLineIsSetForTheCards) {
+    const struct {
+        std::optional<std::string> fast;
+        speed_t speed;
+    } cases[] = {{std::nullopt, B115200}, {"1", B230400}};
+    for (const auto& c : cases) {
+        testsupport::ScopedEnv fast("QORBUS_230400", c.fast);
+        testsupport::PtyPair pty;
+        termios before = pty.lineSettings();
+        before.c_cflag = (before.c_cflag & ~CSIZE) | CS7 | CSTOPB;
+        before.c_iflag |= INPCK | ICRNL;
+        before.c_lflag |= ICANON | ECHO;
+        tcsetattr(pty.master(), TCSANOW, &before);
+        IBQorBusSerialCard card(pty.slaveName());
+        ASSERT_TRUE(card.isOpen());
+        const termios line = pty.lineSettings();
+        EXPECT_EQ(cfgetospeed(&line), c.speed);
+        EXPECT_EQ(line.c_cflag & CSIZE, tcflag_t(CS8));
+        EXPECT_FALSE(line.c_cflag & CSTOPB);
+        EXPECT_FALSE(line.c_iflag & (INPCK | ICRNL));
+        EXPECT_FALSE(line.c_lflag & (ICANON | ECHO));
+    }
+}
+
+TEST(QorBusTransport, SerialCardWithoutItsDeviceCannotOpenThePort) {
+    LogFile log;
+    IBQorBusSerialCard card("/nonexistent/qorbus-line");
+    EXPECT_FALSE(card.isOpen());
+    EXPECT_FALSE(card.send("V", '\0'));
+    EXPECT_FALSE(card.exchangeExpecting("V", kPlainRule, nullptr));
+    EXPECT_EQ(card.errorCode, 19);
+}
+
+TEST(QorBusTransport, UdpSocketTakesTheConfiguredLocalPort) {
+    LogFile log;
+    testsupport::QorBusSimUdpBus bus({"127.255.255.1", "127.255.255.2"});
+    const int probe = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    socklen_t length = sizeof local;
+    ASSERT_EQ(bind(probe, reinterpret_cast<const sockaddr*>(&local), sizeof local), 0);
+    getsockname(probe, reinterpret_cast<sockaddr*>(&local), &length);
+    close(probe);
+    testsupport::ScopedEnv port("QORCONTROL_UDP_PORT", std::to_string(ntohs(local.sin_port)));
+    IBQorBusUDPDrv driver(2, {"127.255.255.1", "127.255.255.2"}, testsupport::QorBusSimUdpBus::kBroadcastHost,
+                          bus.port(), IBQorBusUDPDrv::TransportOnly{});
+    sockaddr_in bound{};
+    length = sizeof bound;
+    getsockname(driver.socket, reinterpret_cast<sockaddr*>(&bound), &length);
+    EXPECT_EQ(bound.sin_port, local.sin_port);
+    EXPECT_TRUE(driver.hasBroadcastAddress);
+}
+
 TEST(QorBusTransport, UdpWaitGrowsWithT) {
     LogFile log;
     qorbustest::WaitScale realTime(1);
@@ -223,7 +281,7 @@ TEST(QorBusTransport, UdpDatagramFromAForeignAddressIsSkipped) {
     LogFile log;
     UdpLink link;
     link.sim().queueAnswers("T", {QorBusSimAnswer{"OK 1", false, true}});
-    EXPECT_EQ(link.card.exchangeExpecting("T", QorBusRequestRule{0, false, true}, "OK"), "OK 1");
+    EXPECT_EQ(link.card.exchangeExpecting("T", QorBusRequestRule{2, false, true}, "OK"), "OK 1");
     EXPECT_EQ(countOf(link.sim().requests(), "T"), 1);
 }
 
