@@ -7,9 +7,10 @@
 #include <cstring>
 #include <utility>
 
-#include "geometry/polyline_geometry.h"
+#include "converter/geometry/offset_points.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
+#include "geometry/polyline_geometry.h"
 
 namespace {
 
@@ -107,4 +108,21 @@ void VCnvPolyline::dump() const {
     for (int i = 0; i < npts; ++i) {
         fprintf(stderr, "p[%d] = (%.3lf, %.3lf, %.3lf)\n", i, points[i].x, points[i].y, points[i].z);
     }
+}
+
+// The points are replaced by the parallel; the block is cut to the result's count, so it holds
+// exactly npts points. The shape changed, so the cached measures go.
+void VCnvPolyline::offset(double d) {
+    if (npts < 3 || !isClosed()) {
+        return;
+    }
+    CnvPointArray parallel;
+    cnvOffsetPoints(parallel, -d, npts, points, true, 0);
+    const int count = parallel.count;
+    free(points);
+    points = static_cast<point3d*>(realloc(parallel.release(), sizeof(point3d) * size_t(count)));
+    npts = count;
+    VPolyline::area = 0;
+    cached_length = 0;
+    resetExtents();
 }

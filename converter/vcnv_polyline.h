@@ -52,4 +52,21 @@ class VCnvPolyline : public VPolyline {
     void extents(point3d& minimum, point3d& maximum) const;
     // The line on stderr, for debugging.
     void dump() const;
+
+    // Moves a closed line of 3 or more points d to the right of its direction of travel: inward for
+    // a clockwise outline. Other lines stay as they are.
+    void offset(double d);
+
+    // Start points of closed lines; open lines are left as they are. A closed line here repeats its
+    // first point at the end, and keeps doing so.
+    // Starts at the vertex whose turn comes nearest a right angle, the earliest of equals, and says
+    // "Found corner near %lf,%lf @ %d" on stderr.
+    void findCorner();
+    // Starts at the vertex nearest point in the plane, the first of equals.
+    void startNearest(const point3d& point);
+    // Starts at the vertex nearest the maximum corner of the box.
+    void startUpperRight();
+    // Reverses the line unless the angle from its first to its last point, plus offset and brought
+    // into lo to hi by half turns, took an even number of them. A range of a full turn changes nothing.
+    void orientDirection(double lo, double hi, double offset);
 };
