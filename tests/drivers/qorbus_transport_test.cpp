@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -330,6 +332,39 @@ TEST(QorBusTransport, UdpCollectionSkipsForeignAndWrongDatagramsAndReadsValues) 
     EXPECT_EQ(counts[1], 1);
     EXPECT_EQ(values[0], 0x1f);
     EXPECT_EQ(values[1], 0x2a);
+}
+
+// A card that keeps sending wrong answers cannot keep a collection waiting past its time-out.
+TEST(QorBusTransport, UdpCollectionEndsDuringAFloodOfWrongAnswers) {
+    LogFile log;
+    testsupport::QorBusSimUdpBus bus({"127.255.255.1", "127.255.255.2"});
+    IBQorBusUDPDrv driver(2, {"127.255.255.1", "127.255.255.2"}, testsupport::QorBusSimUdpBus::kBroadcastHost,
+                          bus.port(), IBQorBusUDPDrv::TransportOnly{});
+    bus.card(0).setAnswer("Q", QorBusSimAnswer{"Q=5"});
+    bus.card(1).setSilent(true);
+    std::atomic<bool> flooding{true};
+    int counts[2];
+    double ms = 0;
+    {
+        AllCardsLock hold(driver);
+        driver.broadcast("Q");
+        ASSERT_TRUE(bus.card(0).waitForFrames(1));
+        std::thread flood([&] {
+            for (int i = 0; i < 400 && flooding; ++i) {
+                bus.sendUnasked(0, "X=1\n");
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+        });
+        ms = millisecondsOf(
+            [&] { EXPECT_FALSE(driver.readAllAnswers(1, "Q=", counts, nullptr, 2, nullptr)); });
+        flooding = false;
+        flood.join();
+    }
+    EXPECT_EQ(counts[0], 1);
+    EXPECT_EQ(counts[1], 0);
+    EXPECT_LT(ms, 1500);
+    EXPECT_NE(log.text().find("Got wrong result from card 0: 'X=1' instead of 'Q=' cpu 0\n"),
+              std::string::npos);
 }
 
 TEST(QorBusTransport, UdpFaultReportInACollectionBroadcastsTheFault) {
