@@ -1,0 +1,84 @@
+// RecordingController: a simulated controller for interpreter and job tests. Every operation a
+// program action calls appends one line to the trace, its name and arguments printed with %g
+// ("moveToPoint 10 20 5 0 0 0 10000", "selectTool 2", "delay 2500"); queries (position, stop check,
+// spindle and head state, motion parameters) answer without a line. Moves finish at once and leave
+// the machine at their last point, which getPosition answers. Outputs go through the driver chain
+// to the RecordingDriver at its head.
+//
+// A test sets the answers: a stop after the trace reached n lines or the machine travelled a length
+// (a path then ends where that length is reached), the simulation mark (the controller's own
+// `simulation`), the tool, registers and flags (the controller's fields), and whether driveMoveTo
+// can probe.
+#pragma once
+
+#include "control/controller.h"
+#include "tests/support/drivers/recording_driver.h"
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class RecordingController : public QorControl {
+  public:
+    // Over the preferences in g_prefs (a ScopedPrefs in tests).
+    RecordingController();
+
+    RecordingDriver& recordingDriver() { return *recorder_; }
+    const std::vector<std::string>& trace() const { return trace_; }
+    void clearTrace() { trace_.clear(); }
+    // The machine position moves leave, without head offsets.
+    PathPoint machinePosition() const { return position_; }
+    void setMachinePosition(const PathPoint& p) { position_ = p; }
+    double travelled() const { return travelled_; }
+
+    int stopAfterCalls = -1;        // checkStop answers true once the trace holds this many lines
+    double stopAfterLength = -1;    // ... or once the moves travelled this far, mm
+    bool driveMoveSucceeds = true;  // false: driveMoveTo answers that it cannot probe
+    bool spindleRunning = false;
+    bool secondHeadActive = false;
+
+    void moveTo(const point3d& target, double speed) override;
+    void moveToPoint(const PathPoint& target, double speed) override;
+    void movePath(const PointList& path, double speed, double maxSpeed, bool noFilter) override;
+    void movePath6D(int count, const PathPoint* points, bool plan) override;
+    void selectTool(int tool, bool flag) override;
+    void enableTool(bool flag) override;
+    void disableTool(bool flag) override;
+    void spindleOn() override;
+    void spindleOff(bool noWait) override;
+    bool isSpindleOn() override { return spindleRunning; }
+    void setSpindleSpeed(double fraction) override;
+    void setToolIntensity(double fraction) override;
+    void delay(double milliseconds) override;
+    bool waitDigitalInput(int input, bool state, double timeoutMs) override;
+    bool waitMotionQueue(int ticks) override;
+    bool waitStartButton() override;
+    void handlePause(bool drivesLeftOff) override;
+    void homeAll() override;
+    void homeAxisByNumber(int axis) override;
+    bool driveMoveTo(const point3d* target, point3d* result, double speed, int input, int input2) override;
+    PathPoint& getPosition(PathPoint& position) override;
+    void setCurrentPosition(bool mustHomeAfter, const PathPoint& position) override;
+    bool checkStop(bool poll) override;
+    void setMotionParams(double workingAcc, double rapidAcc, int edgePrecision, int curvePrecision,
+                         double blendRadius) override;
+    void setAdaptiveFeedLimit(double amperes) override;
+    void headUp() override;
+    void headDown() override;
+    void swapHeads() override;
+    bool isSecondHeadActive() override { return secondHeadActive; }
+
+  private:
+    // Appends "name a b c ..." with %g.
+    void record(const char* name, std::initializer_list<double> args, const std::string& tail = "");
+    // Moves straight to p unless a stop is pending; false when the stop length cut the move short.
+    bool travelTo(const PathPoint& p);
+
+    RecordingDriver* recorder_;
+    std::vector<std::string> trace_;
+    PathPoint position_;
+    double travelled_ = 0;
+};
+
+}  // namespace testsupport
