@@ -64,18 +64,31 @@ void placeTilting(QorControlAxis& axis, bool enabled, double homeDeg, double min
     rotary.setSymmetric(false);
 }
 
+// The keys that tie an axis (or a gantry slave) to its drive.
+struct DriveKeys {
+    int Prefs::*drive;
+    int Prefs::*homeInput;
+    bool Prefs::*homeOnState;
+    bool Prefs::*invertDir;
+    int Prefs::*homeEncoderOffset;
+};
+
+void takeDriveKeys(QorControlAxis& axis, const Prefs& p, const DriveKeys& keys) {
+    axis.drive = p.*keys.drive;
+    axis.homeInput = p.*keys.homeInput;
+    axis.homeOnState = p.*keys.homeOnState;
+    axis.invertDirection = p.*keys.invertDir;
+    axis.homeEncoderOffset = p.*keys.homeEncoderOffset;
+}
+
 // One axis: its keys (X's shown; the other axes' carry their own prefix) and its placement.
 struct AxisRow {
     ControlAxisIndex index;
     const char* name;  // in the disabling message
     char letter;
-    int Prefs::*drive;
-    int Prefs::*homeInput;
-    bool Prefs::*homeOnState;
-    bool Prefs::*invertDir;
+    DriveKeys driveKeys;
     int Prefs::*turnSteps;
     int Prefs::*microsteps;
-    int Prefs::*homeEncoderOffset;
     double Prefs::*turnDistOrRatio;  // linear: x_turn_dist; rotary: c_trans_ratio
     double Prefs::*maxRpm;
     double Prefs::*maxAcc;
@@ -90,9 +103,12 @@ struct AxisRow {
     PlaceAxis place;
 };
 
-#define AXIS_KEYS(p)                                                                              \
-    &Prefs::p##_drive, &Prefs::p##_home_input, &Prefs::p##_home_on_state, &Prefs::p##_invert_dir, \
-        &Prefs::p##_turn_steps, &Prefs::p##_microsteps, &Prefs::p##_home_encoder_offset
+#define DRIVE_KEYS(p)                                                                                 \
+    {                                                                                                 \
+        &Prefs::p##_drive, &Prefs::p##_home_input, &Prefs::p##_home_on_state, &Prefs::p##_invert_dir, \
+            &Prefs::p##_home_encoder_offset                                                           \
+    }
+#define AXIS_KEYS(p) DRIVE_KEYS(p), &Prefs::p##_turn_steps, &Prefs::p##_microsteps
 #define MOTOR(rpm, acc) &Prefs::rpm##_max_rpm, &Prefs::acc##_max_acc, &Prefs::acc##_max_decel
 #define TABLE(t) &Prefs::t##_ft_table_freq, &Prefs::t##_ft_table_torque
 #define RESONANCE(r) &Prefs::r##_resonance_filter, &Prefs::r##_resonance_rpm, &Prefs::r##_resonance_bandwidth
@@ -172,11 +188,7 @@ struct GantryRow {
     double Prefs::*alignOffsetKey;
     int QorControl::*alignOutput;
     double QorControl::*alignOffset;
-    bool Prefs::*invertDir;
-    int Prefs::*drive;
-    int Prefs::*homeInput;
-    bool Prefs::*homeOnState;
-    int Prefs::*homeEncoderOffset;
+    DriveKeys slaveKeys;
     const char* failure;
     bool failureClearsHardwareOk;
 };
@@ -184,23 +196,29 @@ struct GantryRow {
 const GantryRow kGantryRows[] = {
     {kAxisX, [](const Prefs& p) { return p.enable_gantry && p.gantry_master_axis == 'X'; }, 'U',
      &Prefs::gantry_align_output, &Prefs::gantry_align_offset, &QorControl::gantryAlignOutput,
-     &QorControl::gantryAlignOffset, &Prefs::uv_invert_dir, &Prefs::uv_drive, &Prefs::uv_home_input,
-     &Prefs::uv_home_on_state, &Prefs::uv_home_encoder_offset,
+     &QorControl::gantryAlignOffset, DRIVE_KEYS(uv),
      "Disabling gantry U and X Axis: Wrong input/drive number!\n", true},
     {kAxisY, [](const Prefs& p) { return p.enable_gantry && p.gantry_master_axis == 'Y'; }, 'V',
      &Prefs::gantry_align_output, &Prefs::gantry_align_offset, &QorControl::gantryAlignOutput,
-     &QorControl::gantryAlignOffset, &Prefs::uv_invert_dir, &Prefs::uv_drive, &Prefs::uv_home_input,
-     &Prefs::uv_home_on_state, &Prefs::uv_home_encoder_offset,
+     &QorControl::gantryAlignOffset, DRIVE_KEYS(uv),
      "Disabling gantry V and Y Axis: Wrong input/drive number!\n", false},
     {kAxisZ, [](const Prefs& p) { return p.enable_wz_gantry; }, 'W', &Prefs::wz_align_output,
-     &Prefs::wz_align_offset, &QorControl::wzAlignOutput, &QorControl::wzAlignOffset, &Prefs::w_invert_dir,
-     &Prefs::w_drive, &Prefs::w_home_input, &Prefs::w_home_on_state, &Prefs::w_home_encoder_offset,
+     &Prefs::wz_align_offset, &QorControl::wzAlignOutput, &QorControl::wzAlignOffset, DRIVE_KEYS(w),
      "Disabling gantry W and Z Axis: Wrong input/drive number!\n", true},
-    {kAxisA, [](const Prefs& p) { return p.enable_a_gantry; }, 'A', nullptr, nullptr, nullptr, nullptr,
-     &Prefs::a_gantry_inv_dir, &Prefs::a_gantry_ib_drive, &Prefs::a_gantry_home_input,
-     &Prefs::a_home_on_state, &Prefs::ag_home_encoder_offset,
-     "Disabling A gantry Axis: Wrong input/drive number!\n", true},
+    {kAxisA,
+     [](const Prefs& p) { return p.enable_a_gantry; },
+     'A',
+     nullptr,
+     nullptr,
+     nullptr,
+     nullptr,
+     {&Prefs::a_gantry_ib_drive, &Prefs::a_gantry_home_input, &Prefs::a_home_on_state,
+      &Prefs::a_gantry_inv_dir, &Prefs::ag_home_encoder_offset},
+     "Disabling A gantry Axis: Wrong input/drive number!\n",
+     true},
 };
+
+#undef DRIVE_KEYS
 
 }  // namespace
 
@@ -216,13 +234,9 @@ void QorControl::configureAxes(const QorControlPrefs& p, bool abAllowed, bool se
         const int divisor = driver->getEncoderDivisor();
         usedDrives.resize(size_t(std::max(driver->getNumAxes(), 0)));
         axis.letter = row.letter;
-        axis.drive = p.*row.drive;
-        axis.homeInput = p.*row.homeInput;
-        axis.homeOnState = p.*row.homeOnState;
-        axis.invertDirection = p.*row.invertDir;
+        takeDriveKeys(axis, p, row.driveKeys);
         axis.turnSteps = p.*row.turnSteps;
         axis.microsteps = divisor * (p.*row.microsteps);
-        axis.homeEncoderOffset = p.*row.homeEncoderOffset;
         if (axis.isLinear()) {
             axis.turnDistance = p.*row.turnDistOrRatio;
         } else {
@@ -290,11 +304,7 @@ void QorControl::configureGantrySlaves(const QorControlPrefs& p, const std::vect
         slave.gantrySlave = nullptr;
         slave.enabled = true;
         slave.letter = row.letter;
-        slave.invertDirection = p.*row.invertDir;
-        slave.drive = p.*row.drive;
-        slave.homeInput = p.*row.homeInput;
-        slave.homeOnState = p.*row.homeOnState;
-        slave.homeEncoderOffset = p.*row.homeEncoderOffset;
+        takeDriveKeys(slave, p, row.slaveKeys);
         const bool outOfRange = unsigned(slave.drive) >= usedDrives.size();
         if (outOfRange || (slave.drive != master.drive && usedDrives[slave.drive])) {
             master.enabled = false;
