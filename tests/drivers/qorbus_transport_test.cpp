@@ -1,5 +1,6 @@
 #include "drivers/qorbus_frames.h"
 #include "drivers/qorbus_history.h"
+#include "drivers/qorbus_softplc_card.h"
 #include "drivers/qorbus_udp_driver.h"
 #include "tests/drivers/qorbus_test_support.h"
 
@@ -198,6 +199,25 @@ TYPED_TEST(QorBusTransport, BadAnswersEndAsNotResponding) {
         EXPECT_EQ(link.card.errorCode, 17) << c.what;
         EXPECT_LE(link.card.line.size(), kMaxAnswerLine) << c.what;
         EXPECT_LT(ms, 3000) << c.what;
+    }
+}
+
+// A miss without a fault code (a failed socket call, the stand-in card) is tried again only by the
+// requests that ask for it.
+TEST(QorBusTransport, MissWithoutCodeIsRetriedOnlyWhenTheRequestSaysSo) {
+    struct CountingCard : IBQorBusSoftPlcCard {
+        bool send(const std::string&, char) override {
+            ++sends;
+            return true;
+        }
+        int sends = 0;
+    };
+    LogFile log;
+    for (bool retry : {true, false}) {
+        CountingCard card;
+        EXPECT_FALSE(card.exchangeExpecting("G", QorBusRequestRule{5, retry, false}, nullptr));
+        EXPECT_EQ(card.sends, retry ? 3 : 1);
+        EXPECT_EQ(card.errorCode, 0);
     }
 }
 
