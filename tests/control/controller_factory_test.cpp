@@ -29,6 +29,9 @@ TEST_F(ControllerFactory, TheInterfaceTypeChoosesTheClass) {
     // QorBUS kinds get a serial line that cannot open and no UDP card, so nothing leaves the host.
     std::strcpy(prefs->qorbus_serialport, "/nonexistent/tty");
     prefs->qorbus_udp_ncards = 0;
+    for (char* address : prefs->qorbus_ipaddr) {
+        std::strcpy(address, "127.0.0.1");
+    }
     const struct {
         int type;
         bool busDrives;
