@@ -53,6 +53,8 @@ class IBQorBusDriver : public IBDriver {
     bool getStepLine(unsigned) const override { return false; }
     bool getDirectionLine(unsigned) const override { return false; }
     void setAxisInversion(int count, const char* flags) override;
+    // Raw channels and the motion stream come with the motion-stream code; until then nothing is
+    // queued and no wait succeeds.
     void setRawChannels(int, const char*) override {}
     bool pushMotionTick(int, const int*, bool) override { return false; }
     void flushMotion(bool) override {}

@@ -153,14 +153,6 @@ int IBQorBusUDPDrv::readRs485(int card, int minBytes, int maxBytes, unsigned cha
     }
 }
 
-void IBQorBusUDPDrv::refreshInputs() {
-    if (cards.size() > 1) {
-        refreshInputsByBroadcast();
-    } else {
-        refreshInputsCardByCard();
-    }
-}
-
 bool IBQorBusDriver::cardsCanCollect(int n, const void* values) const {
     if (n <= 0 || !values) {
         return false;

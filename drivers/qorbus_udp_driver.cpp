@@ -121,6 +121,14 @@ bool IBQorBusUDPDrv::makeCards(unsigned count, const std::vector<std::string>& h
     return true;
 }
 
+void IBQorBusUDPDrv::refreshInputs() {
+    if (cards.size() > 1) {
+        refreshInputsByBroadcast();
+    } else {
+        refreshInputsCardByCard();
+    }
+}
+
 void IBQorBusUDPDrv::broadcast(const std::string& text) {
     if (cards.size() == 1) {
         cards[0]->send(text, '\0');
