@@ -131,6 +131,19 @@ TEST_F(ControllerFactory, ModbusThatDoesNotStartIsLoggedAndClearsHardwareOk) {
     EXPECT_FALSE(controller->driver->next) << "the driver that did not start is not chained";
 }
 
+TEST_F(ControllerFactory, ExtraDriversMoveBehindTheMainDriver) {
+    prefs->melsecnet_enabled = true;
+    std::strcpy(prefs->melsecnet_serialport, "/nonexistent/tty");
+    auto machine = std::make_unique<SimMachineDriver>();
+    SimMachineDriver* main = machine.get();
+    QorControlFeed controller(*prefs, false, std::move(machine));
+    EXPECT_EQ(controller.driver.get(), main);
+    ASSERT_TRUE(main->next) << "kept although its hardware check failed";
+    EXPECT_FALSE(main->next->next);
+    EXPECT_THAT(log.text(), HasSubstr("Error starting MelSecNet driver\n"));
+    EXPECT_EQ(controller.hardwareOk, main->next->initialised.load()) << "the first extra driver's readiness";
+}
+
 TEST_F(ControllerFactory, PlcProgramThatCannotLoadStillGivesAController) {
     prefs->plc_enabled = true;
     std::strcpy(prefs->plc_program_file, "/nonexistent/plc.so");
