@@ -135,30 +135,17 @@ std::unique_ptr<minihttp_reply> send_with_retries(const std::string& url, int me
     return nullptr;
 }
 
-// The whole body through sink (bytes, count), at most minihttp::reply_limit bytes of it; false when it
-// could not be read whole or is larger.
-template <class Sink>
-bool read_body(minihttp_reply& reply, Sink sink) {
-    std::vector<char> chunk(kReadChunk);
-    size_t total = 0;
-    for (;;) {
-        long got = reply.read(chunk.data(), chunk.size());
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            return true;
-        }
+// The next part of the body into dest (at most room bytes): its size, 0 at the body's end, -1 when it
+// cannot be read whole. total counts the body so far; a body beyond minihttp::reply_limit fails.
+long read_limited(minihttp_reply& reply, char* dest, size_t room, size_t& total) {
+    long got = reply.read(dest, room);
+    if (got > 0) {
         total += size_t(got);
         if (total > minihttp::reply_limit) {
-            reply.fail("a body larger than " + std::to_string(minihttp::reply_limit) + " bytes");
-            return false;
-        }
-        if (!sink(chunk.data(), size_t(got))) {
-            reply.fail("the body cannot be kept");
-            return false;
+            return reply.fail("a body larger than " + std::to_string(minihttp::reply_limit) + " bytes");
         }
     }
+    return got;
 }
 
 bool must_escape(unsigned char c) {
@@ -270,23 +257,32 @@ void minihttp::read_reply(char** buffer, int* length, int method) {
     if (!reply) {
         return;
     }
-    std::vector<char> data;
-    bool whole = read_body(*reply, [&](const char* bytes, size_t count) {
-        data.insert(data.end(), bytes, bytes + count);
-        return true;
-    });
+    // Room for one more chunk and the terminating zero byte at all times; the buffer doubles, so a
+    // large body is not copied once per chunk.
+    size_t capacity = kReadChunk + 1;
+    char* data = static_cast<char*>(malloc(capacity));
+    size_t used = 0;
+    long got = data ? 1 : reply->fail("out of memory");
+    while (got > 0 && (got = read_limited(*reply, data + used, kReadChunk, used)) > 0) {
+        if (used + kReadChunk + 1 <= capacity) {
+            continue;
+        }
+        capacity = std::max(2 * capacity, used + kReadChunk + 1);
+        char* grown = static_cast<char*>(realloc(data, capacity));
+        if (!grown) {
+            got = reply->fail("out of memory");
+            break;
+        }
+        data = grown;
+    }
     status = reply->status;
-    char* copy = whole ? static_cast<char*>(malloc(data.size() + 1)) : nullptr;
-    if (whole && !copy) {
-        reply->fail("out of memory");
-        status = reply->status;
+    if (got < 0) {
+        free(data);
+        return;
     }
-    if (copy) {
-        std::copy(data.begin(), data.end(), copy);
-        copy[data.size()] = '\0';
-        *buffer = copy;
-        *length = int(data.size());
-    }
+    data[used] = '\0';
+    *buffer = data;
+    *length = int(used);
 }
 
 char* minihttp::post(const void* data, int method, int length) {
@@ -307,13 +303,18 @@ int minihttp::download(const char* path, int method) {
     if (!file) {
         return 0;
     }
-    std::string text;
-    bool whole = read_body(*reply, [&](const char* bytes, size_t count) {
-        text.assign(bytes, count);
-        return fputs(text.c_str(), file) >= 0;
-    });
+    std::vector<char> chunk(kReadChunk + 1);
+    size_t total = 0;
+    long got;
+    while ((got = read_limited(*reply, chunk.data(), kReadChunk, total)) > 0) {
+        chunk[size_t(got)] = '\0';
+        if (fputs(chunk.data(), file) < 0) {
+            got = reply->fail("cannot write " + std::string(path));
+            break;
+        }
+    }
     status = reply->status;
-    if (fclose(file) != 0 || !whole) {
+    if (fclose(file) != 0 || got < 0) {
         unlink(path);
         return 0;
     }

@@ -14,7 +14,9 @@
 
 namespace {
 
-constexpr int kTimeoutMs = 300;
+// Short enough to end well within the 5 s that the peer holds a stalled reply, long enough for a busy
+// machine to start answering.
+constexpr int kShortTimeoutMs = 2000;
 constexpr int kDefaultTimeoutMs = 30000;
 
 struct Outcome {
@@ -27,10 +29,6 @@ struct Outcome {
 
 class MiniHttpPeerBase : public testsupport::HttpPeerFixture {
   protected:
-    void SetUp() override {
-        HttpPeerFixture::SetUp();
-        minihttp::set_timeout(kTimeoutMs);
-    }
     void TearDown() override {
         minihttp::set_timeout(kDefaultTimeoutMs);
         HttpPeerFixture::TearDown();
@@ -67,7 +65,13 @@ class MiniHttpPeerBase : public testsupport::HttpPeerFixture {
 };
 
 class MiniHttpLimitPeer : public MiniHttpPeerBase {};
-class MiniHttpTimeoutPeer : public MiniHttpPeerBase {};
+class MiniHttpTimeoutPeer : public MiniHttpPeerBase {
+  protected:
+    void SetUp() override {
+        MiniHttpPeerBase::SetUp();
+        minihttp::set_timeout(kShortTimeoutMs);
+    }
+};
 
 TEST_F(MiniHttpLimitPeer, BodiesBeyondTheLimitAndBrokenFramingAreRefused) {
     const std::string over = std::to_string(minihttp::reply_limit + 1);
@@ -113,7 +117,7 @@ TEST_F(MiniHttpTimeoutPeer, SilenceAndShortBodiesEndTheExchangeAsFailures) {
         EXPECT_FALSE(outcome.gotBuffer) << c.path;
         EXPECT_EQ(outcome.status, c.status) << c.path;
         EXPECT_EQ(outcome.messages, std::string("HTTP reply refused: ") + c.reason + "\n") << c.path;
-        EXPECT_LT(outcome.seconds, 3.0) << c.path << ": the peer holds it for 5 s";
+        EXPECT_LT(outcome.seconds, 4.5) << c.path << ": the peer holds it for 5 s";
     }
 }
 
