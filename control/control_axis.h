@@ -107,6 +107,8 @@ class QorControlOrientationAxis : public QorControlAxis, public OrientationField
     // Sets the step counter from the axis's feedback encoder (always with force, else only with a
     // configured resolution).
     void readFeedbackEncoder(IBDriver& driver, bool force);
+    // The turn of angle nearest to current that a limited axis can reach (radians).
+    double unwrapNear(double angle, double current) const;
 
   private:
     double linearSetTarget(void* context, double target);

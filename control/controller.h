@@ -14,6 +14,7 @@
 
 #include "control/control_axis.h"
 #include "control/controller_records.h"
+#include "control/path_geometry.h"
 #include "control/path_point.h"
 #include "drivers/driver.h"
 #include "geometry/point_list.h"
@@ -174,6 +175,29 @@ class QorControl {
                                  double blendRadius);
     virtual void setAdaptiveFeedLimit(double amperes);
 
+    // The planners' path geometry (path_geometry.cpp, path_orientation.cpp, oriented_path.cpp), on
+    // pathBuffers.
+    // The densified, rounded path; count 0 for no points.
+    const PointList& preparePath(int n, const point3d* points);
+    // The path with its corners between very unequal segments eased; empty below 3 points.
+    std::vector<point3d> presmoothCorners(int n, const point3d* points);
+    // The spline of splineLevel (2 natural, else Hermite); a chained path keeps each segment's Z.
+    bool fitSpline(int n, const point3d* points, const double* channel, SplineFit& fit);
+    void extendPathEnds(PointList& path, double length, bool start, bool end);
+    void trimPathEnds(PointList& path, double startLength, double endLength);
+    // The last length of the path, reversed, or none.
+    const PointList* pathTail(int n, const point3d* points, double length);
+    point3d startTangent(int n, const point3d* points);
+    // The head position that puts the current tool's tip on p when it cuts along tangent.
+    point3d offsetAlongTangent(const point3d& p, const point3d& tangent);
+    // The XY shift of an inclined tangential knife of tool k entering along tangent.
+    point3d entryAngleOffset(const point3d& tangent, int tool);
+    double currentCAngle();
+    // The path as six-axis records, with the tool's orientation and corner turns.
+    std::vector<PathPoint> buildOrientedPath(int n, const point3d* points, double f);
+    double normalizeCAngle(double angle);
+    double clampZ(double z);
+
     // Run state.
     std::atomic<bool> running{false};
     std::atomic<bool> paused{false};
@@ -263,6 +287,7 @@ class QorControl {
     point3d entryCorrection;
     double radialAdjustment = 0;
     double blendSegmentLength = 0;
+    PathGeometryBuffers pathBuffers;
     PathPoint lastCommandedPoint = restingPathPoint();
     PlcAxisRequest plcAxisRequest{'1', -1, 0.001, -1, -1};
     double jogRotationStep = 1.0;  // degrees

@@ -63,6 +63,9 @@ struct ToolRecord {
     bool useSpindleScripts = false;
     bool spindleScriptOn = false;  // the spindle script last switched the spindle on
     int spindleNumber = 0;
+
+    // The tool's Z at a fraction of the way from its approach height (0) down to its working depth (1).
+    double depthAt(double fraction) const;
 };
 
 // One alarm sensor.
