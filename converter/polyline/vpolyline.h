@@ -144,6 +144,68 @@ class VPolyline : public storable {
     void densify();
     VPolyline* self() { return this; }
 
+    // Queries. None changes a point; some fill the box cache. A closed line is walked with its
+    // closing segment; a closed line without points answers like an open one. Searches keep the
+    // first of equal candidates. The converter's polyline has members of some of these names
+    // (distanceToPoint, containsPolyline) with meanings of its own.
+
+    // Gaps (vpolyline_gaps.cpp), both lines taken as closed loops. The smallest horizontal
+    // (vertical) distance from a vertex of one to a segment of the other that runs against it or
+    // across it, among segments whose height (x) range holds the vertex; the largest double when
+    // no such pair exists. A segment flat within 0.001 measures to its nearer end.
+    double horizontalGap(const VPolyline& other) const;
+    double verticalGap(const VPolyline& other) const;
+    // Half the width and height of the box of the line turned about the origin by angle degrees;
+    // z 0. The origin for a line without points.
+    point3d getHalfSize(double angle);
+    // False when a and b both lie beyond one side of the line's box (touching is not beyond): the
+    // overlap test of the box a-b, or a quick rejection of the segment a-b.
+    bool boxOverlaps(const point3d& a, const point3d& b);
+    // The lowest and highest y, truncated toward zero, at which the segments cross the vertical at
+    // x (ends included). Without a crossing low and high stay at INT_MAX and -INT_MAX.
+    void crossingRangeAtX(int x, int& low, int& high) const;
+
+    // Distance and containment (vpolyline_containment.cpp), in the plane.
+    // Plane distance to the nearest segment; the largest double (float, for the F form) without one.
+    double distanceToPoint(const point3d& p) const;
+    double distanceToPointF(const point3d& p) const;
+    // The point of the line nearest to p in nearest, the plane distance as result. index gets i for
+    // the segment ending at point i, 0 for the first point or the closing segment, -1 (nearest
+    // untouched, the largest double) without points. The walk stops below 1e-6.
+    double nearestPoint(const point3d& p, point3d& nearest, int* index = nullptr) const;
+    // q lies on a segment: collinear within the plane cross-product tolerance, between the ends.
+    bool isOnOutline(const point3d& q) const;
+    // Every point inside the polygon (count points); true for a line without points.
+    bool allPointsInside(const point3d* polygon, int count) const;
+    // A closed line holds every point of other (three or more points) inside it.
+    bool containsPolyline(VPolyline* other);
+    // The point at fraction of length along the line (length < 0: the line's own, closing segment
+    // included), and the plane-unit direction of its segment, (0, 0, 0) on a segment without plane
+    // length. One point gives it; none the origin.
+    point3d pointAtFraction(double fraction, double length, point3d* direction = nullptr) const;
+    // A closed line of four or more points whose vertices all lie within tolerance of the circle of
+    // equal area about the box centre; radius and centre are written once the line qualifies.
+    bool isCircle(double tolerance, double& radius, point3d& centre);
+
+    // Overlap and crossing (vpolyline_overlap.cpp). Properly inside: inside and not on the outline.
+    // Sets the mark byte of each point of this line properly inside other, and of each point of
+    // other properly inside this line (one byte per point, cleared by the caller; never cleared
+    // here). Whether any was set; false when this line has fewer than two points.
+    bool markPointsInside(const VPolyline& other, unsigned char* marks, unsigned char* otherMarks) const;
+    // The interiors share area, judged by the vertices and segment midpoints of each line.
+    bool overlaps(VPolyline& other);
+    // A segment of this line meets one of other's more than 1e-6 from other's segment ends. Only
+    // other's ends are excluded, so a vertex of this line on other's outline counts and the reverse
+    // does not. withContainment (this line closed): also true when either first point lies inside
+    // the other line.
+    bool crosses(VPolyline& other, bool withContainment);
+    // A meeting more than 0.01 from all four segment ends; withOverlap (both closed): also true
+    // when the lines overlap.
+    bool crossesProperly(VPolyline& other, bool withOverlap);
+    // The line and the point sequence (count points) cross, or one holds the other's first point.
+    // False for no points on either side.
+    bool touchesPointSequence(int count, const point3d* sequence) const;
+
     // Debug dumps (vpolyline_dumps.cpp); the line is not changed.
     // Appends a page showing the line to "debug.ps" in the working folder, which the first
     // successful call of the process creates afresh and keeps open. The flush status: 0 on success,
