@@ -65,7 +65,7 @@ void loopAction::dump() const {
 
 void subroutineAction::dump() const {
     title("SubRoutine action ", *this);
-    printf(" L_block_nr=%d stack_level=%d call=%d\n", L_block_nr, g_subroutine_depth, call);
+    printf(" L_block_nr=%d stack_level=%d call=%d\n", L_block_nr, g_subroutine_level, call);
 }
 
 // Ends with a line end like every other dump line, so the next action starts a line of its own.

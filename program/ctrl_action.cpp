@@ -12,7 +12,7 @@
 #include <cstring>
 
 int g_subprogram_level = 0;
-int g_subroutine_depth = 0;
+int g_subroutine_level = 0;
 
 namespace {
 

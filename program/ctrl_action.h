@@ -62,4 +62,4 @@ class BranchAction : public CtrlAction {
 // The nesting the flow-control actions keep while a program runs, shown in the dump lines: the level
 // of nested subprograms and the depth of the subroutine return stack.
 extern int g_subprogram_level;
-extern int g_subroutine_depth;
+extern int g_subroutine_level;

@@ -1,0 +1,129 @@
+// The tokenizer of program lines, and the directives hidden in their comments.
+//
+// A token is a number (digits and dots, no sign, no exponent), a word (letters only, upper-cased)
+// or a symbol (one punctuation character, or a pair of "**", "<>", "<=", "==", ">="). A line feed,
+// "%" or "@" ends the line for the tokenizer. A "(" opens a comment wherever it stands; the scan
+// goes on from its ")", which then comes as a symbol, so comments do not nest.
+#include "program/cnc_program.h"
+
+#include <strings.h>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr int kCommentSize = 254;  // characters of a comment's text kept
+
+bool endsLine(char c) {
+    return c == '\0' || c == '\n' || c == '%' || c == '@';
+}
+
+bool isDigit(char c) {
+    return isdigit(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isLetter(char c) {
+    return isalpha(static_cast<unsigned char>(c)) != 0;
+}
+
+bool isPunctuation(char c) {
+    return ispunct(static_cast<unsigned char>(c)) != 0;
+}
+
+// Whether c joins a symbol whose last character is last: the two-character operators.
+bool continuesSymbol(char last, char c) {
+    return (last == '*' && c == '*') || (last == '<' && c == '>') ||
+           ((last == '<' || last == '=') && c == '=') || (last == '>' && c == '=');
+}
+
+// The number of the leading part of digits and dots that reads as a decimal ("1.2.3" is 1.2).
+double leadingNumber(const std::string& digits) {
+    return strtod(digits.c_str(), nullptr);
+}
+
+}  // namespace
+
+CncToken* CncProgram::nextToken(char** cursor) {
+    if (!cursor || !*cursor) {
+        return nullptr;
+    }
+    int kind = CncToken::kNone;
+    std::string text;
+    char* s = *cursor;
+    for (; !endsLine(*s); ++s) {
+        if (*s == '(') {
+            handleComment(s);
+            s += strcspn(s, ")\n");
+            if (*s != ')') {
+                s += strlen(s);  // an open comment runs to the end of the line
+                break;
+            }
+        }
+        const char c = *s;
+        if (kind == CncToken::kNone) {
+            if (isDigit(c) || c == '.') {
+                kind = CncToken::kNumber;
+            } else if (isLetter(c)) {
+                kind = CncToken::kWord;
+            } else if (isPunctuation(c)) {
+                kind = CncToken::kSymbol;
+            } else {
+                continue;  // blanks and other characters between tokens
+            }
+            text += c;
+            continue;
+        }
+        const bool belongs = (kind == CncToken::kNumber && (isDigit(c) || c == '.')) ||
+                             (kind == CncToken::kWord && isLetter(c)) ||
+                             (kind == CncToken::kSymbol && continuesSymbol(text.back(), c));
+        if (!belongs) {
+            break;
+        }
+        text += c;
+    }
+    *cursor = s;
+    if (kind == CncToken::kNone) {
+        return nullptr;
+    }
+    token.kind = kind;
+    token.precedence = 0;
+    token.number = kind == CncToken::kNumber ? leadingNumber(text) : 0;
+    token.text[0] = '\0';
+    if (kind != CncToken::kNumber) {
+        const size_t n = std::min(text.size(), size_t(CncToken::kTextSize));
+        for (size_t i = 0; i < n; ++i) {
+            token.text[i] = char(toupper(static_cast<unsigned char>(text[i])));
+        }
+        token.text[n] = '\0';
+    }
+    return &token;
+}
+
+// open: the "(" of a comment in the line buffer. The directives look at the rest of the line.
+void CncProgram::handleComment(char* open) {
+    const bool skipping = repeat_target >= 0;
+    if (int(measure_points.size()) < kMaxMeasurePoints && !skipping && strstr(open, "MEASUREPOINT")) {
+        double x, y;
+        if (sscanf(open, "( MEASUREPOINT X%lf Y%lf", &x, &y) == 2) {
+            measure_points.push_back({x, y, 0});
+        }
+    }
+    if (const char* id = strstr(open, "$SessionId")) {
+        sscanf(id + 1, "SessionId: %d", &session_id);
+    } else if (const char* name = strstr(open, "$MaterialTypeName")) {
+        sscanf(name + 1, "MaterialTypeName: \"%255[^\")]", material_name);
+    }
+    const char* body = open + 1;
+    const char* close = strchr(body, ')');
+    size_t length = close ? size_t(close - body) + 1 : strlen(body);
+    length = std::min(length, size_t(kCommentSize));
+    std::string comment(body, length);
+    if (comment.size() > 3 && !skipping && strncasecmp(comment.c_str(), "MSG", 3) == 0) {
+        if (comment.back() == ')') {
+            comment.pop_back();
+        }
+        flushPath();
+        addMessage(0, comment.c_str() + 3);
+    }
+}
