@@ -9,6 +9,7 @@
 #include "control/controller.h"
 #include "program/cnc_program.h"
 
+#include <cctype>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -168,6 +169,21 @@ double controllerVariable(bool logic, double n) {
     return logic ? double(g_controller->plcFlags[i].load()) : g_controller->numericRegisters[i];
 }
 
+// Takes a "/" at the cursor, passing over what the tokenizer passes over between tokens. Nothing else
+// is read, so a comment after the argument is handled once, when its turn comes.
+bool takeSlash(char** cursor) {
+    char* s = *cursor;
+    while (*s && *s != '\n' && !isalnum(static_cast<unsigned char>(*s)) &&
+           !ispunct(static_cast<unsigned char>(*s))) {
+        ++s;
+    }
+    if (*s != '/') {
+        return false;
+    }
+    *cursor = s + 1;
+    return true;
+}
+
 }  // namespace
 
 bool cutToInt(double value, int* out) {
@@ -243,10 +259,7 @@ bool CncProgram::evaluateFunction(char** cursor, double* value) {
         return true;
     }
     // ATAN x / y is atan2(x, y); without "/" the token after x stays unread.
-    char* after = *cursor;
-    const CncToken* next = nextToken(cursor);
-    if (!next || !isSymbol(*next, "/")) {
-        *cursor = after;
+    if (!takeSlash(cursor)) {
         *value = std::atan(x) * kDegreesPerRadian;
         return true;
     }

@@ -92,6 +92,16 @@ TEST_F(CncTokenizer, MessagesFromMsgComments) {
         tokens(c.line);
         EXPECT_EQ(messages(), c.expected) << c.line;
     }
+    // An ATAN looking for its "/" leaves a comment to be read once.
+    record->actions.clear();
+    char line[] = "ATAN1 (MSG x)";
+    char* cursor = line;
+    double value;
+    ASSERT_TRUE(record->evaluateExpression(&cursor, &value));
+    while (record->nextToken(&cursor)) {
+    }
+    EXPECT_EQ(messages(), std::vector<std::string>{" x"});
+
     record->actions.clear();
     record->repeat_target = 10;  // skipping towards a block: no messages
     tokens("(MSG skipped)");
