@@ -21,7 +21,7 @@ class HttpPeerFixture : public testing::Test {
     std::string base_;  // "http://127.0.0.1:PORT", no trailing slash
 
   private:
-    // The nano-HTTP layer reads the proxy settings once; the peer is reached directly.
+    // The peer is reached directly, whatever proxy the environment names.
     ScopedEnv noLowerProxy_{"http_proxy", std::nullopt};
     ScopedEnv noUpperProxy_{"HTTP_PROXY", std::nullopt};
     ScopedEnv noProxyList_{"no_proxy", std::nullopt};
