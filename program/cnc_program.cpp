@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 checkpointAction* g_restart_checkpoint = nullptr;
 std::vector<checkpointAction*> g_checkpoint_stack;

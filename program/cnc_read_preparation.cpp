@@ -3,10 +3,12 @@
 #include "config/qorcontrol_prefs.h"
 #include "program/cnc_program.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace {
 

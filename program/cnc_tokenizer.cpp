@@ -7,9 +7,12 @@
 #include "program/cnc_program.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
