@@ -1,10 +1,13 @@
 #include "persistence/storable_libxml_parse.h"
 
+#include <fcntl.h>
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
 #include <libxml/globals.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <unistd.h>
+#include <zlib.h>
 
 namespace {
 
@@ -54,11 +57,38 @@ xmlDocPtr parse(xmlParserCtxtPtr context) {
     return document;
 }
 
+int read_compressed(void* file, char* buffer, int length) {
+    return gzread(static_cast<gzFile>(file), buffer, unsigned(length));
+}
+
+int close_compressed(void* file) {
+    return gzclose(static_cast<gzFile>(file)) == Z_OK ? 0 : -1;
+}
+
 }  // namespace
 
-// The options take effect before the file is opened, so a path naming a network resource is refused.
+// The file is opened here and its bytes handed over: libxml2 would take the name for a URI and, when
+// no file of that name exists, open the one its "%XX" escapes decode to.
 xmlDocPtr storable_xml_parse_file(const char* path) {
-    return parse(xmlCreateURLParserCtxt(path, parse_options()));
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    gzFile file = fd >= 0 ? gzdopen(fd, "rb") : nullptr;  // a plain file reads through unchanged
+    if (!file) {
+        if (fd >= 0) {
+            close(fd);
+        }
+        return nullptr;
+    }
+    xmlParserCtxtPtr context = xmlCreateIOParserCtxt(nullptr, nullptr, read_compressed, close_compressed,
+                                                     file, XML_CHAR_ENCODING_NONE);
+    if (!context) {
+        gzclose(file);
+        return nullptr;
+    }
+    xmlCtxtUseOptions(context, parse_options());
+    if (context->input && !context->input->filename) {
+        context->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST path));  // named in messages
+    }
+    return parse(context);
 }
 
 xmlDocPtr storable_xml_parse_memory(const char* buffer, int length) {

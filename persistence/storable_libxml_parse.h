@@ -7,8 +7,8 @@
 
 #include <libxml/tree.h>
 
-// A file, plain or compressed; null when it cannot be read or holds no well-formed XML (libxml2
-// reports why through its error handler).
+// A file, plain or gzip-compressed, opened by exactly the name given; null when it cannot be opened
+// (silently) or holds no well-formed XML (libxml2 reports why through its error handler).
 xmlDocPtr storable_xml_parse_file(const char* path);
 // length bytes of buffer; null as above.
 xmlDocPtr storable_xml_parse_memory(const char* buffer, int length);

@@ -99,4 +99,15 @@ TEST(SavePath, TablesAndPlainSavesTakeTheNameAsItIs) {
     EXPECT_TRUE(isGzip(dir.file("plain%41.xml")));
 }
 
+TEST(SavePath, LoadsTakeTheNameAsItIsToo) {
+    TempDir dir;
+    QorControlPrefs prefs;
+    QorControlPrefs::save(&prefs, dir.file("my profile.qcp").c_str());
+    std::unique_ptr<storable> decoded(
+        loadObjectFile(dir.file("my%20profile.qcp").c_str(), "qorcontrol_prefs"));
+    EXPECT_EQ(decoded, nullptr) << "no file has that name; the one its escape decodes to is another";
+    std::unique_ptr<storable> named(loadObjectFile(dir.file("my profile.qcp").c_str(), "qorcontrol_prefs"));
+    EXPECT_NE(named, nullptr);
+}
+
 }  // namespace
