@@ -1,0 +1,3 @@
+#include "geometry/gl_canvas.h"
+
+GlCanvas* g_gl_canvas = nullptr;
