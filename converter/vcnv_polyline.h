@@ -66,7 +66,7 @@ class VCnvPolyline : public VPolyline {
     void startNearest(const point3d& point);
     // Starts at the vertex nearest the maximum corner of the box.
     void startUpperRight();
-    // Reverses the line unless the angle from its first to its last point, plus offset and brought
-    // into lo to hi by half turns, took an even number of them. A range of a full turn changes nothing.
+    // Reverses the line when bringing the angle from its first to its last point, plus offset, into
+    // lo to hi takes an odd number of half turns. A range of a full turn changes nothing.
     void orientDirection(double lo, double hi, double offset);
 };
