@@ -29,7 +29,7 @@ constexpr double kMostSubdivisions = 1 << 24;
 // The integer part of length / spacing + 0.5, at least least.
 int subdivisions(double length, double spacing, int least) {
     const double m = std::floor(length / spacing + 0.5);
-    if (!(m >= least)) {  // NaN too
+    if (!(m >= least) || !std::isfinite(m)) {  // NaN, or a spacing of 0
         return least;
     }
     return int(std::min(m, kMostSubdivisions));

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -102,14 +103,31 @@ TEST(RasterImagePeer, BrokenFilesGiveNoImage) {
     ASSERT_TRUE(testsupport::writeFile(dir.file("truncated.jpg"), whole.substr(0, whole.size() / 2)));
     ASSERT_TRUE(testsupport::writeFile(dir.file("corrupt.jpg"), corrupt));
     ASSERT_TRUE(testsupport::writeFile(dir.file("text.jpg"), "no picture here"));
-    for (const char* name : {"truncated.jpg", "corrupt.jpg", "text.jpg", "cmyk.jpg", "missing.jpg"}) {
+    // A header that claims 65000 x 65000 pixels: more than the pixel buffer may take.
+    std::string huge = whole;
+    const size_t frame = huge.find("\xff\xc0");
+    ASSERT_NE(frame, std::string::npos);
+    huge.replace(frame + 5, 4, "\xfd\xe8\xfd\xe8");
+    ASSERT_TRUE(testsupport::writeFile(dir.file("huge.jpg"), huge));
+    const struct {
+        const char* name;
+        const char* logged;  // part of the one log line
+    } cases[] = {
+        {"truncated.jpg", "Premature end"},
+        {"corrupt.jpg", "Cannot decode JPEG image: "},
+        {"text.jpg", "Not a JPEG file"},
+        {"cmyk.jpg", "CMYK images are not supported"},
+        {"huge.jpg", "65000 x 65000 pixels is too large"},
+        {"missing.jpg", ""},
+    };
+    for (const auto& c : cases) {
         testsupport::ScopedLog log;
-        RasterImage image(dir.file(name).c_str(), {}, {}, false);
-        EXPECT_TRUE(image.pixels.empty()) << name;
-        EXPECT_FALSE(image.loaded) << name;
-        if (std::string(name) != "missing.jpg") {
-            EXPECT_EQ(log.text().rfind("Cannot decode JPEG image: ", 0), 0u) << name << ": " << log.text();
-        }
+        RasterImage image(dir.file(c.name).c_str(), {}, {}, false);
+        EXPECT_TRUE(image.pixels.empty()) << c.name;
+        EXPECT_FALSE(image.loaded) << c.name;
+        const std::string text = log.text();
+        EXPECT_NE(text.find(c.logged), std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), *c.logged ? 1 : 0) << c.name << ": " << text;
     }
 }
 
