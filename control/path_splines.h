@@ -23,7 +23,7 @@ struct SplineCubic {
 
 class SplineBuffers {
   public:
-    // Makes room for n points (and a channel when asked), growing to 2 n when short.
+    // Makes room for n points in every array, growing to 2 n when short.
     void reserve(int n);
 
     std::vector<double> lengths;
