@@ -112,3 +112,13 @@ void VPolyline::adoptPoints(point3d* block, int count) {
     points = block;
     npts = count;
 }
+
+std::unique_ptr<VPolyline> VPolyline::derivedCopy(const point3d* source, int count) const {
+    auto derived = std::make_unique<VPolyline>(source, count);
+    derived->flags = flags;
+    derived->layer = layer;
+    derived->direction = direction;
+    derived->user_data = user_data;
+    derived->props = props;
+    return derived;
+}

@@ -206,6 +206,34 @@ class VPolyline : public storable {
     // False for no points on either side.
     bool touchesPointSequence(int count, const point3d* sequence) const;
 
+    // A new line of count points (none for 0) taking this line's flags, layer, direction,
+    // user_data and properties; the rest as the constructor from points leaves it.
+    std::unique_ptr<VPolyline> derivedCopy(const point3d* source, int count) const;
+
+    // Offsets (vpolyline_offset.cpp): new lines; a positive distance is to the right of travel.
+    // Each first drops this line's points within 0.01 of their kept predecessor (npts shrinks),
+    // except where it says otherwise.
+    // The outline offset: outward for a positive distance whatever the orientation of a closed
+    // line, loops (unless keep_loops) and spikes removed; lines of up to two points, and a closed
+    // result enclosing less than half the area, come back as a plain copy (no properties).
+    std::unique_ptr<VPolyline> offsetCopy(double distance, bool squareCorners);
+    // The bare mitred offset, nothing cleaned afterwards.
+    std::unique_ptr<VPolyline> offsetCopySimple(double distance);
+    // Every segment moved side to its right and lengthened by extension at both ends, two points
+    // each, unjoined; segments without plane length are left out. side within 1e-6 of 0: the
+    // points as they are, nothing thinned.
+    std::unique_ptr<VPolyline> offsetSegments(double side, double extension);
+
+    // Filters (vpolyline_filter.cpp); no point moves.
+    // In place: spike removal, then vertex reduction by length and a 20 degree turn. Caches stay.
+    void filter(double spikeTolerance, double minLength);
+    // A derived line without the inner points closer than minLength (plane) to their predecessor
+    // in this line; an open line keeps its last point, a closed one only when far from the first.
+    std::unique_ptr<VPolyline> dropShortSegments(double minLength) const;
+    // Makes the points, taken as a ring, start at the vertex nearest q (plane; the first of equal
+    // ones) and end with that vertex again; a closing repeat is dropped first. Area cleared.
+    void startAtNearest(const point3d& q);
+
     // Debug dumps (vpolyline_dumps.cpp); the line is not changed.
     // Appends a page showing the line to "debug.ps" in the working folder, which the first
     // successful call of the process creates afresh and keeps open. The flush status: 0 on success,
