@@ -35,7 +35,7 @@ point3d flat(const point3d& p) {
 }
 
 double planeLength(const point3d& v) {
-    return std::hypot(v.x, v.y);
+    return std::sqrt(v.x * v.x + v.y * v.y);
 }
 
 double planeDot(const point3d& a, const point3d& b) {
@@ -65,7 +65,7 @@ class OffsetBuilder {
     }
 
     point3d offsetVector(const point3d& a, const point3d& b) const {
-        const double l = planeDistance(a, b);
+        const double l = xyDistance(a, b);
         if (l < kGeometryTolerance) {
             return {};
         }
@@ -127,7 +127,7 @@ void build(double d, int n, const point3d* p, bool closed, PointList& result) {
     OffsetBuilder builder(d, result);
     ShiftedSegment previous = closed ? builder.shifted(p[n - 1], p[0]) : builder.shifted(p[0], p[1]);
     for (int t = 0; t + 1 < n; ++t) {
-        if (planeDistance(p[t], p[t + 1]) < kGeometryTolerance) {
+        if (xyDistance(p[t], p[t + 1]) < kGeometryTolerance) {
             continue;
         }
         const ShiftedSegment next = builder.shifted(p[t], p[t + 1]);
@@ -159,6 +159,10 @@ struct Repairs {
     int budget;
     bool tooClose = false;
     bool touched = false;  // the last repair changed the list, shorter or not
+    // The distance of each result point from the input, as the last walk over the result found
+    // them; kept only while nothing has changed the list since.
+    std::vector<double> gaps = {};
+    bool gapsValid = false;
 
     bool shortened(int index) {
         const int before = result.count;
@@ -172,13 +176,17 @@ struct Repairs {
 
     void overResult() {
         double along = 0;
+        gaps.clear();
+        gapsValid = true;
         for (int i = 0; i < result.count; ++i) {
-            along += i < 2 ? 0 : planeDistance(result.points[i - 2], result.points[i - 1]);
-            if (distanceToPolyline(along / resultLength, result.points[i], n, input, nullptr, closed,
-                                   inputLength) < limit &&
-                shortened(i)) {
+            along += i < 2 ? 0 : xyDistance(result.points[i - 2], result.points[i - 1]);
+            gaps.push_back(inputGrid.distance(along / resultLength, result.points[i], nullptr));
+            if (gaps.back() < limit && shortened(i)) {
                 i = -1;
                 along = 0;
+                gaps.clear();
+            } else if (gaps.back() < limit && touched) {
+                gapsValid = false;
             }
         }
     }
@@ -187,7 +195,7 @@ struct Repairs {
         SegmentGrid resultGrid(result.count, result.points.data(), closed, resultLength);
         double along = 0;
         for (int j = 0; j < n; ++j) {
-            along += j < 2 ? 0 : planeDistance(input[j - 2], input[j - 1]);
+            along += j < 2 ? 0 : xyDistance(input[j - 2], input[j - 1]);
             int nearest = 0;
             if (resultGrid.distance(along / inputLength, input[j], &nearest) >= limit) {
                 continue;
@@ -196,6 +204,7 @@ struct Repairs {
             if (touched) {
                 resultGrid = SegmentGrid(result.count, result.points.data(), closed, resultLength);
                 touched = false;
+                gapsValid = false;
             }
             tooClose = !shorter;
             if (shorter) {
@@ -209,21 +218,25 @@ struct Repairs {
 // Step 12: each point moves an eighth of the way to its partner until it lies within range, the
 // lower bound widening by 0.005 |d| after every 1001 moves down to 0.75 |d|. A point that has
 // come to rest on its partner (a move no longer changes it) stays there whatever the bound, so
-// the loop ends there instead of measuring the same distance at every remaining factor.
-void relax(double d, const SegmentGrid& inputGrid, double resultLength, PointList& result) {
+// the loop ends there instead of measuring the same distance at every remaining factor. A closed
+// path is measured whole, so the first distance of a point that the repairs left in place is the
+// one their last walk found (firstGaps, one for each point, or empty).
+void relax(double d, const SegmentGrid& inputGrid, double resultLength, const std::vector<double>& firstGaps,
+           PointList& result) {
+    const bool known = int(firstGaps.size()) == result.count;
     std::vector<point3d>& p = result.points;
     if (result.count < 2) {
         return;  // one point has no partner
     }
     double relaxedLength = 0;  // over the points before j, as relaxed
     for (int j = 0; j < result.count; ++j) {
-        const double along = j == 0 ? 0 : relaxedLength + planeDistance(p[j - 1], p[j]);
+        const double along = j == 0 ? 0 : relaxedLength + xyDistance(p[j - 1], p[j]);
         const point3d& partner = j == 0 ? p[1] : p[j - 1];
         const double r = along / resultLength;
         double factor = 0.995;
         int moves = 0;
-        for (;;) {
-            const double gap = inputGrid.distance(r, p[j], nullptr);
+        for (bool first = true;; first = false) {
+            const double gap = first && known ? firstGaps[j] : inputGrid.distance(r, p[j], nullptr);
             if (std::fabs(factor * d) <= gap && gap <= std::fabs(2 * d)) {
                 break;
             }
@@ -242,7 +255,7 @@ void relax(double d, const SegmentGrid& inputGrid, double resultLength, PointLis
             p[j] = moved;
             ++moves;
         }
-        relaxedLength += j == 0 ? 0 : planeDistance(p[j - 1], p[j]);
+        relaxedLength += j == 0 ? 0 : xyDistance(p[j - 1], p[j]);
     }
 }
 
@@ -290,7 +303,7 @@ PointList offsetPolyline(double d, int n, const point3d* points, bool closed) {
         --n;
         closed = true;
     }
-    if (n < 2 || (n == 2 && planeDistance(points[0], points[1]) < kGeometryTolerance)) {
+    if (n < 2 || (n == 2 && xyDistance(points[0], points[1]) < kGeometryTolerance)) {
         result.points.assign(points, points + n);
         result.count = n;
         return result;
@@ -316,9 +329,16 @@ PointList offsetPolyline(double d, int n, const point3d* points, bool closed) {
     repairs.overResult();
     repairs.overInput();
     result.points.resize(result.count);
+    std::vector<double>& firstGaps = repairs.gaps;
+    if (!closed || !repairs.gapsValid) {
+        firstGaps.clear();
+    }
     if (closed && result.count > 0) {
         closeUp(d, n, points, repairs.tooClose, result);
+        if (!firstGaps.empty()) {
+            firstGaps.push_back(firstGaps[0]);  // the closing copy of the first point
+        }
     }
-    relax(d, inputGrid, resultLength, result);
+    relax(d, inputGrid, resultLength, firstGaps, result);
     return result;
 }

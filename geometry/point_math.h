@@ -44,6 +44,13 @@ inline double planeDistance(const point3d& a, const point3d& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// The same as a plain square root: std::hypot guards against overflow that millimetre coordinates
+// never reach, at several times the cost, which counts where distances are asked by the million.
+inline double xyDistance(const point3d& a, const point3d& b) {
+    const double dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
 // a + t (b - a)
 inline point3d along(const point3d& a, const point3d& b, double t) {
     return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y), a.z + t * (b.z - a.z)};

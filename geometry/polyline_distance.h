@@ -53,7 +53,12 @@ class SegmentGrid {
     void addSegment(int segment, const point3d& a, const point3d& b, bool count);
     int column(double x) const;
     int row(double y) const;
-    void visit(int cx, int cy, const DistanceWindow& window, NearestCandidate& nearest) const;
+    void visit(int cx, int cy, const point3d& p, const DistanceWindow& window,
+               NearestCandidate& nearest) const;
+    // The cell lies farther from P than the bound: nothing listed in it can win.
+    bool cellBeyond(int x, int y, const point3d& p, double bound) const;
+    // The segment's x-y box lies farther from P than the bound: neither it nor its end can win.
+    bool boxBeyond(int segment, const point3d& p, double bound) const;
 
     int n_;
     const point3d* points_;
@@ -64,4 +69,5 @@ class SegmentGrid {
     int columns_ = 0, rows_ = 0;
     std::vector<int> cellStart_;  // segments of cell c: entries_[cellStart_[c] .. cellStart_[c + 1])
     std::vector<int> entries_;    // segment i runs from point i - 1 to point i; n stands for the closing one
+    std::vector<double> boxes_;   // x-y box of segment i: low x, low y, high x, high y at 4 i
 };

@@ -66,7 +66,7 @@ bool intersectSegments(const point3d& a, const point3d& b, const point3d& c, con
         return true;
     }
     const double t = (hD * tC + hC * tD) / ((hC + hD) * l);
-    if (t < 0 || t > 1) {
+    if (!(t >= 0 && t <= 1)) {  // also no number: coordinates that are none meet nothing
         return false;
     }
     result = along(a, b, t);
