@@ -13,7 +13,9 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   xvfb xauth x11-utils libgl1-mesa-dri
   # peers and tools the tests run
-  python3 python3-ezdxf libxml2-utils hp2xx pstoedit gnuplot-nox
+  python3 python3-ezdxf python3-pil libxml2-utils hp2xx pstoedit gnuplot-nox libjpeg-turbo-progs
+  # reference libraries the tests compare against
+  libpolyclipping-dev
 )
 
 missing=()
