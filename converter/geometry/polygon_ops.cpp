@@ -1,9 +1,9 @@
 #include "converter/geometry/polygon_ops.h"
 
-#include "geometry/polyline_geometry.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/segments.h"
 #include "converter/geometry/tolerance.h"
+#include "geometry/polyline_geometry.h"
 
 #include <cmath>
 

@@ -1,8 +1,8 @@
 #include "converter/geometry/segments.h"
 
-#include "geometry/polyline_geometry.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
+#include "geometry/polyline_geometry.h"
 
 #include <climits>
 #include <cmath>

@@ -1,8 +1,8 @@
 // Random cases judged by Boost.Geometry. The tables in the other files pin the tolerance rules;
 // here the cases that those rules decide are left out, and everything else must agree.
-#include "geometry/polyline_geometry.h"
 #include "converter/geometry/polygon_ops.h"
 #include "converter/geometry/segments.h"
+#include "geometry/polyline_geometry.h"
 
 #include "tests/converter/random_geometry.h"
 
