@@ -146,8 +146,8 @@ class VPolyline : public storable {
 
     // Queries. None changes a point; some fill the box cache. A closed line is walked with its
     // closing segment; a closed line without points answers like an open one. Searches keep the
-    // first of equal candidates. The converter's polyline has members of some of these names
-    // (distanceToPoint, containsPolyline) with meanings of its own.
+    // first of equal candidates. The converter's polyline, VCnvPolyline, declares distanceToPoint
+    // and containsPolyline again with meanings of its own: called on one, those hide these.
 
     // Gaps (vpolyline_gaps.cpp), both lines taken as closed loops. The smallest horizontal
     // (vertical) distance from a vertex of one to a segment of the other that runs against it or
