@@ -4,6 +4,13 @@
 #include "drivers/driver.h"
 #include "drivers/melsec_driver.h"
 #include "drivers/modbus_driver.h"
+#include "drivers/qorbus_serial_driver.h"
+#include "drivers/qorbus_udp_driver.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -30,10 +37,29 @@ std::unique_ptr<IBDriver> makeModbus(const QorControlPrefs& prefs) {
     return driver;
 }
 
+// "#SOFTPLC#" as the port gives the soft-PLC stand-in card.
+std::unique_ptr<IBDriver> makeQorBusSerial(const QorControlPrefs& prefs) {
+    return std::make_unique<IBQorBusSerialDrv>(prefs.qorbus_serialport, false);
+}
+
+std::unique_ptr<IBDriver> makeQorBusExtraIo(const QorControlPrefs& prefs) {
+    return std::make_unique<IBQorBusSerialDrv>(prefs.qorbus_extra_io_card_serialport, true);
+}
+
+// The first qorbus_udp_ncards addresses are the cards; the last entry is the broadcast address.
+std::unique_ptr<IBDriver> makeQorBusUdp(const QorControlPrefs& prefs) {
+    const int broadcastEntry = int(std::size(prefs.qorbus_ipaddr)) - 1;
+    const int count = std::clamp(prefs.qorbus_udp_ncards, 0, broadcastEntry);
+    const std::vector<std::string> hosts(std::begin(prefs.qorbus_ipaddr),
+                                         std::begin(prefs.qorbus_ipaddr) + count);
+    return std::make_unique<IBQorBusUDPDrv>(unsigned(count), hosts, prefs.qorbus_ipaddr[broadcastEntry],
+                                            prefs.qorbus_udp_port);
+}
+
 // One row per kind.
 const DriverRow kDrivers[] = {
-    {BusDriverKind::QorBusSerial, nullptr},    {BusDriverKind::QorBusUdp, nullptr},
-    {BusDriverKind::QorBusExtraIo, nullptr},   {BusDriverKind::Modbus, makeModbus},
+    {BusDriverKind::QorBusSerial, makeQorBusSerial},   {BusDriverKind::QorBusUdp, makeQorBusUdp},
+    {BusDriverKind::QorBusExtraIo, makeQorBusExtraIo}, {BusDriverKind::Modbus, makeModbus},
     {BusDriverKind::MelsecNet, makeMelsecNet},
 };
 

@@ -1,26 +1,18 @@
 #include "drivers/qorbus_card.h"
 
 #include "drivers/qorbus_frames.h"
+#include "drivers/qorbus_message_builder.h"
 #include "drivers/qorbus_request_table.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
 
 constexpr int kTries = 3;
-constexpr int kMessageBytesLimit = 107;  // step bytes per motion message
-constexpr int kMaxTicksPerMessage = 32;
-constexpr int kSixAxisTicksPerMessage = 24;
-
-int ticksPerMessageFor(int axes) {
-    if (axes == 6) {
-        return kSixAxisTicksPerMessage;
-    }
-    if (axes <= 0) {
-        return 0;
-    }
-    return std::min(kMessageBytesLimit / axes, kMaxTicksPerMessage);
-}
+// Room for the longest motion message ("N", its digit and 24 ticks of 6 axes), so that building
+// messages never allocates.
+constexpr size_t kMessageRoom = 160;
 
 std::atomic<int> waitScale{1};
 
@@ -35,6 +27,7 @@ void setQorBusWaitScale(int factor) {
 }
 
 IBQorBusCard::IBQorBusCard() {
+    message.reserve(kMessageRoom);
     axisSign.fill(1);
     resetMessageBuilder();
 }
@@ -56,14 +49,14 @@ void IBQorBusCard::release() {
 
 std::optional<std::string> IBQorBusCard::exchange(
     const std::string& request, const QorBusRequestRule& rule,
-    const std::function<AnswerVerdict(const std::string&)>& check) {
+    const std::function<AnswerVerdict(const std::string&)>& check, char terminator) {
     CardLock hold(*this);
     std::optional<std::string> accepted;
     int tries = 0;
     int staleRepeats = 0;
     for (;;) {
         ++tries;
-        send(request, '\0');
+        send(request, terminator);
         std::optional<std::string> answer = receive(rule.t);
         if (!answer) {
             const bool tryAgain =

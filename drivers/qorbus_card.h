@@ -71,10 +71,12 @@ class IBQorBusCard {
     // 7: forgets the card's fault.
     virtual void clearError() { errorCode = 0; }
 
-    // One request under the exchange rule; check judges each answer (nullptr accepts any).
-    // The accepted answer, or nullopt.
+    // One request under the exchange rule; check judges each answer (nullptr accepts any). The
+    // request is sent up to its terminator byte (a motion message ends at its line feed, since raw
+    // channels may put zero bytes in it). The accepted answer, or nullopt.
     std::optional<std::string> exchange(const std::string& request, const QorBusRequestRule& rule,
-                                        const std::function<AnswerVerdict(const std::string&)>& check);
+                                        const std::function<AnswerVerdict(const std::string&)>& check,
+                                        char terminator = '\0');
     // An exchange whose expected answer begins with prefix (any answer when nullptr); other answers
     // are stale.
     std::optional<std::string> exchangeExpecting(const std::string& request, const QorBusRequestRule& rule,

@@ -4,10 +4,17 @@
 // Exchanges with every card (broadcasts, the motion stream, queue polls) take the card locks in card
 // order and release them in reverse (AllCardsLock); single-card requests take one lock only, so
 // there is no lock-order inversion.
+//
+// The motion stream (qorbus_motion.cpp): each tick goes into every card's open message; full messages
+// go to all cards at once, and every card must acknowledge its message's sequence number before the
+// next tick is taken, which paces the stream. The first 160 ticks of a motion (240 with the
+// double-buffer firmware) fill the cards' queues before all cards are started together; a shorter
+// motion starts when it is flushed.
 #pragma once
 
 #include "drivers/driver.h"
 #include "drivers/qorbus_card.h"
+#include "drivers/qorbus_control.h"
 #include "drivers/simul_io_image.h"
 
 #include <atomic>
@@ -15,7 +22,7 @@
 #include <string>
 #include <vector>
 
-class IBQorBusDriver : public IBDriver {
+class IBQorBusDriver : public IBDriver, public QorBusControl {
   public:
     explicit IBQorBusDriver(bool extraIoMode);
     ~IBQorBusDriver() override;
@@ -53,12 +60,14 @@ class IBQorBusDriver : public IBDriver {
     bool getStepLine(unsigned) const override { return false; }
     bool getDirectionLine(unsigned) const override { return false; }
     void setAxisInversion(int count, const char* flags) override;
-    // Raw channels and the motion stream come with the motion-stream code; until then nothing is
-    // queued and no wait succeeds.
-    void setRawChannels(int, const char*) override {}
-    bool pushMotionTick(int, const int*, bool) override { return false; }
-    void flushMotion(bool) override {}
-    bool waitQueueLevel(int) override { return false; }
+    // Waits for the queues to drain, then sets each card's raw channels ("C2" with any, else "C0").
+    void setRawChannels(int count, const char* flags) override;
+    // Refused (false, nothing queued) while the driver has a fault.
+    bool pushMotionTick(int valueCount, const int* values, bool flush) override;
+    void flushMotion(bool drain) override;
+    // Polls the cards' queue levels ("Q") until the fullest holds at most ticks plus the bus latency;
+    // false on a fault, after more than 3 failed polls in a row, or after 1001 polls.
+    bool waitQueueLevel(int ticks) override;
     void setCardMode(int mode) override;
     void readPositions(int count, int* positions, int* errors, bool chained) override;
     int readDriveRegister(int reg) override;
@@ -80,6 +89,15 @@ class IBQorBusDriver : public IBDriver {
                                 const char* format) = 0;
     // 48: motion-queue ticks that a queue report lags behind.
     virtual int getLatencyTicks() const = 0;
+    // 49: starts all cards' motion queues together (QorBusControl). 50: compares the cards' clocks
+    // and lets the leading ones fold ticks until they are back in step.
+    virtual void syncClock() = 0;
+
+    // QorBusControl.
+    bool checkCardsInitialized(int count, char* flags) override;
+    void resetMessageBuilders() override;
+    void confirmHomed() override;
+    void limitMessageTicks(int ticks) override;
 
     // A card's fault code, polling the card first when forced, or when it stopped answering and no
     // exchange holds it. A card that missed two polls in a row has its transport reopened.
@@ -91,9 +109,6 @@ class IBQorBusDriver : public IBDriver {
     unsigned cardCount() const { return unsigned(cards.size()); }
     bool mapsBuilt() const { return !inputMap.empty(); }
 
-    // Every card finished its own initialisation; flags of each card's axes below count receive
-    // its answer.
-    bool checkCardsInitialized(int count, char* flags);
     // Per-card values collected from all cards at once, for cards below n; false on a fault or
     // when the collection failed.
     bool readBValues(int n, float* values);
@@ -157,7 +172,26 @@ class IBQorBusDriver : public IBDriver {
     // Scans the number after prefix with format ("%x" when none, or "%d").
     static bool scanValue(const char* text, const char* format, int& value);
 
+    // Per-card answer counts and values of an all-card collection, sized once to the cards.
+    int* answerCounts();
+    int* answerValues();
+
   private:
+    // Sends every card's message and checks the acknowledgements; then starts or synchronises the
+    // cards when the motion has reached that point.
+    void sendMotionMessages(bool flush);
+    // A card acknowledged a wrong sequence number: unless a late "OK" follows, its message goes
+    // again. False when the stream must stop.
+    bool recoverWrongSequence(unsigned card, int acknowledged);
+    // Sends a card's message again until it is acknowledged; false when the stream must stop.
+    bool repeatMessage(unsigned card);
+    // After the messages went out: the start of a motion, or the clock check.
+    void synchroniseAfterSend(bool flush, int ticksSent);
+    // Three ticks that ask nothing, the last flushed.
+    void pushRestingTicks();
+    // The fullest queue the cards report, or -1 for no cards; false when the poll failed.
+    bool pollQueueLevels(int target, int& level);
+
     // Whether the per-card values may be collected: a positive count and no card with a fault other
     // than drives off.
     bool cardsCanCollect(int n, const void* values) const;
@@ -166,6 +200,8 @@ class IBQorBusDriver : public IBDriver {
     bool collectValues(const char* request, const char* prefix, const char* format, std::vector<int>& counts,
                        std::vector<int>& values);
     std::string errorText_;  // the text getErrorText returned last
+    std::vector<int> answerCounts_, answerValues_;
+    std::vector<int> restingTick_;  // zero values for every axis
 };
 
 // Asks a card what it has ("G") and which firmware it runs ("V"), holding its lock across both.

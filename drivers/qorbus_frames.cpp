@@ -2,6 +2,7 @@
 
 #include "platform/program_log.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -32,17 +33,25 @@ const char* const kErrorTexts[] = {
     "Undefined error",
 };
 
-unsigned byteSum(const std::string& bytes) {
+unsigned byteSum(const char* bytes, size_t length) {
     unsigned sum = 0;
-    for (unsigned char c : bytes) {
-        sum += c;
+    for (size_t i = 0; i < length; ++i) {
+        sum += static_cast<unsigned char>(bytes[i]);
     }
     return sum;
 }
 
 // The byte that makes all bytes of a datagram sum to 0 mod 256.
-char checkByte(const std::string& bytesBefore) {
-    return char((256 - byteSum(bytesBefore) % 256) % 256);
+char checkByte(const char* bytesBefore, size_t length) {
+    return char((256 - byteSum(bytesBefore, length) % 256) % 256);
+}
+
+// The frame begun with the payload of text.
+QorBusFrame payloadFrame(const std::string& text, char terminator) {
+    QorBusFrame frame;
+    frame.size = payloadLength(text, terminator);
+    memcpy(frame.bytes, text.data(), frame.size);
+    return frame;
 }
 
 int hexDigit(char c) {
@@ -55,29 +64,37 @@ int hexDigit(char c) {
 
 }  // namespace
 
-std::string requestPayload(const std::string& text, char terminator) {
-    std::string payload = text.substr(0, text.find(terminator));
-    if (payload.size() > kMaxPayload) {
+size_t payloadLength(const std::string& text, char terminator) {
+    const size_t length = std::min(text.find(terminator), text.size());
+    if (length > kMaxPayload) {
         fputs("Error: qorbus buffer size exceeded\n", g_log_file);
-        payload.resize(std::min(payload.size(), kOverlongPayloadSent));
+        return std::min(length, kOverlongPayloadSent);
     }
-    return payload;
+    return length;
 }
 
-std::string serialFrame(const std::string& payload) {
-    char check[3];
-    snprintf(check, sizeof check, "%02x", (3 + byteSum(payload)) % 256);
-    return payload + '\x03' + check;
+QorBusFrame serialFrame(const std::string& text, char terminator) {
+    QorBusFrame frame = payloadFrame(text, terminator);
+    static const char kHexDigits[] = "0123456789abcdef";
+    const unsigned check = (3 + byteSum(frame.bytes, frame.size)) % 256;
+    frame.bytes[frame.size++] = '\x03';
+    frame.bytes[frame.size++] = kHexDigits[check >> 4];
+    frame.bytes[frame.size++] = kHexDigits[check & 0xF];
+    return frame;
 }
 
-std::string udpFrame(const std::string& payload) {
-    std::string frame = payload + "\n\n";
-    return frame + checkByte(frame);
+QorBusFrame udpFrame(const std::string& text, char terminator) {
+    QorBusFrame frame = payloadFrame(text, terminator);
+    frame.bytes[frame.size++] = '\n';
+    frame.bytes[frame.size++] = '\n';
+    frame.bytes[frame.size] = checkByte(frame.bytes, frame.size);
+    ++frame.size;
+    return frame;
 }
 
 std::string broadcastFrame(const std::string& text) {
     std::string frame = text.substr(0, kMaxBroadcastText) + "\n";
-    return frame + checkByte(frame);
+    return frame + checkByte(frame.data(), frame.size());
 }
 
 bool isFaultReport(const char* answer) {

@@ -20,11 +20,19 @@ constexpr int kQorBusNotResponding = 17;
 constexpr int kQorBusCannotOpenPort = 19;
 constexpr int kQorBusUndefinedError = 20;
 
-// The payload of a request: the text up to the terminator byte; an over-long one is logged
+// A frame built in place, so that sending a request (every motion message among them) allocates
+// nothing.
+struct QorBusFrame {
+    char bytes[kOverlongPayloadSent + 3];
+    size_t size = 0;
+    std::string text() const { return std::string(bytes, size); }
+};
+
+// The length of a request's payload: the text up to the terminator byte; an over-long one is logged
 // ("Error: qorbus buffer size exceeded") and cut.
-std::string requestPayload(const std::string& text, char terminator);
-std::string serialFrame(const std::string& payload);
-std::string udpFrame(const std::string& payload);
+size_t payloadLength(const std::string& text, char terminator);
+QorBusFrame serialFrame(const std::string& text, char terminator);
+QorBusFrame udpFrame(const std::string& text, char terminator);
 std::string broadcastFrame(const std::string& text);
 
 // The answer is a card's fault report.

@@ -117,15 +117,15 @@ bool IBQorBusSerialCard::send(const std::string& text, char terminator) {
     if (commandHistoryKept()) {
         recordCommand(cardNumber, text.c_str());
     }
-    const std::string frame = serialFrame(requestPayload(text, terminator));
+    const QorBusFrame frame = serialFrame(text, terminator);
     if (!isOpen()) {
         open();
     }
-    return writeBare(frame);
+    return writeBare(frame.bytes, frame.size);
 }
 
-bool IBQorBusSerialCard::writeBare(const std::string& bytes) {
-    return isOpen() && ::write(port, bytes.data(), bytes.size()) == ssize_t(bytes.size());
+bool IBQorBusSerialCard::writeBare(const char* bytes, size_t length) {
+    return isOpen() && ::write(port, bytes, length) == ssize_t(length);
 }
 
 bool IBQorBusSerialCard::readLine(std::string& text) {
@@ -189,11 +189,11 @@ void IBQorBusSerialCard::reset() {
     errorCode = 0;
     if (isOpen()) {
         CardLock hold(*this);
-        writeBare("\n");
+        writeBare("\n", 1);
         drain();
-        writeBare("R\n");
+        writeBare("R\n", 2);
         drain();
-        writeBare("R\n");
+        writeBare("R\n", 2);
     }
     resetMessageBuilder();
 }

@@ -26,7 +26,7 @@ class IBQorBusSerialCard : public IBQorBusCard {
     std::string deviceName;
 
   private:
-    bool writeBare(const std::string& bytes);
+    bool writeBare(const char* bytes, size_t length);
     // The next line within the read time-out, empty lines skipped; false on a time-out or error.
     bool readLine(std::string& text);
 };

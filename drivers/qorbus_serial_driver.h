@@ -20,6 +20,9 @@ class IBQorBusSerialDrv : public IBQorBusDriver {
     bool readAllAnswers(int answersEach, const char* prefix, int* counts, int* values, int t,
                         const char* format) override;
     int getLatencyTicks() const override { return 4; }
+    // One card runs on its own clock: nothing to start together or to compare.
+    void syncStart(bool) override {}
+    void syncClock() override {}
 
   private:
     IBQorBusSerialDrv(std::unique_ptr<IBQorBusCard> card, bool extraIoMode);

@@ -39,9 +39,9 @@ bool IBQorBusUDPCard::send(const std::string& text, char terminator) {
     if (commandHistoryKept()) {
         recordCommand(cardNumber, text.c_str());
     }
-    const std::string frame = udpFrame(requestPayload(text, terminator));
-    if (sendto(socket, frame.data(), frame.size(), 0, reinterpret_cast<const sockaddr*>(&address),
-               sizeof address) != ssize_t(frame.size())) {
+    const QorBusFrame frame = udpFrame(text, terminator);
+    if (sendto(socket, frame.bytes, frame.size, 0, reinterpret_cast<const sockaddr*>(&address),
+               sizeof address) != ssize_t(frame.size)) {
         perror("Error sending message to remote drive");
         fprintf(g_log_file, "%d - Card %d: %s\n", socket, cardNumber, host.c_str());
         return false;

@@ -33,6 +33,10 @@ class IBQorBusUDPDrv : public IBQorBusDriver {
     bool readAllAnswers(int answersEach, const char* prefix, int* counts, int* values, int t,
                         const char* format) override;
     int getLatencyTicks() const override { return 0; }
+    // With fewer than two cards only when forced; up to 10 passes of the two start broadcasts.
+    void syncStart(bool force) override;
+    // With two cards or more: the cards that lead the slowest by 3 ticks or more fold ticks.
+    void syncClock() override;
 
     int socket = -1;
     int port = 0;

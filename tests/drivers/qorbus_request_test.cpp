@@ -12,6 +12,8 @@
 namespace {
 
 using qorbustest::LogFile;
+using qorbustest::SerialDriverBench;
+using qorbustest::UdpDriverBench;
 using testsupport::QorBusSimAnswer;
 using testsupport::QorBusSimCard;
 using testsupport::QorBusSimSerial;
@@ -20,39 +22,6 @@ using testsupport::QorBusSimUdpBus;
 int countOf(const std::vector<std::string>& requests, const std::string& text) {
     return int(std::count(requests.begin(), requests.end(), text));
 }
-
-// A serial driver on one simulated card with 2 axes, 16 inputs, 8 outputs, 4 analog inputs, 2 analog
-// outputs and 4 bit variables; the card's frames of construction are forgotten.
-struct SerialDriverBench {
-    SerialDriverBench() : driver(pty.slaveName(), false) { sim.clearFrames(); }
-    std::vector<std::string> sent() const { return sim.requests(); }
-    LogFile log;
-    testsupport::PtyPair pty;
-    QorBusSimCard sim;
-    QorBusSimSerial peer{pty.master(), sim};
-    IBQorBusSerialDrv driver;
-    IBQorBusCard& card() { return *driver.cards[0]; }
-};
-
-// UDP cards at 127.255.255.1 .. n.
-struct UdpDriverBench {
-    explicit UdpDriverBench(size_t n)
-        : bus(hosts(n)), driver(unsigned(n), hosts(n), QorBusSimUdpBus::kBroadcastHost, bus.port()) {
-        for (size_t i = 0; i < n; ++i) {
-            bus.card(i).clearFrames();
-        }
-    }
-    static std::vector<std::string> hosts(size_t n) {
-        std::vector<std::string> list;
-        for (size_t i = 1; i <= n; ++i) {
-            list.push_back("127.255.255." + std::to_string(i));
-        }
-        return list;
-    }
-    LogFile log;
-    QorBusSimUdpBus bus;
-    IBQorBusUDPDrv driver;
-};
 
 TEST(QorBusRequest, InputsAndBitVariables) {
     SerialDriverBench bench;

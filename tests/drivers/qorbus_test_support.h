@@ -3,13 +3,16 @@
 #pragma once
 
 #include "drivers/qorbus_serial_card.h"
+#include "drivers/qorbus_serial_driver.h"
 #include "drivers/qorbus_udp_card.h"
+#include "drivers/qorbus_udp_driver.h"
 #include "tests/support/drivers/qorbus_sim_card.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qorbustest {
 
@@ -46,6 +49,30 @@ struct UdpLink {
     testsupport::QorBusSimUdpBus bus;
     int socket;
     IBQorBusUDPCard card;
+};
+
+// A serial driver on one simulated card, by default with 2 axes, 16 inputs, 8 outputs, 4 analog
+// inputs, 2 analog outputs and 4 bit variables (else the "G" answer given); the card's frames of
+// construction are forgotten.
+struct SerialDriverBench {
+    explicit SerialDriverBench(const std::string& identity = "");
+    std::vector<std::string> sent() const { return sim.requests(); }
+    LogFile log;
+    testsupport::PtyPair pty;
+    testsupport::QorBusSimCard sim;
+    testsupport::QorBusSimSerial peer{pty.master(), sim};
+    IBQorBusSerialDrv driver;
+    IBQorBusCard& card() { return *driver.cards[0]; }
+};
+
+// A UDP driver on simulated cards at 127.255.255.1 .. n, card i identifying itself with
+// identities[i] when given; the cards' frames of construction are forgotten.
+struct UdpDriverBench {
+    explicit UdpDriverBench(size_t n, const std::vector<std::string>& identities = {});
+    static std::vector<std::string> hosts(size_t n);
+    LogFile log;
+    testsupport::QorBusSimUdpBus bus;
+    IBQorBusUDPDrv driver;
 };
 
 // Sets the factor of every QorBUS wait for a scope (the tests run with 4, so that a simulated card

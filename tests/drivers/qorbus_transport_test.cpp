@@ -37,10 +37,11 @@ TEST(QorBusFraming, RequestsBecomeFramesByteForByte) {
         std::string frame;
         std::string expected;
     } cases[] = {
-        {"serial V", serialFrame(requestPayload("V", '\0')), std::string("V\x03") + "59"},
-        {"UDP V", udpFrame(requestPayload("V", '\0')), "V\n\n\x96"},
+        {"serial V", serialFrame("V", '\0').text(), std::string("V\x03") + "59"},
+        {"UDP V", udpFrame("V", '\0').text(), "V\n\n\x96"},
         {"broadcast Z", broadcastFrame("Z"), "Z\n\x9c"},
-        {"motion message ends at its line feed", requestPayload("N1\x88\x8d\nrest", '\n'), "N1\x88\x8d"},
+        {"motion message ends at its line feed", serialFrame("N1\x88\x8d\nrest", '\n').text(),
+         std::string("N1\x88\x8d\x03") + "97"},
         {"broadcast text cut to 110", broadcastFrame(std::string(120, 'Q')).substr(0, 111),
          std::string(110, 'Q') + "\n"},
     };
@@ -57,7 +58,7 @@ TEST(QorBusFraming, OverlongRequestsAreLoggedAndCut) {
     } cases[] = {{252, 252, false}, {253, 253, true}, {300, 253, true}};
     for (const auto& c : cases) {
         LogFile log;
-        EXPECT_EQ(requestPayload(std::string(c.length, 'a'), '\0').size(), c.sent) << c.length;
+        EXPECT_EQ(payloadLength(std::string(c.length, 'a'), '\0'), c.sent) << c.length;
         EXPECT_EQ(log.text() == "Error: qorbus buffer size exceeded\n", c.logged) << c.length;
     }
 }

@@ -11,14 +11,17 @@
 namespace {
 
 std::atomic<int64_t> g_allocations{0};
+thread_local int64_t t_allocations = 0;
 
 void* countedAllocation(std::size_t size) {
     ++g_allocations;
+    ++t_allocations;
     return std::malloc(size ? size : 1);
 }
 
 void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
     ++g_allocations;
+    ++t_allocations;
     const std::size_t align = std::max(std::size_t(alignment), sizeof(void*));
     // aligned_alloc wants a size that is a multiple of the alignment.
     return std::aligned_alloc(align, (size + align - 1) / align * align);
@@ -30,6 +33,10 @@ namespace testsupport {
 
 int64_t heapAllocations() {
     return g_allocations;
+}
+
+int64_t heapAllocationsInThisThread() {
+    return t_allocations;
 }
 
 }  // namespace testsupport

@@ -8,6 +8,9 @@ namespace testsupport {
 
 // Heap allocations through operator new since the program started.
 int64_t heapAllocations();
+// Those made by the calling thread: what a path allocates while peers in other threads (simulated
+// bus cards) allocate as they please.
+int64_t heapAllocationsInThisThread();
 
 // The allocations made since the mark was set.
 class AllocationMark {

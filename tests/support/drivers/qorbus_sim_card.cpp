@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 
@@ -16,6 +18,7 @@ namespace testsupport {
 namespace {
 
 constexpr char kEndOfText = '\x03';
+constexpr int kStepByteRest = 0x88;
 constexpr int kPollMs = 10;
 constexpr size_t kDatagramRoom = 2048;
 constexpr int kStalledWriteMs = 100;
@@ -113,6 +116,16 @@ void QorBusSimCard::setState(const QorBusSimState& state) {
     state_ = state;
 }
 
+void QorBusSimCard::queueMotionAnswers(std::vector<std::optional<QorBusSimAnswer>> answers) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    motionAnswers_.insert(motionAnswers_.end(), answers.begin(), answers.end());
+}
+
+QorBusSimMotion QorBusSimCard::motion() const {
+    std::lock_guard<std::mutex> hold(mutex_);
+    return motion_;
+}
+
 std::vector<QorBusSimFrame> QorBusSimCard::frames() const {
     std::lock_guard<std::mutex> hold(mutex_);
     return frames_;
@@ -163,6 +176,10 @@ std::optional<QorBusSimAnswer> QorBusSimCard::answerTo(const QorBusSimFrame& fra
     if (frame.bad || frame.kind == QorBusSimFrame::Kind::Bare || silent_) {
         return std::nullopt;
     }
+    if (frame.payload.size() >= 2 && frame.payload[0] == 'N' &&
+        isdigit(static_cast<unsigned char>(frame.payload[1]))) {
+        return motionAnswer(frame.payload);
+    }
     auto queued = queued_.find(frame.payload);
     if (queued != queued_.end() && !queued->second.empty()) {
         std::optional<QorBusSimAnswer> answer = queued->second.front();
@@ -180,6 +197,50 @@ std::optional<QorBusSimAnswer> QorBusSimCard::answerTo(const QorBusSimFrame& fra
     return QorBusSimAnswer{*text};
 }
 
+std::optional<QorBusSimAnswer> QorBusSimCard::motionAnswer(const std::string& payload) {
+    const int sequence = payload[1] - '0';
+    motion_.sequences.push_back(sequence);
+    if (sequence == lastSequence_) {
+        ++motion_.repeats;
+    } else {
+        lastSequence_ = sequence;
+        ++motion_.messages;
+        unsigned axes = 0;
+        if (sscanf(state_.identity.c_str(), "Mt=%x", &axes) != 1) {
+            sscanf(state_.identity.c_str(), "MT=%x", &axes);
+        }
+        playTickRecords(payload, int(std::min(axes, unsigned(kSimMaxAxes))));
+    }
+    if (!motionAnswers_.empty()) {
+        std::optional<QorBusSimAnswer> answer = motionAnswers_.front();
+        motionAnswers_.pop_front();
+        return answer;
+    }
+    char text[16];
+    snprintf(text, sizeof text, "OK%x", unsigned(sequence));
+    return QorBusSimAnswer{text};
+}
+
+void QorBusSimCard::playTickRecords(const std::string& payload, int axes) {
+    if (axes == 0) {
+        return;
+    }
+    const size_t records = (payload.size() - 2) / size_t(axes);
+    for (size_t t = 0; t < records; ++t) {
+        for (int i = 0; i < axes; ++i) {
+            const int byte = static_cast<unsigned char>(payload[2 + t * size_t(axes) + size_t(i)]);
+            if (state_.rawAxes >> i & 1u) {
+                motion_.position[i] += byte;
+            } else {
+                motion_.rate[i] += byte - kStepByteRest;
+                motion_.position[i] += motion_.rate[i];
+            }
+        }
+    }
+    motion_.tickRecords += int64_t(records);
+    motion_.queued += int64_t(records);
+}
+
 std::optional<std::string> QorBusSimCard::stateAnswer(const std::string& request) {
     QorBusSimState& s = state_;
     const char* r = request.c_str();
@@ -190,9 +251,19 @@ std::optional<std::string> QorBusSimCard::stateAnswer(const std::string& request
         return request == "G" ? s.identity : request == "V" ? s.version : s.status;
     }
     if (request == "R" || request == "E" || request == "D" || request == "ZI") {
+        if (request != "D" && request != "ZI") {
+            lastSequence_ = -1;  // the driver numbers its messages from 1 again
+        }
         return std::string(request == "R" ? "R" : "OK");
     }
-    if (request == "I*") {
+    if (request == "Q" || request == "Q1 SYNC START" || request == "Q2 SYNC START") {
+        if (request == "Q") {
+            motion_.queued = std::max<int64_t>(0, motion_.queued - s.ticksPlayedPerPoll);
+        }
+        snprintf(text, sizeof text, "Q=%llx", static_cast<unsigned long long>(motion_.queued));
+    } else if (request == "Q0 SYNC CLOCK") {
+        snprintf(text, sizeof text, "Q=%x", unsigned(s.clock));
+    } else if (request == "I*") {
         snprintf(text, sizeof text, "I*=%x", s.inputs);
     } else if (request == "X") {
         snprintf(text, sizeof text, "X=%x", s.variables);

@@ -3,6 +3,13 @@
 // records every frame it received, flagging bad ones. Scripts replace the state's answers where a
 // test needs a misbehaving card: silence, canned or stale answers, fault reports, raw bytes.
 //
+// Motion: the card decodes every motion message by its own reading of the bytes (a step byte changes
+// the axis' rate by byte - 0x88 and the axis moves by its rate; a raw channel's byte counts as it
+// is), acknowledges it with its sequence number ("OK%x") and queues its ticks. A message that repeats
+// the last sequence number is acknowledged but not played twice. Each "Q" poll plays some ticks and
+// reports the queue ("Q=%x"); the start broadcasts report it too, and the clock broadcast answers
+// the clock the test set.
+//
 // Transports: QorBusSimSerial plays the card on the device side of a pty; QorBusSimUdpBus plays
 // several cards on loopback UDP, each at its own address, all receiving the broadcasts.
 #pragma once
@@ -46,6 +53,22 @@ struct QorBusSimState {
     uint32_t outputs = 0;    // bit k: output k as last switched by "O"
     int analog[4] = {};      // "A0" .. "A3"; "#A2" and "#A3" read 2 and 3 as well
     int queueLevel = 0;      // reported with each "I%x" answer when above 0
+    int clock = 0;           // the answer to "Q0 SYNC CLOCK"
+    int ticksPlayedPerPoll = 16;
+    uint32_t rawAxes = 0;  // bit i: axis i carries raw values
+};
+
+constexpr int kSimMaxAxes = 12;
+
+// What the card made of the motion messages it took.
+struct QorBusSimMotion {
+    int64_t position[kSimMaxAxes] = {};  // steps moved per axis (the sum of the bytes on a raw axis)
+    int rate[kSimMaxAxes] = {};          // steps per tick
+    int64_t tickRecords = 0;             // tick records taken
+    int64_t queued = 0;                  // ticks in the queue, not yet played
+    int messages = 0;                    // messages taken
+    int repeats = 0;                     // messages that repeated the last sequence number
+    std::vector<int> sequences;          // sequence digits of all motion messages, repeats included
 };
 
 class QorBusSimCard {
@@ -67,6 +90,10 @@ class QorBusSimCard {
     QorBusSimState state();
     void setState(const QorBusSimState& state);
 
+    // The next motion messages get these answers instead of their "OK" (nullopt: silence).
+    void queueMotionAnswers(std::vector<std::optional<QorBusSimAnswer>> answers);
+    QorBusSimMotion motion() const;
+
     std::vector<QorBusSimFrame> frames() const;
     // The payloads of the good addressed and broadcast frames, in order.
     std::vector<std::string> requests() const;
@@ -85,11 +112,17 @@ class QorBusSimCard {
   private:
     // The answer the state gives to a request, changing the state as the request says.
     std::optional<std::string> stateAnswer(const std::string& request);
+    // Plays a motion message into the queue; its acknowledgement.
+    std::optional<QorBusSimAnswer> motionAnswer(const std::string& payload);
+    void playTickRecords(const std::string& payload, int axes);
 
     mutable std::mutex mutex_;
     QorBusSimState state_;
     std::map<std::string, std::deque<std::optional<QorBusSimAnswer>>> queued_;
     std::map<std::string, std::optional<QorBusSimAnswer>> lasting_;
+    std::deque<std::optional<QorBusSimAnswer>> motionAnswers_;
+    QorBusSimMotion motion_;
+    int lastSequence_ = -1;  // of the last message taken; -1 after a reset
     std::vector<QorBusSimFrame> frames_;
     std::string lineEnd_ = "\n";
     bool silent_ = false;
