@@ -2,6 +2,7 @@
 
 #include "tests/converter/point_testing.h"
 #include "tests/program/dh_testing.h"
+#include "tests/support/control/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,19 @@ TEST(DhKinematics, ToolPointsMatchTheNumpyTable) {
     }
     EXPECT_EQ(chains.size(), 8u);
     EXPECT_EQ(cases, 400);
+}
+
+// Every displayed position and every converted path point asks for a tool point.
+TEST(DhKinematics, ToolPointAllocatesNothing) {
+    const auto chain = DhChain::load(programDataFile("head_ac_0.dh"));
+    ASSERT_NE(chain, nullptr);
+    double sum = 0;
+    const testsupport::AllocationMark mark;
+    for (int i = 0; i < 1000; ++i) {
+        sum += chain->toolPoint({double(i), 0, 0}, i, 0, 0.5 * i, 100).x;
+    }
+    EXPECT_EQ(mark.allocationsSince(), 0);
+    EXPECT_TRUE(std::isfinite(sum));
 }
 
 TEST(DhKinematics, MachinePathStepCounts) {
