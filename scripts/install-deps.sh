@@ -15,7 +15,7 @@ packages=(
   # peers and tools the tests run
   python3 python3-ezdxf python3-pil libxml2-utils hp2xx pstoedit gnuplot-nox libjpeg-turbo-progs
   # reference libraries the tests compare against
-  libpolyclipping-dev
+  libpolyclipping-dev ghostscript
 )
 
 missing=()
