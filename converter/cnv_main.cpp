@@ -14,6 +14,8 @@
 #include "converter/cnv_prefs.h"
 #include "converter/hpgl_reader.h"
 #include "converter/hpgl_writer.h"
+#include "converter/line_cleanup.h"
+#include "converter/part_building.h"
 #include "persistence/storable_libxml_file.h"
 #include "platform/paths.h"
 #include "platform/process.h"
@@ -83,6 +85,31 @@ bool inputIsReadable(const std::string& path, const std::string& typed) {
     return regular;
 }
 
+// Joins until a pass joins nothing, cleans up, and builds the parts; answers the job's size.
+point3d buildParts() {
+    constexpr double kJoinTolerance = 0.5;
+    if (g_loose_polylines.count > 0) {
+        while (cnvJoinPolylines(kJoinTolerance)) {
+        }
+    }
+    cnvSplitOffSpurs();
+    cnvCloseAndOrient();
+    cnvBuildShrunkCopies();
+    return cnvBuildParts();
+}
+
+// Every part is cut around its outline; a part of one line has that line as its outline.
+void markOutlines() {
+    cnvForEach(g_cnv_parts, [](CnvPart& part) {
+        if (!part.outline) {
+            part.outline = part.lines.data_of(part.lines.first);
+        }
+        if (part.outline) {
+            part.outline->out = true;
+        }
+    });
+}
+
 }  // namespace
 
 VPrefs* cnvLoadSettings() {
@@ -117,8 +144,10 @@ int cnvMain(int argc, char** argv) {
     if (!line.dxf) {
         cnvReadHpglFile(input);
     }
-    point3d jobSize;  // the width and height of the job, as part building gives them
+    const point3d jobSize = buildParts();
+    markOutlines();
     writeOutput(input, output);
     runReport(jobSize.x, jobSize.y, line.output, output);
+    cnvFreeParts();
     return 0;
 }

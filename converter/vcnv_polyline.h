@@ -53,6 +53,23 @@ class VCnvPolyline : public VPolyline {
     // The line on stderr, for debugging.
     void dump() const;
 
+    // Joining and trimming (vcnv_polyline_edits.cpp); distances in the plane.
+    // Absorbs other when one of its ends lies within tolerance (+1e-6) of one of this line's ends,
+    // the nearest pair winning in the order first-first, first-last, last-first, last-last; only this
+    // line is ever reversed. Ends within 1e-6 become one point; a wider gap becomes a segment. Open
+    // lines of 2 or more points only, and other must have a length. other is left as it was.
+    bool joinWith(VCnvPolyline& other, double tolerance);
+    // Shortens an open path by t at each end, measured along it (3-D); nothing when the path is no
+    // longer than 2t, or when the segment reached at the front has no length.
+    void trimEnds(double t);
+    // Remove the first or last k points, when fewer than the count.
+    void removeFirstPoints(int k);
+    void removeLastPoints(int k);
+    // The last point takes the first point's coordinates.
+    void copyFirstToLast();
+    // This line is closed and a point of other lies inside it (even-odd, in the plane).
+    bool containsAnyPoint(const VCnvPolyline* other) const;
+
     // Moves a closed line of 3 or more points d to the right of its direction of travel: inward for
     // a clockwise outline. Other lines stay as they are.
     void offset(double d);
