@@ -1,0 +1,115 @@
+// Job: what the operator loads, sees on the table and runs. A drawing job holds its cut lines, the
+// material contours and, when paged or roll-fed, its pages; a program job wraps a CNC program.
+//
+// Ownership: with pages, every polyline belongs to exactly one page and the cut list holds a copy of
+// the current page's pointers; without pages the cut list owns its polylines. The contour list always
+// owns its polylines. The job owns its pages and its program.
+//
+// The GUI, the command server and the job-run worker read the job without a lock; the marks they
+// coordinate by are atomic.
+#pragma once
+
+#include "jobs/job_status.h"
+#include "jobs/polyline_array.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CncProgram;
+
+enum JobState { kJobEmpty = 0, kJobReady, kJobExecuting, kJobError, kJobDone };
+
+// The status button's label of a state: "Empty", "Ready", "Executing", "Error" or "Done"; "" for
+// any other value.
+const char* jobStateLabel(int state);
+
+class Job {
+  public:
+    static constexpr int kTextSize = 1024;
+    static constexpr int kThicknessEntries = 100;  // by tool number; 1 to 99 used
+    static constexpr int kMaxMeasurePoints = 128;
+
+    Job();
+    // A job that is executing or failed is reported cancelled first (see reportStatus).
+    ~Job();
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+
+    // Takes the polyline. Sets its side and tool, its work offset only for 1 to 6 and its speed only
+    // above 0; turns a clockwise closed line round when the preferences ask for counter-clockwise
+    // ones. A closed contour (tool -1, more than 2 points) goes to the contours, anything else to the
+    // cut list, which makes an empty job ready. The line's box is computed.
+    void addPolyline(Polyline* polyline, int tool, double speed, int comp_side, int work_offset);
+    // Makes the first (next, after the last the first) page current and its lines the cut list.
+    void firstPage();
+    void nextPage();
+    // Ready to run from the beginning again.
+    void rewind();
+    // Asks the views to redraw and forgets the box; a done job becomes a job in error.
+    void markChanged();
+    // Moves the program, or the cut list's lines (not contours, not other pages), by delta.
+    void translate(const point3d& delta);
+    // Whether the program moves the rotary axis A, B or C (none without a program).
+    bool usesAxisA() const { return usesAxis(0); }
+    bool usesAxisB() const { return usesAxis(1); }
+    bool usesAxisC() const { return usesAxis(2); }
+    // Hands the event to the installed reporter, unless the job is marked not to report, is a
+    // simulation, or the controller is simulating.
+    void reportStatus(JobEvent event, QorControl* controller, int cause);
+
+    int id = 0;
+    char material_type_name[kTextSize] = "";
+    int session_id = -1;
+    int total_parts = 0;
+    double parts_area = 0;
+    double material_area = 0;
+    std::atomic<bool> busy{false};  // execution is copying or replacing the cut list
+    std::atomic<bool> stop_requested{false};
+    std::atomic<bool> claiming_areas{false};
+    bool simulation = false;
+    bool no_report = false;  // nothing is reported for this job
+    bool server_job = false;
+    bool is_drawing = true;
+    std::string server_url;  // empty: none
+    int state = kJobEmpty;
+    int download_status = 0;
+    const char* download_error = nullptr;  // not owned
+    std::string server_message;
+    JobPageList pages;
+    PolylineArray polylines;  // the cut list
+    PolylineArray contours;
+    std::unique_ptr<CncProgram> cnc_program;
+    point3d page_origin;
+    char name[kTextSize] = "";
+    int64_t source_time = 0;
+    int64_t start_time = 0;
+    int64_t finish_time = 0;
+    double thickness[kThicknessEntries] = {};
+    double total_length = 1.0;
+    double done_length = 0;
+    double resume_length = 0;
+    point3d box_min, box_max;  // all six 0: not computed
+    int n_measure_points = 0;
+    point3d measure_points[kMaxMeasurePoints];
+    bool first_feed = false;
+    int current_work_offset = 0;
+    bool slave_job = false;
+    bool shared_job = false;
+    std::atomic<bool> executing{false};
+    int last_done_id = -1;
+    std::atomic<bool> changed{true};  // the views redraw and clear it
+
+  private:
+    bool usesAxis(int axis) const;
+    void clearBox();
+    void showCurrentPage();
+};
+
+// The current job, or none. Threads take their own reference with currentJob() and never touch the
+// variable directly: a replaced job lives on until the last thread using it lets go, and is deleted
+// there.
+extern std::shared_ptr<Job> g_current_job;
+std::shared_ptr<Job> currentJob();
+void setCurrentJob(std::shared_ptr<Job> job);

@@ -1,0 +1,124 @@
+#include "jobs/polyline.h"
+
+#include "config/axis_calibration.h"
+#include "geometry/point_list.h"
+#include "geometry/polyline_geometry.h"
+#include "jobs/spline_resample.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kBlendMark = -0.005;
+
+// A table takes part only with more than one row.
+AxisCalibration* usedTable(AxisCalibration* table) {
+    return table && table->count > 1 ? table : nullptr;
+}
+
+// The calibration tables of X, Y and Z, with the one operation (correct or uncorrect) to apply.
+struct Calibration {
+    AxisCalibration* x = usedTable(g_axis_calibration_x);
+    AxisCalibration* y = usedTable(g_axis_calibration_y);
+    AxisCalibration* z = usedTable(g_axis_calibration_z);
+
+    // Each axis from the point's values before the mapping: Z alone, Y blended by X, X by Y.
+    point3d map(const point3d& p, double (AxisCalibration::*operation)(double, double)) const {
+        return {x ? (x->*operation)(p.x, p.y) : p.x, y ? (y->*operation)(p.y, p.x) : p.y,
+                z ? (z->*operation)(p.z, 0) : p.z};
+    }
+};
+
+}  // namespace
+
+Polyline::Polyline(int n, const point3d* source)
+    : n_points(std::max(n, 0)), points(source, source + n_points) {}
+
+void Polyline::appendPoint(const point3d& p) {
+    if (n_points >= int(points.size())) {
+        points.resize(std::max<size_t>(16, points.size() * 2));
+    }
+    points[n_points++] = p;
+}
+
+void Polyline::appendSplineBlend(const point3d& p0, const point3d& p1, const point3d& p2, const point3d& p3) {
+    PointList control(4);
+    control.points = {p0, p1, p2, p3};
+    for (point3d& p : control.points) {
+        p.z = kBlendMark;
+    }
+    const double reach = std::hypot(p3.x - p0.x, p3.y - p0.y);
+    PointList samples(reach > 50 ? 32 : 24);
+    if (!resampleSpline(control, samples, false, kSplineC1)) {
+        return;
+    }
+    for (int i = 1; i + 1 < samples.count; ++i) {
+        appendPoint(samples.points[i]);
+    }
+}
+
+void Polyline::applyAxisCalibration() {
+    const Calibration calibration;
+    for (int i = 0; i < n_points; ++i) {
+        points[i] = calibration.map(points[i], &AxisCalibration::correct);
+    }
+}
+
+void Polyline::transform(const Matrix4& matrix) {
+    const Calibration calibration;
+    for (int i = 0; i < n_points; ++i) {
+        point3d moved;
+        matrix.transformPoint(moved, calibration.map(points[i], &AxisCalibration::uncorrect));
+        points[i] = calibration.map(moved, &AxisCalibration::correct);
+    }
+    boundingBox(box_min, box_max);
+}
+
+void Polyline::translate(const point3d& delta) {
+    Matrix4 shift = Matrix4::identity();
+    shift.m[3][0] = delta.x;
+    shift.m[3][1] = delta.y;
+    shift.m[3][2] = delta.z;
+    transform(shift);
+}
+
+void Polyline::mirrorX(const point3d& p) {
+    // translate(-p) x scale(-1, 1, 1) x translate(p), multiplied out.
+    Matrix4 mirror = Matrix4::identity();
+    mirror.m[0][0] = -1;
+    mirror.m[3][0] = 2 * p.x;
+    transform(mirror);
+}
+
+void Polyline::reverse() {
+    std::reverse(points.begin(), points.begin() + n_points);
+}
+
+void Polyline::boundingBox(point3d& minimum, point3d& maximum) const {
+    if (n_points < 1) {
+        return;
+    }
+    minimum = maximum = points[0];
+    for (int i = 1; i < n_points; ++i) {
+        for (double point3d::*q : {&point3d::x, &point3d::y, &point3d::z}) {
+            minimum.*q = std::min(minimum.*q, points[i].*q);
+            maximum.*q = std::max(maximum.*q, points[i].*q);
+        }
+    }
+}
+
+double Polyline::signedArea() const {
+    return polygonArea(n_points, points.data());
+}
+
+bool isClosedPolyline(const Polyline& polyline) {
+    return isClosedPolyline(polyline.n_points, polyline.points.data());
+}
+
+void normalizeVector(point3d& v) {
+    const double length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    if (length > 1e-6) {
+        v = {v.x / length, v.y / length, v.z / length};
+    }
+}

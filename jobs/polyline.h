@@ -1,0 +1,66 @@
+// Polyline: one cut line, material contour or single point of a job, with the settings it is cut with.
+#pragma once
+
+#include "geometry/matrix4.h"
+#include "persistence/point3d.h"
+
+#include <limits>
+#include <vector>
+
+struct Polyline {
+    // The largest finite double: no speed of its own.
+    static constexpr double kSpeedNotSet = std::numeric_limits<double>::max();
+
+    int id = -1;           // position in the cut list, given after loading
+    bool done = false;     // cut in the current run
+    int tool = 0;          // head tool 1 to 5; -1 contour or rapid-move point; 0 none
+    int toolbox_tool = 0;  // warehouse tool 6 to 99, 0 none; `tool` is then its holder
+    int n_points = 0;
+    std::vector<point3d> points;  // n_points valid at the front; the size is the room
+    double speed = kSpeedNotSet;  // mm/s
+    int comp_side = 0;            // -1 left, 0 none, +1 right
+    int work_offset = 0;          // 0 to 6; 1 to 6 are the six work coordinate systems
+    int n_pass = 1;
+    double length = 0;  // cached 3-D length (mm); 0 until computed
+    bool disabled = false;
+    int cut_phase = 1;
+    int part_id = -1;
+    bool out = false;       // outer contour of its part
+    double v_speed = 0;     // plunge speed (mm/s); 0 none
+    bool joined = false;    // made by joining lines with spline blends
+    bool nofilter = false;  // the controller leaves this path unfiltered
+    bool in_own_area = false;
+    bool shared = false;
+    point3d box_min, box_max;
+    double cut_time = 0;  // job time (s) at which the line was cut
+
+    Polyline() = default;
+    // A copy of the n points with every other value at its default.
+    Polyline(int n, const point3d* source);
+
+    // Appends p, growing the room geometrically.
+    void appendPoint(const point3d& p);
+    // Appends the inner points of an open C1 spline through the four points, all with z -0.005 (which
+    // marks blend points for drawing): 32 samples when p0 and p3 lie more than 50 mm apart in XY,
+    // else 24.
+    void appendSplineBlend(const point3d& p0, const point3d& p1, const point3d& p2, const point3d& p3);
+    // Maps every point through the axis calibration tables (those of more than one row): Z alone, Y
+    // blended by X, X blended by Y, all from the point's values before the mapping.
+    void applyAxisCalibration();
+    // Every point through the matrix in uncalibrated coordinates, calibrated again afterwards; the
+    // bounding box follows.
+    void transform(const Matrix4& matrix);
+    void translate(const point3d& delta);
+    // Mirrors about the vertical line through p: x becomes 2 p.x - x.
+    void mirrorX(const point3d& p);
+    void reverse();
+    // Componentwise least and greatest of the points; nothing is written without points.
+    void boundingBox(point3d& minimum, point3d& maximum) const;
+    // Signed area of all the points as one ring, positive counter-clockwise.
+    double signedArea() const;
+};
+
+bool isClosedPolyline(const Polyline& polyline);
+
+// v scaled to length 1; left as it is when shorter than 1e-6.
+void normalizeVector(point3d& v);

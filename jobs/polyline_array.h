@@ -1,0 +1,38 @@
+// The containers of a job: the polyline ring and the page list. Neither owns what it holds.
+#pragma once
+
+#include "jobs/polyline.h"
+#include "persistence/col_array.h"
+#include "persistence/col_list.h"
+
+// Polylines walked as a ring: a full walk of `count` steps with next() takes every item once and leaves
+// the cursor where it started.
+class PolylineArray : public col_array<Polyline> {
+  public:
+    // The item at the cursor; none when empty.
+    Polyline* current() const { return count ? get_current() : nullptr; }
+    // The item at the cursor, then the cursor moves on by one, from the last item to the first. An
+    // unset cursor starts at the first item.
+    Polyline* next();
+
+    // f(polyline) for each item, one full walk round the ring.
+    template <class F>
+    void walk(F f) {
+        for (unsigned i = 0; i < count; ++i) {
+            f(next());
+        }
+    }
+};
+
+struct JobPage;
+
+// The pages of a job; the cursor is the current page. Clearing and destroying leave the pages alone:
+// the job deletes them.
+class JobPageList : public col_list<JobPage> {};
+
+// One page of a paged or roll-fed job. The page owns its polylines; the job deletes them.
+struct JobPage {
+    point3d origin;  // where the page lies on the material
+    PolylineArray polylines;
+    bool trim = false;  // the material is trimmed before this page
+};
