@@ -14,6 +14,7 @@
 
 #include "control/control_axis.h"
 #include "control/controller_records.h"
+#include "control/output_filter.h"
 #include "control/path_geometry.h"
 #include "control/path_point.h"
 #include "drivers/driver.h"
@@ -22,6 +23,7 @@
 #include "platform/clock.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -140,6 +142,20 @@ class QorControl {
     virtual bool waitMotionQueue(int ticks);
     // Tool scripts and tool times.
     bool runToolScript(int mode, int value);
+
+    // One cycle's share of the soft-PLC's pending position correction (all zero when none).
+    PathPoint nextCorrectionStep();
+
+    // Vacuum zones and work areas.
+    void resetVacuumZones();
+    void updateVacuumZones(const point3d& p);
+    void updateVacuumAtCurrentPosition();
+    void vacuumOff();
+    // Selects the work areas the job overlaps and waits for their ready inputs; false on time-out or
+    // stop.
+    bool waitWorkAreasReady(const extents& job, int timeoutMs);
+    void lockWorkAreas();
+    void unlockWorkAreas();
     void storeToolUsageTimes();
 
     // The operations of the program's actions, virtual so that interpreter tests can record them
@@ -231,7 +247,7 @@ class QorControl {
     int pauseOffOutputs[kPauseOutputs];  // -1: none
     bool pauseOffStates[kPauseOutputs] = {};
     std::atomic<bool> pauseDrivesOff{false};
-    int cyclesSinceAlarmPoll = 0;
+    std::atomic<int> cyclesSinceAlarmPoll{0};
     std::atomic<bool> plcFlags[kPlcFlags] = {};
     double numericRegisters[kNumericRegisters] = {};  // registers 800..815
 
@@ -288,6 +304,7 @@ class QorControl {
     double radialAdjustment = 0;
     double blendSegmentLength = 0;
     PathGeometryBuffers pathBuffers;
+    OutputFilter filter;  // the moving average of outputFiltered
     PathPoint lastCommandedPoint = restingPathPoint();
     PlcAxisRequest plcAxisRequest{'1', -1, 0.001, -1, -1};
     double jogRotationStep = 1.0;  // degrees
@@ -376,6 +393,10 @@ class QorControl {
     std::vector<ToolScriptCall> toolScriptCalls;
 
   protected:
+    // The drive channels a configuration may use: the driver's, at most driveChannelLimit.
+    int driveChannels() const;
+    int driveChannelLimit = INT_MAX;
+
     // The extra I/O drivers started (hardwareOk as it stood before the first configuration).
     bool extraDriversStarted = true;
 
@@ -383,6 +404,16 @@ class QorControl {
     void setupVirtualInputs(const QorControlPrefs& prefs);
 
   private:
+    // The pulse output's steps: the leading axis of a sample, the time of one step, the wait for it
+    // and the axis that steps next.
+    QorControlAxis* leadingAxis() const;
+    int64_t stepPeriodAt(const QorControlAxis& axis, double speed) const;
+    void waitForStep(QorControlAxis& axis);
+    QorControlAxis* nextAxisToStep(const QorControlAxis& lead) const;
+    void rescaleStepTimes(QorControlAxis& lead, double speed);
+    // Pushes count standstill samples through the filter; false when an output failed.
+    bool pushStandstill(int count);
+
     // The steps of configure.
     void configureMotion(const QorControlPrefs& prefs);
     // True when some tool forces A/B.

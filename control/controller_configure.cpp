@@ -359,7 +359,7 @@ void QorControl::configureChannels(const QorControlPrefs& p) {
         channel.output = p.*keys.output;
         channel.maxIntensity = p.*keys.maxIntensity;
         channel.minIntensity = lowerEnd(p.*keys.minIntensity, channel.maxIntensity);
-        if (keys.interpAxis && p.*keys.interpAxis < driver->getNumAxes()) {
+        if (keys.interpAxis && p.*keys.interpAxis < driveChannels()) {
             channel.interpAxis = p.*keys.interpAxis;
         }
         setToolIntensity(p.*keys.savedIntensity);

@@ -222,6 +222,10 @@ const GantryRow kGantryRows[] = {
 
 }  // namespace
 
+int QorControl::driveChannels() const {
+    return std::min(driver->getNumAxes(), driveChannelLimit);
+}
+
 // Drive numbers are compared as unsigned values, so a negative one is out of range like one beyond
 // the driver's drives, and the table of used drives, sized from the driver, is never indexed outside.
 void QorControl::configureAxes(const QorControlPrefs& p, bool abAllowed, bool secondHeadTool) {
@@ -232,7 +236,7 @@ void QorControl::configureAxes(const QorControlPrefs& p, bool abAllowed, bool se
     for (const AxisRow& row : kAxisRows) {
         QorControlAxis& axis = *axes[row.index];
         const int divisor = driver->getEncoderDivisor();
-        usedDrives.resize(size_t(std::max(driver->getNumAxes(), 0)));
+        usedDrives.resize(size_t(std::max(driveChannels(), 0)));
         axis.letter = row.letter;
         takeDriveKeys(axis, p, row.driveKeys);
         axis.turnSteps = p.*row.turnSteps;

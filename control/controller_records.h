@@ -119,6 +119,12 @@ struct VacuumZone {
     point3d upperRight;
 };
 
+// A job's lower-left (min) and upper-right (max) corners.
+struct extents {
+    point3d min;
+    point3d max;
+};
+
 struct WorkArea {
     bool enabled = false;
     bool selected = false;

@@ -10,26 +10,6 @@
 
 // The pulse controller.
 
-double QorControl::setTargets(const point3d&, bool, double) {
-    return 0;
-}
-
-bool QorControl::outputSample6D(const PathPoint&) {
-    return true;
-}
-
-bool QorControl::outputFiltered(double, const PathPoint&) {
-    return true;
-}
-
-bool QorControl::outputSample3D(const point3d&, double, bool, int, double) {
-    return true;
-}
-
-double QorControl::stepDistance(double speed) {
-    return interpBase + speed * interpFactor;
-}
-
 void QorControl::homeAxis(QorControlAxis*, bool) {}
 
 void QorControl::recordFollowingError() {}
@@ -180,6 +160,7 @@ void QorControl::emergencyStop() {
 }
 
 int QorControl::pollAlarms(bool, bool) {
+    cyclesSinceAlarmPoll = 0;
     return -1;
 }
 
