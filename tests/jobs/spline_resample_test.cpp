@@ -1,5 +1,6 @@
 #include "jobs/spline_resample.h"
 #include "tests/jobs/reference_points.h"
+#include "tests/support/control/allocation_counter.h"
 #include "tests/support/control/scoped_log.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +53,31 @@ TEST(SplineResample, TooFewPointsLeaveTheOutputAlone) {
         EXPECT_FALSE(resampleSpline(listOf(points), out, false, kSplineC1)) << points.size();
         EXPECT_EQ(out.points[0].x, -999) << points.size();
         EXPECT_EQ(out.points[4].x, -999) << points.size();
+    }
+}
+
+// An output whose count exceeds its room (or is below 1) is refused rather than written past.
+TEST(SplineResample, OutputsWithoutRoomAreRefused) {
+    const PointList input = listOf({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}});
+    PointList tooSmall = samples(4);
+    tooSmall.count = 10;
+    EXPECT_FALSE(resampleSpline(input, tooSmall, false, kSplineC1));
+    EXPECT_EQ(tooSmall.points[0].x, -999);
+    PointList none = samples(4);
+    none.count = 0;
+    EXPECT_FALSE(resampleSpline(input, none, false, kSplineC1));
+}
+
+// The chaining pass blends again and again: once the buffers have grown, a blend allocates nothing.
+TEST(SplineResample, RepeatedBlendsReuseTheBuffers) {
+    const PointList input = listOf({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 12, 1}});
+    PointList out = samples(32);
+    for (int type : {kSplineC1, kSplineC2}) {
+        ASSERT_TRUE(resampleSpline(input, out, true, type));
+        const testsupport::AllocationMark mark;
+        ASSERT_TRUE(resampleSpline(input, out, false, type));
+        ASSERT_TRUE(resampleSpline(input, out, true, type));
+        EXPECT_EQ(mark.allocationsSince(), 0) << type;
     }
 }
 
