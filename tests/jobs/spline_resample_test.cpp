@@ -162,6 +162,42 @@ TEST(SplineResample, C2MatchesTheReferenceSplines) {
     }
 }
 
+// Where segment k ends, segment k + 1 (round the closure) starts with the same value and slope, and
+// for C2 the same second derivative.
+TEST(SplineResample, ClosedCurvesJoinSmoothlyAtEveryPoint) {
+    const Points points = {{0, 0, 0}, {20, 2, 1}, {25, 18, -1}, {8, 25, 2}, {-6, 12, 0}};
+    const int n = int(points.size());
+    SplineBuffers& buffers = ensureSplineBuffers(n);
+    splineChordLengths(n, points.data(), buffers.chords.data(), true);
+    for (int type : {kSplineC1, kSplineC2}) {
+        if (type == kSplineC1) {
+            splineC1Closed(n, buffers.chords.data(), points.data(), buffers.x.data(), buffers.y.data(),
+                           buffers.z.data());
+        } else {
+            splineC2Closed(n, buffers.chords.data(), points.data(), buffers.x.data(), buffers.y.data(),
+                           buffers.z.data(), buffers.scratch);
+        }
+        const std::vector<point3d>* coefficientsOf[3] = {&buffers.x, &buffers.y, &buffers.z};
+        double point3d::*coordinates[3] = {&point3d::x, &point3d::y, &point3d::z};
+        for (int axis = 0; axis < 3; ++axis) {
+            const std::vector<point3d>& coefficients = *coefficientsOf[axis];
+            double point3d::*q = coordinates[axis];
+            for (int k = 0; k < n; ++k) {
+                const point3d& co = coefficients[k];
+                const point3d& following = coefficients[(k + 1) % n];
+                const double h = buffers.chords[k];
+                const std::string where = "C" + std::to_string(type) + " after segment " + std::to_string(k);
+                EXPECT_NEAR(points[k].*q + h * (co.x + h * (co.y + h * co.z)), points[(k + 1) % n].*q, 1e-9)
+                    << where;
+                EXPECT_NEAR(co.x + h * (2 * co.y + 3 * h * co.z), following.x, 1e-9) << where;
+                if (type == kSplineC2) {
+                    EXPECT_NEAR(2 * co.y + 6 * h * co.z, 2 * following.y, 1e-9) << where;
+                }
+            }
+        }
+    }
+}
+
 TEST(SplineResample, DerivativeTablesGiveEachSegmentsCoefficients) {
     const PointList line = listOf({{0, 0, 0}, {3, 4, 0}, {6, 8, 0}, {9, 12, 0}});
     auto slopes = splineDerivativeTable(1, line, false, kSplineC1);
