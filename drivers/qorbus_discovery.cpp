@@ -150,6 +150,7 @@ void IBQorBusDriver::discoverCards(bool udp) {
         fillMap(analogOutMap, card, card->firstAnalogOut, card->analogOutCount);
         fillMap(variableMap, card, card->firstVariable, card->variableCount);
     }
+    sizeMotionBuffers();
     initialised = true;
     if (udp) {
         g_qorbus_udp_driver = static_cast<IBQorBusUDPDrv*>(this);

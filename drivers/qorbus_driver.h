@@ -175,6 +175,8 @@ class IBQorBusDriver : public IBDriver, public QorBusControl {
     // Per-card answer counts and values of an all-card collection, sized once to the cards.
     int* answerCounts();
     int* answerValues();
+    // Sizes what the motion stream works in, so that no motion allocates.
+    void sizeMotionBuffers();
 
   private:
     // Sends every card's message and checks the acknowledgements; then starts or synchronises the

@@ -61,6 +61,12 @@ int* IBQorBusDriver::answerValues() {
     return answerValues_.data();
 }
 
+void IBQorBusDriver::sizeMotionBuffers() {
+    answerCounts();
+    answerValues();
+    restingTick_.resize(std::max(restingTick_.size(), size_t(axisCount)));
+}
+
 bool IBQorBusDriver::pushMotionTick(int valueCount, const int* values, bool flush) {
     if (errorCode != 0) {
         return false;
@@ -174,7 +180,7 @@ void IBQorBusDriver::synchroniseAfterSend(bool flush, int ticksSent) {
 }
 
 void IBQorBusDriver::pushRestingTicks() {
-    restingTick_.resize(std::max(restingTick_.size(), size_t(axisCount)));
+    sizeMotionBuffers();
     pushMotionTick(int(axisCount), restingTick_.data(), false);
     pushMotionTick(int(axisCount), restingTick_.data(), false);
     pushMotionTick(int(axisCount), restingTick_.data(), true);
@@ -217,7 +223,7 @@ void IBQorBusDriver::flushMotion(bool drain) {
             pushRestingTicks();
             continue;
         }
-        restingTick_.resize(std::max(restingTick_.size(), size_t(axisCount)));
+        sizeMotionBuffers();
         pushMotionTick(int(axisCount), restingTick_.data(), true);
         queueLowFlag = false;
         return;
