@@ -4,11 +4,11 @@ Polyline* PolylineArray::next() {
     if (!count) {
         return nullptr;
     }
-    if (!col_array_base::current) {
-        col_array_base::current = items;
+    void**& cursor = col_array_base::current;
+    if (!cursor) {
+        cursor = items;
     }
     Polyline* item = get_current();
-    col_array_base::current =
-        col_array_base::current + 1 == items + count ? items : col_array_base::current + 1;
+    cursor = cursor + 1 == items + count ? items : cursor + 1;
     return item;
 }
