@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class checkpointAction;
@@ -93,11 +94,83 @@ class CncProgram {
     // The rest of a bracketed expression after its "[", up to and including the matching "]".
     bool evaluateBracket(char** cursor, double* value);
 
-    // The reader and the builders (their own files).
+    // The reader (its own file).
     void readFile(const char* path, const PathPoint* start);
-    void flushPath();
-    void addMessage(int type, const char* text);
     void buildPreview();
+
+    // The path being collected. flushPath ends it: extents, the owed tool compensation, reduction or
+    // the approach marks, then one path action; it returns the number of points it found and does
+    // nothing below two.
+    int flushPath();
+    // Appends a point; false when the buffer is full.
+    bool appendPoint(const PathPoint& p);
+    // Doubles the buffer; the new points are zero points. Without memory the buffer stays.
+    void growPointBuffer();
+    bool pointBufferNearlyFull() const;
+    // The arc of the current plane from the buffer's last point around centre by sweep (radians,
+    // negative clockwise), then the end point.
+    void appendArc(const point3d& centre, double sweep, const PathPoint& end);
+    // The signed sweep of the arc in the current motion mode: G2 always clockwise, G3 always counter-
+    // clockwise; 0 when start or end lies on the centre or is not a number in the plane.
+    double arcSweep(point3d start, point3d centre, point3d end) const;
+    // The centre of the arc of the given radius: positive takes the shorter arc, negative the longer.
+    point3d arcCenter(point3d start, point3d end, double radius) const;
+    // Drops the points a path can do without (tolerance: the filter precision, mm).
+    static void reducePath(int* count, PathPoint* points, double tolerance);
+    // X, Y, Z of the point, each unset one taken from the home position in the active work offset.
+    point3d fillUnsetXYZ(const PathPoint& p) const;
+    static PathPoint applyAxisCalibration(const PathPoint& p);
+
+    // The builders: each appends its action with the current block number and keeps `curr` and the
+    // buffer where the action leaves the machine. An action that changes nothing here is built with
+    // addAction (or addBranch, for one whose label the reader resolves).
+    template <class Action, class... Args>
+    Action* addAction(Args&&... args) {
+        auto action = std::make_unique<Action>(curr.n, std::forward<Args>(args)...);
+        Action* added = action.get();
+        actions.push_back(std::move(action));
+        return added;
+    }
+    template <class Action, class... Args>
+    Action* addBranch(Args&&... args) {
+        Action* added = addAction<Action>(std::forward<Args>(args)...);
+        branches.push_back(added);
+        return added;
+    }
+    void addMoveTo(const PathPoint& p, double speed, bool skip_dh);
+    void addProbe(const PathPoint& p, int appr_in, int finetune_in);
+    // G92: the machine is told that it stands at p; G93 ends the shift.
+    void addPositionOffset(const PathPoint& p);
+    void addOffsetReset();
+    void selectWorkOffset(int index);
+    void addWorkPlane(const point3d& origin, const point3d& offset, const point3d& xAxis,
+                      const point3d& yAxis, const point3d& zAxis);
+    void addSelectTool(int t);
+    // The text with "#X" to "#C", "#T" and "#1" to "#9999" replaced by their values.
+    void addMessage(int type, const char* text);
+    void addSpindleOn(bool cw);
+    void addSpindleOff();
+    void addAbort(bool force_emergency);
+    void addMeasureTool(bool measure_radius);
+    void addMoveHome(int axis_nr);
+    // Labels of G200 to G204: a negative one counts back from the current block.
+    void addJump(int label);
+    void addConditionalJump(int label, int sensor, bool on_st, int analog);
+    void addBusJump(int label, int bus_id, int sensor, bool on_st, int analog);
+    void addLoop(int label, int n_repeats);
+    void addSubroutineCall(int label);
+    void addSubroutineReturn();
+    void addExternalScript(int label, float arg1, float arg2, float arg3);
+    // G205 P: subprogram P of the subprogram folder with the parameters I, J, K, L.
+    void addNumberedSubprogram(int number, const double params[4]);
+    // One hole of the active canned cycle.
+    void addCycleHole();
+    void addLoadProgram(bool start, int server_id, const char* filename);
+    void addCheckpoint(bool enabled);
+    void addSelectHead(int head_nr);
+    void addKinematics(int mode, bool alt);
+    // `curr` becomes the unset point of the current block, and so does the buffer's start.
+    void forgetPosition();
 
     std::atomic<bool> stop_request{false};
     char path[kPathSize + 1] = "";
@@ -159,6 +232,13 @@ class CncProgram {
     FILE* prepareRead(const char* path, const PathPoint* start);
     void handleComment(char* open);
     bool evaluateFunction(char** cursor, double* value);
+    void widenExtents(const PathPoint& p);
+    void addOwedToolComp(int N);
+    void markApproachMoves(const PathPoint& first);
+    void restartBuffer();
+    void addSubprogram(const char* filename, const std::vector<double>& params);
+    // Home value of the current plane's helix axis for an unset one.
+    void fillUnsetHelix(point3d* p) const;
 };
 
 // A value cut to an int; false (out unchanged) when it is NaN or outside the int range. Used for
