@@ -108,7 +108,17 @@ void Polyline::boundingBox(point3d& minimum, point3d& maximum) const {
     }
 }
 
-double Polyline::signedArea() const {
+double Polyline::signedArea(bool firstLoopOnly) const {
+    if (firstLoopOnly && n_points > 3) {
+        point3d crossing;
+        for (int j = 2; j + 2 <= n_points; ++j) {
+            for (int i = n_points - 1; i > j; --i) {
+                if (intersectSegments(points[j - 2], points[j - 1], points[i - 1], points[i], crossing)) {
+                    return polygonArea(i - j + 1, &points[j - 1]);
+                }
+            }
+        }
+    }
     return polygonArea(n_points, points.data());
 }
 

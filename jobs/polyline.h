@@ -56,8 +56,11 @@ struct Polyline {
     void reverse();
     // Componentwise least and greatest of the points; nothing is written without points.
     void boundingBox(point3d& minimum, point3d& maximum) const;
-    // Signed area of all the points as one ring, positive counter-clockwise.
-    double signedArea() const;
+    // Signed area of the points as one ring, positive counter-clockwise. With firstLoopOnly a line
+    // that crosses itself counts only its first loop: from the end of the earliest segment that a
+    // later one crosses (the latest such one) to the start of that later segment. Segments that
+    // share an end point count as crossing.
+    double signedArea(bool firstLoopOnly = false) const;
 };
 
 bool isClosedPolyline(const Polyline& polyline);

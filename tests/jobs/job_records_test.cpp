@@ -290,6 +290,26 @@ TEST(JobRecords, MirrorTurnsXAboutThePoint) {
     EXPECT_TRUE(samePoints({polyline.box_min, polyline.box_max}, {{-2, -4, 0}, {11, 2, 7}}));
 }
 
+TEST(JobRecords, AreasCanStopAtTheFirstLoop) {
+    const Points crossing = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 10, 0}, {5, -5, 0}};
+    const Points plain = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}};
+    struct {
+        const char* what;
+        Points points;
+        bool firstLoopOnly;
+        double area;
+    } cases[] = {
+        {"all points", crossing, false, 37.5},
+        {"first loop", crossing, true, 25},
+        {"no crossing", plain, true, 100},
+        {"clockwise", reversed(plain), false, -100},
+    };
+    for (const auto& c : cases) {
+        Polyline polyline(int(c.points.size()), c.points.data());
+        EXPECT_DOUBLE_EQ(polyline.signedArea(c.firstLoopOnly), c.area) << c.what;
+    }
+}
+
 TEST(JobRecords, AppendedPointsKeepEarlierOnes) {
     Polyline polyline;
     for (int i = 0; i < 100; ++i) {
