@@ -187,6 +187,15 @@ TEST_F(CncFlushPath, CompensationMarksTheApproach) {
     }
 }
 
+TEST_F(CncFlushPath, MovesGoThroughTheCalibration) {
+    doublingXTable();
+    record->addMoveTo(point(5, 0, 0), 100, false);
+    record->addProbe(point(NAN, 0, 0), 1, 2);
+    EXPECT_EQ(action<moveToAction>(0)->loc.x, 10);
+    EXPECT_EQ(action<moveToAction>(0)->speed, 100);
+    EXPECT_TRUE(std::isnan(action<probeAction>(1)->loc.x)) << "an unset axis stays unset";
+}
+
 TEST_F(CncFlushPath, BufferDoublesPastFourFifths) {
     const int start = CncProgram::kPointBufferStart;
     record->point_buffer.count = start * 4 / 5;
