@@ -172,7 +172,8 @@ class IBQorBusDriver : public IBDriver, public QorBusControl {
     // Scans the number after prefix with format ("%x" when none, or "%d").
     static bool scanValue(const char* text, const char* format, int& value);
 
-    // Per-card answer counts and values of an all-card collection, sized once to the cards.
+    // Per-card answer counts and values of the motion stream's collections (the moving thread's
+    // alone), sized once to the cards.
     int* answerCounts();
     int* answerValues();
     // Sizes what the motion stream works in, so that no motion allocates.
