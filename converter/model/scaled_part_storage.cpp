@@ -55,6 +55,8 @@ std::unique_ptr<storable_attr_list> VBaseScaledPart::write_attributes() const {
         }
     }
     attributes->add_double("entropy_f", entropyFactor());
+    // Writing leaves the cursor on the first line, as readers of this list have always found it.
+    const_cast<col_list<VPolyline>&>(lines).current = lines.first;
     const col_list_node* node = lines.first;
     for (int i = 0; i < lines.count; ++i, node = node->next) {
         attributes->add_pointer("line", lines.data_of(node), i);
