@@ -86,13 +86,17 @@ TEST(HpglReaderPeer, PstoeditSquareAndCircleKeepTheirSize) {
                            {{25.4, 25.4}, {50.8, 25.4}, {50.8, 50.8}, {25.4, 50.8}, {25.4, 25.4}}));
 }
 
-TEST(HpglReaderPeer, KelvaneReadsAPlotAndStillCopiesItWithoutParts) {
+// The frame is the one part: its outline, turned clockwise, is cut last.
+TEST(HpglReaderPeer, KelvaneTurnsAPlotFrameIntoOnePart) {
     TempDir dir;
     const std::string plot = dir.file("frame.plt");
     ASSERT_TRUE(plotGnuplotFrame(dir, plot));
     ScopedEnv drives("QORCONTROL_DRIVES", dir.path());
     EXPECT_EQ(platform::runProgram({KELVANE_PATH, plot, dir.file("out.plt")}), 0);
-    EXPECT_EQ(readFile(dir.file("out.plt")), readFile(plot));
+    const std::string written = readFile(dir.file("out.plt"));
+    EXPECT_THAT(written, testing::StartsWith("IN;\r\n"));
+    EXPECT_THAT(written, testing::EndsWith("PD8999,5999;\r\nPD8999,1500;\r\nPD1000,1500;\r\nPD1000,5999;\r\n"
+                                           "PD1000,5999;\r\nPU;\r\nSP;\r\n"));
 }
 
 TEST(HpglWriterPeer, Hp2xxReadsTheWrittenPlotWithoutComplaint) {
