@@ -223,6 +223,7 @@ TEST(ScaledPartStorage, RoundTripThroughAStorableFile) {
 TEST(ScaledPartMirror, TheTwinIsTheMirrorImage) {
     VPart source_parent, twin_parent;
     source_parent.twin = &twin_parent;
+    twin_parent.twin = &source_parent;
     twin_parent.mirrored = 1;
     twin_parent.setName("P");
     VScaledPart source;
