@@ -12,6 +12,7 @@
 #include "converter/cnv_command_line.h"
 #include "converter/cnv_globals.h"
 #include "converter/cnv_prefs.h"
+#include "converter/dxf_document.h"
 #include "converter/hpgl_reader.h"
 #include "converter/hpgl_writer.h"
 #include "converter/line_cleanup.h"
@@ -141,7 +142,9 @@ int cnvMain(int argc, char** argv) {
         return 1;
     }
     g_cnv_prefs = cnvLoadSettings();
-    if (!line.dxf) {
+    if (line.dxf) {
+        cnvReadDxfFile(input);
+    } else {
         cnvReadHpglFile(input);
     }
     const point3d jobSize = buildParts();
