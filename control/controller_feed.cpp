@@ -80,8 +80,8 @@ QorControlFeed::QorControlFeed(const QorControlPrefs& prefs, bool simulation,
             hardwareOk = firstExtra->initialised.load();
         }
     }
+    limitDriveChannels();
     configure(prefs);
-    driveCount = driver->getNumAxes();
     std::fill(std::begin(driveSteps), std::end(driveSteps), 0);
     setupVirtualInputs(prefs);
     reset();
@@ -90,6 +90,17 @@ QorControlFeed::QorControlFeed(const QorControlPrefs& prefs, bool simulation,
 }
 
 QorControlFeed::~QorControlFeed() = default;
+
+// A tick carries at most kDrives drive values: the drives beyond are left out, and configuration
+// disables the axes placed on them.
+void QorControlFeed::limitDriveChannels() {
+    const int channels = driver->getNumAxes();
+    driveChannelLimit = kDrives;
+    driveCount = std::clamp(channels, 0, int(kDrives));
+    if (channels > kDrives) {
+        fprintf(g_log_file, "Driver has %d drive channels, only the first %d are used\n", channels, kDrives);
+    }
+}
 
 std::unique_ptr<IBDriver> QorControlFeed::makeMainDriver(const QorControlPrefs& prefs) {
     std::unique_ptr<IBDriver> made;

@@ -5,6 +5,7 @@
 
 #include "control/controller.h"
 
+#include <atomic>
 #include <memory>
 
 class QorControlFeed : public QorControl {
@@ -51,12 +52,24 @@ class QorControlFeed : public QorControl {
     int driveSteps[kDrives] = {};     // per-drive step counts of the tick being built
     int homeRotorPositions[kDrives];  // per drive number, -1 unknown
     bool recording = false;
-    int recordIndex = 0;
+    std::atomic<int> recordIndex{0};
     std::unique_ptr<point3d[]> recordedSamples;
 
   private:
+    // The tick output's steps: the drive values of the axes, one drive's entry, the intensity at the
+    // current speed, the driver call with the axes' counters booked, the housekeeping after it and
+    // the sample observer's report.
+    void fillDriveSteps();
+    void setDriveStep(int drive, int value);
+    int speedIntensity(int m, double referenceSpeed) const;
+    bool toolSelected() const { return currentTool > 0 && currentTool < kTools; }
+    bool sendTick();
+    void tickHousekeeping(bool sent, bool withVacuum);
+    void reportSample(const PathPoint& sample);
+
     // The main driver of a machine (not a simulation) by driver_type.
     std::unique_ptr<IBDriver> makeMainDriver(const QorControlPrefs& prefs);
     void startRecordingWhenAsked(const QorControlPrefs& prefs);
+    void limitDriveChannels();
     void storeHomeRotorPositions(const QorControlPrefs& prefs);
 };

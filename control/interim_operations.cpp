@@ -188,14 +188,6 @@ bool QorControl::runToolScript(int mode, int value) {
 
 // The bus-drive controller.
 
-bool QorControlFeed::outputSample6D(const PathPoint&) {
-    return true;
-}
-
-bool QorControlFeed::outputSample3D(const point3d&, double, bool, int, double) {
-    return true;
-}
-
 void QorControlFeed::homeAxis(QorControlAxis*, bool) {}
 
 void QorControlFeed::recordFollowingError() {}

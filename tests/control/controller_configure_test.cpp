@@ -332,12 +332,13 @@ TEST_F(ControllerConfigure, BusDrivesBeyondThePlaceholdersCount) {
     prefs->enable_x2_axis = true;
     prefs->tool_active[4] = true;
     prefs->tool_use_2nd_head[4] = true;
-    testsupport::RecordingDriverOptions twelveDrives;
-    twelveDrives.axes = 12;
-    QorControlFeed controller(*prefs, false, std::make_unique<testsupport::SimMachineDriver>(twelveDrives));
-    EXPECT_TRUE(controller.axes[kAxisX2]->enabled) << "drive 10 exists on the bus";
+    prefs->x2_drive = 9;
+    testsupport::RecordingDriverOptions tenDrives;
+    tenDrives.axes = 10;
+    QorControlFeed controller(*prefs, false, std::make_unique<testsupport::SimMachineDriver>(tenDrives));
+    EXPECT_TRUE(controller.axes[kAxisX2]->enabled) << "drive 9 exists on the bus";
     EXPECT_TRUE(controller.hardwareOk) << "the placeholder's eight drives do not count";
-    EXPECT_EQ(controller.driveCount, 12);
+    EXPECT_EQ(controller.driveCount, 10);
 }
 
 TEST_F(ControllerConfigure, IntensityOutputsTakeTheirSavedValues) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace testsupport {
 
@@ -97,9 +98,10 @@ bool SimMachineDriver::readInput(unsigned n, int* queueLevel) {
     return on;
 }
 
+// A QorBUS driver has no step lines: named like one, the machine moves with the ticks alone.
 void SimMachineDriver::pulseStep(unsigned axis) {
     RecordingDriver::pulseStep(axis);
-    if (axis < positions_.size()) {
+    if (axis < positions_.size() && std::strncmp(getName(), "QorBUS", 6) != 0) {
         move(int(axis), getDirectionLine(axis) ? -1 : 1);
     }
 }

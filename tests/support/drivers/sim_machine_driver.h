@@ -9,7 +9,8 @@
 // register 128 + i answers drive i's rotor position, unknown (-1) until the motor has turned two
 // thirds of a turn. Bus ticks fill a queue that the drives play at the tick rate of the clock's time;
 // in card mode 1 a drive repeats the last tick while its queue is empty. It also fakes QorBusControl,
-// so it can stand for a QorBUS driver when named like one.
+// so it can stand for a QorBUS driver when named like one; then, like a bus, it has no step lines
+// and step pulses move nothing.
 #pragma once
 
 #include "drivers/qorbus_control.h"
