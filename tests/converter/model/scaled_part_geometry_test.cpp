@@ -13,14 +13,14 @@ namespace {
 using namespace polyline_flag;
 
 // A border square of signed area -400 (clockwise), a border square of 100 and an open line.
-struct ContourPart : testing::Test {
+struct ScaledPartContours : testing::Test {
     VBaseScaledPart part;
     VPolyline* outer = addLine(part, {{0, 0, 0}, {0, 20, 0}, {20, 20, 0}, {20, 0, 0}}, closed | border);
     VPolyline* hole = addLine(part, rectangle(5, 5, 15, 15), closed | border | 1);
     VPolyline* open = addLine(part, {{0, 0, 0}, {30, 0, 0}});
 };
 
-TEST_F(ContourPart, AreaAndOutlineAreTheLargestContour) {
+TEST_F(ScaledPartContours, AreaAndOutlineAreTheLargestContour) {
     EXPECT_EQ(part.getArea(), 400);
     EXPECT_EQ(part.getOutline(), outer);
     EXPECT_EQ(part.areaOfLayer(0), 500);
@@ -52,13 +52,13 @@ TEST(ScaledPartGeometry, ACachedAreaStaysUntilScaled) {
 }
 
 // One `out` line from (10, 0) to (30, 10) and an inner line that never counts for the box.
-struct BoxPart : testing::Test {
+struct ScaledPartBox : testing::Test {
     VBaseScaledPart part;
     VPolyline* box = addLine(part, rectangle(10, 0, 30, 10), closed | border | out);
     VPolyline* inner = addLine(part, rectangle(-100, -100, 100, 100), closed | border | 1);
 };
 
-TEST_F(BoxPart, ExtentsCoverTheOutLinesAndAreKeptAtAngleZero) {
+TEST_F(ScaledPartBox, ExtentsCoverTheOutLinesAndAreKeptAtAngleZero) {
     point3d min, max;
     part.getExtents(min, max, 0);
     EXPECT_TRUE(nearPoint(min, {10, 0, 0}, 0));
@@ -89,7 +89,7 @@ TEST(ScaledPartGeometry, ExtentsWithoutOutLinesOrWithoutLines) {
     EXPECT_TRUE(nearPoint(part.box_max, {4, 5, 6}, 0));
 }
 
-TEST_F(BoxPart, CenterMovesLinesAndAnchorButNotTheAxes) {
+TEST_F(ScaledPartBox, CenterMovesLinesAndAnchorButNotTheAxes) {
     part.anchor_point = {1, 1, 1};
     part.anchor_axis1 = {1, 0, 0};
     part.anchor_axis2 = {0, 1, 0};
@@ -187,7 +187,7 @@ TEST(ScaledPartGeometry, BuildFilteredLinesOrientsAndCopiesOncePerLine) {
     EXPECT_EQ(part.filtered_lines.data_of(node->prev)->npts, 3);  // the straight run thinned
 }
 
-TEST_F(ContourPart, PerimeterOfPenSumsLengths) {
+TEST_F(ScaledPartContours, PerimeterOfPenSumsLengths) {
     EXPECT_EQ(part.perimeterOfPen(0), 80 + 30);
     EXPECT_EQ(part.perimeterOfPen(1), 40);
     EXPECT_EQ(part.perimeterOfPen(2), 0);
