@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 
 #include "converter/line_cleanup.h"
 #include "tests/converter/cnv_pass_testing.h"
@@ -128,4 +129,71 @@ TEST_F(CnvJoin, ClosedRingStartsAgainAtItsEntryPoint) {
     ASSERT_TRUE(ring.isClosed());
     EXPECT_TRUE(
         samePoints(pointsOf(ring), {{5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}, {5, 0, 0}}));
+}
+
+namespace {
+
+// One joining pass walked the plain way, over every kept line from the cursor: what the grid of
+// open ends must reproduce exactly.
+bool plainJoinPass(std::vector<VCnvPolyline*>& lines) {
+    std::vector<VCnvPolyline*> kept;
+    size_t cursor = 0;
+    point3d entry;
+    bool joined = false;
+    for (VCnvPolyline* line : lines) {
+        bool taken = false;
+        for (size_t i = 0; i < kept.size() && !taken; ++i) {
+            const size_t at = (cursor + i) % kept.size();
+            if (kept[at]->length(false) >= 1e-6 && kept[at]->joinWith(*line, 0.5)) {
+                cursor = at;
+                taken = true;
+            }
+        }
+        if (taken) {
+            delete line;
+            joined = true;
+            continue;
+        }
+        if (!kept.empty()) {
+            kept.back()->startNearest(entry);
+        }
+        kept.push_back(line);
+        entry = line->points[0];
+    }
+    lines = kept;
+    return joined;
+}
+
+}  // namespace
+
+// Crowded random strokes, where many lines could take each stroke: the walk order alone decides.
+TEST_F(CnvJoin, GridOfEndsPicksThePartnersAPlainWalkPicks) {
+    std::mt19937 engine(3);
+    std::uniform_int_distribution<int> corner(0, 12);
+    std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+    const auto point = [&]() {
+        return point3d{corner(engine) + jitter(engine), corner(engine) + jitter(engine), 0};
+    };
+    std::vector<VCnvPolyline*> plain;
+    for (int i = 0; i < 3000; ++i) {
+        const PointVector stroke{point(), point(), point()};
+        load({newCnvLine(stroke)});
+        plain.push_back(newCnvLine(stroke));
+    }
+    int passes = 0;
+    while (true) {
+        const bool joined = cnvJoinPolylines(0.5);
+        ASSERT_EQ(plainJoinPass(plain), joined) << "pass " << passes;
+        ++passes;
+        if (!joined) {
+            break;
+        }
+    }
+    const std::vector<VCnvPolyline*> gridded = linesOf(g_loose_polylines);
+    ASSERT_EQ(gridded.size(), plain.size());
+    for (size_t i = 0; i < plain.size(); ++i) {
+        EXPECT_TRUE(samePoints(pointsOf(*gridded[i]), pointsOf(*plain[i]), 0)) << "line " << i;
+        delete plain[i];
+    }
+    EXPECT_GT(passes, 2);
 }
