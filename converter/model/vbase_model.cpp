@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 
 #include "converter/model/list_walk.h"
 #include "converter/model/vbase_part.h"
@@ -30,6 +31,24 @@ T* resolveStored(int id) {
     storable* object = storable::pointer_holding_id(id);
     storable::resolve_pointer(&object);
     return dynamic_cast<T*>(object);
+}
+
+// Removes from list every element already in seen (adding the others), so that no two owners
+// delete one object. Answers whether anything went.
+template <class T>
+bool dropSeen(col_list<T>& list, std::unordered_set<const void*>& seen) {
+    bool dropped = false;
+    col_list_node* node = list.first;
+    for (int i = list.count; i > 0; --i) {
+        col_list_node* next = node->next;
+        if (!seen.insert(list.data_of(node)).second) {
+            list.remove_node(node);
+            dropped = true;
+        }
+        node = next;
+    }
+    list.current = list.first;
+    return dropped;
 }
 
 template <class Visit>
@@ -124,7 +143,20 @@ void VBaseModel::resolve_pointers() {
     parts.current = parts.first;
 }
 
+// A file may name one part, scaled part or line in two places; each owner would delete it.
+void VBaseModel::dropSharedMembers() {
+    std::unordered_set<const void*> seen;
+    dropSeen(parts, seen);
+    forEachFromCursor(parts, [&](VBasePart* part) { dropSeen(part->scaled_parts, seen); });
+    forEachScaledPart(parts, [&](VBaseScaledPart* scaled) {
+        if (dropSeen(scaled->lines, seen)) {
+            scaled->outline = nullptr;
+        }
+    });
+}
+
 void VBaseModel::after_load() {
+    dropSharedMembers();
     if (!getReference()) {
         return;
     }

@@ -47,6 +47,7 @@ class VBaseModel : public storable {
     // Parts and table from their ids; each part found gets the base size and this model.
     void resolve_pointers() override;
     // With a reference: every part linked here, every scaled part given a copy of the reference.
+    // Members a file names twice are kept once.
     void after_load() override;
 
     virtual VPropertyTable* getProps() const { return props; }
@@ -83,6 +84,8 @@ class VBaseModel : public storable {
     int compareReference(const VBaseModel& other) const;
 
   private:
+    void dropSharedMembers();
+
     int stored_props_id_ = 0;
     std::vector<int> stored_part_ids_;
 };
