@@ -20,19 +20,18 @@ double* sixAxes(PathPoint& p, int i) {
     return axes[i];
 }
 
-// target += sign * delta over X, Y, Z, A, B, C.
-void addAxes(PathPoint& target, const PathPoint& delta, double sign = 1) {
-    PathPoint d = delta;
-    for (int i = 0; i < 6; ++i) {
-        *sixAxes(target, i) += sign * *sixAxes(d, i);
-    }
-}
-
 void forgetXYZ(PathPoint& p) {
     p.x = p.y = p.z = NAN;
 }
 
 }  // namespace
+
+void addAxes(PathPoint& target, const PathPoint& delta, double sign) {
+    PathPoint d = delta;
+    for (int i = 0; i < 6; ++i) {
+        *sixAxes(target, i) += sign * *sixAxes(d, i);
+    }
+}
 
 void CncProgram::addMoveTo(const PathPoint& p, double speed, bool skip_dh) {
     if (comp_changed) {

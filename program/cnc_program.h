@@ -43,6 +43,22 @@ struct CncToken {
     char text[kTextSize + 1] = "";  // a word in upper case, or the symbol
 };
 
+// The address words of the block being collected. The values last for the whole read: a letter a
+// block does not give keeps its last value; only the flags start clear with each block.
+struct CncBlock {
+    static constexpr int kLetters = 26;
+    static constexpr int kSlashParams = 10;
+
+    bool given[kLetters] = {};
+    double value[kLetters] = {};
+    double slash[kSlashParams] = {};  // /0 to /9
+    int slash_count = 0;
+
+    bool has(char letter) const { return given[letter - 'A']; }
+    double operator[](char letter) const { return value[letter - 'A']; }
+    void clearFlags();
+};
+
 // The path being collected: `count` points at the front of `points`, whose size is the capacity.
 struct PathPointBuffer {
     int count = 0;
@@ -94,8 +110,15 @@ class CncProgram {
     // The rest of a bracketed expression after its "[", up to and including the matching "]".
     bool evaluateBracket(char** cursor, double* value);
 
-    // The reader (its own file).
+    // The reader and the block translator (their own files).
     void readFile(const char* path, const PathPoint* start);
+    // The meaning of the collected block; false only for a workplane axis of no length.
+    bool translateBlock();
+    // M201: reads the file again from block L while the condition holds, K passes in all (a forward
+    // L skips to it once).
+    void repeatBlocks(int label, bool condition, int passes);
+    // The first action of a block at or after the label, none when there is none.
+    CtrlAction* findActionByBlock(int label) const;
     void buildPreview();
 
     // The path being collected. flushPath ends it: extents, the owed tool compensation, reduction or
@@ -221,9 +244,11 @@ class CncProgram {
     PreviewList preview;
     std::atomic<bool> busy{false};
 
-    // The reader's own token and line buffer.
+    // The reader's own token, line buffer and block.
     CncToken token;
     char line_buffer[kLineSize] = "";
+    CncBlock block;
+    int repeat_rereads = 0;  // re-reads of the file M201 asked for in this read
 
   private:
     void presetVariables(const CncVariableList* presets, const PathPoint* start);
@@ -232,6 +257,22 @@ class CncProgram {
     FILE* prepareRead(const char* path, const PathPoint* start);
     void handleComment(char* open);
     bool evaluateFunction(char** cursor, double* value);
+    // The reader's steps.
+    void readLine();
+    bool skipsLine();
+    void readWord(char letter, char** cursor);
+    void assignVariable(char** cursor);
+    void addProgramEnd();
+    void resolveLabels();
+    void settleExtents();
+    // The translator's steps.
+    enum class BlockGoes { kOn, kEnds, kFails };
+    void translateM(int code);
+    BlockGoes translateFirstG(int code, bool* motion);
+    bool translateSecondG(int code, const PathPoint& before);
+    void applyCoordinates();
+    void moveByMode(const PathPoint& before);
+    void addArc(const PathPoint& before);
     void widenExtents(const PathPoint& p);
     void addOwedToolComp(int N);
     void markApproachMoves(const PathPoint& first);
@@ -241,6 +282,8 @@ class CncProgram {
     void fillUnsetHelix(point3d* p) const;
 };
 
+// target += sign x delta over X, Y, Z, A, B, C.
+void addAxes(PathPoint& target, const PathPoint& delta, double sign = 1);
 // A value cut to an int; false (out unchanged) when it is NaN or outside the int range. Used for
 // variable numbers, MOD and the integer address words.
 bool cutToInt(double value, int* out);

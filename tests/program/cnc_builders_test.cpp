@@ -2,6 +2,7 @@
 #include "program/flow_actions.h"
 #include "program/machine_actions.h"
 #include "program/motion_actions.h"
+#include "tests/program/blank_record.h"
 #include "tests/program/cnc_testing.h"
 #include "tests/program/path_point_testing.h"
 
@@ -12,7 +13,7 @@ namespace {
 
 class CncBuilders : public CncProgramTest {
   protected:
-    CncBuilders() : record(program()) { record->curr.n = 30; }
+    CncBuilders() : record(blank(program())) { record->curr.n = 30; }
     ~CncBuilders() override { g_toolbox = previousToolbox_; }
 
     // A warehouse in use whose tool 8 (entry 2) has the given lengths, spindle speed and name.
@@ -50,7 +51,7 @@ class CncBuilders : public CncProgramTest {
 TEST_F(CncBuilders, WorkOffsetKeepsTheMachinePosition) {
     const struct { double g92, curr, expected; } cases[] = {{0, 10, -90}, {5, 10, -85}};
     for (const auto& c : cases) {
-        record = program();
+        record = blank(program());
         record->base_offset = point(1, 0, 0);
         record->work_offsets[1] = point(100, 0, 0);
         record->work_offsets[2] = point(200, 0, 0);
@@ -83,7 +84,7 @@ TEST_F(CncBuilders, WarehouseToolSetsLengthsAndForgetsThePosition) {
 
     useWarehouse();
     for (int tool : {5, 8}) {
-        record = program();
+        record = blank(program());
         record->curr = point(1, 2, 3);
         record->curr.n = 30;
         record->vars[9000] = record->vars[9001] = 0;  // preset from the tool in use

@@ -2,6 +2,7 @@
 #include "config/toolbox_current.h"
 #include "program/machine_actions.h"
 #include "program/motion_actions.h"
+#include "tests/program/blank_record.h"
 #include "tests/program/cnc_testing.h"
 #include "tests/program/path_point_testing.h"
 
@@ -12,12 +13,7 @@ namespace {
 
 class CncFlushPath : public CncProgramTest {
   protected:
-    CncFlushPath() {
-        // The extents start inverted at the limits: wide ones leave every figure to the points.
-        prefs->limit_min = {-1000, -1000, -1000};
-        prefs->limit_max = {1000, 1000, 1000};
-        record = program();
-    }
+    CncFlushPath() : record(blank(program())) {}
     ~CncFlushPath() override {
         g_axis_calibration_x = previousX_;
         g_toolbox = previousToolbox_;
@@ -90,7 +86,7 @@ TEST_F(CncFlushPath, ToolExtentsByHolder) {
     } cases[] = {{8, true, true, 45}, {8, false, false, 0}, {2, true, true, 8}, {0, true, false, 0}};
     for (const auto& c : cases) {
         prefs->use_toolbox = c.use_toolbox;
-        record = program();
+        record = blank(program());
         record->tool = c.tool;
         PathPoint unsetY = point(4, NAN, 5);
         buffer({point(0, 0, 0), unsetY});
@@ -163,7 +159,7 @@ TEST_F(CncFlushPath, CompensationMarksTheApproach) {
         {"a message stops the walk", {1, 2}, {false}},
     };
     for (const auto& c : cases) {
-        record = program();
+        record = blank(program());
         record->comp_side = 1;
         for (int kind : c.before) {
             if (kind == 2) {
