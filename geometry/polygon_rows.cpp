@@ -1,7 +1,5 @@
 #include "geometry/polygon_rows.h"
 
-#include "geometry/polyline_geometry.h"
-
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -40,25 +38,69 @@ bool polygonRowSpan(int n, const point3d* points, int y, RowSpan& span) {
     return true;
 }
 
-std::vector<RowSpan> polygonRowSpans(int n, const point3d* points) {
-    std::vector<RowSpan> spans;
-    if (n < 3) {
-        return spans;
-    }
-    point3d low, high;
-    boundingBox2d(n, points, low, high);
-    if (!std::isfinite(low.y) || !std::isfinite(high.y)) {
-        return spans;
-    }
-    const int last = toGrid(std::floor(high.y));
-    for (int y = toGrid(std::ceil(low.y)); y <= last; ++y) {
-        RowSpan span;
-        if (polygonRowSpan(n, points, y, span)) {
-            spans.push_back(span);
+namespace {
+
+constexpr double kFlatEdge = 1e-6;
+
+int truncated(double v) {
+    return toGrid(std::trunc(v));
+}
+
+// Smallest and largest crossing of row y, truncated; 0 and 0 without one.
+void rowCrossings(int n, const point3d* points, int y, int& left, int& right) {
+    left = INT_MAX;
+    right = INT_MIN;
+    auto widen = [&](double x) {
+        left = std::min(left, truncated(x));
+        right = std::max(right, truncated(x));
+    };
+    const point3d* previous = &points[n - 1];
+    for (int i = 0; i < n; ++i) {
+        const point3d& current = points[i];
+        if ((y > current.y) != (y > previous->y)) {
+            if (std::fabs(current.y - previous->y) < kFlatEdge) {
+                widen(previous->x);
+                widen(current.x);
+            } else {
+                widen(previous->x +
+                      (y - previous->y) * (current.x - previous->x) / (current.y - previous->y));
+            }
         }
+        previous = &current;
+    }
+    if (left > right) {
+        left = right = 0;
+    }
+}
+
+}  // namespace
+
+void polygonRowSpans(int n, const point3d* points, int& lowest, int& highest, std::vector<int>& left,
+                     std::vector<int>& right) {
+    left.clear();
+    right.clear();
+    lowest = highest = 0;
+    if (n < 2) {
+        return;
+    }
+    lowest = truncated(points[0].y);
+    double top = points[0].y;
+    for (int i = 0; i < n; ++i) {
+        if (points[i].y < lowest) {
+            lowest = truncated(points[i].y + 1);
+        }
+        top = std::fmax(top, points[i].y);
+    }
+    highest = truncated(top);
+    if (highest < 0) {
+        return;
+    }
+    left.assign(size_t(highest) + 1, 0);
+    right.assign(size_t(highest) + 1, 0);
+    for (int y = std::max(lowest, 0); y <= highest; ++y) {
+        rowCrossings(n, points, y, left[size_t(y)], right[size_t(y)]);
         if (y == INT_MAX) {
             break;
         }
     }
-    return spans;
 }

@@ -234,6 +234,48 @@ class VPolyline : public storable {
     // ones) and end with that vertex again; a closing repeat is dropped first. Area cleared.
     void startAtNearest(const point3d& q);
 
+    // Pair measures (vpolyline_pairs.cpp), vectors in the plane's sense with z carried; a later
+    // candidate wins only when strictly better.
+    // From a vertex of this closed line to the nearest point of a segment of the other closed line
+    // (the first vertex once more with the closing direction); segments square to the vertex's
+    // direction are passed over. (0, 0, 0) unless both are closed and have points.
+    point3d closestApproach(const VPolyline& other) const;
+    // From the other's vertex to this line's vertex of the closest pair; near_index gets this
+    // line's vertex, and is left alone when there is no pair.
+    point3d closestVertexPair(const VPolyline& other);
+    // The longest vector from a marked vertex of this line to the nearest point of a segment of
+    // other touching a marked vertex of other (the closing segment when other's first or last point
+    // is marked, closed or not). One mark byte per point; (0, 0, 0) when nothing is measured.
+    point3d largestMarkedOffset(const VPolyline& other, const unsigned char* marks,
+                                const unsigned char* otherMarks) const;
+    // The first closed line of lines, walked once round from the cursor, that runs through this
+    // line's points; the cursor stays on it. index gets where this line starts on it: the matching
+    // vertex j forward, the line's count - j backward, count - 1 when the line starts on the host's
+    // first point and ends on its last. Null, cursor back where it began and index untouched,
+    // without a match or for a line of fewer than two points.
+    VPolyline* findHostPolyline(col_list<VPolyline>& lines, int& index) const;
+
+    // Pair placement (vpolyline_placement.cpp): the best of 120 turns (every 3 degrees) for two
+    // copies of this closed outline side by side, the second the same way up or half a turn
+    // further, scored from the rows of the turned outline. first (always the origin) and second are
+    // displacements in the frame of the outline turned by firstAngle about its box centre. False,
+    // outputs untouched, for an open line, fewer than 3 points or an area below 1e-6.
+    bool findPairPlacement(point3d& first, point3d& second, double& firstAngle, double& secondAngle);
+
+    // Chain areas (vpolyline_chain_areas.cpp) of a closed line: the area between the chain from the
+    // leftmost to the rightmost vertex, in point order, and the box's bottom edge (the lower chain
+    // of a counter-clockwise line); and between the chain from the lowest to the highest vertex and
+    // the box's left edge. 0 for an open line or one without points.
+    double chainAreaToBottom();
+    double chainAreaToLeft();
+
+    // The separation of this line from other (vpolyline_separation.cpp), pointing from other towards
+    // this line: vertex to segment (useSegments; both lines closed) or vertex to vertex, measured
+    // from both sides; the longer when a vertex of one lies properly inside the other (overlapping),
+    // else the shorter. Sets near_index of both lines (-1, then the vertex-pair measure's). A null
+    // other gives (0, 0, 0), not overlapping, nothing touched.
+    point3d separationVector(VPolyline* other, bool& overlapping, bool useSegments);
+
     // Debug dumps (vpolyline_dumps.cpp); the line is not changed.
     // Appends a page showing the line to "debug.ps" in the working folder, which the first
     // successful call of the process creates afresh and keeps open. The flush status: 0 on success,

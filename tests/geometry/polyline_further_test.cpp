@@ -24,21 +24,38 @@ PointList listOf(const PointVector& points) {
 }
 
 TEST(PolylineGeometry, PolygonRowSpans) {
+    // Rows 0 to 3; the hypotenuse crosses at 5.31, 3.53 and 1.75, the upright side at 0.5.
     const PointVector triangle = {{0.5, 0.5}, {6.2, 0.5}, {0.5, 3.7}};
-    const auto spans = polygonRowSpans(3, triangle.data());
-    ASSERT_EQ(spans.size(), 3u);
-    const int expected[3][3] = {{1, 0, 6}, {2, 0, 4}, {3, 0, 2}};  // x at the hypotenuse: 5.31, 3.53, 1.75
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(spans[i].y, expected[i][0]);
-        EXPECT_EQ(spans[i].xMin, expected[i][1]);
-        EXPECT_EQ(spans[i].xMax, expected[i][2]);
-    }
+    int lowest = -1, highest = -1;
+    std::vector<int> left, right;
+    polygonRowSpans(3, triangle.data(), lowest, highest, left, right);
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, 3);
+    EXPECT_EQ(left, (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(right, (std::vector<int>{0, 5, 3, 1}));
+    // A point below the first one's row lifts the lowest row to its own y + 1.
+    const PointVector lifted = {{0, 5.3}, {4, 2.5}, {8, 5.3}};
+    polygonRowSpans(3, lifted.data(), lowest, highest, left, right);
+    EXPECT_EQ(lowest, 3);
+    EXPECT_EQ(highest, 5);
+    polygonRowSpans(1, triangle.data(), lowest, highest, left, right);
+    EXPECT_EQ(lowest, 0);
+    EXPECT_EQ(highest, 0);
+    EXPECT_TRUE(left.empty());
+    const PointVector below = {{0, -5}, {4, -2}, {8, -5}};
+    polygonRowSpans(3, below.data(), lowest, highest, left, right);
+    EXPECT_EQ(highest, -2);
+    EXPECT_TRUE(left.empty());
+    const PointVector huge = {{-1e300, 0.5}, {1e300, 0.5}, {0, 1.5}};
+    polygonRowSpans(3, huge.data(), lowest, highest, left, right);
+    ASSERT_EQ(right.size(), 2u);
+    EXPECT_EQ(left[1], INT_MIN);
+    EXPECT_EQ(right[1], INT_MAX);
     RowSpan span{};
     EXPECT_FALSE(polygonRowSpan(3, triangle.data(), 4, span));
     EXPECT_FALSE(polygonRowSpan(2, triangle.data(), 1, span));
-    const PointVector huge = {{-1e300, 0.5}, {1e300, 0.5}, {0, 1.5}};
-    ASSERT_EQ(polygonRowSpans(3, huge.data()).size(), 1u);
-    EXPECT_EQ(polygonRowSpans(3, huge.data())[0].xMin, INT_MIN);
+    EXPECT_TRUE(polygonRowSpan(3, triangle.data(), 1, span));
+    EXPECT_EQ(span.xMax, 6);  // the single-row form rounds outward
 }
 
 TEST(PolylineGeometry, OffsetPolylineSimple) {
