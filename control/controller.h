@@ -393,6 +393,11 @@ class QorControl {
     std::vector<ToolScriptCall> toolScriptCalls;
 
   protected:
+    // Shows an output sample to the sample observer: a six-axis one, or a three-axis one whose mode
+    // 1 carries the C angle in value.
+    void reportSample(const PathPoint& sample);
+    void reportSample(const point3d& target, double speed, int mode, double value);
+
     // The drive channels a configuration may use: the driver's, at most driveChannelLimit.
     int driveChannels() const;
     int driveChannelLimit = INT_MAX;

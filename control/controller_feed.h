@@ -57,15 +57,13 @@ class QorControlFeed : public QorControl {
 
   private:
     // The tick output's steps: the drive values of the axes, one drive's entry, the intensity at the
-    // current speed, the driver call with the axes' counters booked, the housekeeping after it and
-    // the sample observer's report.
+    // current speed, the driver call with the axes' counters booked, and the housekeeping after it.
     void fillDriveSteps();
     void setDriveStep(int drive, int value);
     int speedIntensity(int m, double referenceSpeed) const;
     bool toolSelected() const { return currentTool > 0 && currentTool < kTools; }
     bool sendTick();
     void tickHousekeeping(bool sent, bool withVacuum);
-    void reportSample(const PathPoint& sample);
 
     // The main driver of a machine (not a simulation) by driver_type.
     std::unique_ptr<IBDriver> makeMainDriver(const QorControlPrefs& prefs);

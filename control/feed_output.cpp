@@ -86,20 +86,8 @@ void QorControlFeed::tickHousekeeping(bool sent, bool withVacuum) {
     }
 }
 
-void QorControlFeed::reportSample(const PathPoint& sample) {
-    if (sampleObserver) {
-        sampleObserver->onSample(sample);
-    }
-}
-
 bool QorControlFeed::outputSample3D(const point3d& p, double speed, bool, int mode, double value) {
-    PathPoint observed = restingPathPoint();
-    observed.x = p.x;
-    observed.y = p.y;
-    observed.z = p.z;
-    observed.c = mode == kModeTurnC ? value : 0;
-    observed.f = speed;
-    reportSample(observed);
+    reportSample(p, speed, mode, value);
     travelLength += setTargets(p, mode == kModeTurnC, value);
     fillDriveSteps();
     currentSpeed = speed;

@@ -66,6 +66,24 @@ double QorControl::stepDistance(double speed) {
     return interpBase + speed * interpFactor;
 }
 
+void QorControl::reportSample(const PathPoint& sample) {
+    if (sampleObserver) {
+        sampleObserver->onSample(sample);
+    }
+}
+
+void QorControl::reportSample(const point3d& target, double speed, int mode, double value) {
+    if (sampleObserver) {
+        PathPoint observed = restingPathPoint();
+        observed.x = target.x;
+        observed.y = target.y;
+        observed.z = target.z;
+        observed.c = mode == 1 ? value : 0;
+        observed.f = speed;
+        sampleObserver->onSample(observed);
+    }
+}
+
 QorControlAxis* QorControl::leadingAxis() const {
     QorControlAxis* lead = nullptr;
     for (int i : {kAxisX, kAxisY, kAxisZ}) {
@@ -156,15 +174,7 @@ bool QorControl::outputSample3D(const point3d& target, double speed, bool contin
     if (length < kShortestSample) {
         return true;
     }
-    if (sampleObserver) {
-        PathPoint observed = restingPathPoint();
-        observed.x = target.x;
-        observed.y = target.y;
-        observed.z = target.z;
-        observed.c = mode == 1 ? value : 0;
-        observed.f = speed;
-        sampleObserver->onSample(observed);
-    }
+    reportSample(target, speed, mode, value);
     if (!continuing) {
         ticksMark = clock.now();
         currentSpeed = startSpeed;

@@ -300,6 +300,17 @@ TEST(BusTick, MotionChecksPassSmoothMotionAndFlagOneJump) {
     EXPECT_EQ(flagged.endpointSteps.excess, 0);
 }
 
+// Moves start and end at rest: the default start and stop speeds are one tick's speed change away.
+TEST(BusTick, DefaultStartAndStopSpeedsLieWithinOneTickOfRest) {
+    FeedHarness h;
+    const QorControlFeed& feed = h.controller();
+    for (int i : {kAxisX, kAxisY}) {
+        const QorControlAxis& axis = *feed.axes[i];
+        EXPECT_LE(feed.startSpeed, axis.maxAcceleration / feed.tickRate) << axis.letter;
+        EXPECT_LE(feed.stopSpeed, axis.maxDeceleration / feed.tickRate) << axis.letter;
+    }
+}
+
 TEST(BusTick, TwelveChannelsGiveTenEntriesAndAxesBeyondAreDisabled) {
     testsupport::RecordingDriverOptions options = FeedHarness::busMachineOptions();
     options.axes = 12;
