@@ -258,7 +258,8 @@ class CncProgram {
     void handleComment(char* open);
     bool evaluateFunction(char** cursor, double* value);
     // The reader's steps.
-    void readLine();
+    // false when the line was passed over.
+    bool readLine();
     bool skipsLine();
     void readWord(char letter, char** cursor);
     void assignVariable(char** cursor);

@@ -53,8 +53,8 @@ void CncProgram::readFile(const char* file, const PathPoint* start) {
     block = CncBlock{};
     repeat_rereads = 0;
     while (fgets(line_buffer, kLineSize, f)) {
-        readLine();
-        if (repeat_target >= 0) {
+        // A line that was read, not passed over, and left a target armed the repetition.
+        if (readLine() && repeat_target >= 0) {
             curr.n = 0;
             rewind(f);
         }
@@ -72,22 +72,22 @@ void CncProgram::readFile(const char* file, const PathPoint* start) {
     reset();
 }
 
-void CncProgram::readLine() {
+bool CncProgram::readLine() {
     if (line_buffer[0] == '/') {
-        return;  // block delete
+        return false;  // block delete
     }
     if (program_number == 0 && (line_buffer[0] == 'P' || line_buffer[0] == 'p')) {
         if (line_buffer[0] == 'P') {
             const long number = strtol(line_buffer + 1, nullptr, 10);
             program_number = int(std::min<long>(std::max<long>(number, INT_MIN), INT_MAX));
         }
-        return;
+        return false;
     }
     if (auto_numbering) {
         ++curr.n;
     }
     if (repeat_target >= 0 && skipsLine()) {
-        return;
+        return false;
     }
     block.clearFlags();
     char* cursor = line_buffer;
@@ -105,6 +105,7 @@ void CncProgram::readLine() {
         }
     }
     translateBlock();
+    return true;
 }
 
 // While M201 skips towards its label, a line ends the skipping when it names a block at or after

@@ -41,7 +41,8 @@ void rotaryLimits(double tolerance, double limits[3]) {
 
 bool keeps(const PathPoint& k, const PathPoint& p, const PathPoint& q, double tolerance,
            const double limits[3]) {
-    if (anyUnset(p) || p.f != k.f || p.s != k.s) {
+    // After a point with an unset axis no distance can be measured: the point stays.
+    if (anyUnset(p) || anyUnset(k) || p.f != k.f || p.s != k.s) {
         return true;
     }
     const double steps[3] = {p.a - k.a, p.b - k.b, p.c - k.c};

@@ -8,6 +8,10 @@ namespace {
 
 class CncReducePath : public CncProgramTest {};
 
+bool same(double a, double b) {
+    return std::isnan(a) ? std::isnan(b) : a == b;
+}
+
 PathPoint withFeed(PathPoint p, double f) {
     p.f = f;
     return p;
@@ -72,6 +76,11 @@ TEST_F(CncReducePath, KeepsWhatTheMotionNeeds) {
          {point(0, 0, 0), point(1, 0, 0, 0.06 * rad), point(2, 0, 0)},
          {0, 2}},
         {"unset axis", 0.05, ' ', {point(0, 0, 0), point(1, 0, NAN), point(2, 0, 0)}, {0, 1, 2}},
+        {"after an unset start",
+         0.05,
+         ' ',
+         {point(NAN, NAN, 0), point(1, 0, 0), point(2, 0, 0), point(3, 0, 0)},
+         {0, 1, 3}},
         {"feed change",
          0.05,
          ' ',
@@ -86,8 +95,9 @@ TEST_F(CncReducePath, KeepsWhatTheMotionNeeds) {
         CncProgram::reducePath(&count, points.data(), c.tolerance);
         ASSERT_EQ(count, int(c.kept.size())) << c.name;
         for (int i = 0; i < count; ++i) {
-            EXPECT_EQ(points[size_t(i)].x, c.points[size_t(c.kept[size_t(i)])].x) << c.name << " " << i;
-            EXPECT_EQ(points[size_t(i)].y, c.points[size_t(c.kept[size_t(i)])].y) << c.name << " " << i;
+            const PathPoint& want = c.points[size_t(c.kept[size_t(i)])];
+            EXPECT_TRUE(same(points[size_t(i)].x, want.x) && same(points[size_t(i)].y, want.y))
+                << c.name << " " << i;
         }
     }
 }
