@@ -2,8 +2,10 @@
 #include <clocale>
 
 #include "converter/cnv_main.h"
+#include "converter/model/model_classes.h"
 
 int main(int argc, char** argv) {
+    cnvRegisterModelClasses();
     setlocale(LC_NUMERIC, "C");
     return cnvMain(argc, argv);
 }

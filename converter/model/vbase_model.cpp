@@ -7,13 +7,11 @@
 #include <unordered_set>
 
 #include "converter/model/list_walk.h"
+#include "converter/model/model_classes.h"
 #include "converter/model/vbase_part.h"
 #include "converter/model/vbase_scaled_part.h"
 #include "converter/polyline/stored_records.h"
 #include "converter/polyline/vproperty_table.h"
-
-storable_class VBaseModel::record("basemodel", &VBaseModel::create);
-storable_class VModel::record("model", &VModel::create);
 
 namespace {
 
@@ -79,11 +77,11 @@ storable* VModel::create() {
 }
 
 const storable_class& VBaseModel::get_class() const {
-    return record;
+    return modelClassRecords().basemodel;
 }
 
 const storable_class& VModel::get_class() const {
-    return record;
+    return modelClassRecords().model;
 }
 
 // A model without a reference leaves the entry out, so it reads back without one.

@@ -19,8 +19,6 @@ class VPropertyTable;
 
 class VBaseModel : public storable {
   public:
-    static storable_class record;  // "basemodel"
-
     char* reference = nullptr;  // owned
     double base_size = 0;
     int base_gradingsystem = 0;  // written, never read back
@@ -92,8 +90,6 @@ class VBaseModel : public storable {
 
 class VModel : public VBaseModel {
   public:
-    static storable_class record;  // "model"
-
     static storable* create();
     const storable_class& get_class() const override;
 

@@ -8,10 +8,8 @@
 #include <cstring>
 
 #include "converter/model/list_walk.h"
+#include "converter/model/model_classes.h"
 #include "converter/model/vbase_scaled_part.h"
-
-storable_class VBasePart::record("basepart", &VBasePart::create);
-storable_class VPart::record("part", &VPart::create);
 
 namespace {
 
@@ -65,11 +63,11 @@ storable* VPart::create() {
 }
 
 const storable_class& VBasePart::get_class() const {
-    return record;
+    return modelClassRecords().basepart;
 }
 
 const storable_class& VPart::get_class() const {
-    return record;
+    return modelClassRecords().part;
 }
 
 VBasePart* VBasePart::copyFrom(const VBasePart& other) {

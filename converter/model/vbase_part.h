@@ -21,8 +21,6 @@ class VBaseScaledPart;
 
 class VBasePart : public storable {
   public:
-    static storable_class record;  // "basepart"
-
     char* name = nullptr;  // owned
     char* type = nullptr;  // owned
     double mult = 1.0;
@@ -89,8 +87,6 @@ class VBasePart : public storable {
 
 class VPart : public VBasePart {
   public:
-    static storable_class record;  // "part"
-
     using VBasePart::VBasePart;
 
     static storable* create();

@@ -3,9 +3,7 @@
 
 #include <mutex>
 
-// Each record sits beside its class's get_class, so any program that makes one registers it.
-storable_class VBaseScaledPart::record("basescaledpart", &VBaseScaledPart::create);
-storable_class VScaledPart::record("scaledpart", &VScaledPart::create);
+#include "converter/model/model_classes.h"
 
 namespace {
 
@@ -72,11 +70,11 @@ storable* VScaledPart::create() {
 }
 
 const storable_class& VBaseScaledPart::get_class() const {
-    return record;
+    return modelClassRecords().basescaledpart;
 }
 
 const storable_class& VScaledPart::get_class() const {
-    return record;
+    return modelClassRecords().scaledpart;
 }
 
 // The stored form names the lines by id, so a copy made from it alone would share the source's

@@ -27,8 +27,6 @@ class VScaledPart;
 
 class VBaseScaledPart : public storable {
   public:
-    static storable_class record;  // "basescaledpart"
-
     double size = 0;
     mutable double area = -1.0;  // cache of getArea
     bool spare_flag = false;
@@ -137,8 +135,6 @@ class VBaseScaledPart : public storable {
 
 class VScaledPart : public VBaseScaledPart {
   public:
-    static storable_class record;  // "scaledpart"
-
     int64_t spare_ext1 = 0;
     int64_t spare_ext2 = 0;
 

@@ -1,5 +1,6 @@
 // The model record: reading and linking, searches, the key, offsets once only, scale, counted
 // references, mirrored twins, and files that lie.
+#include "converter/model/model_classes.h"
 #include "converter/model/vbase_model.h"
 #include "converter/model/vbase_part.h"
 #include "converter/model/vbase_scaled_part.h"
@@ -245,6 +246,24 @@ TEST(ModelRecord, HostileModelsLoadCleanly) {
     EXPECT_EQ(otherScaled->lines.count, 0);
     delete model;
     EXPECT_EQ(g_storable_objects().count, live);
+}
+
+}  // namespace
+
+namespace {
+
+// kelvane reads models only from files, so every class must be registered by the one call.
+TEST(ModelRecord, OneCallRegistersEveryClassOfTheModelFiles) {
+    cnvRegisterModelClasses();
+    const char* names[] = {"basemodel", "basepart",   "basescaledpart", "model",
+                           "part",      "scaledpart", "polyline",       "property-table"};
+    for (const char* name : names) {
+        const storable_class* found = storable_class::find(name);
+        ASSERT_NE(found, nullptr) << name;
+        std::unique_ptr<storable> made(found->factory());
+        EXPECT_STREQ(made->get_class().name, name);
+    }
+    EXPECT_EQ(&modelClassRecords().part, storable_class::find("part"));
 }
 
 }  // namespace

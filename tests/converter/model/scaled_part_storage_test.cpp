@@ -1,5 +1,6 @@
 // The stored form of a scaled part, its normalisation after a load, round trips through a file,
 // the mirrored twin, and files that lie.
+#include "converter/model/model_classes.h"
 #include "converter/model/vbase_part.h"
 #include "converter/model/vbase_scaled_part.h"
 #include "persistence/storable_libxml_file.h"
@@ -117,7 +118,7 @@ TEST(ScaledPartStorage, TheIdentKeepsTheIdOfTheFile) {
     std::unique_ptr<storable> made;
     {
         OffsetDuringRead offset;
-        made.reset(storable_class::create(&VScaledPart::record, 12));
+        made.reset(storable_class::create(&modelClassRecords().scaledpart, 12));
         storable_attr_list attributes;
         made->read_attributes(attributes);
     }
