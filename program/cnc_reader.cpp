@@ -211,9 +211,10 @@ void CncProgram::addProgramEnd() {
     addMoveTo(last, 10000, false);
 }
 
+// Block numbers compare unsigned, so a negative label lies beyond every block.
 CtrlAction* CncProgram::findActionByBlock(int label) const {
     for (const auto& action : actions) {
-        if (action->N >= label) {
+        if (unsigned(action->N) >= unsigned(label)) {
             return action.get();
         }
     }
