@@ -86,4 +86,24 @@ class VCnvPolyline : public VPolyline {
     // Reverses the line when bringing the angle from its first to its last point, plus offset, into
     // lo to hi takes an odd number of half turns. A range of a full turn changes nothing.
     void orientDirection(double lo, double hi, double offset);
+
+    // Point and line tests in the plane (vcnv_polyline_queries.cpp); closure by isClosed. Declared
+    // again here with their own meanings, distanceToPoint and containsPolyline hide VPolyline's.
+    // q lies on a segment (the closing one first when closed): collinear within 1e-6 of twice the
+    // triangle's area and between the ends. A segment without plane length holds only a point
+    // coinciding with its end.
+    bool pointOnLine(const point3d& q) const;
+    // Closed, and every point of other inside (even-odd) or on this line; true for an empty other.
+    bool containsPolyline(const VCnvPolyline& other) const;
+    // Even-odd containment; with firstLoopOnly and more than 3 points, against the loop that the
+    // first self-crossing closes, when there is one.
+    bool containsPoint(const point3d& p, bool firstLoopOnly) const;
+    // Smallest plane distance to a segment (the closing segment not added); the largest double
+    // without points.
+    double distanceToPoint(const point3d& p) const;
+    // Plane path length from the first point to the end of the segment nearest p, the first of
+    // equally near ones; the largest double without points, the distance to a lone point.
+    double lengthToNearestSegment(const point3d& p) const;
+    // all: every point in the box (true without points); else some point is. Borders count, z not.
+    bool insideBox(const point3d& minimum, const point3d& maximum, bool all) const;
 };
