@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "converter/model/model_support.h"
 #include "converter/model/vbase_part.h"
 #include "converter/model/vbase_scaled_part.h"
 #include "converter/polyline/stored_records.h"
@@ -172,9 +173,7 @@ void VBasePart::read_attributes(storable_attr_list& attributes) {
 // An id naming no object, or an object that is no scaled part, is left out with a message.
 void VBasePart::resolve_pointers() {
     for (int stored : stored_scaled_ids_) {
-        storable* object = storable::pointer_holding_id(stored);
-        storable::resolve_pointer(&object);
-        if (auto* scaled = dynamic_cast<VBaseScaledPart*>(object)) {
+        if (auto* scaled = resolveStoredAs<VBaseScaledPart>(stored)) {
             scaled_parts.append(scaled);
         } else {
             fprintf(stderr, "FAILED restore connection to parts!\n");

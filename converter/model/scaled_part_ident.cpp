@@ -1,4 +1,5 @@
 #include "converter/model/scaled_part_ident.h"
+#include "converter/model/model_support.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -7,12 +8,6 @@
 namespace {
 
 constexpr double kSizeTolerance = 1e-6;
-
-void replaceText(char*& field, const char* text) {
-    char* copy = text ? strdup(text) : nullptr;
-    free(field);
-    field = copy;
-}
 
 }  // namespace
 
@@ -37,11 +32,11 @@ ScaledPartIdent::~ScaledPartIdent() {
 }
 
 void ScaledPartIdent::setPartName(const char* text) {
-    replaceText(part_name, text);
+    replaceOwnedText(part_name, text);
 }
 
 void ScaledPartIdent::setReference(const char* text) {
-    replaceText(reference, text);
+    replaceOwnedText(reference, text);
 }
 
 bool identsMatch(const ScaledPartIdent& a, const ScaledPartIdent& b) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "converter/model/list_walk.h"
+#include "converter/model/model_support.h"
 #include "converter/model/vbase_part.h"
 #include "converter/model/vbase_scaled_part.h"
 #include "converter/polyline/convex_hull.h"
@@ -21,15 +22,6 @@ constexpr uint32_t kOutlineLayer = 5;
 // generator.
 double entropyFactor() {
     return (rand() % 32768) / 32767.0;
-}
-
-// The live object of id (shifted by the read's offset) when it is a T; null otherwise, so a file
-// that names an object of another class cannot make a line or a part of it.
-template <class T>
-T* resolveStored(int id) {
-    storable* object = storable::pointer_holding_id(id);
-    storable::resolve_pointer(&object);
-    return dynamic_cast<T*>(object);
 }
 
 point3d mirroredInX(const point3d& p) {
@@ -86,14 +78,14 @@ void VBaseScaledPart::read_attributes(storable_attr_list& attributes) {
 
 void VBaseScaledPart::resolve_pointers() {
     if (stored_parent_id_ != 0) {
-        parent = resolveStored<VBasePart>(stored_parent_id_);
+        parent = resolveStoredAs<VBasePart>(stored_parent_id_);
         if (!parent) {
             fprintf(stderr, "FAILED restore connection to parent!\n");
         }
         stored_parent_id_ = 0;
     }
     for (int stored : stored_line_ids_) {
-        if (VPolyline* line = resolveStored<VPolyline>(stored)) {
+        if (VPolyline* line = resolveStoredAs<VPolyline>(stored)) {
             lines.append(line);
         } else {
             fprintf(stderr, "FAILED restore connection to line!\n");

@@ -8,6 +8,7 @@
 
 #include "converter/model/list_walk.h"
 #include "converter/model/model_classes.h"
+#include "converter/model/model_support.h"
 #include "converter/model/vbase_part.h"
 #include "converter/model/vbase_scaled_part.h"
 #include "converter/polyline/stored_records.h"
@@ -16,20 +17,6 @@
 namespace {
 
 constexpr double kLeastOffset = 1e-6;
-
-void replaceText(char*& field, const char* text) {
-    char* copy = text ? strdup(text) : nullptr;
-    free(field);
-    field = copy;
-}
-
-// The live object of a stored id when it is a T, else null.
-template <class T>
-T* resolveStored(int id) {
-    storable* object = storable::pointer_holding_id(id);
-    storable::resolve_pointer(&object);
-    return dynamic_cast<T*>(object);
-}
 
 // Removes from list every element already in seen (adding the others), so that no two owners
 // delete one object. Answers whether anything went.
@@ -105,7 +92,7 @@ std::unique_ptr<storable_attr_list> VBaseModel::write_attributes() const {
 // Only the "part" records the file holds are visited, whatever "nparts" claims.
 void VBaseModel::read_attributes(storable_attr_list& attributes) {
     const char* text = nullptr;
-    replaceText(reference, attributes.get_string("reference", &text) ? text : nullptr);
+    replaceOwnedText(reference, attributes.get_string("reference", &text) ? text : nullptr);
     int count = 0;
     attributes.get_int("nparts", &count);
     attributes.get_double("base_size", &base_size);
@@ -124,14 +111,14 @@ void VBaseModel::read_attributes(storable_attr_list& attributes) {
 // Ids naming no object, or an object of another class, are dropped.
 void VBaseModel::resolve_pointers() {
     if (stored_props_id_ != 0) {
-        props = resolveStored<VPropertyTable>(stored_props_id_);
+        props = resolveStoredAs<VPropertyTable>(stored_props_id_);
         if (props) {
             ++props->use_count;
         }
         stored_props_id_ = 0;
     }
     for (int stored : stored_part_ids_) {
-        if (VBasePart* part = resolveStored<VBasePart>(stored)) {
+        if (VBasePart* part = resolveStoredAs<VBasePart>(stored)) {
             part->base_size = base_size;
             part->model = this;
             parts.append(part);
@@ -174,7 +161,7 @@ VBasePart* VBaseModel::findPart(const char* name) {
 }
 
 void VBaseModel::setReference(const char* text) {
-    replaceText(reference, text);
+    replaceOwnedText(reference, text);
 }
 
 void VBaseModel::setKey(int value) {
@@ -233,7 +220,7 @@ void VBaseModel::setScale(double factor) {
 }
 
 void VBaseModel::setAuxText(const char* text) {
-    replaceText(aux_text, text);
+    replaceOwnedText(aux_text, text);
 }
 
 int VBaseModel::compareReference(const VBaseModel& other) const {

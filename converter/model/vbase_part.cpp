@@ -9,22 +9,13 @@
 
 #include "converter/model/list_walk.h"
 #include "converter/model/model_classes.h"
+#include "converter/model/model_support.h"
 #include "converter/model/vbase_scaled_part.h"
 
 namespace {
 
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kOriginTolerance = 1e-6;
-
-char* copyOf(const char* text) {
-    return text ? strdup(text) : nullptr;
-}
-
-void replaceText(char*& field, const char* text) {
-    char* copy = copyOf(text);
-    free(field);
-    field = copy;
-}
 
 point3d* copyOf(const point3d* entry) {
     return entry ? new point3d(*entry) : nullptr;
@@ -71,10 +62,10 @@ const storable_class& VPart::get_class() const {
 }
 
 VBasePart* VBasePart::copyFrom(const VBasePart& other) {
-    replaceText(name, other.name);
-    replaceText(type, other.type);
-    replaceText(custom, other.custom);
-    replaceText(custom2, other.custom2);
+    replaceOwnedText(name, other.name);
+    replaceOwnedText(type, other.type);
+    replaceOwnedText(custom, other.custom);
+    replaceOwnedText(custom2, other.custom2);
     mult = other.mult;
     parity = other.parity;
     mirrored = other.mirrored;
@@ -136,7 +127,7 @@ void VBasePart::setName(const char* text) {
 }
 
 void VBasePart::setType(const char* text) {
-    replaceText(type, text);
+    replaceOwnedText(type, text);
 }
 
 point3d* VBasePart::setRotation(const point3d& point, int index) {

@@ -237,6 +237,10 @@ TEST(ModelRecord, HostileModelsLoadCleanly) {
     stored.add_pointer("part", part, 1);
     stored.add_pointer("part", scaled, 2);
     stored.add_pointer("part", second, 1999999999);
+    {
+        VPart gone;
+        stored.add_pointer("part", &gone, 3);
+    }
     stored.add_pointer("props", line);
     model->read_attributes(stored);
     load(*model);
