@@ -12,6 +12,7 @@
 #include "converter/cnv_command_line.h"
 #include "converter/cnv_globals.h"
 #include "converter/cnv_prefs.h"
+#include "converter/cutfile_writer.h"
 #include "converter/dxf_document.h"
 #include "converter/hpgl_reader.h"
 #include "converter/hpgl_writer.h"
@@ -49,11 +50,13 @@ void copyInputToOutput(const std::string& input, const std::string& output) {
     platform::copyFile(input, output);
 }
 
-// The parts as an HPGL plot, or a copy of the input when there are none.
+// The parts as a cut job or an HPGL plot, or a copy of the input when there are none.
 void writeOutput(const std::string& input, const std::string& output) {
     if (g_cnv_parts.count == 0) {
         copyInputToOutput(input, output);
-    } else if (!g_cnv_prefs->xml_output) {
+    } else if (g_cnv_prefs->xml_output) {
+        cnvWriteCutfile(output, g_cnv_parts);
+    } else {
         cnvWriteHpglFile(output, g_cnv_parts);
     }
 }
