@@ -6,6 +6,9 @@
 
 #include <vector>
 
+// The most points an arc ever leaves in a buffer, whatever room the buffer has.
+constexpr int kArcBufferLimit = 65536;
+
 struct PointList {
     int count = 0;
     std::vector<point3d> points;
@@ -23,6 +26,15 @@ struct PointList {
     // Joins the other list to this one at their nearest ends (reversing as needed) when those lie
     // within maxDistance; a shared end point is kept once. false, nothing changed, otherwise.
     bool joinNearestEnds(const PointList& other, double maxDistance);
+
+    // Appends the points of a circular arc that starts at the last point. plane 0 turns in XY about
+    // +Z, 1 in XZ about +Y, 2 in YZ about +X; a positive angle (radians) turns counter-clockwise about
+    // that normal, and the coordinate along the normal walks linearly to the end point's, so helices
+    // come out too. The steps are 0.05 rad, finer for radii above 25 and 100 mm, at least 8 per arc.
+    // Nothing is appended to an empty buffer, about a centre within 1e-6 mm of the start in the
+    // plane, or for an angle that is no number; an angle of 0 appends only the end. Points never go
+    // past the buffer's room (nor past kArcBufferLimit). false when nothing was appended.
+    bool appendArc(const point3d& centre, double angle, const point3d& end, int plane);
 };
 
 // Appends a point, growing the buffer in steps of 32 points when it is full.

@@ -3,7 +3,7 @@
 #include "config/axis_calibration.h"
 #include "geometry/point_list.h"
 #include "geometry/polyline_geometry.h"
-#include "jobs/spline_resample.h"
+#include "geometry/spline_resample.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "jobs/arc_points.h"
-#include "tests/jobs/reference_points.h"
+#include "geometry/point_list.h"
+#include "tests/geometry/reference_points.h"
 
 #include <gtest/gtest.h>
 
@@ -36,10 +36,10 @@ const ArcCase kArcs[] = {
 };
 
 TEST(JobArc, PointsMatchTheReferenceTable) {
-    const auto reference = jobtesting::readReferencePoints("arc_reference.csv");
+    const auto reference = geometrytesting::readReferencePoints("arc_reference.csv");
     for (const ArcCase& c : kArcs) {
         PointList list = startingAt(c.start);
-        EXPECT_TRUE(appendArc(list, c.centre, c.angle, c.end, c.plane)) << c.name;
+        EXPECT_TRUE(list.appendArc(c.centre, c.angle, c.end, c.plane)) << c.name;
         const std::vector<point3d>& expected = reference.at(c.name);
         ASSERT_EQ(list.count - 1, c.appended) << c.name;
         ASSERT_EQ(int(expected.size()), c.appended) << c.name;
@@ -63,7 +63,7 @@ TEST(JobArc, StepsFollowTheRadius) {
                  {150, 0.3, 0.005, 59}};
     for (const auto& c : cases) {
         PointList list = startingAt({c.radius, 0, 0});
-        appendArc(list, {0, 0, 0}, c.angle, {0, 0, 0}, 0);
+        list.appendArc({0, 0, 0}, c.angle, {0, 0, 0}, 0);
         ASSERT_EQ(list.count, c.intermediate + 2) << c.radius << " " << c.angle;
         for (int i = 1; i <= c.intermediate; ++i) {
             const double turned = std::atan2(list.points[i].y, list.points[i].x);
@@ -88,24 +88,24 @@ TEST(JobArc, NothingToTurnAppendsNothing) {
                  {"unknown plane", {0, 0, 0}, 1.0, 3}};
     for (const auto& c : cases) {
         PointList list = startingAt({10, 0, 0});
-        EXPECT_FALSE(appendArc(list, c.centre, c.angle, {0, 0, 0}, c.plane)) << c.what;
+        EXPECT_FALSE(list.appendArc(c.centre, c.angle, {0, 0, 0}, c.plane)) << c.what;
         EXPECT_EQ(list.count, 1) << c.what;
     }
     PointList empty(10);
     empty.count = 0;
-    EXPECT_FALSE(appendArc(empty, {0, 0, 0}, 1.0, {0, 0, 0}, 0));
+    EXPECT_FALSE(empty.appendArc({0, 0, 0}, 1.0, {0, 0, 0}, 0));
     EXPECT_EQ(empty.count, 0);
 }
 
 // A buffer smaller than the arc keeps what fits; a huge angle fills the buffer and stops.
 TEST(JobArc, ArcsStopAtTheBuffersRoom) {
     PointList small = startingAt({10, 0, 0}, 5);
-    EXPECT_TRUE(appendArc(small, {0, 0, 0}, -2 * M_PI, {0, 0, 0}, 0));
+    EXPECT_TRUE(small.appendArc({0, 0, 0}, -2 * M_PI, {0, 0, 0}, 0));
     EXPECT_EQ(small.count, 5);
     EXPECT_NEAR(small.points[4].y, 10 * std::sin(-4 * 0.05), 1e-12);
 
     PointList large = startingAt({10, 0, 0}, kArcBufferLimit + 100);
-    EXPECT_TRUE(appendArc(large, {0, 0, 0}, 1e12, {0, 0, 0}, 0));
+    EXPECT_TRUE(large.appendArc({0, 0, 0}, 1e12, {0, 0, 0}, 0));
     EXPECT_EQ(large.count, kArcBufferLimit);
 }
 

@@ -1,5 +1,5 @@
-#include "jobs/spline_resample.h"
-#include "tests/jobs/reference_points.h"
+#include "geometry/spline_resample.h"
+#include "tests/geometry/reference_points.h"
 #include "tests/support/control/allocation_counter.h"
 #include "tests/support/control/scoped_log.h"
 
@@ -142,7 +142,7 @@ TEST(SplineResample, TheCurvePassesThroughEveryPoint) {
 }
 
 TEST(SplineResample, C2MatchesTheReferenceSplines) {
-    const auto reference = jobtesting::readReferencePoints("spline_reference.csv");
+    const auto reference = geometrytesting::readReferencePoints("spline_reference.csv");
     struct {
         const char* name;
         Points points;

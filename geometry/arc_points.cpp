@@ -1,4 +1,5 @@
-#include "jobs/arc_points.h"
+// Arcs in the three principal planes, appended to a point buffer.
+#include "geometry/point_list.h"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,8 @@ void segmentsFor(double angle, double radius, double& segments, double& step) {
 
 }  // namespace
 
-bool appendArc(PointList& list, const point3d& centre, double angle, const point3d& end, int plane) {
+bool PointList::appendArc(const point3d& centre, double angle, const point3d& end, int plane) {
+    PointList& list = *this;
     if (list.count < 1 || plane < 0 || plane > 2 || !std::isfinite(angle)) {
         return false;
     }

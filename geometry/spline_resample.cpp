@@ -1,4 +1,4 @@
-#include "jobs/spline_resample.h"
+#include "geometry/spline_resample.h"
 
 #include "geometry/polyline_geometry.h"
 #include "platform/program_log.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace jobtesting {
+namespace geometrytesting {
 
 inline std::map<std::string, std::vector<point3d>> readReferencePoints(const std::string& file) {
     std::string folder = __FILE__;
@@ -31,4 +31,4 @@ inline std::map<std::string, std::vector<point3d>> readReferencePoints(const std
     return cases;
 }
 
-}  // namespace jobtesting
+}  // namespace geometrytesting
