@@ -259,8 +259,14 @@ bool sameText(const T (&a)[N], const T (&b)[N]) {
                       [](const T& x, const T& y) { return sameText(x, y); });
 }
 
+// One plain comparison per key and one expectation at the end: an expectation per key makes this
+// file take minutes to compile under the sanitizers.
 void expectSameTexts(const QorControlPrefs& a, const QorControlPrefs& b, const std::string& what) {
-#define PREF(type, key, default_value) EXPECT_TRUE(sameText(a.key, b.key)) << #key << ", " << what;
+    std::string differing;
+#define PREF(type, key, default_value) \
+    if (!sameText(a.key, b.key)) {     \
+        differing += #key " ";         \
+    }
 #define PREF_ARRAY(type, key, first, last, default_value) PREF(type, key, default_value)
 #define PREF_BROADCAST(type, key, last, default_value) PREF(type, key, default_value)
 #define PREF_GROUP(count)
@@ -271,6 +277,7 @@ void expectSameTexts(const QorControlPrefs& a, const QorControlPrefs& b, const s
 #define PREF_EACH_USAGE_TIME(count, key)
 #define PREF_FALLBACK(key, indexed_key)
 #include "config/prefs_keys.def"
+    EXPECT_EQ(differing, "") << what;
 }
 
 void expectSameTexts(const ToolBoxTable& a, const ToolBoxTable& b, const std::string& what) {
