@@ -18,6 +18,7 @@
 #include <string>
 
 class CncProgram;
+class QorControl;
 
 enum JobState { kJobEmpty = 0, kJobReady, kJobExecuting, kJobError, kJobDone };
 
@@ -55,6 +56,37 @@ class Job {
     bool usesAxisA() const { return usesAxis(0); }
     bool usesAxisB() const { return usesAxis(1); }
     bool usesAxisC() const { return usesAxis(2); }
+    // The program's extents for a program job; otherwise the cached box of the cut list, computed
+    // when not yet known.
+    void boundingBox(point3d& minimum, point3d& maximum);
+    // The first cut line with the id, or none; its done mark (false without one).
+    Polyline* findPolyline(int id) const;
+    bool isPolylineDone(int id) const;
+    // The program's values for a program job, else the job's own.
+    const char* materialTypeName() const;
+    int measurePointCount() const;
+    int sessionId() const;
+    // The cut line nearest p in X/Y, nearer than 10; the earlier one on equal distances.
+    Polyline* polylineNear(const point3d& p) const;
+    // Restarts at the line picked at p: the lines before it are done, and the length up to the end
+    // of the picked segment is skipped when the run resumes. Nothing happens when no line is near.
+    void startFromPolylineAt(const point3d& p);
+    // Moves every line by the change of its work offset's origin since previous (indexed 0 to 6);
+    // a program job reads its file again.
+    void applyWorkOrigins(const point3d previous[7]);
+    // 0 when everything lies within the machine limits, else the tool of the first line found outside
+    // (its box moved by the tool's head offset); 100 for a program job that leaves them.
+    int checkMachineLimits(const QorControl& controller);
+    // Joins second onto the end of first, forwards or turned round, with a bridge between; false
+    // when the gap or the angles do not allow it.
+    bool chainPolylines(Polyline& first, const Polyline& second);
+    // Joins the consecutive open lines of the tool in the list; joined lines are removed and deleted.
+    void chainToolPolylines(int tool, PolylineArray& list);
+    // Reorders a list of three lines or more for short travel from start, tool by tool, and gives
+    // the ids in the new order; the list ends sorted by cut phase.
+    void cuttingOrder(PolylineArray& list, const point3d& start);
+    // The operator's sort: the cutting order when asked for, then the tool order of the preferences.
+    void sortPolylines();
     // Hands the event to the installed reporter, unless the job is marked not to report, is a
     // simulation, or the controller is simulating.
     void reportStatus(JobEvent event, QorControl* controller, int cause);

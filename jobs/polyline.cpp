@@ -91,12 +91,32 @@ void Polyline::mirrorX(const point3d& p) {
     transform(mirror);
 }
 
+void Polyline::rotate(const point3d& centre, double degrees) {
+    const double a = degrees * 3.141592653589793 / 180;
+    Matrix4 toOrigin = Matrix4::identity(), turn = Matrix4::identity(), back = Matrix4::identity();
+    toOrigin.m[3][0] = -centre.x;
+    toOrigin.m[3][1] = -centre.y;
+    toOrigin.m[3][2] = -centre.z;
+    back.m[3][0] = centre.x;
+    back.m[3][1] = centre.y;
+    back.m[3][2] = centre.z;
+    turn.m[0][0] = std::cos(a);
+    turn.m[0][1] = -std::sin(a);
+    turn.m[1][0] = std::sin(a);
+    turn.m[1][1] = std::cos(a);
+    Matrix4 turned, whole;
+    toOrigin.multiply(turned, turn);
+    turned.multiply(whole, back);
+    transform(whole);
+}
+
 void Polyline::reverse() {
     std::reverse(points.begin(), points.begin() + n_points);
 }
 
 void Polyline::boundingBox(point3d& minimum, point3d& maximum) const {
     if (n_points < 1) {
+        minimum = maximum = point3d{};
         return;
     }
     minimum = maximum = points[0];
@@ -108,18 +128,38 @@ void Polyline::boundingBox(point3d& minimum, point3d& maximum) const {
     }
 }
 
-double Polyline::signedArea(bool firstLoopOnly) const {
-    if (firstLoopOnly && n_points > 3) {
-        point3d crossing;
-        for (int j = 2; j + 2 <= n_points; ++j) {
-            for (int i = n_points - 1; i > j; --i) {
-                if (intersectSegments(points[j - 2], points[j - 1], points[i - 1], points[i], crossing)) {
-                    return polygonArea(i - j + 1, &points[j - 1]);
-                }
+void Polyline::firstLoop(int& start, int& count) const {
+    start = 0;
+    count = n_points;
+    if (n_points <= 3) {
+        return;
+    }
+    point3d crossing;
+    for (int j = 2; j + 2 <= n_points; ++j) {
+        for (int i = n_points - 1; i > j; --i) {
+            if (intersectSegments(points[j - 2], points[j - 1], points[i - 1], points[i], crossing)) {
+                start = j - 1;
+                count = i - j + 1;
+                return;
             }
         }
     }
-    return polygonArea(n_points, points.data());
+}
+
+double Polyline::signedArea(bool firstLoopOnly) const {
+    int start = 0, count = n_points;
+    if (firstLoopOnly) {
+        firstLoop(start, count);
+    }
+    return polygonArea(count, points.data() + start);
+}
+
+bool Polyline::containsPoint(const point3d& p, bool firstLoopOnly) const {
+    int start = 0, count = n_points;
+    if (firstLoopOnly) {
+        firstLoop(start, count);
+    }
+    return pointInPolygon(p, count, points.data() + start);
 }
 
 bool isClosedPolyline(const Polyline& polyline) {

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "geometry/matrix4.h"
+#include "jobs/crossing.h"
+#include "persistence/col_array.h"
 #include "persistence/point3d.h"
 
 #include <limits>
@@ -21,7 +23,7 @@ struct Polyline {
     int comp_side = 0;            // -1 left, 0 none, +1 right
     int work_offset = 0;          // 0 to 6; 1 to 6 are the six work coordinate systems
     int n_pass = 1;
-    double length = 0;  // cached 3-D length (mm); 0 until computed
+    double cached_length = 0;  // 3-D length (mm); 0 until computed
     bool disabled = false;
     int cut_phase = 1;
     int part_id = -1;
@@ -53,14 +55,46 @@ struct Polyline {
     void translate(const point3d& delta);
     // Mirrors about the vertical line through p: x becomes 2 p.x - x.
     void mirrorX(const point3d& p);
+    // Turns the points about the centre by the angle (degrees), clockwise for a positive angle with
+    // y up: (1, 0) by 90 about the origin goes to (0, -1).
+    void rotate(const point3d& centre, double degrees);
+    // The first point becomes the last.
     void reverse();
-    // Componentwise least and greatest of the points; nothing is written without points.
+    // Componentwise least and greatest of the points; both all zeros without points.
     void boundingBox(point3d& minimum, point3d& maximum) const;
+    // The sum of the 3-D segment lengths, kept in cached_length; a positive cached value is answered
+    // unless recompute is asked.
+    double length(bool recompute = false);
+    // The X/Y distance along the line to a point on the segment that ends at vertex k; segment 0 is
+    // the closing one of a closed line.
+    double lengthAlongTo(int k, const point3d& p) const;
+    // The X/Y length up to the end of the segment nearest to p (the first on ties); the distance to
+    // a single point; the largest double without points.
+    double lengthToNearestSegment(const point3d& p) const;
+    // The smallest X/Y distance from p to the line; the largest double without points.
+    double distanceTo(const point3d& p) const;
     // Signed area of the points as one ring, positive counter-clockwise. With firstLoopOnly a line
     // that crosses itself counts only its first loop: from the end of the earliest segment that a
     // later one crosses (the latest such one) to the start of that later segment. Segments that
     // share an end point count as crossing.
     double signedArea(bool firstLoopOnly = false) const;
+    // Even-odd containment in X/Y, against all points or the first loop as signedArea finds it.
+    bool containsPoint(const point3d& p, bool firstLoopOnly = false) const;
+    // A closed line holding every point of the other.
+    bool containsPolyline(const Polyline& other) const;
+    // Whether a point of the other lies inside; an open line counts only when it nearly closes (at
+    // least 3 points, the gap between its ends at most a third of its length).
+    bool containsAnyPointOf(const Polyline& other);
+    // The crossings with the other lines of the list, nearest along this line first. Crossings on
+    // a segment's end vertex are left to the segment that starts there.
+    CrossingList intersectionsWith(const col_array<Polyline>& list) const;
+    // Fills a closed outline with lines along X, spacing apart and running back and forth; the
+    // lines are new and the caller's. Nothing for an open line or a spacing of 1e-6 or less.
+    void hatch(col_array<Polyline>& result, double spacing) const;
+
+  private:
+    // The points of the first loop of a line that crosses itself, or all points.
+    void firstLoop(int& start, int& count) const;
 };
 
 bool isClosedPolyline(const Polyline& polyline);

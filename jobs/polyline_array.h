@@ -14,6 +14,13 @@ class PolylineArray : public col_array<Polyline> {
     // The item at the cursor, then the cursor moves on by one, from the last item to the first. An
     // unset cursor starts at the first item.
     Polyline* next();
+    // The cursor is on the last slot; false when empty.
+    bool isCursorAtLast() const { return count && col_array_base::current == last_slot(); }
+    // The cursor's slot, 0 when unset; the cursor onto slot i (below count).
+    unsigned cursorIndex() const {
+        return col_array_base::current ? unsigned(col_array_base::current - items) : 0;
+    }
+    void setCursor(unsigned i) { col_array_base::current = items + i; }
 
     // f(polyline) for each item, one full walk round the ring.
     template <class F>
@@ -28,7 +35,11 @@ struct JobPage;
 
 // The pages of a job; the cursor is the current page. Clearing and destroying leave the pages alone:
 // the job deletes them.
-class JobPageList : public col_list<JobPage> {};
+class JobPageList : public col_list<JobPage> {
+  public:
+    // The page at the cursor; none when there are no pages.
+    JobPage* currentPage() const { return current ? data_of(current) : nullptr; }
+};
 
 // One page of a paged or roll-fed job. The page owns its polylines; the job deletes them.
 struct JobPage {
