@@ -82,6 +82,8 @@ class QorControlAxis : public AxisFields {
     // torques, row 1 giving the base torque. A base torque of 0 or less is logged and leaves the table
     // as it was.
     void setupSpeedTorqueTable(const double* rpm, const double* torque);
+    // The torque-weighted gain per step at axis speed u, from speedTorqueTable.
+    double torqueFactor(double u) const;
 
     QorControlAxis* gantrySlave = nullptr;  // owned by the controller
 };

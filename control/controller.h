@@ -29,6 +29,7 @@
 #include <vector>
 
 class QorControlPrefs;
+struct LinePlan;
 
 // The order of the controller's ten axes.
 enum ControlAxisIndex { kAxisX, kAxisY, kAxisZ, kAxisA, kAxisB, kAxisC, kAxisX2, kAxisY2, kAxisZ2, kAxisC2 };
@@ -214,6 +215,27 @@ class QorControl {
     double normalizeCAngle(double angle);
     double clampZ(double z);
 
+    // The planners' speed limits per point and their look-ahead (speed_profile.cpp). curvatureSpeeds
+    // answers in a buffer of its own that the next call overwrites.
+    double* curvatureSpeeds(int n, const point3d* points, const SplineCubic* cx, const SplineCubic* cy,
+                            const SplineCubic* cz, double v, bool work);
+    void limitSpeedsForCAxis(int n, const point3d* points, const SplineCubic* cx, const SplineCubic* cy,
+                             const SplineCubic* cz, double* speeds);
+    // cvals: a C angle per point, or none; used only with C enabled.
+    void applySpeedProfile(int n, const point3d* points, const double* cvals, double* speeds,
+                           bool conservative);
+    void smoothSpeeds(int n, const point3d* points, double* speeds);
+    // Lowers each bend's F by the radius it suggests.
+    void limitCornerSpeeds(int n, PathPoint* points);
+    // The selected channel's spindle current when the samples now planned run.
+    double forecastSpindleCurrent();
+
+    // The straight move of X, Y, Z to target at speed, C turning to angle on the way when orient is
+    // set (line_planner.cpp); a non-finite target or speed, or a speed of 0 or less, is refused.
+    void moveLine3D(const point3d& target, double speed, bool orient, double angle);
+    // The same to p's X and Y at the current Z.
+    void moveLineXY(const point3d& p, double speed, bool orient, double angle);
+
     // Run state.
     std::atomic<bool> running{false};
     std::atomic<bool> paused{false};
@@ -304,7 +326,8 @@ class QorControl {
     double radialAdjustment = 0;
     double blendSegmentLength = 0;
     PathGeometryBuffers pathBuffers;
-    OutputFilter filter;  // the moving average of outputFiltered
+    std::vector<double> curvatureSpeedBuffer;  // curvatureSpeeds' answer
+    OutputFilter filter;                       // the moving average of outputFiltered
     PathPoint lastCommandedPoint = restingPathPoint();
     PlcAxisRequest plcAxisRequest{'1', -1, 0.001, -1, -1};
     double jogRotationStep = 1.0;  // degrees
@@ -409,6 +432,17 @@ class QorControl {
     void setupVirtualInputs(const QorControlPrefs& prefs);
 
   private:
+    // The speed reachable at the end of the segment p, q (C angles cvals[i], cvals[i + 1]) from v.
+    double reachableSpeed(const point3d& p, const point3d& q, const double* cvals, int i, double v,
+                          bool braking, bool conservative) const;
+    // The line's samples from its points and profile; false when a stop ended them.
+    bool outputLineSamples(const LinePlan& plan);
+    // The line's points, speeds and angles; false for a move too short to make.
+    bool planLine(const point3d& target, double speed, bool orient, double angle, LinePlan& plan);
+    void setLineGuard(double speed, LinePlan& plan);
+    // The move handed to the six-axis planner as a path of two points.
+    void moveLineAsPath(const point3d& target, double speed, bool orient, double angle);
+
     // The pulse output's steps: the leading axis of a sample, the time of one step, the wait for it
     // and the axis that steps next.
     QorControlAxis* leadingAxis() const;
