@@ -14,9 +14,9 @@
 
 namespace {
 
-// About 50 segments a part: every stroke of the nest cut at each vertex, shuffled again.
+// About 42 segments a part: every stroke of the nest cut at each vertex, shuffled again.
 std::vector<NestStroke> segments(int wanted) {
-    const Nest nest = NestGenerator(5).make(wanted / 50);
+    const Nest nest = NestGenerator(5).make(wanted / 42);
     std::vector<NestStroke> cut;
     for (const NestStroke& stroke : nest.strokes) {
         for (size_t i = 0; i + 1 < stroke.points.size(); ++i) {
