@@ -85,6 +85,17 @@ class Job {
     // Reorders a list of three lines or more for short travel from start, tool by tool, and gives
     // the ids in the new order; the list ends sorted by cut phase.
     void cuttingOrder(PolylineArray& list, const point3d& start);
+    // Brings a freshly read job into machine coordinates and cutting order: the cut list with the
+    // contours, then every further page from alternating start points.
+    void normalizeAfterLoad();
+    // One list: calibration, table rotation and mirrors, ids, the machine offset, lengths, the tool
+    // order, the optional cutting order and reversal, and the joining of laser paths.
+    void normalizePolylines(PolylineArray& list, const point3d& start, bool withContours);
+    // Appends the cut lines the rectangle between the corners selects: dragged to the right only
+    // those wholly inside, dragged to the left every line it touches.
+    void polylinesInRect(PolylineArray& result, const point3d& corner1, const point3d& corner2) const;
+    // Inside an odd number of material contours; without contours, inside the job's box in X/Y.
+    bool isInsideMaterial(const point3d& p);
     // The operator's sort: the cutting order when asked for, then the tool order of the preferences.
     void sortPolylines();
     // Hands the event to the installed reporter, unless the job is marked not to report, is a

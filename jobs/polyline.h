@@ -78,6 +78,9 @@ struct Polyline {
     // later one crosses (the latest such one) to the start of that later segment. Segments that
     // share an end point count as crossing.
     double signedArea(bool firstLoopOnly = false) const;
+    // Window: every point within the rectangle in X/Y (also without points); crossing: some point
+    // within. The border counts as within.
+    bool inRect(const point3d& low, const point3d& high, bool window) const;
     // Even-odd containment in X/Y, against all points or the first loop as signedArea finds it.
     bool containsPoint(const point3d& p, bool firstLoopOnly = false) const;
     // A closed line holding every point of the other.

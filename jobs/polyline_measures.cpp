@@ -112,3 +112,14 @@ bool Polyline::containsAnyPointOf(const Polyline& other) {
     }
     return false;
 }
+
+bool Polyline::inRect(const point3d& low, const point3d& high, bool window) const {
+    for (int i = 0; i < n_points; ++i) {
+        const point3d& p = points[i];
+        const bool inside = p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y;
+        if (inside != window) {
+            return !window;
+        }
+    }
+    return window;
+}
