@@ -14,5 +14,6 @@ export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" PATH="$top/$bu
 
 echo "== kelvane samples/square.plt -> build/run/square_out.plt"
 "$top/$build/converter/kelvane" "$top/samples/square.plt" "$run/square_out.plt"
-echo "kelvane exited with status $?; it reads the strokes but builds no parts yet, so the output is a copy of the input."
+echo "kelvane exited with status $?: it joined the strokes into one part of 100 x 100 mm and wrote it as HPGL:"
+cat "$run/square_out.plt"
 echo "qorcontrol cannot run a job yet (see README.md)."
