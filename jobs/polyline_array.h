@@ -11,6 +11,9 @@ class PolylineArray : public col_array<Polyline> {
   public:
     // The item at the cursor; none when empty.
     Polyline* current() const { return count ? get_current() : nullptr; }
+    // The item in the first slot; the item n slots after the cursor, wrapping. None when empty.
+    Polyline* first() const { return count ? (*this)[0] : nullptr; }
+    Polyline* at(unsigned n) const { return count ? (*this)[(cursorIndex() + n) % count] : nullptr; }
     // The item at the cursor, then the cursor moves on by one, from the last item to the first. An
     // unset cursor starts at the first item.
     Polyline* next();
