@@ -29,12 +29,15 @@ struct LinePlan {
         return std::sqrt(std::max(0.0, a * a + (b * b - a * a) * t));
     }
 
-    // The planned speed trimmed: at most previous + rise, and no faster than what still stops, tick by
-    // tick with a change of fall, within remaining (v (v + fall) / (2 fall) ticks of distance); at
-    // least half the smaller change, so the walk always moves on.
+    // The planned speed trimmed: at most previous + rise, and no faster than what still stops within
+    // remaining when it falls by brake = fall / 2 a tick (v (v + brake) / (2 brake) ticks of distance).
+    // Braking at half the change leaves the last ticks room: the one that lands on the target neither
+    // drops by more than fall from the tick before nor leaves more than fall to rest. At least half the
+    // smaller change, so the walk always moves on.
     double guard(double planned, double previous, double remaining) const {
+        const double brake = fall / 2;
         const double stopping =
-            (std::sqrt(fall * fall + 8 * fall * std::max(0.0, remaining) / tick) - fall) / 2;
+            (std::sqrt(brake * brake + 8 * brake * std::max(0.0, remaining) / tick) - brake) / 2;
         const double speed = std::min({planned, previous + rise, stopping});
         return std::max(speed, std::min(rise, fall) / 2);
     }
