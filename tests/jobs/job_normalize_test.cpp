@@ -1,3 +1,4 @@
+#include "geometry/polyline_geometry.h"
 #include "jobs/job.h"
 #include "jobs/polyline_order.h"
 #include "tests/support/control/scoped_prefs.h"
@@ -202,6 +203,34 @@ TEST(CuttingOrder, OpenLinesTurnTowardsTheNextStart) {
                line({{200, 0, 0}, {200, 10, 0}})});
     job.cuttingOrder(job.polylines, {0, 0, 0});
     EXPECT_EQ(job.polylines[1]->points[0].y, 10) << "entered where the previous line ended";
+}
+
+// Whether the travel between the lines' first points crosses itself.
+bool travelCrosses(const PolylineArray& list) {
+    for (unsigned i = 0; i + 1 < list.count; ++i) {
+        for (unsigned j = i + 2; j + 1 < list.count; ++j) {
+            point3d at;
+            if (intersectSegments(list[i]->points[0], list[i + 1]->points[0], list[j]->points[0],
+                                  list[j + 1]->points[0], at)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST(CuttingOrder, AChainThatCrossesItselfComesOutUncrossed) {
+    for (bool nearestOnly : {true, false}) {
+        ScopedPrefs prefs;
+        prefs->optimize_nearest = nearestOnly;
+        Job job;
+        for (const point3d& p :
+             Points{{12, 11, 0}, {20, 8, 0}, {16, 0, 0}, {19, 1, 0}, {1, 11, 0}, {9, 20, 0}}) {
+            fill(job, {line({p})});
+        }
+        job.cuttingOrder(job.polylines, {0, 0, 0});
+        EXPECT_EQ(travelCrosses(job.polylines), nearestOnly) << "the plain chain crosses, the order does not";
+    }
 }
 
 // Random jobs, some lines of one point or none: the order is a permutation with fresh ids.
