@@ -37,7 +37,7 @@ double distance3d(const point3d& a, const point3d& b) {
 }
 
 double planeDistance(const point3d& a, const point3d& b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
 }
 
 point3d flatFirst(const Polyline* p) {
@@ -90,12 +90,16 @@ Order chain(PolylineArray& list, point3d current) {
 bool uncrossSweep(Order& order) {
     bool changed = false;
     const int n = int(order.size());
+    std::vector<point3d> starts(order.size());
+    for (int i = 0; i < n; ++i) {
+        starts[i] = flatFirst(order[i]);
+    }
     for (int a = 0; a + 3 <= n; ++a) {
         for (int j = a + 2; j + 1 < n && order[j + 1]->tool == order[a]->tool; ++j) {
             point3d crossing;
-            if (intersectSegments(flatFirst(order[a]), flatFirst(order[a + 1]), flatFirst(order[j + 1]),
-                                  flatFirst(order[j]), crossing)) {
+            if (intersectSegments(starts[a], starts[a + 1], starts[j + 1], starts[j], crossing)) {
                 std::reverse(order.begin() + a + 1, order.begin() + j + 1);
+                std::reverse(starts.begin() + a + 1, starts.begin() + j + 1);
                 changed = changed || j - a > 2;
             }
         }
@@ -103,17 +107,25 @@ bool uncrossSweep(Order& order) {
     return changed;
 }
 
-// Exchanges two lines of one tool where that shortens the travel; the ends stay in place.
+// Exchanges two lines of one tool where that shortens the travel; the ends stay in place. The
+// first points are read from a copy kept in step, as this pass dominates the time of large jobs.
 bool swapPass(Order& order) {
     bool swapped = false;
     const int n = int(order.size());
-    auto d = [&](int x, int y) { return planeDistance(firstPoint(order[x]), firstPoint(order[y])); };
+    std::vector<point3d> starts(order.size());
+    std::vector<int> tools(order.size());
+    for (int i = 0; i < n; ++i) {
+        starts[i] = firstPoint(order[i]);
+        tools[i] = order[i]->tool;
+    }
+    auto d = [&](int x, int y) { return planeDistance(starts[x], starts[y]); };
     for (int a = n - 2; a >= 1; --a) {
         for (int c = n - 2; c >= 1; --c) {
-            if ((c < a - 1 || c > a + 1) && order[a]->tool == order[c]->tool &&
+            if ((c < a - 1 || c > a + 1) && tools[a] == tools[c] &&
                 d(c, c - 1) + d(a, a - 1) + d(a + 1, a) + d(c + 1, c) >
                     d(c + 1, a) + d(a + 1, c) + d(c, a - 1) + d(a, c - 1)) {
                 std::swap(order[a], order[c]);
+                std::swap(starts[a], starts[c]);
                 swapped = true;
             }
         }
