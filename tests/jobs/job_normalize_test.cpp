@@ -138,6 +138,18 @@ TEST(JobNormalize, OddPagesStartAtTheLimit) {
     }
 }
 
+TEST(CuttingOrder, ListAccessorsWrapRoundTheCursor) {
+    ScopedPrefs prefs;
+    Job job;
+    EXPECT_EQ(job.polylines.first(), nullptr);
+    EXPECT_EQ(job.polylines.at(1), nullptr);
+    fill(job, {line({{0, 0, 0}}), line({{1, 0, 0}}), line({{2, 0, 0}})});
+    job.polylines.setCursor(2);
+    EXPECT_EQ(job.polylines.first(), job.polylines[0]);
+    EXPECT_EQ(job.polylines.current(), job.polylines[2]);
+    EXPECT_EQ(job.polylines.at(2), job.polylines[1]);
+}
+
 TEST(CuttingOrder, TwoLinesStayAsTheyAre) {
     ScopedPrefs prefs;
     Job job;
