@@ -140,6 +140,8 @@ class QorControl {
     int pollAlarms(bool localOnly, bool runPlc);
     virtual void handlePause(bool drivesLeftOff);
     virtual void delay(double milliseconds);
+    // Dwells ms while circling a square of half-side radius about centre at speed.
+    void dwellOscillating(const point3d& centre, double radius, double speed, double ms);
     virtual bool waitMotionQueue(int ticks);
     // Tool scripts and tool times.
     bool runToolScript(int mode, int value);

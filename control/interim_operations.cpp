@@ -177,6 +177,10 @@ void QorControl::delay(double milliseconds) {
     clock.sleep(milliseconds);
 }
 
+void QorControl::dwellOscillating(const point3d&, double, double, double ms) {
+    delay(ms);
+}
+
 bool QorControl::waitMotionQueue(int ticks) {
     return !driver || driver->waitQueueLevel(ticks);
 }
