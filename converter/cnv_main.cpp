@@ -12,6 +12,7 @@
 #include "converter/cnv_command_line.h"
 #include "converter/cnv_globals.h"
 #include "converter/cnv_prefs.h"
+#include "converter/common_cut.h"
 #include "converter/cutfile_writer.h"
 #include "converter/dxf_document.h"
 #include "converter/hpgl_reader.h"
@@ -151,6 +152,9 @@ int cnvMain(int argc, char** argv) {
         cnvReadHpglFile(input);
     }
     const point3d jobSize = buildParts();
+    if (cnvCommonCutParts()) {
+        cnvOrphanLinesToParts();
+    }
     markOutlines();
     writeOutput(input, output);
     runReport(jobSize.x, jobSize.y, line.output, output);

@@ -29,4 +29,8 @@ struct CnvPointArray {
     void storePoint(point3d point, int index);
     // Gives the block to the caller, who frees it; the run is left empty.
     point3d* release();
+    // Takes lead-in and lead-out points, marked by a z of exactly 0.1, off the ends: a lead-out that
+    // crosses the lead-in stops at the crossing. A run marked everywhere, or everywhere but at one
+    // point, keeps its points.
+    void trimMarkedEnds();
 };

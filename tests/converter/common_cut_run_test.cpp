@@ -1,0 +1,179 @@
+// The common cut in whole conversions: squares that touch are written with every shared side once.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <boost/geometry.hpp>
+#include <boost/geometry/geometries/linestring.hpp>
+#include <boost/geometry/geometries/point_xy.hpp>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "converter/cnv_main.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "tests/converter/hpgl_testing.h"
+#include "tests/support/temp_dir.h"
+
+using testsupport::readFile;
+using testsupport::ScopedEnv;
+using testsupport::TempDir;
+using testsupport::writeFile;
+
+namespace {
+
+namespace bg = boost::geometry;
+using BoostPoint = bg::model::d2::point_xy<double>;
+using BoostLine = bg::model::linestring<BoostPoint>;
+
+constexpr double kTol = 0.1;        // the configuration's default
+constexpr double kSide = 100;       // mm
+constexpr double kUnitsPerMm = 40;  // plotter units
+
+// Squares of side 100 at the given lower left corners (in sides), each one closed stroke of pen 1.
+std::string squaresPlot(const std::vector<std::pair<int, int>>& corners) {
+    std::string plot = "IN;SP1;";
+    for (const auto& [column, row] : corners) {
+        const int x0 = int(column * kSide * kUnitsPerMm), y0 = int(row * kSide * kUnitsPerMm);
+        const int x1 = x0 + int(kSide * kUnitsPerMm), y1 = y0 + int(kSide * kUnitsPerMm);
+        plot += "PU" + std::to_string(x0) + "," + std::to_string(y0) + ";PD" + std::to_string(x1) + "," +
+                std::to_string(y0) + "," + std::to_string(x1) + "," + std::to_string(y1) + "," +
+                std::to_string(x0) + "," + std::to_string(y1) + "," + std::to_string(x0) + "," +
+                std::to_string(y0) + ";PU;";
+    }
+    return plot;
+}
+
+// kelvane on the plot, its standard error kept; a configuration holds common_cut_tol when given.
+struct Conversion {
+    Conversion(const std::string& plot, const std::string& tolerance = "")
+        : drives("QORCONTROL_DRIVES", dir.path()), path("PATH", dir.file("bin") + ":" + getenv("PATH")) {
+        mkdir(dir.file("bin").c_str(), 0755);
+        writeFile(dir.file("bin/kelvane_report.bat"), "exit 0\n");
+        writeFile(dir.file("stderr.sh"), "exec \"$@\" 2>\"$(dirname \"$0\")/stderr.txt\"\n");
+        if (!tolerance.empty()) {
+            platform::makeFolders("c:/vantrel/etc");
+            writeFile(platform::mapPath(kCnvConfigPath),
+                      "<?xml version=\"1.0\"?>\n<storable-file><object id=\"0\" class=\"STORABLE-HEADER\">"
+                      "<int name=\"num-objects\">2</int></object><object id=\"1\" class=\"qorcnv-config\">"
+                      "<double name=\"common_cut_tol\">" +
+                          tolerance + "</double></object></storable-file>\n");
+        }
+        writeFile(dir.file("in.plt"), plot);
+        status = platform::runProgram(
+            {"/bin/sh", dir.file("stderr.sh"), KELVANE_PATH, dir.file("in.plt"), dir.file("out.plt")});
+    }
+    std::string written() const { return readFile(dir.file("out.plt")); }
+    std::string messages() const { return readFile(dir.file("stderr.txt")); }
+    // The written strokes of pen 1, in millimetres.
+    std::vector<PointVector> strokes() const {
+        std::vector<PointVector> pen1;
+        for (const auto& line : readPlotFile(dir.file("out.plt"))) {
+            if (line->pen() == 1) {
+                pen1.push_back(pointsOf(*line));
+            }
+        }
+        return pen1;
+    }
+
+    TempDir dir;
+    ScopedEnv drives;
+    ScopedEnv path;
+    int status = -1;
+};
+
+double totalLength(const std::vector<PointVector>& strokes) {
+    double total = 0;
+    for (const PointVector& stroke : strokes) {
+        BoostLine line;
+        for (const point3d& p : stroke) {
+            bg::append(line, BoostPoint(p.x, p.y));
+        }
+        total += bg::length(line);
+    }
+    return total;
+}
+
+struct Segment {
+    point3d a, b;
+};
+
+// How far two segments run along one line: the overlap of their spans when both ends of the second
+// lie on the first one's line.
+double collinearOverlap(const Segment& s, const Segment& t) {
+    const double dx = s.b.x - s.a.x, dy = s.b.y - s.a.y, length = std::hypot(dx, dy);
+    if (length == 0) {
+        return 0;
+    }
+    const auto offLine = [&](const point3d& p) {
+        return std::fabs(dx * (p.y - s.a.y) - dy * (p.x - s.a.x)) / length;
+    };
+    if (offLine(t.a) > kTol / 2 || offLine(t.b) > kTol / 2) {
+        return 0;
+    }
+    const auto along = [&](const point3d& p) { return (dx * (p.x - s.a.x) + dy * (p.y - s.a.y)) / length; };
+    const double lo = std::max(0.0, std::min(along(t.a), along(t.b)));
+    const double hi = std::min(length, std::max(along(t.a), along(t.b)));
+    return std::max(0.0, hi - lo);
+}
+
+double largestDoubleCut(const std::vector<PointVector>& strokes) {
+    std::vector<Segment> segments;
+    for (const PointVector& stroke : strokes) {
+        for (size_t i = 1; i < stroke.size(); ++i) {
+            segments.push_back({stroke[i - 1], stroke[i]});
+        }
+    }
+    double largest = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        for (size_t j = i + 1; j < segments.size(); ++j) {
+            largest = std::max(largest, collinearOverlap(segments[i], segments[j]));
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+TEST(CommonCutRun, TouchingSquaresAreWrittenWithEverySharedSideOnce) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int, int>> corners;
+        int edges;  // distinct sides of the drawing
+        int shared;
+    };
+    const Case cases[] = {
+        {"2 x 2 grid", {{0, 0}, {1, 0}, {0, 1}, {1, 1}}, 12, 4},
+        {"row of four", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 13, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Conversion run(squaresPlot(c.corners));
+        ASSERT_EQ(run.status, 0);
+        const std::vector<PointVector> strokes = run.strokes();
+        EXPECT_NEAR(totalLength(strokes), c.edges * kSide, 3 * kTol * c.shared);
+        EXPECT_LE(largestDoubleCut(strokes), kTol);
+    }
+}
+
+// Open strokes fall in no part; once an outline was cut they are written as parts of their own.
+TEST(CommonCutRun, AfterACutTheOrphanLinesAreWritten) {
+    const Conversion run(squaresPlot({{0, 0}, {1, 0}}) + "PU0,10000;PD4000,10000;PU0,12000;PD4000,12400;");
+    ASSERT_EQ(run.status, 0);
+    EXPECT_NE(run.written().find("PD4000,10000;"), std::string::npos);
+    EXPECT_NE(run.written().find("PD4000,12400;"), std::string::npos);
+}
+
+TEST(CommonCutRun, ATinyToleranceIsRaisedAndTheRunEnds) {
+    const std::string plot = squaresPlot({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
+    const Conversion tiny(plot, "1e-9");
+    const Conversion least(plot, "0.01");
+    ASSERT_EQ(tiny.status, 0);
+    EXPECT_NE(tiny.messages().find("Warning: common_cut_tol 1e-09 is too small, 0.01 is used\n"),
+              std::string::npos);
+    EXPECT_EQ(least.messages().find("Warning"), std::string::npos);
+    EXPECT_EQ(tiny.written(), least.written());
+    EXPECT_NE(tiny.written(), Conversion(plot, "0").written());
+}
