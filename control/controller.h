@@ -134,6 +134,15 @@ class QorControl {
     // Tool outputs.
     virtual void setToolIntensity(double fraction);
     virtual void setSpindleSpeed(double fraction);
+    void resendToolIntensity();
+    // Clamped into [0.2, 2]; the current intensity is written again at the new scale.
+    void setIntensityScale(double scale);
+    // Spindle 1 (0) or 2 (1) for intensity and current; the spindle left is stopped.
+    void selectIntensityChannel(int channel);
+    void resendSpindleSpeed();
+    void selectSpindleSpeedChannel(int channel);
+    // The selected channel's spindle current (A); also its rate of change (A/ms).
+    double readSpindleCurrent();
     // Stops, alarms, pauses and waits.
     virtual bool checkStop(bool poll);
     void emergencyStop();
@@ -467,7 +476,8 @@ class QorControl {
     void configureVacuumZones(const QorControlPrefs& prefs);
     void configureChannels(const QorControlPrefs& prefs);
     void readPauseOutputs(const char* text);
-    void writeRawIntensity(int output, int raw, int previous);
+    // True when the driver's analog output was written.
+    bool writeRawIntensity(int output, int raw, int previous);
     void applyInhibitionMode(const QorControlPrefs& prefs, bool on);
     // The extra I/O drivers that the preferences enable, appended behind the head.
     void appendExtraDrivers(const QorControlPrefs& prefs);
@@ -479,3 +489,8 @@ extern QorControl* g_controller;
 extern double g_tsc_ticks_per_second;
 // The environment variable CIRCULAR_KNIFE was set when the program started.
 extern bool g_circular_knife;
+// A spindleOff is under way: another one meanwhile returns at once.
+extern std::atomic<bool> g_spindle_off_busy;
+// The previous spindle-current reading of either channel and its clock count, for the rate.
+extern double g_last_current;
+extern int64_t g_last_current_ticks;

@@ -108,47 +108,6 @@ void QorControl::reset() {
     std::fill(std::begin(numericRegisters), std::end(numericRegisters), 0.0);
 }
 
-namespace {
-
-// The raw value of a fraction (clamped into [0, 1]) between min and max, halves away from zero.
-int rawIntensity(double fraction, int minimum, int maximum) {
-    return int(std::lround(std::clamp(fraction, 0.0, 1.0) * (maximum - minimum))) + minimum;
-}
-
-}  // namespace
-
-// The raw value is kept and written: an analog output below 800 through an initialised driver, or a
-// numeric register 800..815.
-void QorControl::writeRawIntensity(int output, int raw, int previous) {
-    if (output >= 0 && output < kFirstNumericRegister) {
-        if (driver && driver->initialised && raw != previous) {
-            driver->writeAnalogOutput(unsigned(output), raw);
-        }
-    } else if (output >= kFirstNumericRegister && output < kFirstNumericRegister + kNumericRegisters) {
-        numericRegisters[output - kFirstNumericRegister] = raw;
-    }
-}
-
-void QorControl::setToolIntensity(double fraction) {
-    if (!intensityOutputActive) {
-        return;
-    }
-    IntensityChannel& channel = intensityChannels[intensityChannel];
-    const int previous = channel.lastValue;
-    channel.lastValue = rawIntensity(fraction * intensityScale, channel.minIntensity, channel.maxIntensity);
-    writeRawIntensity(channel.output, channel.lastValue, previous);
-}
-
-void QorControl::setSpindleSpeed(double fraction) {
-    if (!intensityOutputActive) {
-        return;
-    }
-    SecondIntensityChannel& channel = intensity2Channels[intensity2Channel];
-    const int previous = channel.lastValue;
-    channel.lastValue = rawIntensity(fraction, channel.minIntensity, channel.maxIntensity);
-    writeRawIntensity(channel.output, channel.lastValue, previous);
-}
-
 // An uninitialised controller has nothing to move: every stop test answers true.
 bool QorControl::checkStop(bool) {
     return stopRequested || !initialised;

@@ -15,22 +15,6 @@ void QorControl::selectTool(int tool, bool) {
     currentTool = tool;
 }
 
-void QorControl::enableTool(bool) {}
-
-void QorControl::disableTool(bool) {}
-
-void QorControl::spindleOn() {}
-
-void QorControl::spindleOff(bool) {}
-
-bool QorControl::isSpindleOn() {
-    return false;
-}
-
-void QorControl::headUp() {}
-
-void QorControl::headDown() {}
-
 void QorControl::swapHeads() {}
 
 bool QorControl::isSecondHeadActive() {
@@ -67,23 +51,3 @@ PathPoint& QorControl::getPosition(PathPoint& position) {
 void QorControl::setCurrentPosition(bool mustHomeAfter, const PathPoint&) {
     mustHome = mustHomeAfter;
 }
-
-void QorControl::getMotionParams(double& workingAcc, double& rapidAcc, int& edgePrecision,
-                                 int& curvePrecision, double& blendRadius) {
-    workingAcc = workingAccTime;
-    rapidAcc = rapidsAccTime;
-    edgePrecision = edgeBlendPrecision;
-    curvePrecision = curveBlendPrecision;
-    blendRadius = curveBlendMaxRadius;
-}
-
-void QorControl::setMotionParams(double workingAcc, double rapidAcc, int edgePrecision, int curvePrecision,
-                                 double blendRadius) {
-    workingAccTime = workingAcc;
-    rapidsAccTime = rapidAcc;
-    edgeBlendPrecision = edgePrecision;
-    curveBlendPrecision = curvePrecision;
-    curveBlendMaxRadius = blendRadius;
-}
-
-void QorControl::setAdaptiveFeedLimit(double) {}
