@@ -19,6 +19,8 @@
 
 class CncProgram;
 class QorControl;
+typedef struct _xmlDoc xmlDoc;
+typedef struct _xmlNode xmlNode;
 
 enum JobState { kJobEmpty = 0, kJobReady, kJobExecuting, kJobError, kJobDone };
 
@@ -43,6 +45,19 @@ class Job {
     // ones. A closed contour (tool -1, more than 2 points) goes to the contours, anything else to the
     // cut list, which makes an empty job ready. The line's box is computed.
     void addPolyline(Polyline* polyline, int tool, double speed, int comp_side, int work_offset);
+    // Reads a cut-job document: the job number, session and material type of the root, the first
+    // cut statistics, material contours, measure points, the server's error or warning, and the
+    // lines of each tool. Ready afterwards; empty when an error element stopped the reading, with
+    // what came before it kept.
+    void readCutJobXml(xmlDoc* document);
+    // The polylines of one material_contour element into the contours: closed, simplified, turned
+    // counter-clockwise, tool -1, at the lower Z limit.
+    void readMaterialContour(xmlNode* element);
+    // Parses a cut-job file, or the bytes of one received from the production server, and reads it;
+    // false, and the job left as it was, when it cannot be read or is no well-formed XML. Nothing
+    // outside the bytes is ever fetched or expanded into the job.
+    bool readCutJobXmlFile(const char* path);
+    bool readCutJobXmlBuffer(const char* data, size_t length);
     // Makes the first (next, after the last the first) page current and its lines the cut list.
     void firstPage();
     void nextPage();
