@@ -1,8 +1,10 @@
 // The block translator: one block of address words in a fixed order (T, S, M, N, the G codes that
 // set modes, the coordinates, the G codes that use them, F, then the motion of the block). Only a
-// motion block (an axis word, or G0 to G3 or G75) moves; its feed may end the path first, so that a
-// compensated or spline path keeps one feed.
+// motion block (an axis word, or G0 to G3 or G75) moves: it runs a hole while a canned cycle is
+// active; otherwise its feed may end the path first, so that a compensated or spline path keeps
+// one feed.
 #include "config/qorcontrol_prefs.h"
+#include "program/block_words.h"
 #include "program/cnc_program.h"
 
 #include <cmath>
@@ -15,11 +17,6 @@ constexpr int kLastHolder = 5;
 constexpr int kLastWarehouseTool = 99;
 constexpr int kProbeApproachVar = 1002;
 constexpr int kProbeFineTuneVar = 1003;
-
-int wholeOr(double value, int fallback) {
-    int whole = fallback;
-    return cutToInt(value, &whole) ? whole : fallback;
-}
 
 }  // namespace
 
@@ -65,6 +62,10 @@ bool CncProgram::translateBlock() {
         if (point_buffer.count == 1) {
             point_buffer.points[0].f = curr.f;
         }
+    }
+    if (cycle > 0) {
+        runCycleHole();  // the block's motion mode waits until the cycle ends
+        return true;
     }
     const bool splitsFeed = comp_side != 0 || (prefs.spline_interpolator && !no_feed_split);
     if (splitsFeed && point_buffer.count > 1 && motion_mode >= 0 && motion_mode <= 3 &&

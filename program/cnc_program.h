@@ -274,6 +274,16 @@ class CncProgram {
     void applyCoordinates();
     void moveByMode(const PathPoint& before);
     void addArc(const PathPoint& before);
+    // The program's own codes beyond the core dialect (their own files).
+    void setUpCycle(int number);
+    void takeCycleWords();
+    void runCycleHole();
+    void leaveCycle();
+    void addVectorWorkplane();
+    bool addRotatedWorkplane();
+    void addDirectMove();
+    void translateFlowG(int code);
+    BlockGoes translateMachineG(int code);
     void widenExtents(const PathPoint& p);
     void addOwedToolComp(int N);
     void markApproachMoves(const PathPoint& first);

@@ -1,6 +1,8 @@
-// The M codes and the G codes of the core dialect: modes, tool compensation, work offsets, dwells
-// and waits, homing and coordinate shifts. Codes without a meaning here do nothing.
+// The M codes and the G codes of the dialect: modes, tool compensation, work offsets, dwells and
+// waits, workplanes, canned cycles, homing and coordinate shifts; the program's own codes for the
+// run and the machine have files of their own. Codes without a meaning do nothing.
 #include "config/qorcontrol_prefs.h"
+#include "program/block_words.h"
 #include "program/cnc_program.h"
 #include "program/flow_actions.h"
 #include "program/machine_actions.h"
@@ -16,11 +18,6 @@ constexpr int kOutputOnCodes = 1000;   // M1000 + n: output n on, or analog
 constexpr int kOutputOffCodes = 2000;  // M2000 + n: output n off
 constexpr int kFirstWorkOffsetCode = 53;
 constexpr double kRapid = 10000;  // mm/s
-
-int wholeOr(double value, int fallback) {
-    int whole = fallback;
-    return cutToInt(value, &whole) ? whole : fallback;
-}
 
 }  // namespace
 
@@ -186,9 +183,33 @@ CncProgram::BlockGoes CncProgram::translateFirstG(int code, bool* motion) {
                 selectWorkOffset(code - kFirstWorkOffsetCode);
             }
             break;
+        case 24:
+            flushPath();
+            addVectorWorkplane();
+            return BlockGoes::kEnds;
+        case 68:
+            flushPath();
+            return addRotatedWorkplane() ? BlockGoes::kEnds : BlockGoes::kFails;
+        case 69:
+            flushPath();
+            addWorkPlane({0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1});
+            return BlockGoes::kEnds;
         case 75:
             motion_mode = 75;
             *motion = true;
+            break;
+        case 80:
+        case 81:
+        case 82:
+        case 83:
+        case 84:
+        case 85:
+        case 86:
+        case 87:
+        case 88:
+        case 89:
+            flushPath();
+            setUpCycle(code - 80);
             break;
         case 90:
         case 91:
@@ -202,8 +223,14 @@ CncProgram::BlockGoes CncProgram::translateFirstG(int code, bool* motion) {
         case 93:
             flushPath();
             break;
-        default:
+        case 98:
+        case 99:
+            cycle_g99 = code == 99;
+            takeCycleWords();
             break;
+        default:  // the program's own codes, or none
+            translateFlowG(code);
+            return translateMachineG(code);
     }
     return BlockGoes::kOn;
 }

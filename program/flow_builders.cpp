@@ -61,10 +61,10 @@ void CncProgram::addSubprogram(const char* filename, const std::vector<double>& 
     total_length += addAction<subprogramAction>(fileName(filename).c_str(), params)->progressLength();
 }
 
-// The subprogram may move the head anywhere.
+// The subprogram may move the head anywhere. The program writes '/' between folder and file.
 void CncProgram::addNumberedSubprogram(int number, const double params[4]) {
     const std::string name =
-        std::string(g_prefs->cnc_subprograms_dir) + "\\subprogram" + std::to_string(number) + ".cnc";
+        std::string(g_prefs->cnc_subprograms_dir) + "/subprogram" + std::to_string(number) + ".cnc";
     addSubprogram(name.c_str(), std::vector<double>(params, params + 4));
     forgetPosition();
 }

@@ -175,7 +175,7 @@ TEST_F(CncBuilders, SubprogramsAddTheirLengthAndCheckpointsOnlyAtTopLevel) {
     record->addNumberedSubprogram(3, params);
     auto* sub = last<subprogramAction>();
     ASSERT_NE(sub, nullptr);
-    EXPECT_STREQ(sub->filename, "d:\\subs\\subprogram3.cnc");
+    EXPECT_STREQ(sub->filename, "d:\\subs/subprogram3.cnc");
     EXPECT_EQ(sub->params, (std::vector<double>{1, 2, 3, 4}));
     EXPECT_EQ(record->total_length, 25);
     EXPECT_TRUE(std::isnan(record->curr.x));

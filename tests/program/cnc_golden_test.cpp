@@ -4,6 +4,7 @@
 // text (.log).
 #include "config/qorcontrol_prefs.h"
 #include "program/cnc_program.h"
+#include "tests/program/golden_programs.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/temp_dir.h"
@@ -23,17 +24,6 @@ namespace fs = std::filesystem;
 
 fs::path goldenDir() {
     return fs::path(PROGRAM_TEST_DATA).parent_path() / "golden";
-}
-
-std::vector<std::string> goldenPrograms() {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(goldenDir())) {
-        if (entry.path().extension() == ".cnc") {
-            names.push_back(entry.path().stem().string());
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 std::string goldenFile(const std::string& name, const char* extension) {
@@ -66,12 +56,7 @@ TEST_P(CncGolden, DumpMatches) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CncGolden, ::testing::ValuesIn(goldenPrograms()),
-                         [](const ::testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
-                             std::replace_if(
-                                 name.begin(), name.end(), [](char c) { return !isalnum(c); }, '_');
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Programs, CncGolden, ::testing::ValuesIn(goldenProgramsIn(goldenDir())),
+                         goldenTestName);
 
 }  // namespace

@@ -1,0 +1,15 @@
+(PROG_G84: tapping. Feeds in with the spindle turning forward, dwells P ms, reverses the)
+(spindle and feeds out to the return level, then turns the spindle forward again. The feed)
+(per minute must be the thread's pitch times the spindle speed.)
+(Words: #1012 return level, #1015 depth Z, #1016 feed per minute, #1028 P dwell in ms.)
+(The head stands over the hole at the return level #1012 when the program starts.)
+(Under G98 the R level is not passed on: #1012 is then the level before the cycle, so the)
+(cycle feeds from there. The cycles drill along Z in every plane.)
+(A depth not below the return level, or a feed not above 0, moves nothing.)
+N1 M201 L900 I NOT[[#1015 < #1012] AND [#1016 > 0]]
+N10 G1 Z#1015 F#1016
+N20 G4 P#1028
+N30 M4
+N40 G1 Z#1012
+N50 M3
+N900
