@@ -12,6 +12,7 @@
 #include "converter/cutfile_writer.h"
 #include "platform/process.h"
 #include "tests/converter/cnv_pass_testing.h"
+#include "tests/converter/cutfile_testing.h"
 #include "tests/support/temp_dir.h"
 
 using testsupport::readFile;
@@ -54,13 +55,7 @@ class CutfileWriter : public CnvPassTest {
         fclose(stream);
         std::string written(text, size);
         free(text);
-        const std::string stamp = "File generated on ";
-        const size_t at = written.find(stamp);
-        if (at != std::string::npos) {
-            const size_t from = at + stamp.size();
-            written.replace(from, written.find('\n', from) - from, "TIME");
-        }
-        return written;
+        return maskedCutfileTime(written);
     }
 
     // The id of every element of the given names, each after its label, in document order.

@@ -3,26 +3,23 @@
 // the script drew. The runs use their own configuration, which switches the common cut off.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/paths.h"
 #include "platform/process.h"
+#include "tests/converter/cutfile_testing.h"
+#include "tests/converter/kelvane_runner.h"
 #include "tests/support/temp_dir.h"
 
 using testsupport::readFile;
-using testsupport::ScopedEnv;
 using testsupport::TempDir;
-using testsupport::writeFile;
 
 namespace {
 
@@ -88,40 +85,16 @@ std::map<int, NestPart> cutJobParts(const std::string& job) {
     return parts;
 }
 
-// The one line of the header that varies, the local time, masked.
-std::string maskedTime(std::string job) {
-    const std::string stamp = "File generated on ";
-    const size_t at = job.find(stamp);
-    if (at != std::string::npos) {
-        const size_t from = at + stamp.size();
-        job.replace(from, job.find('\n', from) - from, "TIME");
-    }
-    return job;
-}
-
-// One kelvane run on a nest with the e2e configuration of the mode ("hpgl" or "xml"), its messages
-// kept; the report program writes its arguments one a line.
-struct NestRun {
-    NestRun(const std::string& nest, const std::string& mode, const std::string& output)
-        : drives("QORCONTROL_DRIVES", dir.path()), path("PATH", dir.file("bin") + ":" + getenv("PATH")) {
-        EXPECT_TRUE(platform::makeFolders(dir.file("c/vantrel/etc")));
-        mkdir(dir.file("bin").c_str(), 0755);
-        writeFile(dir.file("c/vantrel/etc/kelvane.xml"), readFile(kData + "kelvane_" + mode + ".xml"));
-        writeFile(dir.file("bin/kelvane_report.bat"),
-                  "printf '%s\\n' \"$@\" >\"$(dirname \"$0\")/args.txt\"\n");
-        EXPECT_TRUE(platform::runProgramCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", KELVANE_PATH,
-                                                 kData + nest + ".plt", dir.file(output)},
-                                                messages, status));
+// One kelvane run on a nest with the e2e configuration of the mode ("hpgl" or "xml").
+struct NestRun : KelvaneRunner {
+    NestRun(const std::string& nest, const std::string& mode, const std::string& output) {
+        configure(readFile(kData + "kelvane_" + mode + ".xml"));
+        run({kData + nest + ".plt", dir.file(output)});
         written = readFile(dir.file(output));
-        std::istringstream args(readFile(dir.file("bin/args.txt")));
+        std::istringstream args(reported());
         args >> width >> height;
     }
 
-    TempDir dir;
-    ScopedEnv drives;
-    ScopedEnv path;
-    int status = -1;
-    std::string messages;
     std::string written;
     double width = NAN;
     double height = NAN;
@@ -139,7 +112,8 @@ TEST_P(KelvaneE2E, PlotEqualsTheGoldenPlot) {
 TEST_P(KelvaneE2E, CutJobEqualsTheGoldenJobAndHoldsTheDrawnParts) {
     const NestRun run(GetParam(), "xml", "out.xml");
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(maskedTime(run.written) == maskedTime(readFile(kData + GetParam() + "_out.xml")))
+    EXPECT_TRUE(maskedCutfileTime(run.written) ==
+                maskedCutfileTime(readFile(kData + GetParam() + "_out.xml")))
         << "the cut job differs from the golden one";
 
     const std::map<int, NestPart> written = cutJobParts(run.written);
