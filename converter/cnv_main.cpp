@@ -11,10 +11,12 @@
 
 #include "converter/cnv_command_line.h"
 #include "converter/cnv_globals.h"
+#include "converter/cnv_modes.h"
 #include "converter/cnv_prefs.h"
 #include "converter/common_cut.h"
 #include "converter/cutfile_writer.h"
 #include "converter/dxf_document.h"
+#include "converter/frasle.h"
 #include "converter/hpgl_reader.h"
 #include "converter/hpgl_writer.h"
 #include "converter/line_cleanup.h"
@@ -90,8 +92,8 @@ bool inputIsReadable(const std::string& path, const std::string& typed) {
     return regular;
 }
 
-// Joins until a pass joins nothing, cleans up, and builds the parts; answers the job's size.
-point3d buildParts() {
+// Joins until a pass joins nothing and cleans up.
+void joinAndCleanUp() {
     constexpr double kJoinTolerance = 0.5;
     if (g_loose_polylines.count > 0) {
         while (cnvJoinPolylines(kJoinTolerance)) {
@@ -100,7 +102,6 @@ point3d buildParts() {
     cnvSplitOffSpurs();
     cnvCloseAndOrient();
     cnvBuildShrunkCopies();
-    return cnvBuildParts();
 }
 
 // Every part is cut around its outline; a part of one line has that line as its outline.
@@ -151,11 +152,23 @@ int cnvMain(int argc, char** argv) {
     } else {
         cnvReadHpglFile(input);
     }
-    const point3d jobSize = buildParts();
+    if (line.breakMode && g_loose_polylines.count > 0) {
+        cnvRunBreakMode(output);
+        return 0;
+    }
+    joinAndCleanUp();
+    if (line.splitMode && g_loose_polylines.count > 0) {
+        cnvRunSplitMode(line.pageSize, output);
+        return 0;
+    }
+    const point3d jobSize = cnvBuildParts();
     if (cnvCommonCutParts()) {
         cnvOrphanLinesToParts();
     }
     markOutlines();
+    if (g_cnv_prefs->vedevi_cut) {
+        cnvFrasleParts(g_cnv_parts);
+    }
     writeOutput(input, output);
     runReport(jobSize.x, jobSize.y, line.output, output);
     cnvFreeParts();

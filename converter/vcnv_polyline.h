@@ -87,6 +87,10 @@ class VCnvPolyline : public VPolyline {
     // lo to hi takes an odd number of half turns. A range of a full turn changes nothing.
     void orientDirection(double lo, double hi, double offset);
 
+    // Appends the pieces between the corners where the line turns (corner_breaking.cpp), then sets
+    // its own pen to 0 when it made any; the line's points stay as they are.
+    void breakAtCorners(col_list<VCnvPolyline>& pieces, double cosineLimit);
+
     // Point and line tests in the plane (vcnv_polyline_queries.cpp); closure by isClosed. Declared
     // again here with their own meanings, distanceToPoint and containsPolyline hide VPolyline's.
     // q lies on a segment (the closing one first when closed): collinear within 1e-6 of twice the
