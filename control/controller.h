@@ -30,6 +30,7 @@
 
 class QorControlPrefs;
 struct LinePlan;
+struct PathRun3D;
 
 // The order of the controller's ten axes.
 enum ControlAxisIndex { kAxisX, kAxisY, kAxisZ, kAxisA, kAxisB, kAxisC, kAxisX2, kAxisY2, kAxisZ2, kAxisC2 };
@@ -246,6 +247,9 @@ class QorControl {
     void moveLine3D(const point3d& target, double speed, bool orient, double angle);
     // The same to p's X and Y at the current Z.
     void moveLineXY(const point3d& p, double speed, bool orient, double angle);
+    // The spline path through n points at speed v (path_planner_3d.cpp): work for a cutting move, tool
+    // to switch the tool and turn it along the path. A non-finite point or speed is refused.
+    void movePath3D(int n, const point3d* points, double v, bool work, bool tool);
 
     // Run state.
     std::atomic<bool> running{false};
@@ -338,6 +342,7 @@ class QorControl {
     double blendSegmentLength = 0;
     PathGeometryBuffers pathBuffers;
     std::vector<double> curvatureSpeedBuffer;  // curvatureSpeeds' answer
+    std::vector<double> pathSpeedSquares;      // movePath3D's speed channel
     OutputFilter filter;                       // the moving average of outputFiltered
     PathPoint lastCommandedPoint = restingPathPoint();
     PlcAxisRequest plcAxisRequest{'1', -1, 0.001, -1, -1};
@@ -453,6 +458,13 @@ class QorControl {
     void setLineGuard(double speed, LinePlan& plan);
     // The move handed to the six-axis planner as a path of two points.
     void moveLineAsPath(const point3d& target, double speed, bool orient, double angle);
+    // The steps of movePath3D (path_planner_3d.cpp, path_walk_3d.cpp); false when a stop ended it.
+    void setPathEnds3D(PathRun3D& run);
+    void planPathSpeeds3D(PathRun3D& run);
+    void enterPath3D(PathRun3D& run);
+    bool walkPath3D(PathRun3D& run);
+    bool turnInPlace3D(double angle, const point3d& head);
+    bool leavePath3D(PathRun3D& run);
 
     // The pulse output's steps: the leading axis of a sample, the time of one step, the wait for it
     // and the axis that steps next.

@@ -3,12 +3,13 @@
 #pragma once
 
 #include "control/controller.h"
+#include "control/speed_guard.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
-struct LinePlan {
+struct LinePlan : SpeedGuard {
     std::vector<point3d> points;
     std::vector<double> speeds;
     std::vector<double> angles;  // with orient only
@@ -16,9 +17,6 @@ struct LinePlan {
     double direction[3] = {};  // |d| / length of X, Y, Z
     double cPerLength = 0;     // rad per mm of C, with orient
     bool orient = false;
-    double rise = 0;  // the path speed's largest change per tick, up and down
-    double fall = 0;
-    double tick = 0;  // s
 
     int count() const { return int(points.size()); }
 
@@ -27,18 +25,5 @@ struct LinePlan {
         const double a = speeds[size_t(j - 1)];
         const double b = speeds[size_t(j)];
         return std::sqrt(std::max(0.0, a * a + (b * b - a * a) * t));
-    }
-
-    // The planned speed trimmed: at most previous + rise, and no faster than what still stops within
-    // remaining when it falls by brake = fall / 2 a tick (v (v + brake) / (2 brake) ticks of distance).
-    // Braking at half the change leaves the last ticks room: the one that lands on the target neither
-    // drops by more than fall from the tick before nor leaves more than fall to rest. At least half the
-    // smaller change, so the walk always moves on.
-    double guard(double planned, double previous, double remaining) const {
-        const double brake = fall / 2;
-        const double stopping =
-            (std::sqrt(brake * brake + 8 * brake * std::max(0.0, remaining) / tick) - brake) / 2;
-        const double speed = std::min({planned, previous + rise, stopping});
-        return std::max(speed, std::min(rise, fall) / 2);
     }
 };

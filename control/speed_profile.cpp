@@ -1,11 +1,12 @@
 // The planners' speed limits per path point, and the look-ahead that makes them reachable.
 //
 // Algorithm: a point's limit comes from the path's curvature (a radius law between the minimum and
-// maximum diameters), the axes' speeds and their resonance bands. The look-ahead then runs backward
-// (braking) and forward (acceleration) over the segments: along each segment the dominant axis's
-// speed is integrated over its steps in chunks of one microstep group, with the acceleration
-// weighted by the axis's speed/torque table, and a point keeps the smaller of its limit and the
-// reachable speed. A smoothing pass pulls each point toward the line between its neighbours.
+// maximum diameters), the axes' speeds, the share of each axis's acceleration a bend may take, and
+// their resonance bands. The look-ahead then runs backward (braking) and forward (acceleration)
+// over the segments: along each segment the dominant axis's speed is integrated over its steps in
+// chunks of one microstep group, with the acceleration weighted by the axis's speed/torque table,
+// and a point keeps the smaller of its limit and the reachable speed. A smoothing pass pulls each point
+// toward the line between its neighbours.
 //
 // Invariants: speeds only fall (apart from the forward pass's floor at minSpeed and the smoothing);
 // a zero-length segment gives no limit; counts below the thresholds leave the speeds alone.
@@ -29,6 +30,8 @@ constexpr double kConservativeAcc = 0.86;
 constexpr double kConservativeBrake = 0.85;
 constexpr double kRapidAcc = 0.96;
 constexpr double kRapidBrake = 0.95;
+// Share of an axis's acceleration a bend of the path may take.
+constexpr double kBendShare = 0.5;
 
 // Spindle current forecast: the rate's clamp, and the bus buffer's latency per buffer mode (255 bus
 // ticks of 0.8192 ms).
@@ -54,6 +57,24 @@ double radiusSpeed(const QorControl& c, double m, double v) {
     }
     const double k = (v - c.minDiameterSpeed) / (c.maxDiameter - c.minDiameter);
     return (r - c.minDiameter) * k + c.minDiameterSpeed;
+}
+
+// The speed at which no axis spends more than kBendShare of its acceleration on the bend at point i:
+// its centripetal share v^2 x 2|c2| at the start of segment i and at the end of segment i - 1 (the
+// two may differ where Hermite segments meet). The rest is left for speeding up and braking.
+double bendSpeed(const QorControlAxis* const xyz[3], int axisCount, const point3d* points,
+                 const SplineCubic* const c[3], int i) {
+    const double before = distance(points[i], points[i - 1]);
+    double speed = HUGE_VAL;
+    for (int a = 0; a < axisCount; ++a) {
+        const SplineCubic& in = c[a][i - 1];
+        const double bend = std::max(std::fabs(2 * c[a][i].c2), std::fabs(2 * in.c2 + 6 * in.c3 * before));
+        const double limit = kBendShare * std::min(xyz[a]->maxAcceleration, xyz[a]->maxDeceleration);
+        if (bend * speed * speed > limit) {
+            speed = std::sqrt(limit / bend);
+        }
+    }
+    return speed;
 }
 
 // Moves s below the resonance band of an axis it lies in; true when it did.
@@ -104,8 +125,8 @@ double QorControlAxis::torqueFactor(double u) const {
     return u > speed1 ? y * speed1 / u : y;
 }
 
-double* QorControl::curvatureSpeeds(int n, const point3d*, const SplineCubic* cx, const SplineCubic* cy,
-                                    const SplineCubic* cz, double v, bool work) {
+double* QorControl::curvatureSpeeds(int n, const point3d* points, const SplineCubic* cx,
+                                    const SplineCubic* cy, const SplineCubic* cz, double v, bool work) {
     if (int(curvatureSpeedBuffer.size()) < n) {
         curvatureSpeedBuffer.assign(size_t(n), 0.0);
     }
@@ -114,6 +135,7 @@ double* QorControl::curvatureSpeeds(int n, const point3d*, const SplineCubic* cx
         return speeds;
     }
     const QorControlAxis* xyz[3] = {axes[kAxisX], axes[kAxisY], axes[kAxisZ]};
+    const SplineCubic* const cubics[3] = {cx, cy, cz};
     const double f = xyz[0]->turnDistance / 60;
     const double stop = work ? stopSpeed : rapidsStopSpeed;
     speeds[0] = std::min(v, work ? startSpeed : rapidsStartSpeed);
@@ -127,6 +149,7 @@ double* QorControl::curvatureSpeeds(int n, const point3d*, const SplineCubic* cx
                 s = xyz[a]->maxSpeed / d[a];
             }
         }
+        s = std::min(s, bendSpeed(xyz, axisCount, points, cubics, i));
         // X alone moving s does not ask for another round: its band is left below.
         bool again = true;
         while (again) {

@@ -1,0 +1,327 @@
+// The spline path of X, Y, Z: one path section run with the spline interpolator.
+//
+// Algorithm: the path is densified and rounded (preparePath), its ends trimmed or lengthened by the
+// tool's overcuts, and a spline fitted through it. Every point gets a speed from the curvature, the
+// axes and the look-ahead; the speeds' squares become a fourth spline channel, so between points the
+// samples get the acceleration the look-ahead integrated. A tangential tool is turned to the path's
+// start direction and lowered; then the walk (path_walk_3d.cpp) samples the spline one output tick at
+// a time. A one-way knife may cut the path's last stretch again in reverse.
+//
+// Invariants: nothing moves for a refused path (a non-finite point or speed, the soft-PLC's veto, a
+// prepared path under three points); the process-wide path buffers belong to this call until it
+// returns (the reverse tail's run overwrites them, after which nothing here reads them).
+//
+// Units: mm, mm/s, radians.
+#include "config/table_top_grid.h"
+#include "control/path_run_3d.h"
+#include "control/plc_host.h"
+#include "control/status_message.h"
+#include "geometry/point_math.h"
+#include "platform/program_log.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace point_math;
+
+namespace {
+
+constexpr double kShortest = 1e-6;
+// d of a reversed run: just above nothing, so the start is not trimmed but counts as moved.
+constexpr double kReversedStart = 2e-6;
+
+bool finite(const point3d& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// A point or speed that is no number would send the axes anywhere; it refuses the path.
+bool acceptable(int n, const point3d* points, double v) {
+    for (int i = 0; i < n; ++i) {
+        if (!finite(points[i])) {
+            fprintf(g_log_file, "3D path refused: point %d is %g %g %g\n", i, points[i].x, points[i].y,
+                    points[i].z);
+            return false;
+        }
+    }
+    if (!std::isfinite(v) || !(v > 0)) {
+        fprintf(g_log_file, "3D path refused: speed %g\n", v);
+        return false;
+    }
+    return true;
+}
+
+double planeLength(const point3d& v) {
+    return std::hypot(v.x, v.y);
+}
+
+bool offsetsSet(const QorControl& c) {
+    return std::fabs(c.toolTangentialOffset) > kShortest || std::fabs(c.toolNormalOffset) > kShortest;
+}
+
+double axisSpeedNorm(const QorControl& c) {
+    double sum = 0;
+    for (int a : {kAxisX, kAxisY, kAxisZ}) {
+        sum += c.axes[a]->maxSpeed * c.axes[a]->maxSpeed;
+    }
+    return std::sqrt(sum);
+}
+
+// What the tool cuts off or adds at the path's ends, and whether it turns along.
+void decideEnds(const QorControl& c, PathRun3D& run) {
+    const ToolRecord& t = c.tools[c.currentTool];
+    if (run.tool && c.tangentialTool) {
+        run.moveC = run.orient = true;
+        if (g_circular_knife) {
+            run.d = t.extendLeft == c.previousCornerSide ? t.endOvercut : t.startOvercut;
+            run.c = t.extendLeft == c.cornerSide ? t.endOvercut : t.startOvercut;
+        } else if (t.startOvercut > kShortest && t.endOvercut > t.startOvercut && !t.symmetric &&
+                   t.extendLeft == c.previousCornerSide && t.extendLeft != c.cornerSide &&
+                   planeDistance(run.first(), run.last()) < t.maxRevertLength) {
+            run.d = kReversedStart;
+            run.c = 0;
+            run.reverse = true;
+        } else {
+            run.d = t.startOvercut;
+            run.c = !t.symmetric && t.extendLeft == c.cornerSide ? 0 : t.endOvercut;
+        }
+    } else if (run.tool) {
+        run.d = t.startOvercut;
+        run.c = 0;
+    } else {
+        run.orient = !c.autoToolZ && c.tangentialTool && run.work;
+    }
+}
+
+// The given path is closed without an edge at its closing point, and the prepared one still starts
+// and ends there.
+bool closedWithoutEdge(const QorControl& c, const PathRun3D& run, const PointList& path) {
+    if (path.count <= 2 || distance(run.first(), run.last()) >= kShortest ||
+        distance(path.points[0], run.first()) > kShortest ||
+        distance(path.points[size_t(path.count - 1)], run.last()) > kShortest) {
+        return false;
+    }
+    const point3d a = difference(run.points[0], run.points[run.n - 2]);
+    const point3d b = difference(run.points[1], run.points[0]);
+    const double la = planeLength(a), lb = planeLength(b);
+    return la > kShortest && lb > kShortest && dot(a, b) / (la * lb) >= c.cosMinEdgeAngle;
+}
+
+}  // namespace
+
+void QorControl::movePath3D(int n, const point3d* points, double v, bool work, bool tool) {
+    PathRun3D run;
+    run.override = work || relativeSpeedRapids;
+    if (relativeSpeedRapids) {
+        v = std::min(v, axisSpeedNorm(*this));
+    }
+    if (n < 2 || !points || !acceptable(n, points, v)) {
+        return;
+    }
+    ++pathCounter3D;
+    if (checkStop(driver->resetPending())) {
+        return;
+    }
+    if (!callPlcTrajectoryHook(n, points, nullptr, currentTool, toolEnabled || tool, isSecondHeadActive(),
+                               &toolOffset)) {
+        stopRequested = true;
+        g_status_message.set("Invalid trajectory 3D");
+        return;
+    }
+    run.n = n;
+    run.points = points;
+    run.work = work;
+    run.tool = tool;
+    decideEnds(*this, run);
+    PointList& path = pathBuffers.prepared;
+    preparePath(n, points);
+    if (path.count < 3) {
+        return;
+    }
+    if (run.reverse) {
+        std::reverse(path.points.begin(), path.points.begin() + path.count);
+    }
+    if (tool) {
+        v = std::min(v, tools[currentTool].speedLimit);
+    }
+    if (work) {
+        v = std::min(v, maxDiameterSpeed);
+    }
+    run.v = v;
+    run.keptLength = pathLengthDone;
+    setPathEnds3D(run);
+    planPathSpeeds3D(run);
+    if (tool && run.orient && (run.c == 0 || path.count >= 3)) {
+        enterPath3D(run);
+    }
+    pathLengthDone = run.keptLength;
+    handlePause(false);
+    if (tool) {
+        const bool endMoved =
+            path.count <= 2 && distance(path.points[size_t(path.count - 1)], run.last()) > kShortest;
+        if (!toolEnabled && !endMoved) {
+            enableTool(false);
+        }
+        if (checkStop(driver->resetPending())) {
+            return;
+        }
+    }
+    if (!walkPath3D(run)) {
+        return;
+    }
+    if (!driver->resetPending()) {
+        driver->flushMotion(true);
+    }
+    if (tool && run.orient && !leavePath3D(run)) {
+        return;
+    }
+    handlePause(false);
+    currentSpeed = 0;
+    positionChanged = true;
+    if (isRecording()) {
+        recordFollowingError();
+    }
+}
+
+void QorControl::setPathEnds3D(PathRun3D& run) {
+    PointList& path = pathBuffers.prepared;
+    if (run.orient) {
+        if (run.d < 0) {
+            extendPathEnds(path, -run.d, true, false);
+            trimPathEnds(path, 0, run.c);
+        } else {
+            trimPathEnds(path, run.d, run.c);
+            if (path.count == 1) {
+                run.c = 0;
+            }
+        }
+    } else if (run.tool && run.d < 0) {
+        // A tool already on keeps its start: the lengthening is trimmed off there instead.
+        extendPathEnds(path, -run.d, !toolEnabled, true);
+        moveLineXY(path.points[0], run.v, false, 0);
+        run.d = 0;
+    }
+}
+
+void QorControl::planPathSpeeds3D(PathRun3D& run) {
+    PointList& path = pathBuffers.prepared;
+    const int n = path.count;
+    if (n < 3) {
+        run.orient = run.orient && run.tool;
+        return;
+    }
+    point3d* p = path.points.data();
+    SplineFit& fit = run.fit;
+    fitSpline(n, p, nullptr, fit);
+    double* speeds = curvatureSpeeds(n, p, fit.x, fit.y, fit.z, run.v, run.work);
+    if (tangentialTool) {
+        limitSpeedsForCAxis(n, p, fit.x, fit.y, fit.z, speeds);
+    }
+    applySpeedProfile(n, p, nullptr, speeds, run.work);
+    for (int k = 0; k <= (run.work ? smoothLevel : 0); ++k) {
+        smoothSpeeds(n, p, speeds);
+    }
+    // The tool presses harder where it runs faster.
+    if (run.tool && zPressureRange != 0) {
+        for (int i = 1; i < n - 1; ++i) {
+            p[i].z = clampZ(p[i].z + std::clamp(speeds[i] / run.v, 0.0, 1.0) * zPressureRange);
+        }
+    }
+    if (int(pathSpeedSquares.size()) < n) {
+        pathSpeedSquares.resize(size_t(2 * n));
+    }
+    for (int i = 0; i < n; ++i) {
+        pathSpeedSquares[size_t(i)] = speeds[i] * speeds[i];
+    }
+    fitSpline(n, p, pathSpeedSquares.data(), fit);
+    run.speeds = speeds;
+    run.squares = pathSpeedSquares.data();
+    // The correction at a segment's first point holds for the whole segment.
+    if (run.tool && g_table_top_grid && currentTool > 0) {
+        for (int i = 0; i < n - 1; ++i) {
+            p[i].z += g_table_top_grid->zCorrection(p[i].x - toolOffset.x, p[i].y - toolOffset.y);
+        }
+    }
+}
+
+void QorControl::enterPath3D(PathRun3D& run) {
+    const PointList& path = pathBuffers.prepared;
+    const int n = path.count;
+    const ToolRecord& t = tools[currentTool];
+    if (toolEnabled && (t.outputCount > 0 || t.entryAngle != 0)) {
+        disableTool(false);
+    }
+    run.closedSmooth = closedWithoutEdge(*this, run, path);
+    const point3d& start = path.points[0];
+    const bool shifted =
+        (std::fabs(run.d) >= kShortest && distance(start, run.first()) > kShortest) || offsetsSet(*this);
+    point3d tangent;
+    if (n > 2) {
+        tangent = averageTangent(0, 0, n, run.fit, run.closedSmooth);
+    } else {
+        tangent = shifted ? difference(run.points[1], run.points[0]) : difference(run.last(), run.first());
+    }
+    run.lastTangent = tangent;
+    // The head stays up over the turn while a tool without outputs of its own is on.
+    const bool overhead = currentTool > 0 && toolEnabled;
+    const double liftZ = clampZ(t.materialThickness + t.upZ);
+    if (!shifted) {
+        const double angle = heading(tangent, pathBuffers.lastHeading);
+        if (overhead) {
+            moveWithOrientation(angle, liftZ, nullptr);
+        } else {
+            positionCAxis(angle, nullptr);
+        }
+        return;
+    }
+    entryCorrection = entryAngleOffset(tangent, currentTool);
+    const point3d head = sum(offsetAlongTangent(start, tangent), entryCorrection);
+    const double angle = heading(tangent, pathBuffers.lastHeading);
+    if (overhead) {
+        moveWithOrientation(angle, liftZ, &head);
+    } else {
+        positionCAxis(angle, &head);
+        moveLineXY(head, run.v, false, 0);
+    }
+}
+
+bool QorControl::leavePath3D(PathRun3D& run) {
+    const ToolRecord& t = tools[currentTool];
+    if (toolEnabled && (t.outputCount > 0 || t.entryAngle != 0)) {
+        entryCorrection = entryAngleOffset(run.lastTangent, currentTool);
+        disableTool(false);
+    }
+    if (checkStop(driver->resetPending())) {
+        return false;
+    }
+    const PointList& path = pathBuffers.prepared;
+    const auto& cAxis = static_cast<const QorControlOrientationAxis&>(*axes[kAxisC]);
+    const bool endCut = distance(path.points[size_t(path.count - 1)], run.last()) > kShortest;
+    if (t.symmetric || !(run.c > 0) || run.c <= run.d || cAxis.range != 0 || !endCut || g_circular_knife) {
+        return true;
+    }
+    // A one-way knife cuts the stretch it left at the end once more, coming from the other side.
+    handlePause(false);
+    const bool keptSide = cornerSide;
+    cornerSide = t.extendLeft;
+    previousCornerSide = !t.extendLeft;
+    const bool straightHead = run.d == 0 && !offsetsSet(*this);
+    auto positionTo = [&](const point3d& p) {
+        const double kept = pathLengthDone;
+        moveLineXY(p, run.v, false, 0);
+        pathLengthDone = kept;
+    };
+    if (const PointList* tail = pathTail(run.n, run.points, run.c)) {
+        if (straightHead) {
+            positionTo(tail->points[0]);
+        }
+        movePath3D(tail->count, tail->points.data(), run.v, run.work, run.tool);
+    }
+    cornerSide = keptSide;
+    if (straightHead) {
+        if (toolEnabled) {
+            disableTool(false);
+        }
+        positionTo(run.last());
+    }
+    return true;
+}

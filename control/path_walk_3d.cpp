@@ -1,0 +1,308 @@
+// The walk along a planned spline path, one output tick at a time.
+//
+// Algorithm: each tick advances along the spline by the distance the last tick's speed covers. The
+// speed comes from the spline's speed channel (the squares of the planned speeds), held between 95 %
+// of the smaller and the larger of the segment's two point speeds. The feed control then lowers it
+// for a stop, a pause, a spindle current over its limit or the operator's override, and raises it
+// again afterwards, by fixed shares of maxAxisSpeed a tick. A last guard trims the speed so that no
+// axis's velocity changes within one tick by more than its acceleration: what the bend ahead takes of
+// each axis's change is set aside, the rest bounds the change of the path speed, and the feed
+// control's ramps never outrun it. The planned speeds stay the ceiling.
+//
+// Invariants: the walk starts and ends at rest and its last sample lands on the path's end; a stop
+// brakes to stopSpeed and drains the queue, with nothing pushed after; a pause brakes to 0, flushes
+// and holds. A tick allocates nothing.
+//
+// Units: mm, mm/s, radians, seconds.
+#include "control/path_run_3d.h"
+#include "control/speed_guard.h"
+#include "geometry/point_math.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace point_math;
+
+namespace {
+
+constexpr double kShortest = 1e-6;
+// The speed channel may fall this far below its points between them, never above them.
+constexpr double kBandBelow = 0.95;
+// The feed control's changes per tick, as shares of maxAxisSpeed.
+constexpr double kStopBrake = 0.002;
+constexpr double kPauseBrake = 0.001;
+constexpr double kCurrentBrake = 0.00008;
+constexpr double kOverrideStep = 0.00004;
+// The feed recovers while the spindle current stays below this share of its limit.
+constexpr double kRecoveryCurrent = 0.7;
+// Share of an axis's one-tick change the guard plans with, so rounding never crosses the limit.
+constexpr double kGuardShare = 0.9;
+// Share of an axis's one-tick change left for the path speed whatever a bend takes, so the guard
+// stays defined; the curvature limit keeps bends well below that.
+constexpr double kLeastRoom = 0.05;
+// Share of the slowest axis's one-tick change the landing on the path's end brakes with: the
+// curvature limit leaves the other half to the bends on the way. Steady, so the landing is smooth.
+constexpr double kLandingShare = 0.5;
+
+// The walk's state between ticks.
+struct Walk {
+    double m = 0;      // the feed control's speed
+    double speed = 0;  // the last sample's speed: the next tick's advance
+    bool adapting = false;
+    bool first = true;
+    double remaining = 0;  // path length left
+    double s = 0;          // position along segment i
+    int i = 0;
+    double lo = 0, hi = 0;  // the speed channel's band on segment i
+    double earlyOff = 0;    // the tool goes off this far before the end
+    point3d head;           // the last sample's target
+    SpeedGuard guard;       // this tick's change, what the bend leaves of it
+    SpeedGuard landing;     // the braking to rest at the end
+};
+
+// A decrease or increase of the feed control, never more than the guard allows a tick.
+double limitedChange(double change, double allowed) {
+    return allowed > 0 ? std::min(change, allowed) : change;
+}
+
+void setBand(const double* speeds, Walk& w) {
+    const double a = speeds[w.i], b = speeds[w.i + 1];
+    w.lo = kBandBelow * std::min(a, b);
+    w.hi = std::max(a, b);
+}
+
+// The tool's last output goes off early by a distance (the third off-delay), for a tool switched
+// by one output whose first off-delay is 0 and second -1.
+double earlyOffDistance(const QorControl& c, bool tool) {
+    if (!tool || c.currentTool <= 0) {
+        return 0;
+    }
+    const ToolRecord& t = c.tools[c.currentTool];
+    return t.offDelays[0] == 0 && t.offDelays[1] == -1 && t.outputCount == 1 && c.toolEnabled ? t.offDelays[2]
+                                                                                              : 0;
+}
+
+point3d headPosition(const QorControl& c) {
+    auto at = [&c](int a) { return double(c.axes[a]->position) * c.axes[a]->stepDistance; };
+    return {at(kAxisX), at(kAxisY), at(kAxisZ)};
+}
+
+// The guard's largest change of the path speed this tick: per axis, its change limit less what the
+// turn from the last tick's velocity onto the unit direction ahead takes, over the axis's share of
+// the direction.
+void setGuard(const QorControl& c, const point3d& velocity, const point3d& ahead, Walk& w) {
+    const double v[3] = {velocity.x, velocity.y, velocity.z};
+    const double t[3] = {ahead.x, ahead.y, ahead.z};
+    double change = HUGE_VAL;
+    for (int a = 0; a < 3; ++a) {
+        const QorControlAxis& axis = *c.axes[a];
+        const double share = std::fabs(t[a]);
+        if ((a == kAxisZ && !axis.enabled) || share <= kShortest) {
+            continue;
+        }
+        const double limit =
+            kGuardShare * std::min(axis.maxAcceleration, axis.maxDeceleration) * w.guard.tick;
+        const double turn = std::fabs(v[a] - w.speed * t[a]);
+        change = std::min(change, std::max(limit - turn, kLeastRoom * limit) / share);
+    }
+    w.guard.rise = w.guard.fall = change < HUGE_VAL ? change : w.landing.fall;
+}
+
+void setLanding(const QorControl& c, Walk& w) {
+    double change = HUGE_VAL;
+    for (int a = 0; a < 3; ++a) {
+        const QorControlAxis& axis = *c.axes[a];
+        if (a < kAxisZ || axis.enabled) {
+            change = std::min(change, std::min(axis.maxAcceleration, axis.maxDeceleration));
+        }
+    }
+    w.landing.tick = w.guard.tick;
+    w.landing.rise = HUGE_VAL;  // only its braking counts
+    w.landing.fall = kLandingShare * kGuardShare * change * w.guard.tick;
+}
+
+// The sample's speed: the planned one, trimmed by this tick's change and by the landing. Axes
+// without an acceleration (no limit to keep) leave it untrimmed.
+double guarded(const Walk& w, double planned) {
+    if (!(w.landing.fall > 0)) {
+        return planned;
+    }
+    return std::min(
+        {planned, w.guard.guard(planned, w.speed, HUGE_VAL), w.landing.guard(planned, w.speed, w.remaining)});
+}
+
+// The planned speed no axis may exceed along the direction ahead.
+double axisSpeedCap(const QorControl& c, const point3d& ahead, double speed) {
+    const double t[3] = {ahead.x, ahead.y, ahead.z};
+    for (int a = 0; a < 3; ++a) {
+        const QorControlAxis& axis = *c.axes[a];
+        if ((a < kAxisZ || axis.enabled) && std::fabs(t[a]) * speed > axis.maxSpeed) {
+            speed = axis.maxSpeed / std::fabs(t[a]);
+        }
+    }
+    return speed;
+}
+
+point3d unit(const point3d& v) {
+    const double size = length(v);
+    return size > kShortest ? scaled(v, 1 / size) : point3d{};
+}
+
+// The feed control: sets K, the speed of this tick, from the channel's speed I and the override's
+// speed E, lowering m for a stop, a pause, a spindle current over its limit or the override and
+// raising it again afterwards. false when a stop has braked to stopSpeed.
+bool controlFeed(const QorControl& c, bool override, double v, double I, double E, Walk& w, double& K) {
+    const double M = c.maxAxisSpeed;
+    const IntensityChannel& channel = c.intensityChannels[c.intensityChannel];
+    auto lower = [&](double share) { w.m -= limitedChange(share * M, w.guard.fall); };
+    if (c.stopRequested) {
+        lower(kStopBrake);
+        K = std::min(I, w.m);
+        if (K <= c.stopSpeed) {
+            return false;
+        }
+    } else if (c.paused || channel.current > channel.currentLimit) {
+        lower(c.paused ? kPauseBrake : kCurrentBrake);
+        w.adapting = true;
+        K = std::min(I, w.m);
+    } else if (override && w.m > E) {
+        lower(kOverrideStep);
+        if (w.m < E) {
+            w.m = E + kShortest;
+        }
+        w.adapting = true;
+        K = std::min(I, w.m);
+    } else if (w.adapting) {
+        if (I <= w.m) {
+            w.adapting = false;
+            K = I;
+        } else if (E <= w.m) {
+            K = w.m;
+        } else if (channel.currentLimit <= 0 || channel.current < kRecoveryCurrent * channel.currentLimit) {
+            w.m += limitedChange(kOverrideStep * M, w.guard.rise);
+            K = std::min(I, w.m);
+        } else {
+            K = w.m;
+        }
+    } else if (override && I > E && w.m <= E + kShortest) {
+        w.adapting = true;
+        K = E;
+    } else {
+        K = I;
+    }
+    w.m = K > v ? v : std::max(K, c.paused ? 0.0 : c.minSpeed);
+    return true;
+}
+
+}  // namespace
+
+bool QorControl::walkPath3D(PathRun3D& run) {
+    const PointList& path = pathBuffers.prepared;
+    const int n = path.count;
+    if (n < 3) {
+        return true;
+    }
+    const SplineFit& fit = run.fit;
+    const point3d* p = path.points.data();
+    Walk w;
+    w.m = std::min(run.v, run.work ? startSpeed : rapidsStartSpeed);
+    for (int j = 0; j < n - 1; ++j) {
+        w.remaining += fit.lengths[j];
+    }
+    setBand(run.speeds, w);
+    w.earlyOff = earlyOffDistance(*this, run.tool);
+    w.head = headPosition(*this);
+    w.guard.tick = stepDistance(run.v) / run.v;
+    setLanding(*this, w);
+    const point3d start = unit(splineDerivative(fit, 0, 0));
+    setGuard(*this, {}, start, w);
+    w.speed = guarded(w, axisSpeedCap(*this, start, w.m));
+    const ToolRecord& t = tools[currentTool];
+    const auto& cAxis = static_cast<const QorControlOrientationAxis&>(*axes[kAxisC]);
+    double angle = 0;
+    while (w.remaining > kShortest && w.i < n - 1) {
+        const double E = run.v * (relativeSpeedEnabled ? relativeSpeed.load() : 1.0);
+        const double F = std::min(w.remaining, stepDistance(w.speed));
+        w.remaining -= F;
+        if (run.work) {
+            pathLengthDone += F;
+        }
+        w.s += F;
+        while (w.s >= fit.lengths[w.i] && w.i < n - 2) {
+            w.s -= fit.lengths[w.i++];
+            setBand(run.speeds, w);
+        }
+        const bool last = w.remaining <= kShortest && w.i == n - 2;
+        point3d target = last ? p[n - 1] : splinePoint(fit, p[w.i], w.i, w.s);
+        const SplineCubic& k = fit.channel[w.i];
+        const double H =
+            std::sqrt(std::max(0.0, run.squares[w.i] + ((k.c3 * w.s + k.c2) * w.s + k.c1) * w.s));
+        const double I = H > w.hi ? w.hi : std::max(w.lo, H);
+        bool turn = false;
+        if (run.orient) {
+            const point3d tangent = averageTangent(w.s, w.i, n, fit, run.closedSmooth);
+            run.lastTangent = tangent;
+            angle = heading(tangent, pathBuffers.lastHeading);
+            target = offsetAlongTangent(target, tangent);
+            if (cAxis.range != 0) {
+                const double current = currentCAngle();
+                angle = cAxis.unwrapNear(normalizeCAngle(angle), current);
+                turn = std::fabs(angle - current) > minEdgeAngle;
+            }
+        }
+        const point3d ahead = unit(splineDerivative(fit, w.i, std::min(w.s + F / 2, fit.lengths[w.i])));
+        setGuard(*this, scaled(difference(target, w.head), 1 / w.guard.tick), ahead, w);
+        double K = 0;
+        if (!controlFeed(*this, run.override, run.v, I, E, w, K)) {
+            driver->flushMotion(true);
+            driver->waitQueueLevel(0);
+            return false;
+        }
+        if (turn) {
+            if (!turnInPlace3D(angle, target)) {
+                return false;
+            }
+            w.m = std::min(startSpeed, w.m);
+            w.adapting = false;
+            w.speed = 0;
+            w.head = headPosition(*this);
+            setGuard(*this, {}, ahead, w);
+        }
+        const bool holding = paused && w.m < kShortest;
+        w.speed = holding ? 0 : guarded(w, axisSpeedCap(*this, ahead, w.m));
+        w.m = std::min(w.m, w.speed);
+        if (!outputSample3D(target, w.speed, !w.first, run.moveC ? 1 : 0, angle) &&
+            driver->pollError(false) && checkStop(false)) {
+            return false;
+        }
+        w.head = target;
+        if (holding) {
+            driver->flushMotion(true);
+            handlePause(false);
+            if (checkStop(false)) {
+                return false;
+            }
+        }
+        if (w.earlyOff > kShortest && w.remaining < w.earlyOff) {
+            if (t.outputCount > 0) {
+                driver->writeOutput(unsigned(t.outputs[0]), false);
+            }
+            toolEnabled = false;
+            w.earlyOff = 0;
+        }
+        w.first = false;
+    }
+    return true;
+}
+
+// A limited C axis that must jump: the tool comes out, C turns on the spot (the head moving to its
+// offset place when the tool has offsets), and the tool goes in again.
+bool QorControl::turnInPlace3D(double angle, const point3d& head) {
+    disableTool(false);
+    handlePause(false);
+    const bool offsets =
+        std::fabs(toolTangentialOffset) > kShortest || std::fabs(toolNormalOffset) > kShortest;
+    positionCAxis(angle, offsets ? &head : nullptr);
+    enableTool(false);
+    return !checkStop(driver->resetPending());
+}
