@@ -21,8 +21,9 @@ struct DocumentFree {
 };
 using Document = std::unique_ptr<xmlDoc, DocumentFree>;
 
-// Null when the bytes are no well-formed XML (libxml2 reports why through its error handler).
-Document parseCutJob(const char* data, size_t length) {
+// Null when the bytes are no well-formed XML (libxml2 reports why through its error handler, naming
+// the file when there is one).
+Document parseCutJob(const char* data, size_t length, const char* fileName) {
     if (length > size_t(INT_MAX)) {
         return nullptr;
     }
@@ -35,6 +36,9 @@ Document parseCutJob(const char* data, size_t length) {
     context->replaceEntities = 0;
     context->loadsubset = 0;
     context->validate = 0;
+    if (fileName && context->input && !context->input->filename) {
+        context->input->filename = reinterpret_cast<char*>(xmlStrdup(BAD_CAST fileName));
+    }
     xmlParseDocument(context);
     Document document(context->myDoc);
     context->myDoc = nullptr;
@@ -45,15 +49,18 @@ Document parseCutJob(const char* data, size_t length) {
     return document;
 }
 
-}  // namespace
-
-bool Job::readCutJobXmlBuffer(const char* data, size_t length) {
-    Document document = parseCutJob(data, length);
+bool readParsed(Job& job, Document document) {
     if (!document) {
         return false;
     }
-    readCutJobXml(document.get());
+    job.readCutJobXml(document.get());
     return true;
+}
+
+}  // namespace
+
+bool Job::readCutJobXmlBuffer(const char* data, size_t length) {
+    return readParsed(*this, parseCutJob(data, length, nullptr));
 }
 
 // The bytes are read here rather than by libxml2, which would take the name for a URI.
@@ -63,5 +70,5 @@ bool Job::readCutJobXmlFile(const char* path) {
         return false;
     }
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    return !file.bad() && readCutJobXmlBuffer(text.data(), text.size());
+    return !file.bad() && readParsed(*this, parseCutJob(text.data(), text.size(), path));
 }

@@ -1,4 +1,6 @@
-// Cut-job files: the converter's own form, and files that do not read.
+// Cut-job files: what the converter writes, and files that do not read.
+#include "converter/cutfile_writer.h"
+#include "converter/part_building.h"
 #include "jobs/job.h"
 #include "tests/jobs/cutjob_xml_testing.h"
 #include "tests/support/control/scoped_prefs.h"
@@ -7,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,12 +26,9 @@ std::string dataFile(const char* name) {
     return folder + "data/" + name;
 }
 
-// Written the way the converter writes a job: the declaration, the generator comment, tools 0 to 8,
-// parts, "%.3lf" points and each closed line's first point repeated at its end.
-TEST(CutJobXmlFiles, TheConvertersFormLoads) {
-    ScopedPrefs prefs;
-    Job job;
-    ASSERT_TRUE(job.readCutJobXmlFile(dataFile("kelvane_cutjob.xml").c_str()));
+// The parts both converter tests hold: a clockwise hole and a counter-clockwise outline in part 1, a
+// clockwise outline in part 2 with an open line of tool 2.
+void expectTheConvertersParts(const Job& job) {
     EXPECT_EQ(job.state, kJobReady);
     EXPECT_EQ(job.id, 0);
     EXPECT_EQ(job.session_id, -1);
@@ -39,10 +40,10 @@ TEST(CutJobXmlFiles, TheConvertersFormLoads) {
         point3d first;
         point3d last;
     } expected[] = {
-        {1, 1, 1, false, {20, 20, 0}, {20, 20, 0}},          // a hole drawn clockwise
-        {1, 1, 1, true, {0, 0, 0}, {0, 0, 0}},               // its outline, counter-clockwise
-        {1, 2, -1, true, {100, 0, 0}, {100, 0, 0}},          // an outline drawn clockwise
-        {2, 2, 0, false, {110, 10, 0}, {140.125, 40.5, 0}},  // an open line
+        {1, 1, 1, false, {20, 20, 0}, {20, 20, 0}},
+        {1, 1, 1, true, {0, 0, 0}, {0, 0, 0}},
+        {1, 2, -1, true, {100, 0, 0}, {100, 0, 0}},
+        {2, 2, 0, false, {110, 10, 0}, {140.125, 40.5, 0}},
     };
     ASSERT_EQ(job.polylines.count, 4u);
     for (unsigned i = 0; i < 4; ++i) {
@@ -59,6 +60,53 @@ TEST(CutJobXmlFiles, TheConvertersFormLoads) {
     for (int entry = 0; entry < Job::kThicknessEntries; ++entry) {
         EXPECT_EQ(job.thickness[entry], 0) << "the converter gives no thickness";
     }
+}
+
+// Written by hand the way the converter writes a job: the declaration, the generator comment, tools
+// 0 to 8, parts, "%.3lf" points and each closed line's first point repeated at its end.
+TEST(CutJobXmlFiles, TheConvertersFormLoads) {
+    ScopedPrefs prefs;
+    Job job;
+    ASSERT_TRUE(job.readCutJobXmlFile(dataFile("kelvane_cutjob.xml").c_str()));
+    expectTheConvertersParts(job);
+}
+
+VCnvPolyline* converterLine(const std::vector<point3d>& points, int pen, bool out = false) {
+    auto* line = new VCnvPolyline(int(points.size()), points.data());
+    line->setPen(pen);
+    line->out = out;
+    return line;
+}
+
+void addConverterPart(const std::vector<VCnvPolyline*>& lines) {
+    auto* part = new CnvPart;
+    for (VCnvPolyline* line : lines) {
+        part->lines.append(line);
+    }
+    g_cnv_parts.append(part);
+}
+
+// The same parts as the converter itself writes them.
+TEST(CutJobXmlFiles, WhatTheConverterWritesLoads) {
+    ScopedPrefs prefs;
+    cnvResetCutfileCounter();
+    addConverterPart(
+        {converterLine({{20, 20, 0}, {20, 30, 0}, {30, 30, 0}, {30, 20, 0}, {20, 20, 0}}, 1),
+         converterLine({{0, 0, 0}, {50, 0, 0}, {50, 50, 0}, {0, 50, 0}, {0, 0, 0}, {0, 0, 0}}, 1, true)});
+    addConverterPart(
+        {converterLine({{100, 0, 0}, {100, 50, 0}, {150, 50, 0}, {150, 0, 0}, {100, 0, 0}}, 1, true),
+         converterLine({{110, 10, 0}, {140.125, 40.5, 0}}, 2)});
+    char* text = nullptr;
+    size_t size = 0;
+    FILE* stream = open_memstream(&text, &size);
+    cnvWriteCutfileXml(stream, g_cnv_parts);
+    fclose(stream);
+    const std::string written(text, size);
+    free(text);
+    cnvFreeParts();
+    Job job;
+    ASSERT_TRUE(readText(job, written)) << written;
+    expectTheConvertersParts(job);
 }
 
 // The message outlives the document it came from (ASan watches the read).
