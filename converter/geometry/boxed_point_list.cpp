@@ -1,5 +1,6 @@
 #include "converter/geometry/boxed_point_list.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -33,9 +34,22 @@ bool boxesWithin(const point3d& minA, const point3d& maxA, const point3d& minB, 
              maxB.y < minA.y - gap);
 }
 
+// Whether the sample lies beyond tol of the box of segment a-b in x or y: then no point of the
+// segment is near it. The margin covers the rounding of the nearest point, which lies in the box.
+bool clearOfSegmentBox(const point3d& sample, const point3d& a, const point3d& b, double tol) {
+    const double reach = tol + kCnvTolerance;
+    return sample.x < std::min(a.x, b.x) - reach || sample.x > std::max(a.x, b.x) + reach ||
+           sample.y < std::min(a.y, b.y) - reach || sample.y > std::max(a.y, b.y) + reach;
+}
+
 bool segmentNear(const BoxedPointList& reference, const point3d& sample, double tol) {
     for (int k = 1; k < reference.count; ++k) {
-        const point3d foot = cnvNearestPointOnSegment(sample, reference.points[k - 1], reference.points[k]);
+        const point3d& a = reference.points[k - 1];
+        const point3d& b = reference.points[k];
+        if (clearOfSegmentBox(sample, a, b, tol)) {
+            continue;
+        }
+        const point3d foot = cnvNearestPointOnSegment(sample, a, b);
         if (xyDistance(foot, sample) <= tol) {
             return true;
         }
