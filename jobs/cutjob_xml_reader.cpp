@@ -1,3 +1,5 @@
+// Reading a cut-job document into a job: the walk over the root's children, the tools with their
+// thickness and speed, and the material contours. The lines themselves: cutjob_polyline_reader.cpp.
 #include "config/qorcontrol_prefs.h"
 #include "jobs/cutjob_polyline_reader.h"
 #include "jobs/job.h"
