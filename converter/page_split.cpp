@@ -129,6 +129,9 @@ void cnvSplitPages(double pageSize, col_list<VCnvPolyline>& lines) {
     double xmax = -DBL_MAX;
     double ymax = -DBL_MAX;
     forEachFromCursor(lines, [&](const VCnvPolyline* line) {
+        if (line->npts < 1) {
+            return;
+        }
         point3d low;
         point3d high;
         line->extents(low, high);
