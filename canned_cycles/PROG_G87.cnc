@@ -7,9 +7,11 @@
 (the shift off the centre, #1027 K the level under the part.)
 (The head stands over the hole at the return level #1012 when the program starts.)
 (Under G98 the R level is not passed on: #1012 is then the level before the cycle, so the)
-(cycle feeds from there. The cycles drill along Z in every plane.)
+(cycle feeds from there. The cycles drill along Z in every plane. The caller's work offset)
+(#1100, G54 to G59, holds here too.)
 (A Z not below the return level, a K not below Z, or a feed not above 0, moves nothing.)
 N1 M201 L900 I NOT[[#1015 < #1012] AND [#1016 > 0] AND [#1027 < #1015]]
+N2 G[53 + [[#1100 > 53] AND [#1100 < 60]] * [#1100 - 53]]
 N10 M5
 N20 G91 G0 X#1025 Y#1026
 N30 G90 G0 Z#1027
