@@ -145,14 +145,32 @@ class QorControl {
     // The selected channel's spindle current (A); also its rate of change (A/ms).
     double readSpindleCurrent();
     // Stops, alarms, pauses and waits.
+    // True when motion must stop; with poll a pending stop is performed at each call.
     virtual bool checkStop(bool poll);
+    // Requests a stop, keeps the resume point and forces homing.
     void emergencyStop();
+    // Not running, or standing still while paused or jogging.
+    bool isAtRest();
+    // The current position with the tool offset added back; the resume kind (1 moving, 2 at rest) in n.
+    void recordResumePoint();
+    // The pause input, then the alarm table; answers alarmIndex, or -1 for none or not scanned.
     int pollAlarms(bool localOnly, bool runPlc);
+    void clearAlarmTimers();
     virtual void handlePause(bool drivesLeftOff);
+    // false: switches the listed outputs off, remembering which were on; true: switches those on again.
+    void holdAuxOutputs(bool release);
     virtual void delay(double milliseconds);
     // Dwells ms while circling a square of half-side radius about centre at speed.
     void dwellOscillating(const point3d& centre, double radius, double speed, double ms);
     virtual bool waitMotionQueue(int ticks);
+    // A key of the machine keyboard; true at once without one.
+    bool waitKey(char key, double timeoutMs);
+    // The hardware's readiness while idle (a pending driver reset is made, a stop forgotten).
+    bool checkHardware();
+    // Tool 0's first output reads back on.
+    bool checkHeadInput();
+    // running, and the machine-running output.
+    void setRunning(bool on);
     // Tool scripts and tool times.
     bool runToolScript(int mode, int value);
 
@@ -448,6 +466,8 @@ class QorControl {
     void setupVirtualInputs(const QorControlPrefs& prefs);
 
   private:
+    // The side effects of a pending stop; poll asks for the reset (or the drives off).
+    void performStop(bool poll);
     // The speed reachable at the end of the segment p, q (C angles cvals[i], cvals[i + 1]) from v.
     double reachableSpeed(const point3d& p, const point3d& q, const double* cvals, int i, double v,
                           bool braking, bool conservative) const;
@@ -501,6 +521,10 @@ extern QorControl* g_controller;
 extern double g_tsc_ticks_per_second;
 // The environment variable CIRCULAR_KNIFE was set when the program started.
 extern bool g_circular_knife;
+// A feed hold is running; it is never entered twice.
+extern std::atomic<bool> g_pause_active;
+// The clock count of the last alarm scan that found nothing; 0 at start (tests zero it again).
+extern std::atomic<int64_t> g_last_alarm_scan;
 // A spindleOff is under way: another one meanwhile returns at once.
 extern std::atomic<bool> g_spindle_off_busy;
 // The previous spindle-current reading of either channel and its clock count, for the rate.

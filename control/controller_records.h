@@ -68,8 +68,13 @@ struct ToolRecord {
     double depthAt(double fraction) const;
 };
 
+class QorControl;
+
 // One alarm sensor.
 struct AlarmEntry {
+    // The condition holds now, for timeout seconds without a break when it has a debounce time.
+    bool isActive(QorControl& controller);
+
     bool active = false;
     int input = 0;
     bool onState = true;

@@ -123,40 +123,16 @@ void QorControl::reset() {
     std::fill(std::begin(numericRegisters), std::end(numericRegisters), 0.0);
 }
 
-// An uninitialised controller has nothing to move: every stop test answers true.
-bool QorControl::checkStop(bool) {
-    return stopRequested || !initialised;
-}
-
-void QorControl::emergencyStop() {
-    stopRequested = true;
-    mustHome = true;
-}
-
-int QorControl::pollAlarms(bool, bool) {
-    cyclesSinceAlarmPoll = 0;
-    return -1;
-}
-
-void QorControl::handlePause(bool) {}
-
-// A simulation dwells in the Null Driver's simulated time only.
-void QorControl::delay(double milliseconds) {
-    if (simulation) {
-        if (auto* simulated = dynamic_cast<IBDummyDriver*>(driver.get())) {
-            simulated->simulatedTime += milliseconds;
-        }
+// running, and the machine-running output written when no stop or fault is pending.
+void QorControl::setRunning(bool on) {
+    running = on;
+    if (stopRequested || driver->pollError(false) || !runningOutputEnabled) {
         return;
     }
-    clock.sleep(milliseconds);
-}
-
-void QorControl::dwellOscillating(const point3d&, double, double, double ms) {
-    delay(ms);
-}
-
-bool QorControl::waitMotionQueue(int ticks) {
-    return !driver || driver->waitQueueLevel(ticks);
+    driver->writeOutput(unsigned(runningOutput), on);
+    if (on) {
+        delay(runningOutputDelay);
+    }
 }
 
 bool QorControl::runToolScript(int mode, int value) {

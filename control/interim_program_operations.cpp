@@ -21,14 +21,6 @@ bool QorControl::isSecondHeadActive() {
     return false;
 }
 
-bool QorControl::waitDigitalInput(int, bool, double) {
-    return !checkStop(false);
-}
-
-bool QorControl::waitStartButton() {
-    return !checkStop(false);
-}
-
 void QorControl::homeAxisByNumber(int) {}
 
 PathPoint& QorControl::getPosition(PathPoint& position) {

@@ -4,11 +4,22 @@
 
 namespace {
 std::atomic<PlcTrajectoryHook> g_trajectory_hook{nullptr};
+// The alarm poll divides by it, so it starts at the fastest rate a program may ask for.
+std::atomic<int> g_plc_frequency{10};
 }  // namespace
 
 // No PLC library can be loaded yet.
 bool loadPlcProgram(const char*) {
     return false;
+}
+
+// Without a program there is no cycle to run.
+bool runPlcCycle(QorControl*, bool) {
+    return false;
+}
+
+int getPlcFrequency() {
+    return g_plc_frequency;
 }
 
 void setPlcTrajectoryHook(PlcTrajectoryHook hook) {

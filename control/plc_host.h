@@ -3,8 +3,15 @@
 
 #include "persistence/point3d.h"
 
+class QorControl;
+
 // Loads the soft-PLC library at path; false when it cannot be loaded.
 bool loadPlcProgram(const char* path);
+// One PLC cycle on controller (fast: from the moving thread's alarm poll); false when no program is
+// loaded or a cycle is already running.
+bool runPlcCycle(QorControl* controller, bool fast);
+// PLC cycles per second, 1..10: how often the alarm poll may run a fast cycle.
+int getPlcFrequency();
 
 // The PLC's check of a trajectory before it runs: points for the 3-D planners, points6 for the 6-D
 // planner. True accepts the trajectory.

@@ -1,0 +1,112 @@
+// The stop test that every motion loop calls after each step, the stop request, and the small
+// readiness checks around them.
+//
+// A stop is a flag any thread may set; the moving thread sees it at its next stop test, which with
+// poll performs the stop (a controller reset, or on referenced UDP drives the drives and spindle
+// off, so the drives keep their reference) at every call while the flag stays set. A driver fault
+// ends motion too and forces homing, but leaves the flag clear: the loops end while the fault is
+// pending and the machine is free again once it is cleared.
+#include "control/controller.h"
+
+#include <cstring>
+
+namespace {
+
+// The resume kinds kept in the resume point's block number.
+constexpr int kStoppedMoving = 1;
+constexpr int kStoppedAtRest = 2;
+
+// The referenced drives of this bus keep their positions when disabled, so a stop need not reset.
+constexpr const char* kDrivesKeepReference = "QorBUS-UDP";
+
+}  // namespace
+
+bool QorControl::isAtRest() {
+    if (!running) {
+        return true;
+    }
+    if (currentSpeed > 0) {
+        return false;
+    }
+    return paused || jogging;
+}
+
+void QorControl::recordResumePoint() {
+    PathPoint position = restingPathPoint();
+    getPosition(position);
+    position.x += toolOffset.x;
+    position.y += toolOffset.y;
+    position.z += toolOffset.z;
+    position.n = isAtRest() ? kStoppedAtRest : kStoppedMoving;
+    resumePoint = position;
+}
+
+bool QorControl::checkStop(bool poll) {
+    if (!initialised) {
+        return true;
+    }
+    if (paused && interruptRequested && currentSpeed == 0) {
+        return true;
+    }
+    if (stopRequested) {
+        performStop(poll);
+        return true;
+    }
+    if (!driver || !driver->pollError(poll)) {
+        return false;
+    }
+    if (!mustHome) {
+        recordResumePoint();
+    }
+    mustHome = true;
+    return true;
+}
+
+// The reset clears the alarm index; an error alarm must stay named until the operator resets.
+void QorControl::performStop(bool poll) {
+    const int alarm = alarmIndex;
+    if (poll && !interruptRequested && driver) {
+        if (std::strcmp(driver->getName(), kDrivesKeepReference) == 0 && drivesReferenced()) {
+            driver->enableDrives(false);
+            spindleOff(false);
+        } else {
+            reset();
+        }
+    }
+    if (alarm >= 0 && alarm < kAlarms && alarms[alarm].generateError) {
+        alarmIndex = alarm;
+    }
+    stopRequested = true;
+    if (!mustHome) {
+        recordResumePoint();
+    }
+}
+
+void QorControl::emergencyStop() {
+    stopRequested = true;
+    if (!mustHome) {
+        recordResumePoint();
+    }
+    mustHome = true;
+}
+
+bool QorControl::checkHardware() {
+    if (running) {
+        return hardwareOk;
+    }
+    if (!driver->checkHardware()) {
+        mustHome = true;
+        return false;
+    }
+    if (driver->resetPending()) {
+        reset();
+    } else {
+        stopRequested = false;
+    }
+    return true;
+}
+
+bool QorControl::checkHeadInput() {
+    const ToolRecord& head = tools[0];
+    return head.active && head.outputCount > 0 && driver->readOutput(unsigned(head.outputs[0]), true);
+}
