@@ -5,10 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <unordered_set>
-#include <utility>
-#include <vector>
 
+#include "converter/fonts/font_file_objects.h"
 #include "converter/model/model_classes.h"
 #include "converter/model/vbase_model.h"
 #include "converter/model/vbase_part.h"
@@ -25,59 +23,6 @@ constexpr double kDefaultSpace = 0.1;
 double scaleFrom(const char* variable) {
     const char* value = getenv(variable);
     return value ? atof(value) : 1.0;
-}
-
-bool isClass(const storable* object, const char* name) {
-    return strcmp(object->get_class().name, name) == 0;
-}
-
-// Owners go before what they own, so nothing is deleted twice.
-int ownershipRank(const storable* object) {
-    if (isClass(object, "model") || isClass(object, "basemodel")) {
-        return 0;
-    }
-    if (isClass(object, "part") || isClass(object, "basepart")) {
-        return 1;
-    }
-    if (isClass(object, "scaledpart") || isClass(object, "basescaledpart")) {
-        return 2;
-    }
-    return 3;
-}
-
-std::unordered_set<const storable*> liveObjects() {
-    std::unordered_set<const storable*> live;
-    const col_list_node* node = g_storable_objects().first;
-    for (int i = 0; i < g_storable_objects().count; ++i, node = node->next) {
-        live.insert(col_list<storable>::data_of(node));
-    }
-    return live;
-}
-
-using RankedObjects = std::vector<std::pair<storable*, int>>;
-
-// Taken right after the read, while every object lives.
-RankedObjects rankObjects(const col_list<storable>& objects) {
-    RankedObjects ranked;
-    const col_list_node* node = objects.first;
-    for (int i = 0; i < objects.count; ++i, node = node->next) {
-        storable* object = col_list<storable>::data_of(node);
-        ranked.emplace_back(object, ownershipRank(object));
-    }
-    return ranked;
-}
-
-// Deletes every object of the read that still lives once the model is gone: what no model owned
-// would otherwise stay behind. Owners go first, and an owner never owns an object of its own rank.
-void deleteLeftovers(const RankedObjects& ranked) {
-    for (int rank = 0; rank <= 3; ++rank) {
-        const std::unordered_set<const storable*> live = liveObjects();
-        for (const auto& [object, objectRank] : ranked) {
-            if (objectRank == rank && live.count(object)) {
-                delete object;
-            }
-        }
-    }
 }
 
 // p becomes ((p.x - min.x) xScale, (p.y - min.y) yScale, 0).
@@ -105,7 +50,7 @@ VModel* readFontModel(storable_libxml_file& reader) {
         for (int i = 0; i < reader.objects.count; ++i, node = node->next) {
             storable* object = col_list<storable>::data_of(node);
             object->stored = 0;
-            if (!object->is_undefined() && isClass(object, "model")) {
+            if (!object->is_undefined() && strcmp(object->get_class().name, "model") == 0) {
                 model = static_cast<VModel*>(object);
             }
         }
@@ -130,9 +75,8 @@ void VGraphTextFont::load(const char* path, int) {
     cnvRegisterModelClasses();  // the file is read into the model classes
     storable_libxml_file reader(path);
     VModel* model = readFontModel(reader);
-    const RankedObjects read = rankObjects(reader.objects);
     if (!model) {
-        deleteLeftovers(read);
+        deleteFontFileObjects(reader.objects, nullptr);
         fprintf(stderr, "Error loading graph font '%s'\n", path);
         failed = true;
         return;
@@ -156,8 +100,7 @@ void VGraphTextFont::load(const char* path, int) {
             addGlyph(code, *part->scaled_parts.data_of(part->scaled_parts.first), xScale, yScale);
         }
     }
-    delete model;
-    deleteLeftovers(read);
+    deleteFontFileObjects(reader.objects, model);
 }
 
 void VGraphTextFont::addGlyph(int code, VBaseScaledPart& drawing, double xScale, double yScale) {

@@ -200,3 +200,43 @@ TEST_F(StrokeFont, UnusableFilesGiveOneMessageAndEmptyTexts) {
     EXPECT_FALSE(noDrawing.failed);
     EXPECT_EQ(noDrawing.glyphs['a'], nullptr);
 }
+
+// Two models name one part, and a part outside them names that part's drawing: each member is
+// deleted once, and nothing of the file outlives the load.
+TEST_F(StrokeFont, OwnersThatShareMembersLeaveNothingBehind) {
+    cnvRegisterModelClasses();
+    const int live = g_storable_objects().count;
+    {
+        VModel first, second;
+        VPart part(&first), stray;
+        part.setName("a");
+        stray.setName("b");
+        VScaledPart drawing;
+        drawing.parent = &part;
+        VPolyline line(PointVector{{0, 0, 0}, {1, 1, 0}}.data(), 2);
+        line.flags = 1;
+        drawing.lines.append(&line);
+        part.scaled_parts.append(&drawing);
+        stray.scaled_parts.append(&drawing);
+        first.parts.append(&part);
+        second.parts.append(&part);
+        col_list<storable> objects;
+        for (storable* object : std::vector<storable*>{&first, &second, &part, &stray, &drawing, &line}) {
+            objects.append(object);
+        }
+        ASSERT_EQ(storable_libxml_file(dir.file("shared.vmd").c_str()).write(objects), 1);
+        for (auto* list : {&first.parts, &second.parts}) {
+            list->clear();
+        }
+        part.scaled_parts.clear();
+        stray.scaled_parts.clear();
+        drawing.lines.clear();
+    }
+    {
+        VGraphTextFont font(dir.file("shared.vmd").c_str());
+        EXPECT_FALSE(font.failed);
+        EXPECT_NE(font.glyphs['a'], nullptr);
+        EXPECT_EQ(font.glyphs['b'], nullptr);
+    }
+    EXPECT_EQ(g_storable_objects().count, live);
+}
