@@ -12,6 +12,12 @@ namespace {
 constexpr double kRadiansPerDegree = M_PI / 180.0;
 constexpr double kRapid = 10000;  // mm/s
 
+// The codes of this family that end the path first: all but G210.
+bool endsPathFirst(int code) {
+    return code == 208 || code == 209 || (code >= 220 && code <= 222) || (code >= 230 && code <= 235) ||
+           code == 243 || code == 2243;
+}
+
 }  // namespace
 
 CncProgram::BlockGoes CncProgram::translateMachineG(int code) {
@@ -24,8 +30,7 @@ CncProgram::BlockGoes CncProgram::translateMachineG(int code) {
         }
         return BlockGoes::kEnds;
     }
-    if (code != 208 && code != 209 && (code < 220 || code > 222) && (code < 230 || code > 235) &&
-        code != 243 && code != 2243) {
+    if (!endsPathFirst(code)) {
         return BlockGoes::kOn;
     }
     flushPath();
