@@ -335,6 +335,33 @@ TEST_F(ToolOutputs, HeadSwitchesItsOutputOrRunsItsScript) {
     EXPECT_EQ(writes().size(), 2u) << "headUp must not run a script before homing";
 }
 
+TEST_F(ToolOutputs, ChannelChangeStopsTheSpindleAndResendsTheIntensity) {
+    ToolRecord& t = tool();
+    t.hasStart = true;
+    t.startOutput = 6;
+    c.spindleOn();
+    IntensityChannel& second = c.intensityChannels[1];
+    second = IntensityChannel{};
+    second.output = 5;
+    second.lastValue = 300;
+    second.currentInput = 7;
+    second.spindleDirectionOutput = -1;
+    machine.clearLog();
+    c.selectIntensityChannel(1);
+    c.selectIntensityChannel(1);
+    c.selectIntensityChannel(QorControl::kIntensityChannels);
+    EXPECT_EQ(machine.calls(), (std::vector<RecordedCall>{{DriverCall::ReadOutput, 6, 1},
+                                                          {DriverCall::WriteOutput, 6, 0},
+                                                          {DriverCall::ReadAnalogInput, 7, 0},
+                                                          {DriverCall::WriteAnalogOutput, 5, 300}}));
+    EXPECT_EQ(c.intensityChannel, 1);
+
+    c.intensity2Channels[2] = {4, 0, 1000, 250};
+    machine.clearLog();
+    c.selectSpindleSpeedChannel(2);
+    EXPECT_EQ(analogWrites(), (std::vector<RecordedCall>{{DriverCall::WriteAnalogOutput, 4, 250}}));
+}
+
 TEST_F(ToolOutputs, SpindleCurrentReadings) {
     IntensityChannel& channel = c.intensityChannels[0];
     struct Case {
