@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "converter/model/list_walk.h"
@@ -10,6 +12,8 @@ namespace {
 
 // The band at the right end of every strip that belongs to no page.
 constexpr double kPageGap = 0.1;
+// Runs of empty strips up to this long are stepped over one by one, as the strips are laid.
+constexpr double kStepByStep = 1e6;
 
 // One side of the clipping rectangle: the coordinate it limits and the side it keeps.
 struct Side {
@@ -120,7 +124,75 @@ void cnvClipToRect(const point3d& minimum, const point3d& maximum, const point3d
     other.clear();
 }
 
-void cnvSplitPages(double pageSize, col_list<VCnvPolyline>& lines) {
+namespace {
+
+// The x range of every line, to tell empty strips without clipping.
+struct XRange {
+    double low;
+    double high;
+};
+
+// One strip, its two edges laid by adding the page size again and again from 0 and size - 0.1.
+struct Strip {
+    double x0;
+    double x1;
+
+    void advance(double pageSize) {
+        x0 += pageSize;
+        x1 += pageSize;
+    }
+
+    bool reachedBy(const std::vector<XRange>& ranges) const {
+        return std::any_of(ranges.begin(), ranges.end(),
+                           [this](const XRange& range) { return range.low <= x1 && range.high >= x0; });
+    }
+
+    // Moves on over the empty strips before the next one that a line's x range reaches. A long run of
+    // them is skipped by one multiplication, which a drawing of sane size never needs.
+    void skipEmpty(double pageSize, const std::vector<XRange>& ranges) {
+        if (reachedBy(ranges)) {
+            return;
+        }
+        double ahead = HUGE_VAL;
+        for (const XRange& range : ranges) {
+            if (range.low > x1) {
+                ahead = std::min(ahead, range.low);
+            }
+        }
+        if (ahead == HUGE_VAL) {
+            return;
+        }
+        const double strips = std::floor((ahead - x0) / pageSize);
+        if (strips > kStepByStep) {
+            x0 += strips * pageSize;
+            x1 += strips * pageSize;
+            return;
+        }
+        for (double k = 0; k < strips; ++k) {
+            advance(pageSize);
+        }
+    }
+};
+
+// The pieces of every line in the strip, appended to pieces.
+void clipStrip(const Strip& strip, double ymin, double ymax, const col_list<VCnvPolyline>& lines,
+               col_list<VCnvPolyline>& pieces) {
+    forEachFromCursor(lines, [&](const VCnvPolyline* line) {
+        col_list<CnvPointArray> runs;
+        cnvClipToRect({strip.x0, ymin, 0}, {strip.x1, ymax, 0}, line->points, line->npts, line->isClosed(),
+                      runs);
+        forEachFromCursor(runs, [&](const CnvPointArray* run) {
+            auto* piece = new VCnvPolyline(run->count, run->points);
+            piece->setPen(line->pen());
+            pieces.append(piece);
+        });
+        cnvFreeRuns(runs);
+    });
+}
+
+}  // namespace
+
+void cnvSplitPages(double pageSize, col_list<VCnvPolyline>& lines, long maxPages) {
     if (!(pageSize >= kPageGap)) {
         lines.clear();
         return;
@@ -128,6 +200,7 @@ void cnvSplitPages(double pageSize, col_list<VCnvPolyline>& lines) {
     double ymin = DBL_MAX;
     double xmax = -DBL_MAX;
     double ymax = -DBL_MAX;
+    std::vector<XRange> ranges;
     forEachFromCursor(lines, [&](const VCnvPolyline* line) {
         if (line->npts < 1) {
             return;
@@ -138,19 +211,24 @@ void cnvSplitPages(double pageSize, col_list<VCnvPolyline>& lines) {
         ymin = std::min(ymin, low.y);
         xmax = std::max(xmax, high.x);
         ymax = std::max(ymax, high.y);
+        ranges.push_back({low.x, high.x});
     });
     col_list<VCnvPolyline> pieces;
-    for (double x0 = 0, x1 = pageSize - kPageGap; xmax > x0; x0 += pageSize, x1 += pageSize) {
-        forEachFromCursor(lines, [&](const VCnvPolyline* line) {
-            col_list<CnvPointArray> runs;
-            cnvClipToRect({x0, ymin, 0}, {x1, ymax, 0}, line->points, line->npts, line->isClosed(), runs);
-            forEachFromCursor(runs, [&](const CnvPointArray* run) {
-                auto* piece = new VCnvPolyline(run->count, run->points);
-                piece->setPen(line->pen());
-                pieces.append(piece);
-            });
-            cnvFreeRuns(runs);
-        });
+    long pages = 0;
+    for (Strip strip{0, pageSize - kPageGap}; xmax > strip.x0; strip.advance(pageSize)) {
+        strip.skipEmpty(pageSize, ranges);
+        if (pages == maxPages) {
+            fprintf(stderr,
+                    "Warning: the drawing reaches beyond %ld pages; the pages after them are left out\n",
+                    maxPages);
+            break;
+        }
+        clipStrip(strip, ymin, ymax, lines, pieces);
+        ++pages;
+        // Far enough out a page is narrower than the spacing of doubles: no further strip exists.
+        if (strip.x0 + pageSize == strip.x0) {
+            break;
+        }
     }
     lines = pieces;
     lines.current = lines.first;

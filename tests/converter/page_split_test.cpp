@@ -88,6 +88,32 @@ TEST_F(CnvPageSplit, WhatSurvivesAndWhatLeavesNoPage) {
     }
 }
 
+// Empty pages are passed over: a point far out no longer means a practically endless row of them.
+TEST_F(CnvPageSplit, EmptyPagesArePassedOver) {
+    const LinePoints pieces =
+        split({newCnvLine({{5, 0, 0}, {25, 0, 0}}), newCnvLine({{45, 1, 0}, {52, 1, 0}}),
+               newCnvLine({{1e12, 0, 0}, {1e12 + 5, 0, 0}})},
+              10);
+    EXPECT_TRUE(sameLines(pieces, {{{5, 0, 0}, {9.9, 0, 0}},
+                                   {{10, 0, 0}, {19.9, 0, 0}},
+                                   {{20, 0, 0}, {25, 0, 0}},
+                                   {{45, 1, 0}, {49.9, 1, 0}},
+                                   {{50, 1, 0}, {52, 1, 0}},
+                                   {{1e12, 0, 0}, {1e12 + 5, 0, 0}}}));
+}
+
+TEST_F(CnvPageSplit, PagesBeyondTheLimitAreLeftOutWithAWarning) {
+    drawn_.push_back(newCnvLine({{0, 0, 0}, {100, 0, 0}}));
+    load({drawn_.back()});
+    testing::internal::CaptureStderr();
+    cnvSplitPages(10, g_loose_polylines, 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: the drawing reaches beyond 3 pages; the pages after them are left out\n");
+    EXPECT_TRUE(
+        sameLines(pointsOfLines(g_loose_polylines),
+                  {{{0, 0, 0}, {9.9, 0, 0}}, {{10, 0, 0}, {19.9, 0, 0}}, {{20, 0, 0}, {29.9, 0, 0}}}));
+}
+
 TEST_F(CnvPageSplit, ClipOfOnePointInsideIsOneRun) {
     const point3d point{2, 3, 7};
     col_list<CnvPointArray> runs;
