@@ -143,6 +143,7 @@ TEST_F(ControllerFeedHold, LongHoldKeepsTheDrivesAlive) {
     clock.after(400000, [this] { m().setInput(kStart, true); });
     c().handlePause(true);
     EXPECT_EQ(c().keepAlives, 2) << "drives left to themselves are not kept alive";
+    EXPECT_EQ(c().operations.back(), "spindleOff") << "drives not taken back: nothing is put back";
 }
 
 }  // namespace
