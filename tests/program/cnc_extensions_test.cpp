@@ -144,6 +144,33 @@ TEST_F(CncExtensions, AnAxisWithoutLengthBuildsNothing) {
     EXPECT_TRUE(record->actions.empty()) << "without R nothing is built";
 }
 
+// Words of the centre (G68) and the offset (G24) under G90 count from the active work offset; the
+// current point, the default centre, and words under G91 do not.
+TEST_F(CncExtensions, CentresCountFromTheWorkOffsetForAbsoluteWordsOnly) {
+    record->work_offsets[1] = point(100, 50, 0);
+    translate({{'G', 54}});
+    translate({{'G', 0}, {'X', 1}, {'Y', 2}, {'Z', 3}});
+    const struct {
+        Words words;
+        double x, y, z;
+    } rows[] = {
+        {{{'G', 68}, {'R', 0}, {'X', 10}}, 110, 2, 3},
+        {{{'G', 68}, {'R', 0}}, 1, 2, 3},
+        {{{'G', 24}, {'X', 10}, {'Y', 20}, {'Z', 30}, {'P', 1}, {'Q', 0}, {'R', 0}}, 110, 70, 30},
+    };
+    for (const auto& row : rows) {
+        translate(row.words, {0, 0, 1, 0, 0, 1});
+        const WorkFrame& f = last<workPlanAction>()->plane;
+        EXPECT_DOUBLE_EQ(f.OffX, row.x) << row.words[0].second;
+        EXPECT_DOUBLE_EQ(f.OffY, row.y) << row.words[0].second;
+        EXPECT_DOUBLE_EQ(f.OffZ, row.z) << row.words[0].second;
+        translate({{'G', 69}});
+    }
+    translate({{'G', 91}});
+    translate({{'G', 68}, {'R', 0}, {'X', 10}});
+    EXPECT_DOUBLE_EQ(last<workPlanAction>()->plane.OffX, 11);
+}
+
 // The values the dumps do not show: the second kinematics file, the single-precision fields, and
 // a NaN increment of the adjustment offset, which adds nothing.
 TEST_F(CncExtensions, FieldsBeyondTheDumps) {
