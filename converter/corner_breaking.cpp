@@ -47,7 +47,8 @@ void closeWithFirst(std::vector<point3d>& work) {
 
 // A closed line starts at a corner: at its own first point when that turns (against its own last
 // point, so a repeated closing point makes the start straight), else at its first turning vertex.
-// False when no vertex turns.
+// Then points nearer than 0.002 go (a rotation doubles the closing point) and the ring is closed
+// again. False when no vertex turns.
 bool startAtCorner(std::vector<point3d>& work, const point3d& ownLast, double cosineLimit) {
     Turn start = turnAt(ownLast, work[0], work[1]);
     if (!(start.la * start.lb > kCnvTolerance)) {
