@@ -46,20 +46,23 @@ std::string squaresPlot(const std::vector<std::pair<int, int>>& corners) {
     return plot;
 }
 
-// kelvane on the plot, its standard error kept; a configuration holds common_cut_tol when given.
+std::string tolerance(const std::string& value) {
+    return "<double name=\"common_cut_tol\">" + value + "</double>";
+}
+
+// kelvane on the plot, its standard error kept; a configuration holds the settings when given.
 struct Conversion {
-    Conversion(const std::string& plot, const std::string& tolerance = "")
+    Conversion(const std::string& plot, const std::string& settings = "")
         : drives("QORCONTROL_DRIVES", dir.path()), path("PATH", dir.file("bin") + ":" + getenv("PATH")) {
         mkdir(dir.file("bin").c_str(), 0755);
         writeFile(dir.file("bin/kelvane_report.bat"), "exit 0\n");
         writeFile(dir.file("stderr.sh"), "exec \"$@\" 2>\"$(dirname \"$0\")/stderr.txt\"\n");
-        if (!tolerance.empty()) {
+        if (!settings.empty()) {
             platform::makeFolders("c:/vantrel/etc");
             writeFile(platform::mapPath(kCnvConfigPath),
                       "<?xml version=\"1.0\"?>\n<storable-file><object id=\"0\" class=\"STORABLE-HEADER\">"
-                      "<int name=\"num-objects\">2</int></object><object id=\"1\" class=\"qorcnv-config\">"
-                      "<double name=\"common_cut_tol\">" +
-                          tolerance + "</double></object></storable-file>\n");
+                      "<int name=\"num-objects\">2</int></object><object id=\"1\" class=\"qorcnv-config\">" +
+                          settings + "</object></storable-file>\n");
         }
         writeFile(dir.file("in.plt"), plot);
         status = platform::runProgram(
@@ -158,22 +161,31 @@ TEST(CommonCutRun, TouchingSquaresAreWrittenWithEverySharedSideOnce) {
     }
 }
 
-// Open strokes fall in no part; once an outline was cut they are written as parts of their own.
-TEST(CommonCutRun, AfterACutTheOrphanLinesAreWritten) {
-    const Conversion run(squaresPlot({{0, 0}, {1, 0}}) + "PU0,10000;PD4000,10000;PU0,12000;PD4000,12400;");
+// Open strokes fall in no part; once an outline was cut they are written as parts of their own, each
+// cut around its one line.
+TEST(CommonCutRun, AfterACutTheOrphanLinesAreWrittenAsOutlines) {
+    const std::string plot = squaresPlot({{0, 0}, {1, 0}}) + "PU0,10000;PD4000,10000;PU0,12000;PD4000,12400;";
+    const Conversion run(plot, "<bool name=\"xml_output\">True</bool>");
     ASSERT_EQ(run.status, 0);
-    EXPECT_NE(run.written().find("PD4000,10000;"), std::string::npos);
-    EXPECT_NE(run.written().find("PD4000,12400;"), std::string::npos);
+    for (const char* orphan : {"<point x=\"0.000\" y=\"250.000\"", "<point x=\"0.000\" y=\"300.000\""}) {
+        const size_t at = run.written().find(orphan);
+        ASSERT_NE(at, std::string::npos) << orphan;
+        const size_t element = run.written().rfind("<polyline", at);
+        EXPECT_NE(run.written().substr(element, at - element).find("out=\"true\""), std::string::npos)
+            << orphan;
+    }
+    const std::string alone = squaresPlot({{0, 0}, {2, 0}}) + "PU0,10000;PD4000,10000;";
+    EXPECT_EQ(Conversion(alone).written().find("PD4000,10000;"), std::string::npos);  // nothing was cut
 }
 
 TEST(CommonCutRun, ATinyToleranceIsRaisedAndTheRunEnds) {
     const std::string plot = squaresPlot({{0, 0}, {1, 0}, {2, 0}, {3, 0}});
-    const Conversion tiny(plot, "1e-9");
-    const Conversion least(plot, "0.01");
+    const Conversion tiny(plot, tolerance("1e-9"));
+    const Conversion least(plot, tolerance("0.01"));
     ASSERT_EQ(tiny.status, 0);
     EXPECT_NE(tiny.messages().find("Warning: common_cut_tol 1e-09 is too small, 0.01 is used\n"),
               std::string::npos);
     EXPECT_EQ(least.messages().find("Warning"), std::string::npos);
     EXPECT_EQ(tiny.written(), least.written());
-    EXPECT_NE(tiny.written(), Conversion(plot, "0").written());
+    EXPECT_NE(tiny.written(), Conversion(plot, tolerance("0")).written());
 }
