@@ -1,0 +1,160 @@
+// The spline path's costs on the simulation controller (the Null Driver adds simulated time instead
+// of sleeping): the planning before the first sample (preparation, the two fits, curvature speeds,
+// look-ahead and smoothing) in segments per second (goal: at least 500,000); the cost of one sample
+// of a tangential knife turning along the path, as the 99.9th percentile of the time between
+// samples (goal: below 16 us, 2 % of the 0.8192 ms bus tick); and how many simulated
+// seconds of working paths the controller plans and outputs per real second (goal: at least 300).
+#include "control/controller_feed.h"
+#include "tests/support/control/scoped_prefs.h"
+#include "tests/support/control/virtual_clock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr double kGoalMicroseconds = 16;
+constexpr size_t kTimedSamples = size_t(1) << 23;
+
+// Counts the samples and keeps the time between two samples of the knife cutting, so the tool
+// switching and the moves around the path do not count.
+class SampleTimer : public SampleObserver {
+  public:
+    void onSample(const PathPoint&) override {
+        ++samples;
+        if (!control) {
+            return;
+        }
+        const Clock::time_point now = Clock::now();
+        const bool cutting = control->toolEnabled;
+        if (cutting && wasCutting && timed < intervals.size()) {
+            intervals[timed++] = std::chrono::duration<double, std::micro>(now - last).count();
+        }
+        wasCutting = cutting;
+        last = Clock::now();  // the observer's own work does not count
+    }
+
+    long samples = 0;
+    const QorControl* control = nullptr;  // none: nothing timed
+    bool wasCutting = false;
+    Clock::time_point last;
+    std::vector<double> intervals;  // us, filled before timing so that no page is first touched then
+    size_t timed = 0;
+};
+
+struct SimulationMachine {
+    explicit SimulationMachine(bool tangential) {
+        g_tsc_ticks_per_second = clock.rate();
+        prefs->enable_mode_3d = true;
+        prefs->enable_orient = tangential;
+        feed = std::make_unique<QorControlFeed>(*prefs, true);
+        feed->smoothCheckDist = 1;
+        feed->sampleObserver = &timer;
+        if (tangential) {
+            feed->currentTool = 1;
+            feed->tools[1].tangential = true;
+            feed->tangentialTool = true;
+            feed->autoToolZ = false;
+        }
+    }
+    ~SimulationMachine() {
+        feed.reset();
+        g_tsc_ticks_per_second = -1;
+    }
+
+    testsupport::VirtualClock clock;
+    testsupport::ScopedPrefs prefs;
+    SampleTimer timer;
+    std::unique_ptr<QorControlFeed> feed;
+};
+
+// A closed wavy loop round (100, 100): a radius of 60 mm with a ripple, points 1 mm apart.
+std::vector<point3d> wavyLoop() {
+    const int count = 380;
+    std::vector<point3d> points;
+    for (int i = 0; i <= count; ++i) {
+        const double a = 2 * M_PI * i / count;
+        const double r = 60 + 4 * std::sin(8 * a);
+        points.push_back({100 + r * std::cos(a), 100 + r * std::sin(a), 0});
+    }
+    points.back() = points.front();
+    return points;
+}
+
+void planningSegments(benchmark::State& state) {
+    SimulationMachine machine(false);
+    QorControlFeed& c = *machine.feed;
+    const std::vector<point3d> loop = wavyLoop();
+    std::vector<double> squares;
+    long segments = 0;
+    for (auto _ : state) {
+        const PointList& path = c.preparePath(int(loop.size()), loop.data());
+        const int n = path.count;
+        const point3d* p = path.points.data();
+        SplineFit fit;
+        c.fitSpline(n, p, nullptr, fit);
+        double* speeds = c.curvatureSpeeds(n, p, fit.x, fit.y, fit.z, 200, true);
+        c.applySpeedProfile(n, p, nullptr, speeds, true);
+        for (int k = 0; k <= c.smoothLevel; ++k) {
+            c.smoothSpeeds(n, p, speeds);
+        }
+        squares.resize(size_t(n));
+        for (int i = 0; i < n; ++i) {
+            squares[size_t(i)] = speeds[i] * speeds[i];
+        }
+        c.fitSpline(n, p, squares.data(), fit);
+        benchmark::DoNotOptimize(fit.channel);
+        segments += n - 1;
+    }
+    state.counters["segments_per_s"] = benchmark::Counter(double(segments), benchmark::Counter::kIsRate);
+    state.counters["goal"] = 500000;
+}
+BENCHMARK(planningSegments);
+
+void tangentialSamplePercentile(benchmark::State& state) {
+    SimulationMachine machine(true);
+    QorControlFeed& c = *machine.feed;
+    const std::vector<point3d> loop = wavyLoop();
+    c.moveLine3D(loop.front(), 500, false, 0);
+    machine.timer.control = &c;
+    machine.timer.intervals.assign(kTimedSamples, 0.0);
+    for (auto _ : state) {
+        machine.timer.wasCutting = false;  // the next path's planning does not count
+        c.movePath3D(int(loop.size()), loop.data(), 200, true, true);
+    }
+    std::vector<double>& all = machine.timer.intervals;
+    all.resize(machine.timer.timed);
+    std::sort(all.begin(), all.end());
+    state.counters["p999_us"] = all.empty() ? 0 : all[size_t(double(all.size() - 1) * 0.999)];
+    state.counters["median_us"] = all.empty() ? 0 : all[all.size() / 2];
+    state.counters["goal_us"] = kGoalMicroseconds;
+    state.SetItemsProcessed(int64_t(all.size()));
+}
+BENCHMARK(tangentialSamplePercentile)->Unit(benchmark::kMillisecond);
+
+void simulatedSecondsPerSecond(benchmark::State& state) {
+    SimulationMachine machine(false);
+    QorControlFeed& c = *machine.feed;
+    const std::vector<point3d> loop = wavyLoop();
+    c.moveLine3D(loop.front(), 500, false, 0);
+    machine.timer.samples = 0;
+    double realSeconds = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        c.movePath3D(int(loop.size()), loop.data(), 300, true, false);
+        realSeconds += std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double simulated = double(machine.timer.samples) / c.tickRate;
+    state.counters["simulated_s_per_real_s"] = simulated / realSeconds;
+    state.counters["goal"] = 300;
+}
+BENCHMARK(simulatedSecondsPerSecond)->Unit(benchmark::kMillisecond);
+
+}  // namespace
