@@ -195,7 +195,8 @@ class QorControl {
     virtual void moveTo(const point3d& target, double speed);
     virtual void moveToPoint(const PathPoint& target, double speed);
     virtual void movePath(const PointList& path, double speed, double maxSpeed, bool noFilter);
-    virtual void movePath6D(int count, const PathPoint* points, bool plan);
+    // points are clamped and offset in place.
+    virtual void movePath6D(int count, PathPoint* points, bool working);
     // Tools, spindle and heads.
     virtual void selectTool(int tool, bool flag);
     virtual void enableTool(bool flag);
@@ -259,6 +260,8 @@ class QorControl {
     void limitCornerSpeeds(int n, PathPoint* points);
     // The selected channel's spindle current when the samples now planned run.
     double forecastSpindleCurrent();
+    // The adaptive feed's change per tick, in units of 4e-5 x maxAxisSpeed, from that forecast.
+    double feedAdaptionStep();
 
     // The straight move of X, Y, Z to target at speed, C turning to angle on the way when orient is
     // set (line_planner.cpp); a non-finite target or speed, or a speed of 0 or less, is refused.

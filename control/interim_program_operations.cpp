@@ -9,8 +9,6 @@ void QorControl::moveToPoint(const PathPoint&, double) {}
 
 void QorControl::movePath(const PointList&, double, double, bool) {}
 
-void QorControl::movePath6D(int, const PathPoint*, bool) {}
-
 void QorControl::selectTool(int tool, bool) {
     currentTool = tool;
 }

@@ -224,7 +224,7 @@ void QorControl::moveLineAsPath(const point3d& target, double speed, bool orient
     };
     to.a = positionOf(kAxisA, applied.a);
     to.b = positionOf(kAxisB, applied.b);
-    to.c = orient ? normalizeCAngle(angle) : positionOf(kAxisC, cOffset);
+    to.c = orient ? normalizeCAngle(angle) : positionOf(kAxisC, cOffset + applied.c);
     to.f = speed;
     to.s = 5000;
     to.n = 0;

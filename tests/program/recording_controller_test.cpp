@@ -27,7 +27,7 @@ TEST_F(RecordingControllerTest, TracesCallsAndMovesFinishAtTheirLastPoint) {
     machine.movePath(path, 100, 10000, false);
     machine.moveTo({1, 2, 3}, 50.5);
     machine.spindleOn();
-    const PathPoint six[] = {point(7, 8, 9)};
+    PathPoint six[] = {point(7, 8, 9)};
     machine.movePath6D(1, six, true);
     EXPECT_EQ(controller.trace(),
               (std::vector<std::string>{"moveToPoint 10 20 5 0 0 0 10000", "selectTool 2", "delay 2500",

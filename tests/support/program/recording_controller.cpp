@@ -93,7 +93,7 @@ void RecordingController::movePath(const PointList& path, double speed, double m
     }
 }
 
-void RecordingController::movePath6D(int count, const PathPoint* points, bool plan) {
+void RecordingController::movePath6D(int count, PathPoint* points, bool plan) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         const PathPoint& p = points[i];

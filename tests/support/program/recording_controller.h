@@ -42,7 +42,7 @@ class RecordingController : public QorControl {
     void moveTo(const point3d& target, double speed) override;
     void moveToPoint(const PathPoint& target, double speed) override;
     void movePath(const PointList& path, double speed, double maxSpeed, bool noFilter) override;
-    void movePath6D(int count, const PathPoint* points, bool plan) override;
+    void movePath6D(int count, PathPoint* points, bool plan) override;
     void selectTool(int tool, bool flag) override;
     void enableTool(bool flag) override;
     void disableTool(bool flag) override;

@@ -1,0 +1,225 @@
+// The six-axis planner's segments: the speed and whole ticks of each, the corners between them, and
+// the range of per-tick velocities that sizes the filter window.
+//
+// A segment runs at its feed (times the operator's override where it applies), no faster than any of
+// X, Y, Z allows along it, and slowed further when A, B or C would turn faster than their limits. Its
+// time is cut into whole ticks rounded up, so no tick covers more than the speed allows; the last
+// tick lands exactly on the target.
+#include "control/path_run_6d.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace path6d {
+
+namespace {
+
+constexpr double PathPoint::*kFields[kAxes] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
+                                               &PathPoint::a, &PathPoint::b, &PathPoint::c};
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kNoLength = 1e-6;            // mm
+constexpr double kStillSegmentTime = 1e-6;    // s: a segment without X, Y, Z travel
+constexpr double kStillB = 5e-6;              // rad: a zero-length segment that B hardly turns on
+constexpr double kSteepB = 5;                 // rad per mm: B turning this fast makes no corner
+constexpr double kMostTicks = 9.0e15;         // keeps a tick count exact in a double and an int64
+constexpr double kNoRadialAdjustment = 1e-6;  // mm
+
+double length3(const double* d) {
+    return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+}
+
+// Whole ticks for time at rate, rounded up; 0 when no tick is to be had.
+int64_t ticksFor(double time, double rate) {
+    const double ticks = std::ceil(time * rate);
+    if (!(ticks > 0)) {
+        return 0;
+    }
+    return int64_t(std::min(ticks, kMostTicks));
+}
+
+void difference(const PathPoint& to, const PathPoint& from, double* d) {
+    d[0] = to.x - from.x;
+    d[1] = to.y - from.y;
+    d[2] = to.z - from.z;
+}
+
+}  // namespace
+
+double PathPoint::*axisField(int i) {
+    return kFields[i];
+}
+
+void VelocityRange::take(const double* perTick, double tickRate) {
+    for (int k = 0; k < kAxes; ++k) {
+        low[k] = std::min(low[k], perTick[k] * tickRate);
+        high[k] = std::max(high[k], perTick[k] * tickRate);
+    }
+}
+
+void PathRun6D::targetOf(const PathPoint& point, const double* offset, double* target) const {
+    for (int k = 0; k < kAxes; ++k) {
+        target[k] = point.*kFields[k] + c_.correctionApplied.*kFields[k];
+    }
+    target[kAxisX] += offset[0];
+    target[kAxisY] += offset[1];
+}
+
+double PathRun6D::wrapC(double delta) const {
+    const auto& c = static_cast<const QorControlOrientationAxis&>(*c_.axes[kAxisC]);
+    if (splineInterpolator_ || c.range != 0) {
+        return delta;
+    }
+    if (delta > kPi) {
+        return delta - 2 * kPi;
+    }
+    if (delta < -kPi) {
+        return delta + 2 * kPi;
+    }
+    return delta;
+}
+
+SegmentPlan PathRun6D::planSegment(const PathPoint& point, const PathPoint& from, const double* offset,
+                                   const VelocityRange* bound) const {
+    SegmentPlan plan;
+    double target[kAxes];
+    targetOf(point, offset, target);
+    for (int k = 0; k < kAxes; ++k) {
+        plan.delta[k] = target[k] - from.*kFields[k];
+    }
+    plan.delta[kAxisC] = wrapC(plan.delta[kAxisC]);
+    plan.override = overrideNow();
+    const double feed = overrideApplies_ ? point.f * plan.override : point.f;
+    plan.length = length3(plan.delta);
+    double time = kStillSegmentTime;
+    if (plan.length > kNoLength) {
+        double limit = feed;
+        for (int k = kAxisX; k <= kAxisZ; ++k) {
+            const double d = std::fabs(plan.delta[k]);
+            if (d > 0 && c_.axes[k]->maxSpeed < d * limit / plan.length) {
+                limit = c_.axes[k]->maxSpeed * plan.length / d;
+            }
+        }
+        plan.linear = true;
+        plan.linearLimit = limit;
+        plan.speed = std::max(c_.minSpeed / 100, std::min(adaptiveLimit_, limit));
+        time = plan.length / plan.speed;
+    }
+    const double before = time;
+    limitTimeByRotaryAxes(plan.delta, feed, time);
+    if (time != before) {
+        plan.speed = plan.length / time;
+    }
+    plan.ticks = ticksFor(time, tickRate_);
+    if (bound) {
+        keepWithinRange(plan, *bound);
+    }
+    for (int k = 0; k < kAxes && plan.ticks > 0; ++k) {
+        plan.increment[k] = plan.delta[k] / double(plan.ticks);
+    }
+    return plan;
+}
+
+// A, B and C each take at least the time their turn needs at their speed (and, with vector
+// blending, at the feed read as degrees per second); a tangential knife's C only at its own speed.
+void PathRun6D::limitTimeByRotaryAxes(const double* delta, double feed, double& time) const {
+    const double angular = splineInterpolator_ ? kLargest : feed * kPi / 180;
+    for (int k = kAxisA; k <= kAxisC; ++k) {
+        const bool ownSpeedOnly = k == kAxisC && c_.autoToolZ && c_.tangentialTool;
+        const double limit = ownSpeedOnly ? c_.axes[k]->maxSpeed : std::min(c_.axes[k]->maxSpeed, angular);
+        const double d = std::fabs(delta[k]);
+        if (d / time > limit) {
+            time = d / limit;
+        }
+    }
+}
+
+// Re-plans may slow a segment freely but speed an axis up only as far as the window was sized for.
+void PathRun6D::keepWithinRange(SegmentPlan& plan, const VelocityRange& range) const {
+    for (int k = 0; k < kAxes && plan.ticks > 0; ++k) {
+        const double d = plan.delta[k];
+        const double most = d > 0 ? range.high[k] : -range.low[k];
+        if (!c_.axes[k]->enabled || !(most > 0)) {
+            continue;
+        }
+        if (std::fabs(d) * tickRate_ / double(plan.ticks) > most) {
+            plan.ticks = ticksFor(std::fabs(d) / most, tickRate_);
+            plan.speed = plan.length * tickRate_ / double(plan.ticks);
+        }
+    }
+}
+
+// The operator's radial adjustment: a shift to the right of the direction of travel.
+void PathRun6D::lateralOffset(const SegmentPlan& plan, double* offset) const {
+    const double adjustment = c_.radialAdjustment;
+    offset[0] = 0;
+    offset[1] = 0;
+    if (plan.length > 0 && std::fabs(adjustment) > kNoRadialAdjustment) {
+        offset[0] = adjustment / plan.length * plan.delta[kAxisY];
+        offset[1] = -adjustment / plan.length * plan.delta[kAxisX];
+    }
+}
+
+// The plans of every segment as the move starts, walked without output: the velocities their ticks
+// will ask for, with the radial adjustment's shift on each segment's first tick.
+VelocityRange PathRun6D::plannedRange() const {
+    VelocityRange range;
+    PathPoint at = m_;
+    double offset[2] = {};
+    for (int j = 1; j < count_; ++j) {
+        const SegmentPlan plan = planSegment(points_[j], at, offset, nullptr);
+        if (plan.ticks > 1) {
+            double next[2];
+            lateralOffset(plan, next);
+            double first[kAxes];
+            std::copy(plan.increment, plan.increment + kAxes, first);
+            first[kAxisX] += next[0] - offset[0];
+            first[kAxisY] += next[1] - offset[1];
+            range.take(first, tickRate_);
+            offset[0] = next[0];
+            offset[1] = next[1];
+        }
+        range.take(plan.ticks > 0 ? plan.increment : plan.delta, tickRate_);
+        double target[kAxes];
+        targetOf(points_[j], offset, target);
+        for (int k = 0; k < kAxes; ++k) {
+            at.*kFields[k] = target[k];
+        }
+    }
+    return range;
+}
+
+// The corner at point j (j + 1 < count): zero-length segments are looked past, unless B turns on
+// them; a segment whose B turns steeply on both sides makes no corner.
+Corner PathRun6D::cornerAt(int j) const {
+    Corner corner;
+    const PathPoint* p = points_;
+    double a[3], b[3];
+    difference(p[j], p[j - 1], a);
+    difference(p[j + 1], p[j], b);
+    double la = length3(a), lb = length3(b);
+    corner.nextLength = lb;
+    corner.reference = std::min(lb, 1.2 * la);
+    int before = j - 1;
+    while (la < kNoLength && before > 0 && std::fabs(p[before + 1].b - p[before].b) < kStillB) {
+        --before;
+        difference(p[before + 1], p[before], a);
+        la = length3(a);
+    }
+    int after = j + 1;
+    while (lb < kNoLength && after + 1 < count_ && std::fabs(p[after].b - p[after - 1].b) < kStillB) {
+        ++after;
+        difference(p[after], p[after - 1], b);
+        lb = length3(b);
+    }
+    corner.in = la;
+    corner.out = lb;
+    const double turnIn = std::fabs(p[before + 1].b - p[before].b);
+    const double turnOut = std::fabs(p[after].b - p[after - 1].b);
+    const bool steepB = turnIn > kSteepB * la && turnOut > kSteepB * lb;
+    if (la >= kNoLength && lb >= kNoLength && !steepB) {
+        corner.cosine = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
+    }
+    return corner;
+}
+
+}  // namespace path6d

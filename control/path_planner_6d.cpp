@@ -1,0 +1,426 @@
+// The six-axis vector-blending planner: X, Y, Z, A, B and C move together along a list of points,
+// segment by segment, each segment cut into driver ticks whose increments go through the
+// moving-average output filter.
+//
+// The filter's window sets the acceleration: each tick an axis's output changes its velocity by the
+// change of its input velocity over the window. So before the first tick the planner walks its plans
+// once without output, takes each axis's range of per-tick velocity (rest included) and lengthens the
+// window until no axis is asked for more than the smaller of its acceleration and deceleration.
+// Corners: sharp ones blend by draining part of the window, or stop fully with a corner delay (and
+// when the last full stop lies more than a minute back); gentle ones blend as curves.
+//
+// The caller's points are clamped into the axis limits and offset by the tool in place. A point that
+// is not a finite number refuses the whole move before anything is output. The per-tick work
+// allocates nothing.
+#include "config/qorcontrol_prefs.h"
+#include "control/path_run_6d.h"
+#include "control/plc_host.h"
+#include "control/status_message.h"
+#include "platform/program_log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace path6d {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFastestFeed = 10000;  // mm/s: the cap that is no cap
+constexpr int kReplanTicks = 10;        // a re-plan needs more ticks than this left in the segment
+constexpr double kCurveCosine = 0.9975;
+constexpr double kLongCurveCosine = 0.999;   // with a segment longer than the blend radius
+constexpr double kFullStopSeconds = 60;      // a sharp corner stops fully when the last stop is older
+constexpr double kLeastDynamicWindow = 20;   // ms
+constexpr double kFeedAdaptionUnit = 4e-5;   // of maxAxisSpeed per step of feedAdaptionStep
+constexpr int kMostCurveBlendPrecision = 2;  // below it the output follows within the blend radius
+// The output filter's commands.
+constexpr double kReset = -1;
+constexpr double kDrain = 0;
+constexpr double kEdge = 1;
+constexpr double kCurve = 2;
+
+double limited(double value, double low, double high) {
+    return std::min(std::max(value, low), high);
+}
+
+// value folded into [low, high] by whole spans.
+double folded(double value, double low, double high) {
+    const double span = high - low;
+    if (!(span > 0)) {
+        return value;
+    }
+    if (value < low) {
+        value += span * std::ceil((low - value) / span);
+    }
+    if (value > high) {
+        value -= span * std::ceil((value - high) / span);
+    }
+    return value;
+}
+
+bool readsSplineInterpolator(const QorControl& c) {
+    return g_prefs ? g_prefs->spline_interpolator : c.splineInterpolator;
+}
+
+}  // namespace
+
+PathRun6D::PathRun6D(QorControl& controller, int count, PathPoint* points, bool working)
+    : c_(controller),
+      count_(points ? std::max(count, 0) : 0),
+      points_(points),
+      working_(working),
+      splineInterpolator_(readsSplineInterpolator(controller)),
+      tickRate_(controller.driver->getTickRate()) {}
+
+void PathRun6D::run() {
+    if (c_.checkStop(false) || !allFinite() || !accepted()) {
+        return;
+    }
+    capFeeds();
+    c_.pathLengthDone = 0;
+    if (working_) {
+        ++c_.pathCounter;
+        if (c_.preadjustSpeed) {
+            c_.limitCornerSpeeds(count_, points_);
+        }
+    }
+    if (count_ < 2) {
+        return;
+    }
+    const double fastest = preparePoints();
+    window_ = window(fastest);
+    lastFullStop_ = c_.clock.now();
+    if (c_.isRecording()) {
+        c_.recordFollowingError();
+    }
+    m_ = points_[0];
+    for (int k = 0; k < kAxes; ++k) {
+        m_.*axisField(k) += c_.correctionApplied.*axisField(k);
+    }
+    widenWindowForAxes();
+    c_.outputFiltered(kReset, m_);
+    c_.blendSegmentLength = kLargest;
+    for (int j = 1; j < count_; ++j) {
+        const bool last = j + 1 == count_;
+        const Corner corner = last ? Corner{} : cornerAt(j);
+        if (!last) {
+            c_.blendSegmentLength = corner.reference;
+        }
+        if (!walkSegment(j, corner) || (!last && !turnCorner(corner))) {
+            return;
+        }
+    }
+    finish();
+}
+
+bool PathRun6D::allFinite() const {
+    for (int i = 0; i < count_; ++i) {
+        const PathPoint& p = points_[i];
+        bool finite = std::isfinite(p.f);
+        for (int k = 0; k < kAxes; ++k) {
+            finite = finite && std::isfinite(p.*axisField(k));
+        }
+        if (!finite) {
+            fprintf(g_log_file, "6D path refused: point %d of %d is not a finite number\n", i, count_);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PathRun6D::accepted() {
+    if (callPlcTrajectoryHook(count_, nullptr, points_, c_.currentTool, c_.toolEnabled,
+                              c_.isSecondHeadActive(), &c_.toolOffset)) {
+        return true;
+    }
+    g_status_message.set("Invalid trajectory 6D");
+    c_.stopRequested = true;
+    return false;
+}
+
+void PathRun6D::capFeeds() {
+    overrideApplies_ = working_ || c_.relativeSpeedRapids;
+    feedCap_ = kFastestFeed;
+    if (overrideApplies_ && c_.relativeSpeedRapids) {
+        const double x = c_.axes[kAxisX]->maxSpeed, y = c_.axes[kAxisY]->maxSpeed,
+                     z = c_.axes[kAxisZ]->maxSpeed;
+        feedCap_ = std::sqrt(x * x + y * y + z * z);
+    }
+}
+
+// Returns the largest feed.
+double PathRun6D::preparePoints() {
+    double fastest = 0;
+    for (int i = 0; i < count_; ++i) {
+        preparePoint(i);
+        fastest = std::max(fastest, points_[i].f);
+    }
+    return fastest;
+}
+
+void PathRun6D::preparePoint(int i) {
+    PathPoint& p = points_[i];
+    const ToolRecord* tool = toolSelected() ? &c_.tools[c_.currentTool] : nullptr;
+    const bool toolZ = working_ && c_.autoToolZ && tool && tool->useZ;
+    p.f = std::min(p.f, feedCap_);
+    if (toolZ) {
+        const double approach = tool->materialThickness + tool->approachZ;
+        p.z = tool->downZ == tool->upZ ? approach
+                                       : approach * (1 - c_.depthFactor) + tool->downZ * c_.depthFactor;
+    }
+    auto clampAxis = [&](ControlAxisIndex k) {
+        const QorControlAxis& axis = *c_.axes[k];
+        p.*axisField(k) = limited(p.*axisField(k), axis.minLimit, axis.maxLimit);
+    };
+    clampAxis(kAxisX);
+    clampAxis(kAxisY);
+    if (!c_.toolWorkAreaAllowZOut) {
+        clampAxis(kAxisZ);
+    }
+    clampAxis(kAxisA);
+    clampAxis(kAxisB);
+    p.x += c_.toolOffset.x;
+    p.y += c_.toolOffset.y;
+    p.z += c_.toolOffset.z;
+    p.c += c_.cOffset;
+    if (c_.toolWorkAreaAllowZOut) {
+        clampAxis(kAxisZ);
+    }
+    const auto& c = static_cast<const QorControlOrientationAxis&>(*c_.axes[kAxisC]);
+    if (c.range == 0) {
+        p.c = folded(p.c, c.minLimit, c.maxLimit);
+    } else {
+        clampAxis(kAxisC);
+        // A tangential knife turning sharply is lifted to its approach height for the turn.
+        if (toolZ && c_.tangentialTool && i > 0 && std::fabs(p.c - points_[i - 1].c) >= kPi / 2) {
+            p.z = tool->materialThickness + tool->approachZ;
+            points_[i - 1].z = p.z;
+        }
+    }
+    if (working_ && tool) {
+        p.f = std::min(p.f, tool->speedLimit);
+    }
+}
+
+// The window of the acceleration times, the tool's acceleration limit and the dynamic window.
+double PathRun6D::workingWindow(double fastest) const {
+    double w = c_.workingAccTime;
+    const ToolRecord* tool = toolSelected() ? &c_.tools[c_.currentTool] : nullptr;
+    if (tool && tool->accLimit / 1000 > w) {
+        w = double(int64_t(tool->accLimit) / 1000);
+    }
+    if (c_.dynamicWorkingAccTime && c_.vecBlendAccel > 0) {
+        double v = std::min(c_.maxDiameterSpeed, fastest);
+        if (tool) {
+            v = std::min(v, tool->speedLimit);
+        }
+        w = std::max(kLeastDynamicWindow, v * 1000 / c_.vecBlendAccel);
+        if (c_.workingAccTime < c_.rapidsAccTime) {
+            w = std::max(c_.workingAccTime, w);
+        }
+    }
+    return w;
+}
+
+double PathRun6D::window(double fastest) const {
+    return working_ ? workingWindow(fastest) : c_.rapidsAccTime;
+}
+
+// At least as many slots as the fastest-changing axis needs to stay within its limit.
+void PathRun6D::widenWindowForAxes() {
+    range_ = plannedRange();
+    if (!(tickRate_ >= 1)) {
+        return;
+    }
+    double slots = 0;
+    for (int k = 0; k < kAxes; ++k) {
+        const QorControlAxis& axis = *c_.axes[k];
+        const double limit = std::min(axis.maxAcceleration, axis.maxDeceleration);
+        if (axis.enabled && limit > 0) {
+            slots = std::max(slots, (range_.high[k] - range_.low[k]) * tickRate_ / limit);
+        }
+    }
+    slots = std::ceil(slots);
+    if (double(int64_t(tickRate_ * window_ / 1000)) < slots) {
+        window_ = (slots + 0.5) * 1000 / tickRate_;
+    }
+}
+
+SegmentPlan PathRun6D::planRest(const PathPoint& point) {
+    const SegmentPlan plan = planSegment(point, m_, offset_, &range_);
+    if (plan.linear && adaptiveLimit_ >= plan.linearLimit) {
+        adaptive_ = false;
+        adaptiveLimit_ = kLargest;
+    }
+    return plan;
+}
+
+bool PathRun6D::walkSegment(int j, const Corner& corner) {
+    const PathPoint& point = points_[j];
+    SegmentPlan plan = planRest(point);
+    for (int64_t tick = 1; tick < plan.ticks; ++tick) {
+        if (!outputTick(plan, point)) {
+            return false;
+        }
+        const bool overrideChanged = overrideNow() != plan.override;
+        const bool feedAdapted = adaptFeed(plan.speed);
+        const bool replan = plan.ticks - tick > kReplanTicks && (overrideChanged || feedAdapted);
+        if (!pauseOrFollow(corner)) {
+            return false;
+        }
+        if (replan) {
+            plan = planRest(point);
+            tick = 0;
+        }
+    }
+    return outputEndSample(point, plan);
+}
+
+bool PathRun6D::outputTick(const SegmentPlan& plan, const PathPoint& point) {
+    double offset[2];
+    lateralOffset(plan, offset);
+    PathPoint sample = point;
+    for (int k = 0; k < kAxes; ++k) {
+        sample.*axisField(k) = plan.increment[k];
+    }
+    sample.x += offset[0] - offset_[0];
+    sample.y += offset[1] - offset_[1];
+    sample.f = plan.speed;
+    offset_[0] = offset[0];
+    offset_[1] = offset[1];
+    if (working_) {
+        c_.pathLengthDone += plan.length / double(plan.ticks);
+    }
+    if (c_.correctionPending) {
+        const PathPoint step = c_.nextCorrectionStep();
+        for (int k = 0; k < kAxes; ++k) {
+            sample.*axisField(k) += step.*axisField(k);
+        }
+    }
+    for (int k = 0; k < kAxes; ++k) {
+        m_.*axisField(k) += sample.*axisField(k);
+    }
+    return output(sample);
+}
+
+// The adaptive feed follows the spindle current; true when it moved the speed limit.
+bool PathRun6D::adaptFeed(double speed) {
+    if (!working_) {
+        return false;
+    }
+    const IntensityChannel& channel = c_.intensityChannels[c_.intensityChannel];
+    const double unit = c_.maxAxisSpeed * kFeedAdaptionUnit;
+    if (c_.forecastSpindleCurrent() >= channel.currentLimit) {
+        adaptiveLimit_ = speed + c_.feedAdaptionStep() * unit;
+        adaptive_ = true;
+        return true;
+    }
+    if (adaptive_) {
+        adaptiveLimit_ += c_.feedAdaptionStep() * unit;
+        return true;
+    }
+    return false;
+}
+
+// A pause or stop brings the machine to rest here first; otherwise, on short segments, the output
+// is kept within the curve blend radius of the commanded position.
+bool PathRun6D::pauseOrFollow(const Corner& corner) {
+    if (c_.paused || c_.stopRequested) {
+        c_.outputFiltered(kDrain, m_);
+        if (faultStops()) {
+            return false;
+        }
+        c_.waitMotionQueue(0);
+        if (c_.checkStop(true)) {
+            return false;
+        }
+        c_.handlePause(false);
+        return true;
+    }
+    const double radius = c_.curveBlendMaxRadius;
+    if (radius > corner.nextLength && radius > c_.blendSegmentLength &&
+        c_.curveBlendPrecision < kMostCurveBlendPrecision) {
+        c_.outputFiltered(kCurve, m_);
+    }
+    return true;
+}
+
+bool PathRun6D::outputEndSample(const PathPoint& point, const SegmentPlan& plan) {
+    double target[kAxes];
+    targetOf(point, offset_, target);
+    PathPoint sample = point;
+    for (int k = 0; k < kAxes; ++k) {
+        sample.*axisField(k) = target[k] - m_.*axisField(k);
+        m_.*axisField(k) = target[k];
+    }
+    sample.c = wrapC(sample.c);
+    sample.f = plan.speed;
+    if (working_) {
+        c_.pathLengthDone += std::sqrt(sample.x * sample.x + sample.y * sample.y + sample.z * sample.z);
+    }
+    if (!output(sample)) {
+        return false;
+    }
+    c_.blockNumber = point.n;
+    return true;
+}
+
+bool PathRun6D::turnCorner(const Corner& corner) {
+    const double radius = c_.curveBlendMaxRadius;
+    if (corner.cosine < c_.cosMinEdgeAngle) {
+        c_.ticksNow = c_.clock.now();
+        const bool stopIsOld =
+            double(c_.ticksNow - lastFullStop_) > kFullStopSeconds * g_tsc_ticks_per_second;
+        if (c_.cornerDelay > 0 || stopIsOld) {
+            c_.outputFiltered(kDrain, m_);
+            c_.waitMotionQueue(0);
+            c_.delay(c_.cornerDelay);
+            lastFullStop_ = c_.ticksNow;
+        } else {
+            c_.outputFiltered(kEdge, m_);
+        }
+    } else if (corner.cosine < kCurveCosine ||
+               (corner.cosine < kLongCurveCosine && (corner.in > radius || corner.out > radius))) {
+        c_.outputFiltered(kCurve, m_);
+    }
+    return !faultStops();
+}
+
+bool PathRun6D::output(const PathPoint& sample) {
+    return c_.outputFiltered(window_, sample) || !faultStops();
+}
+
+// A driver fault ends the move when the stop test says so.
+bool PathRun6D::faultStops() {
+    return c_.driver->pollError(false) && c_.checkStop(false);
+}
+
+void PathRun6D::finish() {
+    c_.outputFiltered(kDrain, m_);
+    if (c_.checkStop(false)) {
+        return;
+    }
+    c_.pathLengthDone = 0;
+    c_.handlePause(false);
+    if (!c_.toolEnabled) {
+        c_.pollAlarms(false, true);
+    }
+    if (c_.isRecording()) {
+        c_.recordFollowingError();
+    }
+}
+
+double PathRun6D::overrideNow() const {
+    return c_.relativeSpeedEnabled ? c_.relativeSpeed.load() : 1.0;
+}
+
+bool PathRun6D::toolSelected() const {
+    return c_.currentTool > 0 && c_.currentTool < QorControl::kTools;
+}
+
+}  // namespace path6d
+
+void QorControl::movePath6D(int count, PathPoint* points, bool working) {
+    path6d::PathRun6D(*this, count, points, working).run();
+}
