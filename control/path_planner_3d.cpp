@@ -146,6 +146,10 @@ void QorControl::movePath3D(int n, const point3d* points, double v, bool work, b
     if (work) {
         v = std::min(v, maxDiameterSpeed);
     }
+    if (!(v > 0)) {  // a tool or machine without a speed would never get along
+        fprintf(g_log_file, "3D path refused: speed %g\n", v);
+        return;
+    }
     run.v = v;
     run.keptLength = pathLengthDone;
     setPathEnds3D(run);

@@ -60,8 +60,12 @@ struct Walk {
     SpeedGuard landing;     // the braking to rest at the end
 };
 
-// A decrease or increase of the feed control, never more than the guard allows a tick.
+// A decrease or increase of the feed control, never more than the guard allows a tick; without a
+// maxAxisSpeed the guard's change stands in, so a stop still ends.
 double limitedChange(double change, double allowed) {
+    if (!(change > 0)) {
+        return allowed;
+    }
     return allowed > 0 ? std::min(change, allowed) : change;
 }
 

@@ -134,6 +134,10 @@ TEST_F(PathPlanner3D, BrokenPathsMoveNothing) {
         EXPECT_EQ(h.log() != log, k.logged) << k.what;
         EXPECT_FALSE(c.stopRequested) << k.what;
     }
+    c.maxDiameterSpeed = 0;  // a cut would never get along
+    const size_t before = ticks();
+    run({p, {kOriginX + 5, kOriginY, 0}}, 100, true);
+    EXPECT_EQ(ticks(), before);
 }
 
 TEST_F(PathPlanner3D, NegativeOvercutLengthensBothEndsAndMovesToTheNewStartFirst) {
@@ -162,30 +166,35 @@ class PathPlanner3DTangential : public PathPlanner3D {
         c.tools[1].tangential = true;
         c.autoToolZ = false;
     }
+
+    // Keeps each sample's X with the tool's state, the harness still recording.
+    void watchTool() {
+        watch.next = c.sampleObserver;
+        watch.action = [this](int) { seen.push_back({watch.samples.back().x, c.toolEnabled}); };
+        c.sampleObserver = &watch;
+    }
+
+    struct ChainedWatch : TickWatch {
+        void onSample(const PathPoint& s) override {
+            TickWatch::onSample(s);
+            next->onSample(s);
+        }
+        SampleObserver* next = nullptr;
+    } watch;
+    std::vector<std::pair<double, bool>> seen;  // x and the tool's state
 };
 
 TEST_F(PathPlanner3DTangential, StartOvercutIsCutOffBeforeTheKnifeGoesIn) {
     ASSERT_TRUE(c.axes[kAxisC]->enabled);
     c.tools[1].startOvercut = 2;
     c.tools[1].endOvercut = 0;
-    struct ToolWatch : SampleObserver {
-        QorControl* control;
-        SampleObserver* next;
-        std::vector<std::pair<double, bool>> seen;  // x and the tool's state
-        void onSample(const PathPoint& s) override {
-            seen.push_back({s.x, control->toolEnabled});
-            next->onSample(s);
-        }
-    } watch;
-    watch.control = &c;
-    watch.next = c.sampleObserver;
-    c.sampleObserver = &watch;
+    watchTool();
     run({{kOriginX, kOriginY, 0}, {kOriginX + 10, kOriginY, 0}, {kOriginX + 20, kOriginY, 0}}, 100, true,
         true);
-    ASSERT_FALSE(watch.seen.empty());
+    ASSERT_FALSE(seen.empty());
     bool reachedStart = false;
     int cutting = 0;
-    for (const auto& [x, on] : watch.seen) {
+    for (const auto& [x, on] : seen) {
         if (on) {
             EXPECT_GE(x, kOriginX + 2 - 1e-9);
             ++cutting;
@@ -195,7 +204,33 @@ TEST_F(PathPlanner3DTangential, StartOvercutIsCutOffBeforeTheKnifeGoesIn) {
     }
     EXPECT_TRUE(reachedStart);
     EXPECT_GT(cutting, 100);
-    EXPECT_NEAR(watch.seen.back().first, kOriginX + 20, 1e-9);
+    EXPECT_NEAR(seen.back().first, kOriginX + 20, 1e-9);
+}
+
+TEST_F(PathPlanner3DTangential, OneWayKnifeCutsTheEndAgainInReverse) {
+    c.tools[1].symmetric = false;
+    c.tools[1].endOvercut = 3;
+    c.tools[1].extendLeft = !c.cornerSide;
+    watchTool();
+    run({{kOriginX, kOriginY, 0}, {kOriginX + 10, kOriginY, 0}, {kOriginX + 20, kOriginY, 0}}, 100, true,
+        true);
+    // Forward with the tool in up to 3 mm before the end, then back from the end to there.
+    double furthestForward = -HUGE_VAL, lowestBackward = HUGE_VAL;
+    bool backward = false;
+    double previous = kOriginX;
+    for (const auto& [x, on] : seen) {
+        backward = backward || (on && x < previous - 1e-9);
+        if (on && backward) {
+            lowestBackward = std::min(lowestBackward, x);
+        } else if (on) {
+            furthestForward = std::max(furthestForward, x);
+        }
+        previous = x;
+    }
+    EXPECT_NEAR(furthestForward, kOriginX + 17, 1e-6);
+    EXPECT_NEAR(lowestBackward, kOriginX + 17, 1e-6);
+    EXPECT_NEAR(h.position().x, kOriginX + 20, c.axes[kAxisX]->stepDistance);
+    EXPECT_FALSE(c.toolEnabled);
 }
 
 TEST_F(PathPlanner3DTangential, FlatClosingCornerAveragesTheStartTangentAcrossIt) {
