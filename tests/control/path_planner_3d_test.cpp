@@ -75,6 +75,11 @@ class PathPlanner3D : public ::testing::Test {
     ~PathPlanner3D() override { setPlcTrajectoryHook(nullptr); }
 
     size_t ticks() { return h.machine()->ticks().size(); }
+    bool called(DriverCall kind, unsigned number, int value) {
+        const auto calls = h.machine()->callsOf(kind);
+        return std::any_of(calls.begin(), calls.end(),
+                           [&](const RecordedCall& r) { return r.number == number && r.value == value; });
+    }
     void run(const std::vector<point3d>& path, double v, bool work, bool tool = false) {
         c.movePath3D(int(path.size()), path.data(), v, work, tool);
     }
@@ -155,6 +160,32 @@ TEST_F(PathPlanner3D, NegativeOvercutLengthensBothEndsAndMovesToTheNewStartFirst
         EXPECT_LE((s + 1)->x, s->x + 1e-12);
     }
     EXPECT_NEAR(samples.back().x, kOriginX + 13, 1e-9);
+}
+
+TEST_F(PathPlanner3D, ToolGoesOffEarlyByItsThirdOffDelay) {
+    c.currentTool = 1;
+    ToolRecord& t = c.tools[1];
+    t.outputCount = 1;
+    t.offDelays[0] = 0;
+    t.offDelays[1] = -1;
+    t.offDelays[2] = 5;
+    TickWatch watch;
+    double offAt = NAN;
+    watch.action = [&](int tick) {
+        if (std::isnan(offAt) && !c.toolEnabled && tick > 0) {
+            offAt = watch.samples[size_t(tick)].x;
+        }
+    };
+    c.enableTool(false);
+    ASSERT_TRUE(c.toolEnabled);
+    c.sampleObserver = &watch;
+    run({{kOriginX, kOriginY, 0}, {kOriginX + 10, kOriginY, 0}, {kOriginX + 20, kOriginY, 0}}, 100, true,
+        true);
+    // Seen on the sample after the one that came within 5 mm of the end.
+    const double tick = 100 / FeedHarness::kBusTickRate;
+    EXPECT_GT(offAt, kOriginX + 15);
+    EXPECT_LE(offAt, kOriginX + 15 + 2 * tick);
+    EXPECT_TRUE(called(DriverCall::WriteOutput, unsigned(t.outputs[0]), 0));
 }
 
 class PathPlanner3DTangential : public PathPlanner3D {
@@ -292,11 +323,6 @@ class PathPlanner3DFeed : public PathPlanner3D {
         }
         return f;
     }
-    bool called(DriverCall kind, int value) {
-        const auto calls = h.machine()->callsOf(kind);
-        return std::any_of(calls.begin(), calls.end(),
-                           [&](const RecordedCall& r) { return r.value == value; });
-    }
 
     TickWatch watch;
 };
@@ -319,7 +345,7 @@ TEST_F(PathPlanner3DFeed, PauseBrakesToRestFlushesHoldsAndRecovers) {
     }
     ASSERT_LT(rest, f.size());
     EXPECT_LE(f[rest - 1], 0.001 * M + 1e-9);
-    EXPECT_TRUE(called(DriverCall::FlushMotion, 1));
+    EXPECT_TRUE(called(DriverCall::FlushMotion, 0, 1));
     // The feed comes back from the least speed by 0.004 % of maxAxisSpeed a tick.
     EXPECT_NEAR(f[rest + 1], c.minSpeed, 1e-9);
     size_t i = rest + 2;
