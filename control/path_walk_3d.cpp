@@ -152,6 +152,64 @@ point3d unit(const point3d& v) {
     return size > kShortest ? scaled(v, 1 / size) : point3d{};
 }
 
+// The walk at the path's start, at rest where the axes stand, with the first tick's speed.
+void startWalk(QorControl& c, const PathRun3D& run, int n, Walk& w) {
+    w.m = std::min(run.v, run.work ? c.startSpeed : c.rapidsStartSpeed);
+    for (int j = 0; j < n - 1; ++j) {
+        w.remaining += run.fit.lengths[j];
+    }
+    setBand(run.speeds, w);
+    w.earlyOff = earlyOffDistance(c, run.tool);
+    w.head = headPosition(c);
+    w.guard.tick = c.stepDistance(run.v) / run.v;
+    setLanding(c, w);
+    const point3d start = unit(splineDerivative(run.fit, 0, 0));
+    setGuard(c, {}, start, w);
+    w.speed = guarded(w, axisSpeedCap(c, start, w.m));
+}
+
+// The tool's output goes off before the path's end; the path runs on.
+void switchOffEarly(QorControl& c) {
+    const ToolRecord& t = c.tools[c.currentTool];
+    if (t.outputCount > 0) {
+        c.driver->writeOutput(unsigned(t.outputs[0]), false);
+    }
+    c.toolEnabled = false;
+}
+
+// Moves the walk on by F along the spline, into the next segments as far as it reaches.
+void advance(const PathRun3D& run, int n, double F, Walk& w) {
+    w.s += F;
+    while (w.s >= run.fit.lengths[w.i] && w.i < n - 2) {
+        w.s -= run.fit.lengths[w.i++];
+        setBand(run.speeds, w);
+    }
+}
+
+// The speed channel's speed where the walk stands, held in the segment's band.
+double channelSpeed(const PathRun3D& run, const Walk& w) {
+    const SplineCubic& k = run.fit.channel[w.i];
+    const double square = run.squares[w.i] + ((k.c3 * w.s + k.c2) * w.s + k.c1) * w.s;
+    const double H = std::sqrt(std::max(0.0, square));
+    return H > w.hi ? w.hi : std::max(w.lo, H);
+}
+
+// Turns the tool to the path's averaged direction: the head's target moves by the tool's offsets and
+// angle becomes the heading. true when a limited C axis must turn in place first.
+bool orientSample(QorControl& c, PathRun3D& run, int n, const Walk& w, point3d& target, double& angle) {
+    const point3d tangent = averageTangent(w.s, w.i, n, run.fit, run.closedSmooth);
+    run.lastTangent = tangent;
+    angle = heading(tangent, c.pathBuffers.lastHeading);
+    target = c.offsetAlongTangent(target, tangent);
+    const auto& cAxis = static_cast<const QorControlOrientationAxis&>(*c.axes[kAxisC]);
+    if (cAxis.range == 0) {
+        return false;
+    }
+    const double current = c.currentCAngle();
+    angle = cAxis.unwrapNear(c.normalizeCAngle(angle), current);
+    return std::fabs(angle - current) > c.minEdgeAngle;
+}
+
 // The feed control: sets K, the speed of this tick, from the channel's speed I and the override's
 // speed E, lowering m for a stop, a pause, a spindle current over its limit or the override and
 // raising it again afterwards. false when a stop has braked to stopSpeed.
@@ -209,20 +267,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
     const SplineFit& fit = run.fit;
     const point3d* p = path.points.data();
     Walk w;
-    w.m = std::min(run.v, run.work ? startSpeed : rapidsStartSpeed);
-    for (int j = 0; j < n - 1; ++j) {
-        w.remaining += fit.lengths[j];
-    }
-    setBand(run.speeds, w);
-    w.earlyOff = earlyOffDistance(*this, run.tool);
-    w.head = headPosition(*this);
-    w.guard.tick = stepDistance(run.v) / run.v;
-    setLanding(*this, w);
-    const point3d start = unit(splineDerivative(fit, 0, 0));
-    setGuard(*this, {}, start, w);
-    w.speed = guarded(w, axisSpeedCap(*this, start, w.m));
-    const ToolRecord& t = tools[currentTool];
-    const auto& cAxis = static_cast<const QorControlOrientationAxis&>(*axes[kAxisC]);
+    startWalk(*this, run, n, w);
     double angle = 0;
     while (w.remaining > kShortest && w.i < n - 1) {
         const double E = run.v * (relativeSpeedEnabled ? relativeSpeed.load() : 1.0);
@@ -231,29 +276,11 @@ bool QorControl::walkPath3D(PathRun3D& run) {
         if (run.work) {
             pathLengthDone += F;
         }
-        w.s += F;
-        while (w.s >= fit.lengths[w.i] && w.i < n - 2) {
-            w.s -= fit.lengths[w.i++];
-            setBand(run.speeds, w);
-        }
+        advance(run, n, F, w);
         const bool last = w.remaining <= kShortest && w.i == n - 2;
         point3d target = last ? p[n - 1] : splinePoint(fit, p[w.i], w.i, w.s);
-        const SplineCubic& k = fit.channel[w.i];
-        const double H =
-            std::sqrt(std::max(0.0, run.squares[w.i] + ((k.c3 * w.s + k.c2) * w.s + k.c1) * w.s));
-        const double I = H > w.hi ? w.hi : std::max(w.lo, H);
-        bool turn = false;
-        if (run.orient) {
-            const point3d tangent = averageTangent(w.s, w.i, n, fit, run.closedSmooth);
-            run.lastTangent = tangent;
-            angle = heading(tangent, pathBuffers.lastHeading);
-            target = offsetAlongTangent(target, tangent);
-            if (cAxis.range != 0) {
-                const double current = currentCAngle();
-                angle = cAxis.unwrapNear(normalizeCAngle(angle), current);
-                turn = std::fabs(angle - current) > minEdgeAngle;
-            }
-        }
+        const double I = channelSpeed(run, w);
+        const bool turn = run.orient && orientSample(*this, run, n, w, target, angle);
         const point3d ahead = unit(splineDerivative(fit, w.i, std::min(w.s + F / 2, fit.lengths[w.i])));
         setGuard(*this, scaled(difference(target, w.head), 1 / w.guard.tick), ahead, w);
         double K = 0;
@@ -288,10 +315,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
             }
         }
         if (w.earlyOff > kShortest && w.remaining < w.earlyOff) {
-            if (t.outputCount > 0) {
-                driver->writeOutput(unsigned(t.outputs[0]), false);
-            }
-            toolEnabled = false;
+            switchOffEarly(*this);
             w.earlyOff = 0;
         }
         w.first = false;
