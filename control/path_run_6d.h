@@ -1,6 +1,7 @@
-// One run of the six-axis planner over a list of points (path_planner_6d.cpp walks it, path_plan_6d.cpp
-// plans its segments and sizes its filter window). Local to one call of movePath6D: it holds the
-// running commanded position and nothing outlives the call but what it writes into the controller.
+// One run of the six-axis planner over a list of points: path_start_6d.cpp readies the points and the
+// filter window, path_plan_6d.cpp plans the segments, path_planner_6d.cpp walks them. Local to one call of
+// movePath6D: it holds the running commanded position and nothing outlives the call but what it writes into
+// the controller.
 //
 // Units: mm, radians, mm/s (rotary rad/s), the filter window in ms, segment times in s.
 #pragma once
@@ -52,7 +53,7 @@ class PathRun6D {
     void run();
 
   private:
-    // The start: refusals, the feed cap, the points made ready and the filter window.
+    // The start (path_start_6d.cpp).
     bool allFinite() const;
     bool accepted();
     void capFeeds();

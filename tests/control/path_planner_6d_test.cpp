@@ -12,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -50,15 +51,18 @@ bool refusingHook(int, const point3d*, const void*, int, bool, int, const point3
     return false;
 }
 
-// Runs an action on every output sample (from another thread's point of view: mid-move).
+// Keeps every output sample and runs an action on it (as another thread would, mid-move).
 class SampleAction : public SampleObserver {
   public:
     explicit SampleAction(std::function<void(size_t)> act) : act_(std::move(act)) {}
-    void onSample(const PathPoint&) override { act_(count_++); }
+    void onSample(const PathPoint& sample) override {
+        samples.push_back(sample);
+        act_(samples.size() - 1);
+    }
+    std::vector<PathPoint> samples;
 
   private:
     std::function<void(size_t)> act_;
-    size_t count_ = 0;
 };
 
 // A bus-drive controller that also keeps every call of its output filter, so a test sees the
@@ -245,6 +249,64 @@ TEST_F(PathPlanner6D, OverrideChangesOnlySegmentsWithRoomLeft) {
         c.sampleObserver = nullptr;
         run({at(k.length, 0), at(0, 0)}, false);
     }
+}
+
+// The motion checker over the samples an action saw and the machine's ticks since firstTick.
+MotionReport checkMotion(QorControlFeed& c, FeedHarness& h, const SampleAction& action,
+                         const PathPoint& start, size_t firstTick) {
+    testsupport::MotionRecord record;
+    record.start = start;
+    record.samples = action.samples;
+    record.ticks.assign(h.machine()->ticks().begin() + std::ptrdiff_t(firstTick), h.machine()->ticks().end());
+    return MotionChecks(c, kRate).check(record);
+}
+
+TEST_F(PathPlanner6D, StopEndsTheMoveAfterItsRamp) {
+    const PathPoint start = h.position();
+    const size_t stopAt = 100;
+    SampleAction stop([&](size_t n) {
+        if (n == stopAt) {
+            c.stopRequested = true;
+        }
+    });
+    c.sampleObserver = &stop;
+    const size_t firstTick = ticks();
+    run({at(start.x, start.y), at(start.x + 200, start.y + 100)}, true);
+    // The tick that saw the stop, then one window of standstill that brings the axes to rest.
+    EXPECT_EQ(ticks() - firstTick, stopAt + 1 + c.filter.ring.size());
+    EXPECT_LT(h.position().x, start.x + 100);
+    const MotionReport report = checkMotion(c, h, stop, start, firstTick);
+    EXPECT_TRUE(report.passes()) << report.describe();
+}
+
+TEST_F(PathPlanner6D, PauseRestsAndGoesOn) {
+    const PathPoint start = h.position();
+    const size_t firstTick = ticks();
+    SampleAction pause([&](size_t n) {
+        if (n == 100) {
+            c.paused = true;
+        }
+    });
+    c.sampleObserver = &pause;
+    // The operator resumes once the hold waits on the clock.
+    const int sleeps = h.clock().sleepCount();
+    std::thread resume([&] {
+        while (!c.paused || h.clock().sleepCount() == sleeps) {
+            std::this_thread::yield();
+        }
+        c.paused = false;
+    });
+    run({at(start.x, start.y), at(start.x + 100, start.y)}, true);
+    resume.join();
+    const MotionReport report = checkMotion(c, h, pause, start, firstTick);
+    EXPECT_TRUE(report.passes()) << report.describe();
+    EXPECT_EQ(c.axes[kAxisX]->position, c.axes[kAxisX]->toSteps(start.x + 100));
+    // At rest in the middle: two equal samples before the end.
+    const auto& samples = pause.samples;
+    const auto rest = std::adjacent_find(samples.begin(), samples.end(),
+                                         [](const PathPoint& a, const PathPoint& b) { return a.x == b.x; });
+    ASSERT_NE(rest, samples.end());
+    EXPECT_LT(rest->x, start.x + 50);
 }
 
 TEST_F(PathPlanner6D, SharpCornerBlendsUnlessTheLastStopIsAMinuteOld) {
@@ -547,6 +609,21 @@ TEST(PathPlanner6DRecorded, RapidTakesAboutTheTrapezoidTime) {
     const double seconds = double(m.recorder.samples.size()) / kRate;
     EXPECT_LE(seconds, 1.05 * trapezoid);
     EXPECT_GE(seconds, trapezoid);
+}
+
+TEST(PathPlanner6DRecorded, RaisedOverrideStaysWithinWhatTheWindowWasSizedFor) {
+    TappedMachine m(nullptr);
+    FilterTap& tap = *m.controller;
+    tap.relativeSpeed = 0.5;
+    SampleAction raise([&](size_t n) {
+        m.recorder.samples.push_back(raise.samples.back());
+        if (n == 50) {
+            tap.relativeSpeed = 1;
+        }
+    });
+    tap.sampleObserver = &raise;
+    // Planned at 500 mm/s; the raise to 1000 may not speed any axis beyond that.
+    checkRecordedPath(m, {"override raised mid-move", {at(0, 0, 1000), at(400, 0, 1000)}, true, 500});
 }
 
 }  // namespace

@@ -1,0 +1,174 @@
+// The six-axis planner's start: the refusals, the feed cap, the points clamped and offset in place,
+// and the filter window, lengthened where an axis would otherwise be asked for more than its
+// acceleration.
+#include "control/path_run_6d.h"
+#include "control/plc_host.h"
+#include "control/status_message.h"
+#include "platform/program_log.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace path6d {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kFastestFeed = 10000;      // mm/s: the cap that is no cap
+constexpr double kLeastDynamicWindow = 20;  // ms
+
+double limited(double value, double low, double high) {
+    return std::min(std::max(value, low), high);
+}
+
+// value folded into [low, high] by whole spans.
+double folded(double value, double low, double high) {
+    const double span = high - low;
+    if (!(span > 0)) {
+        return value;
+    }
+    if (value < low) {
+        value += span * std::ceil((low - value) / span);
+    }
+    if (value > high) {
+        value -= span * std::ceil((value - high) / span);
+    }
+    return value;
+}
+
+}  // namespace
+
+bool PathRun6D::allFinite() const {
+    for (int i = 0; i < count_; ++i) {
+        const PathPoint& p = points_[i];
+        bool finite = std::isfinite(p.f);
+        for (int k = 0; k < kAxes; ++k) {
+            finite = finite && std::isfinite(p.*axisField(k));
+        }
+        if (!finite) {
+            fprintf(g_log_file, "6D path refused: point %d of %d is not a finite number\n", i, count_);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool PathRun6D::accepted() {
+    if (callPlcTrajectoryHook(count_, nullptr, points_, c_.currentTool, c_.toolEnabled,
+                              c_.isSecondHeadActive(), &c_.toolOffset)) {
+        return true;
+    }
+    g_status_message.set("Invalid trajectory 6D");
+    c_.stopRequested = true;
+    return false;
+}
+
+void PathRun6D::capFeeds() {
+    overrideApplies_ = working_ || c_.relativeSpeedRapids;
+    feedCap_ = kFastestFeed;
+    if (overrideApplies_ && c_.relativeSpeedRapids) {
+        const double x = c_.axes[kAxisX]->maxSpeed, y = c_.axes[kAxisY]->maxSpeed,
+                     z = c_.axes[kAxisZ]->maxSpeed;
+        feedCap_ = std::sqrt(x * x + y * y + z * z);
+    }
+}
+
+// Returns the largest feed.
+double PathRun6D::preparePoints() {
+    double fastest = 0;
+    for (int i = 0; i < count_; ++i) {
+        preparePoint(i);
+        fastest = std::max(fastest, points_[i].f);
+    }
+    return fastest;
+}
+
+void PathRun6D::preparePoint(int i) {
+    PathPoint& p = points_[i];
+    const ToolRecord* tool = toolSelected() ? &c_.tools[c_.currentTool] : nullptr;
+    const bool toolZ = working_ && c_.autoToolZ && tool && tool->useZ;
+    p.f = std::min(p.f, feedCap_);
+    if (toolZ) {
+        const double approach = tool->materialThickness + tool->approachZ;
+        p.z = tool->downZ == tool->upZ ? approach
+                                       : approach * (1 - c_.depthFactor) + tool->downZ * c_.depthFactor;
+    }
+    auto clampAxis = [&](ControlAxisIndex k) {
+        const QorControlAxis& axis = *c_.axes[k];
+        p.*axisField(k) = limited(p.*axisField(k), axis.minLimit, axis.maxLimit);
+    };
+    clampAxis(kAxisX);
+    clampAxis(kAxisY);
+    if (!c_.toolWorkAreaAllowZOut) {
+        clampAxis(kAxisZ);
+    }
+    clampAxis(kAxisA);
+    clampAxis(kAxisB);
+    p.x += c_.toolOffset.x;
+    p.y += c_.toolOffset.y;
+    p.z += c_.toolOffset.z;
+    p.c += c_.cOffset;
+    if (c_.toolWorkAreaAllowZOut) {
+        clampAxis(kAxisZ);
+    }
+    const auto& c = static_cast<const QorControlOrientationAxis&>(*c_.axes[kAxisC]);
+    if (c.range == 0) {
+        p.c = folded(p.c, c.minLimit, c.maxLimit);
+    } else {
+        clampAxis(kAxisC);
+        // A tangential knife turning sharply is lifted to its approach height for the turn.
+        if (toolZ && c_.tangentialTool && i > 0 && std::fabs(p.c - points_[i - 1].c) >= kPi / 2) {
+            p.z = tool->materialThickness + tool->approachZ;
+            points_[i - 1].z = p.z;
+        }
+    }
+    if (working_ && tool) {
+        p.f = std::min(p.f, tool->speedLimit);
+    }
+}
+
+// The window of the acceleration times, the tool's acceleration limit and the dynamic window.
+double PathRun6D::workingWindow(double fastest) const {
+    double w = c_.workingAccTime;
+    const ToolRecord* tool = toolSelected() ? &c_.tools[c_.currentTool] : nullptr;
+    if (tool && tool->accLimit / 1000 > w) {
+        w = double(int64_t(tool->accLimit) / 1000);
+    }
+    if (c_.dynamicWorkingAccTime && c_.vecBlendAccel > 0) {
+        double v = std::min(c_.maxDiameterSpeed, fastest);
+        if (tool) {
+            v = std::min(v, tool->speedLimit);
+        }
+        w = std::max(kLeastDynamicWindow, v * 1000 / c_.vecBlendAccel);
+        if (c_.workingAccTime < c_.rapidsAccTime) {
+            w = std::max(c_.workingAccTime, w);
+        }
+    }
+    return w;
+}
+
+double PathRun6D::window(double fastest) const {
+    return working_ ? workingWindow(fastest) : c_.rapidsAccTime;
+}
+
+// At least as many slots as the fastest-changing axis needs to stay within its limit.
+void PathRun6D::widenWindowForAxes() {
+    range_ = plannedRange();
+    if (!(tickRate_ >= 1)) {
+        return;
+    }
+    double slots = 0;
+    for (int k = 0; k < kAxes; ++k) {
+        const QorControlAxis& axis = *c_.axes[k];
+        const double limit = std::min(axis.maxAcceleration, axis.maxDeceleration);
+        if (axis.enabled && limit > 0) {
+            slots = std::max(slots, (range_.high[k] - range_.low[k]) * tickRate_ / limit);
+        }
+    }
+    slots = std::ceil(slots);
+    if (double(int64_t(tickRate_ * window_ / 1000)) < slots) {
+        window_ = (slots + 0.5) * 1000 / tickRate_;
+    }
+}
+
+}  // namespace path6d
