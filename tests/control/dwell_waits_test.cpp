@@ -55,6 +55,21 @@ TEST_F(ControllerDwell, LongDwellKeepsTheAlarmPollGoing) {
     EXPECT_EQ(c().alarmIndex, 2);
 }
 
+// Without the spline interpolator the soft-PLC's position correction is fed out by a long dwell.
+TEST_F(ControllerDwell, LongDwellFeedsOutAPendingCorrection) {
+    prefs->enable_mode_3d = true;
+    c().splineInterpolator = false;
+    c().workingAccTime = 20;
+    const QorControlAxis& z = *c().axes[kAxisZ];
+    ASSERT_TRUE(z.enabled);
+    const int64_t before = z.position;
+    c().correctionTarget.z = 0.5;
+    c().correctionPending = true;
+    c().delay(400);
+    EXPECT_FALSE(c().correctionPending);
+    EXPECT_NEAR(double(z.position - before) * z.stepDistance, 0.5, z.stepDistance);
+}
+
 TEST_F(ControllerDwell, SimulationOnlyAddsSimulatedTime) {
     stoptest::Controller simulated(*prefs, true, nullptr);
     auto& nullDriver = dynamic_cast<IBDummyDriver&>(*simulated.driver);
