@@ -160,7 +160,9 @@ void segmentsPerSecond(benchmark::State& state) {
         seconds += std::chrono::duration<double>(Clock::now() - start).count();
         segments += int64_t(path.size()) - 1;
     }
-    state.counters["segments_per_s"] = double(segments) / seconds;
+    // Per second of this thread's processor time (the machine may be shared), and of the wall clock.
+    state.counters["segments_per_s"] = benchmark::Counter(double(segments), benchmark::Counter::kIsRate);
+    state.counters["segments_per_wall_s"] = double(segments) / seconds;
     state.counters["goal"] = kGoalSegmentsPerSecond;
 }
 BENCHMARK(segmentsPerSecond)->Unit(benchmark::kMillisecond);

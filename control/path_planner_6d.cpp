@@ -46,7 +46,7 @@ PathRun6D::PathRun6D(QorControl& controller, int count, PathPoint* points, bool 
       points_(points),
       working_(working),
       splineInterpolator_(readsSplineInterpolator(controller)),
-      tickRate_(controller.driver->getTickRate()) {}
+      tickRate_(controller.driver ? controller.driver->getTickRate() : 0) {}
 
 void PathRun6D::run() {
     if (c_.checkStop(false) || !allFinite() || !accepted()) {
