@@ -23,7 +23,10 @@ constexpr int kToolLengthVar = 9000;
 constexpr int kToolRadiusVar = 9001;
 constexpr int kToolLengthTableVar = 4000;  // plus a warehouse tool number (6 to 100)
 
-PathPoint homePoint(const QorControlPrefs& prefs) {
+}  // namespace
+
+PathPoint homePathPoint() {
+    const QorControlPrefs& prefs = *g_prefs;
     PathPoint p;
     p.x = prefs.home_pos.x;
     p.y = prefs.home_pos.y;
@@ -33,6 +36,8 @@ PathPoint homePoint(const QorControlPrefs& prefs) {
     p.c = prefs.c_home_angle * kRadiansPerDegree;
     return p;
 }
+
+namespace {
 
 // The warehouse, when the preferences use it.
 const ToolBoxTable* warehouse(const QorControlPrefs& prefs) {
@@ -137,7 +142,7 @@ void CncProgram::reset() {
     for (auto& action : actions) {
         action->reset(true);
     }
-    context.curr_pos = homePoint(prefs);
+    context.curr_pos = homePathPoint();
     context.selected_tool = 0;
     context.tool_active = false;
     context.spindle_on = false;

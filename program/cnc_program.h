@@ -28,6 +28,9 @@ class checkpointAction;
 extern checkpointAction* g_restart_checkpoint;
 extern std::vector<checkpointAction*> g_checkpoint_stack;
 
+// The home position of the preferences, its angles in radians, F 10000, S 5000, N 0.
+PathPoint homePathPoint();
+
 // The point whose axes a program line leaves open: X and Y unset, and Z, A, B, C unset when the
 // machine has them (the enable_* preferences), else 0; F 10000, S 5000.
 PathPoint unsetPathPoint(int blockNumber);
@@ -94,6 +97,10 @@ class CncProgram {
     // that existed.
     void reload(const PathPoint* start);
     bool fileExists() const;
+    // Runs the actions on the controller, resuming where a stopped run left off (the actions done,
+    // the checkpoint, the block). true: the program ran to its end (or to an abort action); false:
+    // it stopped, and the context and the done marks stay for the next run.
+    bool run(QorControl* controller);
     // Moves the program on the table (the extents stay).
     void translate(const point3d& delta);
     // A preset applied at the next read: replaces the entry with that number or adds one.
@@ -252,6 +259,14 @@ class CncProgram {
 
   private:
     void presetVariables(const CncVariableList* presets, const PathPoint* start);
+    // The run's steps (their own files). startRun: false when the restart approach failed.
+    bool startRun(QorControl* controller, const std::vector<CtrlAction*>& list);
+    void restartFromCheckpoint(const std::vector<CtrlAction*>& list);
+    void takeToolAndHead(QorControl* controller);
+    bool approachRestartPoint(QorControl* controller, bool restarting);
+    // The index the run goes on with after the action at index reached jump_target.
+    size_t followJump(const std::vector<CtrlAction*>& list, size_t index);
+    void endRun(QorControl* controller);
     // The start of a read: the state the lines are read from, and the file opened; none when it
     // cannot be opened (`reading` then stays true and `path` is empty).
     FILE* prepareRead(const char* path, const PathPoint* start);

@@ -24,42 +24,6 @@ bool measureToolAction::execute(QorControl*, ActionContext*) {
     return passOver();
 }
 
-bool jumpAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
-bool loopAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
-bool subroutineAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
-bool externalScriptAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
-bool subprogramAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
-bool checkpointAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
-bool abortAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
-bool pauseAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
-bool loadProgramAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
 bool outputAction::execute(QorControl*, ActionContext*) {
     return passOver();
 }
