@@ -69,9 +69,13 @@ void PathRun6D::run() {
     if (c_.isRecording()) {
         c_.recordFollowingError();
     }
+    // The filter starts where the axes stand, so the commanded position does too: a first point
+    // elsewhere would shift the whole path (past the limits its points were clamped to, and off its
+    // last point).
     m_ = points_[0];
     for (int k = 0; k < kAxes; ++k) {
-        m_.*axisField(k) += c_.correctionApplied.*axisField(k);
+        const QorControlAxis& axis = *c_.axes[k];
+        m_.*axisField(k) = double(axis.position) * axis.stepDistance;
     }
     widenWindowForAxes();
     c_.outputFiltered(kReset, m_);

@@ -208,6 +208,19 @@ TEST_F(PathPlanner6D, PointsAreClampedAndOffsetInPlace) {
     EXPECT_EQ(points[0].x, 1);
 }
 
+TEST_F(PathPlanner6D, PathStartsWhereTheAxesStand) {
+    // The first point lies 300 mm from the axes: the path still ends on its last point, clamped.
+    run({at(300, 300), at(1400, 900), at(1600, 400)}, false);
+    const QorControlAxis& x = *c.axes[kAxisX];
+    const QorControlAxis& y = *c.axes[kAxisY];
+    EXPECT_EQ(x.position, x.toSteps(x.maxLimit));
+    EXPECT_EQ(y.position, y.toSteps(400));
+    for (const PathPoint& s : h.samples()) {
+        ASSERT_LE(s.x, x.maxLimit + 1e-9);
+        ASSERT_LE(s.y, y.maxLimit + 1e-9);
+    }
+}
+
 TEST_F(PathPlanner6D, RadialAdjustmentShiftsToTheRight) {
     run({at(0, 0), at(10, 10)}, false);
     const PathPoint start = h.position();
