@@ -25,6 +25,16 @@ double getNumberAttr(xmlNodePtr element, const char* name, double fallback) {
     return value;
 }
 
+std::string dxfTextAttr(xmlNodePtr element, const char* name, bool* present) {
+    xmlChar* text = xmlGetNoNsProp(element, reinterpret_cast<const xmlChar*>(name));
+    if (present) {
+        *present = text != nullptr;
+    }
+    std::string value = text ? reinterpret_cast<const char*>(text) : "";
+    xmlFree(text);
+    return value;
+}
+
 int dxfTruncate(double value) {
     if (std::isnan(value)) {
         return 0;

@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "converter/geometry/cnv_point_array.h"
@@ -18,6 +19,9 @@ constexpr double kDxfRadiansPerDegree = 3.141592653589793 / 180;
 // The attribute's text read as a decimal number (scanf "%lf"); fallback when the element lacks the
 // attribute or its text does not begin with a number. No element: a message on stderr and 0.
 double getNumberAttr(xmlNodePtr element, const char* name, double fallback);
+
+// The attribute's text, "" when the element lacks it; present, when given, tells which.
+std::string dxfTextAttr(xmlNodePtr element, const char* name, bool* present = nullptr);
 
 // A number read as an integer: truncated towards zero, NaN as 0, clamped to the range of int (a
 // cast of such values would be undefined).

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "converter/cnv_globals.h"
+#include "converter/dxf_text.h"
 #include "geometry/matrix4.h"
 #include "persistence/dxf_namespace.h"
 #include "platform/process.h"
@@ -131,9 +132,13 @@ void cnvReadDxfFile(const std::string& inputPath) {
     fprintf(stderr, "cmd=dxf2xml \"%s\" \"%s\"\n", inputPath.c_str(), xmlPath.c_str());
     platform::runProgram({"dxf2xml", inputPath, xmlPath});
     const bool drawText = g_cnv_prefs && g_cnv_prefs->read_dxf_text;
-    const std::optional<CnvDxfShapes> shapes = cnvReadDxfXml(xmlPath, kCnvDxfEntityQuery, drawText, nullptr);
+    const std::optional<CnvDxfShapes> shapes =
+        cnvReadDxfXml(xmlPath, kCnvDxfEntityQuery, drawText, drawText ? &g_dxf_texts : nullptr);
     unlink(xmlPath.c_str());
     if (shapes) {
         addPolylines(*shapes);
+    }
+    if (drawText) {
+        cnvAddDxfTextPoints(g_dxf_texts);
     }
 }

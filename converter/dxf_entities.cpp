@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "converter/dxf_shapes.h"
+#include "converter/dxf_text.h"
 #include "persistence/dxf_namespace.h"
 
 namespace {
@@ -43,17 +44,6 @@ ShapeReader shapeReaderFor(xmlNodePtr element) {
     return nullptr;
 }
 
-// The text of an attribute, "" when absent; present tells which.
-std::string textAttr(xmlNodePtr element, const char* name, bool* present = nullptr) {
-    xmlChar* text = xmlGetNoNsProp(element, reinterpret_cast<const xmlChar*>(name));
-    if (present) {
-        *present = text != nullptr;
-    }
-    std::string value = text ? reinterpret_cast<const char*>(text) : "";
-    xmlFree(text);
-    return value;
-}
-
 // Calls visit with every element node the query selects, in document order.
 template <typename Visit>
 void forEachSelected(xmlXPathContextPtr xpath, const char* query, Visit visit) {
@@ -73,7 +63,7 @@ int entityColor(xmlXPathContextPtr xpath, xmlNodePtr element) {
         return color;
     }
     bool hasLayer = false;
-    const std::string layer = textAttr(element, "layer", &hasLayer);
+    const std::string layer = dxfTextAttr(element, "layer", &hasLayer);
     return hasLayer ? dxfLayerColor(xpath, layer.c_str()) : 0;
 }
 
@@ -97,7 +87,7 @@ int dxfLayerColor(xmlXPathContextPtr xpath, const char* layer) {
     bool found = false;
     forEachSelected(xpath, kLayerQuery, [&](xmlNodePtr node) {
         bool named = false;
-        if (!found && textAttr(node, "name", &named) == layer && named) {
+        if (!found && dxfTextAttr(node, "name", &named) == layer && named) {
             color = dxfTruncate(getNumberAttr(node, "color", 0));
             found = true;
         }
@@ -127,7 +117,8 @@ CnvDxfShapes cnvReadDxfEntity(CnvDxfContext& context, xmlNodePtr element) {
         return cnvReadDxfInsert(context, element);
     }
     if (dxfNameIs(element, "text") || dxfNameIs(element, "mtext")) {
-        return shapes;  // text is drawn by the text reader
+        cnvCollectDxfText(element, context.texts);
+        return context.drawText ? cnvDrawDxfText(element) : CnvDxfShapes{};
     }
     const ShapeReader read = shapeReaderFor(element);
     if (!read) {

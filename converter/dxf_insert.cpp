@@ -1,12 +1,11 @@
 // Inserts of blocks: every copy of an insert is the block's shapes moved by one matrix.
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "converter/dxf_entities.h"
-#include "geometry/matrix4.h"
+#include "converter/dxf_matrices.h"
 
 namespace {
 
@@ -60,33 +59,13 @@ CnvDxfShapes readBlockShapes(CnvDxfContext& context, xmlNodePtr block, const std
     return shapes;
 }
 
-Matrix4 translation(double x, double y, double z) {
-    Matrix4 m = Matrix4::identity();
-    m.m[3][0] = x;
-    m.m[3][1] = y;
-    m.m[3][2] = z;
-    return m;
-}
-
 // B = T x S x R: off the base point, scaled, then turned counter-clockwise about Z.
 Matrix4 blockMatrix(xmlNodePtr block, xmlNodePtr insert) {
-    const Matrix4 t = translation(-getNumberAttr(block, "base-x", 0), -getNumberAttr(block, "base-y", 0),
-                                  -getNumberAttr(block, "base-z", 0));
-    Matrix4 s = Matrix4::identity();
-    s.m[0][0] = getNumberAttr(insert, "scale-x", 1);
-    s.m[1][1] = getNumberAttr(insert, "scale-y", 1);
-    s.m[2][2] = getNumberAttr(insert, "scale-z", 1);
-    const double a = -getNumberAttr(insert, "rotation", 0) * kDxfRadiansPerDegree;
-    Matrix4 r = Matrix4::identity();
-    r.m[0][0] = std::cos(a);
-    r.m[0][1] = -std::sin(a);
-    r.m[1][0] = std::sin(a);
-    r.m[1][1] = std::cos(a);
-    Matrix4 ts;
-    Matrix4 tsr;
-    t.multiply(ts, s);
-    ts.multiply(tsr, r);
-    return tsr;
+    return dxfProduct(dxfTranslation(-getNumberAttr(block, "base-x", 0), -getNumberAttr(block, "base-y", 0),
+                                     -getNumberAttr(block, "base-z", 0)),
+                      dxfScaling(getNumberAttr(insert, "scale-x", 1), getNumberAttr(insert, "scale-y", 1),
+                                 getNumberAttr(insert, "scale-z", 1)),
+                      dxfTurnAboutZ(getNumberAttr(insert, "rotation", 0)));
 }
 
 // Rows or columns that are no number, below 1 or beyond int give no copy; 0 then.
@@ -141,7 +120,7 @@ CnvDxfShapes cnvReadDxfInsert(CnvDxfContext& context, xmlNodePtr insert) {
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             // The spacings run along the drawing's axes, not turned with the block.
-            const Matrix4 p = translation(at.x + j * columnSpacing, at.y + i * rowSpacing, at.z);
+            const Matrix4 p = dxfTranslation(at.x + j * columnSpacing, at.y + i * rowSpacing, at.z);
             Matrix4 m;
             b.multiply(m, p);
             appendMoved(shapes, blockShapes, m);
