@@ -126,11 +126,13 @@ TEST_F(VacuumZones, VacuumOffSwitchesPumpAndZones) {
 TEST_F(VacuumZones, ResetPutsZonesToTheIdleState) {
     controller->vacuumZoneCount = 2;
     controller->vacuumIdleState = true;
-    const double slept = clock.sleptMilliseconds();
+    const int64_t start = clock.current();
     controller->resetVacuumZones();
     EXPECT_TRUE(machine->output(kFirstZone));
     EXPECT_TRUE(machine->output(kFirstZone + 1));
-    EXPECT_DOUBLE_EQ(clock.sleptMilliseconds() - slept, 20);
+    // The dwell sleeps most of its time and spins to the deadline on the clock.
+    EXPECT_GE(clock.current() - start, clock.ticksOf(20));
+    EXPECT_LT(clock.current() - start, clock.ticksOf(21));
 }
 
 TEST_F(WorkAreas, TouchingExtentsSelectNoAreaAndTheWaitEndsAtOnce) {
