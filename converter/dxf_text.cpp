@@ -9,8 +9,12 @@
 #include "geometry/polyline_geometry.h"
 #include "platform/paths.h"
 
-col_list<DxfText> g_dxf_texts;
+DxfTextList g_dxf_texts;
 std::unique_ptr<VGraphTextFont> g_dxf_font;
+
+DxfTextList::~DxfTextList() {
+    cnvForEach(*this, [](DxfText& text) { delete &text; });
+}
 
 namespace {
 

@@ -25,8 +25,16 @@ struct DxfText {
 // The stroke font for DXF text, a drive path.
 constexpr char kCnvDxfFontPath[] = "C:\\vantrel\\data\\ssfont.vmd";
 
+// The run's text list: it deletes its entries when it goes at exit, as the converter frees its lines.
+struct DxfTextList : col_list<DxfText> {
+    DxfTextList() = default;
+    ~DxfTextList();
+    DxfTextList(const DxfTextList&) = delete;
+    DxfTextList& operator=(const DxfTextList&) = delete;
+};
+
 // Every text entity read, in reading order; kept for the whole run.
-extern col_list<DxfText> g_dxf_texts;
+extern DxfTextList g_dxf_texts;
 // Made at the first text drawn; one that failed to load stays failed and is not tried again.
 extern std::unique_ptr<VGraphTextFont> g_dxf_font;
 

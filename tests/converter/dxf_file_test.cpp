@@ -1,6 +1,5 @@
 // The DXF reader with the real filter: dxf2xml is found on PATH and gets each path as one argument;
 // its temporary document never outlives the read.
-#include <dirent.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 
 #include "converter/cnv_globals.h"
 #include "converter/dxf_document.h"
+#include "tests/converter/folder_testing.h"
 #include "tests/converter/point_testing.h"
 #include "tests/support/temp_dir.h"
 
@@ -30,21 +30,6 @@ std::string dxfDrawing(const std::string& entities) {
 std::string dxfLine(int color, double x1) {
     return "0\nLINE\n8\n0\n62\n" + std::to_string(color) + "\n10\n0\n20\n0\n30\n0\n11\n" +
            std::to_string(x1) + "\n21\n0\n31\n0\n";
-}
-
-std::string folderOf(const std::string& path) {
-    return path.substr(0, path.rfind('/'));
-}
-
-int entriesIn(const std::string& folder) {
-    int count = 0;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (const dirent* entry = readdir(dir)) {
-            count += entry->d_name[0] != '.';
-        }
-        closedir(dir);
-    }
-    return count;
 }
 
 // The filter found on PATH, temporary files in a folder of their own, and the lines read freed.

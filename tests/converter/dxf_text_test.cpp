@@ -12,6 +12,7 @@
 #include "converter/cnv_globals.h"
 #include "tests/converter/dxf_testing.h"
 #include "tests/converter/dxf_text_testing.h"
+#include "tests/converter/folder_testing.h"
 
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
@@ -214,9 +215,7 @@ const std::string kDrawing = dxfDrawing({
 class DxfTextFilePeer : public DxfTextEntities {
   protected:
     DxfTextFilePeer()
-        : path_("PATH",
-                std::string(DXF2XML_PATH).substr(0, std::string(DXF2XML_PATH).rfind('/')) + ":/usr/bin:/bin"),
-          tmp_("TMPDIR", temporaries_.path()) {
+        : path_("PATH", folderOf(DXF2XML_PATH) + ":/usr/bin:/bin"), tmp_("TMPDIR", temporaries_.path()) {
         g_cnv_prefs = &settings;
     }
 

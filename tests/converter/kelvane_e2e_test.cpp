@@ -15,6 +15,7 @@
 
 #include "platform/process.h"
 #include "tests/converter/cutfile_testing.h"
+#include "tests/converter/e2e_parts.h"
 #include "tests/converter/kelvane_runner.h"
 #include "tests/support/temp_dir.h"
 
@@ -24,66 +25,6 @@ using testsupport::TempDir;
 namespace {
 
 const std::string kData = CONVERTER_TEST_DIR "/data/e2e/";
-
-struct Box {
-    double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
-    void widen(double x, double y) {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-    }
-    bool near(const Box& other, double tolerance) const {
-        return std::fabs(x0 - other.x0) <= tolerance && std::fabs(y0 - other.y0) <= tolerance &&
-               std::fabs(x1 - other.x1) <= tolerance && std::fabs(y1 - other.y1) <= tolerance;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Box& box) {
-    return out << "(" << box.x0 << ", " << box.y0 << ")-(" << box.x1 << ", " << box.y1 << ")";
-}
-
-struct NestPart {
-    Box outline;
-    int lines = 0;
-};
-
-// The script's record: one row per part, its outline box and its number of lines.
-std::vector<NestPart> drawnParts(const std::string& nest) {
-    std::ifstream table(kData + nest + ".parts");
-    std::vector<NestPart> parts;
-    std::string row;
-    while (std::getline(table, row)) {
-        NestPart part;
-        if (sscanf(row.c_str(), "%lf %lf %lf %lf %d", &part.outline.x0, &part.outline.y0, &part.outline.x1,
-                   &part.outline.y1, &part.lines) == 5) {
-            parts.push_back(part);
-        }
-    }
-    return parts;
-}
-
-// The parts of a cut job by number, over all tools: the box of the outline and the lines counted.
-std::map<int, NestPart> cutJobParts(const std::string& job) {
-    std::map<int, NestPart> parts;
-    std::istringstream lines(job);
-    std::string line;
-    int part = 0;
-    bool inOutline = false;
-    while (std::getline(lines, line)) {
-        double x = 0, y = 0;
-        if (sscanf(line.c_str(), "<part id=\"%d\">", &part) == 1) {
-            continue;
-        }
-        if (line.rfind("    <polyline ", 0) == 0) {
-            ++parts[part].lines;
-            inOutline = line.find(" out=\"true\"") != std::string::npos;
-        } else if (inOutline && sscanf(line.c_str(), "      <point x=\"%lf\" y=\"%lf\"", &x, &y) == 2) {
-            parts[part].outline.widen(x, y);
-        }
-    }
-    return parts;
-}
 
 // One kelvane run on a nest with the e2e configuration of the mode ("hpgl" or "xml").
 struct NestRun : KelvaneRunner {
@@ -117,18 +58,8 @@ TEST_P(KelvaneE2E, CutJobEqualsTheGoldenJobAndHoldsTheDrawnParts) {
         << "the cut job differs from the golden one";
 
     const std::map<int, NestPart> written = cutJobParts(run.written);
-    const std::vector<NestPart> drawn = drawnParts(GetParam());
-    ASSERT_EQ(written.size(), drawn.size());
-    for (const NestPart& part : drawn) {
-        int matches = 0;
-        for (const auto& [number, found] : written) {
-            if (found.outline.near(part.outline, 0.05)) {
-                ++matches;
-                EXPECT_EQ(found.lines, part.lines) << "part " << number << " " << part.outline;
-            }
-        }
-        EXPECT_EQ(matches, 1) << part.outline;
-    }
+    expectPartsAsDrawn(written, drawnParts(kData + GetParam() + ".parts"));
+    ASSERT_FALSE(written.empty());
 
     // The size reported is the last part's upper corner less the first part's lower corner.
     const Box& first = written.begin()->second.outline;
