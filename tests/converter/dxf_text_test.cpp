@@ -281,4 +281,18 @@ TEST_F(DxfTextFilePeer, StrokesJoinTheShapesAndPenFivePointsFollowThemAsWritten)
     }
 }
 
+TEST_F(DxfTextFilePeer, WithoutTheFontThePointsStillFollowTheShapes) {
+    settings.read_dxf_text = true;
+    const auto lines = readFile();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].pen, 7);
+    EXPECT_TRUE(samePoints(lines[1].points, {{1, 1, 0}}));
+    EXPECT_TRUE(samePoints(lines[2].points, {{3, 4, 0}}));
+    EXPECT_EQ(lines[1].pen, 5);
+    EXPECT_EQ(lines[2].pen, 5);
+    const std::string said = "Error using DXF font.\n";
+    EXPECT_NE(messages.find(said), std::string::npos);
+    EXPECT_EQ(messages.find(said), messages.rfind(said)) << "said once";
+}
+
 }  // namespace
