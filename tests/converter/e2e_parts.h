@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace e2e {
+
 struct Box {
     double x0 = HUGE_VAL, y0 = HUGE_VAL, x1 = -HUGE_VAL, y1 = -HUGE_VAL;
     void widen(double x, double y) {
@@ -32,18 +34,18 @@ inline std::ostream& operator<<(std::ostream& out, const Box& box) {
     return out << "(" << box.x0 << ", " << box.y0 << ")-(" << box.x1 << ", " << box.y1 << ")";
 }
 
-struct NestPart {
+struct DrawnPart {
     Box outline;
     int lines = -1;  // -1 where the script could not tell
 };
 
 // The script's record: one row per part, its outline box and, where recorded, its number of lines.
-inline std::vector<NestPart> drawnParts(const std::string& path) {
+inline std::vector<DrawnPart> drawnParts(const std::string& path) {
     std::ifstream table(path);
-    std::vector<NestPart> parts;
+    std::vector<DrawnPart> parts;
     std::string row;
     while (std::getline(table, row)) {
-        NestPart part;
+        DrawnPart part;
         if (sscanf(row.c_str(), "%lf %lf %lf %lf %d", &part.outline.x0, &part.outline.y0, &part.outline.x1,
                    &part.outline.y1, &part.lines) >= 4) {
             parts.push_back(part);
@@ -53,8 +55,8 @@ inline std::vector<NestPart> drawnParts(const std::string& path) {
 }
 
 // The parts of a cut job by number, over all tools: the box of the outline and the lines counted.
-inline std::map<int, NestPart> cutJobParts(const std::string& job) {
-    std::map<int, NestPart> parts;
+inline std::map<int, DrawnPart> cutJobParts(const std::string& job) {
+    std::map<int, DrawnPart> parts;
     std::istringstream lines(job);
     std::string line;
     int part = 0;
@@ -76,9 +78,9 @@ inline std::map<int, NestPart> cutJobParts(const std::string& job) {
 
 // Every drawn part is exactly one written part: its outline box within 0.05, and its number of lines
 // where the script recorded one.
-inline void expectPartsAsDrawn(const std::map<int, NestPart>& written, const std::vector<NestPart>& drawn) {
+inline void expectPartsAsDrawn(const std::map<int, DrawnPart>& written, const std::vector<DrawnPart>& drawn) {
     ASSERT_EQ(written.size(), drawn.size());
-    for (const NestPart& part : drawn) {
+    for (const DrawnPart& part : drawn) {
         int matches = 0;
         for (const auto& [number, found] : written) {
             if (found.outline.near(part.outline, 0.05)) {
@@ -91,3 +93,5 @@ inline void expectPartsAsDrawn(const std::map<int, NestPart>& written, const std
         EXPECT_EQ(matches, 1) << part.outline;
     }
 }
+
+}  // namespace e2e

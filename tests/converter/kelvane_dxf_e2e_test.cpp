@@ -18,6 +18,10 @@
 #include "tests/converter/kelvane_runner.h"
 #include "tests/support/temp_dir.h"
 
+using e2e::cutJobParts;
+using e2e::DrawnPart;
+using e2e::drawnParts;
+using e2e::expectPartsAsDrawn;
 using testing::HasSubstr;
 using testing::Not;
 using testsupport::readFile;
@@ -63,7 +67,7 @@ TEST(KelvaneDxfE2E, CutJobEqualsTheGoldenJobAndHoldsTheDrawnParts) {
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(maskedCutfileTime(run.written) == maskedCutfileTime(readFile(kDrawing + "_out.xml")))
         << "the cut job differs from the golden one";
-    const std::map<int, NestPart> written = cutJobParts(run.written);
+    const std::map<int, DrawnPart> written = cutJobParts(run.written);
     expectPartsAsDrawn(written, drawnParts(kDrawing + ".parts"));
     // Every part carries its label: the text strokes are pen 0, the cut job's tool 0.
     EXPECT_THAT(run.written,

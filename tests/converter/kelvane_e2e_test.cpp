@@ -19,6 +19,11 @@
 #include "tests/converter/kelvane_runner.h"
 #include "tests/support/temp_dir.h"
 
+using e2e::Box;
+using e2e::cutJobParts;
+using e2e::DrawnPart;
+using e2e::drawnParts;
+using e2e::expectPartsAsDrawn;
 using testsupport::readFile;
 using testsupport::TempDir;
 
@@ -57,7 +62,7 @@ TEST_P(KelvaneE2E, CutJobEqualsTheGoldenJobAndHoldsTheDrawnParts) {
                 maskedCutfileTime(readFile(kData + GetParam() + "_out.xml")))
         << "the cut job differs from the golden one";
 
-    const std::map<int, NestPart> written = cutJobParts(run.written);
+    const std::map<int, DrawnPart> written = cutJobParts(run.written);
     expectPartsAsDrawn(written, drawnParts(kData + GetParam() + ".parts"));
     ASSERT_FALSE(written.empty());
 
