@@ -4,21 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
-
-// The two in-plane axes (u, v with u x v = normal) and the normal of each plane, as coordinate members.
-struct PlaneAxes {
-    double point3d::*u;
-    double point3d::*v;
-    double point3d::*normal;
-};
-
 // XZ turns about +Y, so its first in-plane axis is Z (Z x X = Y).
-constexpr PlaneAxes kPlanes[3] = {
+const ArcPlaneAxes kArcPlanes[3] = {
     {&point3d::x, &point3d::y, &point3d::z},
     {&point3d::z, &point3d::x, &point3d::y},
     {&point3d::y, &point3d::z, &point3d::x},
 };
+
+namespace {
 
 // Segment count (a whole number, kept as a double so that no angle overflows it) and angle step: 0.05 rad,
 // halved above 25 mm and a further fifth above 100 mm, and never fewer than 8 segments (which then share the
@@ -48,7 +41,7 @@ bool PointList::appendArc(const point3d& centre, double angle, const point3d& en
     if (list.count < 1 || plane < 0 || plane > 2 || !std::isfinite(angle)) {
         return false;
     }
-    const PlaneAxes& axes = kPlanes[plane];
+    const ArcPlaneAxes& axes = kArcPlanes[plane];
     const point3d start = list.points[list.count - 1];
     const double ru = start.*axes.u - centre.*axes.u;
     const double rv = start.*axes.v - centre.*axes.v;

@@ -9,6 +9,15 @@
 // The most points an arc ever leaves in a buffer, whatever room the buffer has.
 constexpr int kArcBufferLimit = 65536;
 
+// The in-plane axes (u, v with u x v along the normal) and the normal of each arc plane, as coordinate
+// members: 0 XY about +Z, 1 ZX about +Y, 2 YZ about +X.
+struct ArcPlaneAxes {
+    double point3d::*u;
+    double point3d::*v;
+    double point3d::*normal;
+};
+extern const ArcPlaneAxes kArcPlanes[3];
+
 struct PointList {
     int count = 0;
     std::vector<point3d> points;

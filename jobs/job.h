@@ -58,6 +58,19 @@ class Job {
     // outside the bytes is ever fetched or expanded into the job.
     bool readCutJobXmlFile(const char* path);
     bool readCutJobXmlBuffer(const char* data, size_t length);
+    // Reads an HPGL plot into the cut list (and pages), each pen-down run a line of the pen's tool or
+    // what the pen-to-tool table makes of it, moved to the default work origin. Ready afterwards; a
+    // file that cannot be opened leaves the job as it was.
+    void readHpgl(const char* path);
+    // Reads the moves of a G-code file as a drawing: every cutting run between rapids and tool
+    // changes becomes a line with its tool, feed, side and work offset. Ready afterwards; a file that
+    // cannot be opened leaves the job as it was.
+    void readGcodeDrawing(const char* path);
+    // Runs the configured DXF filter (dxf2xml_cmd) on the drawing and reads its document: every
+    // entity a line of its colour's tool, or what the pen-to-tool table makes of it, moved to the
+    // default work origin. Ready when at least one entity was read; a filter that fails or a document
+    // that cannot be read leaves the job as it was, after a log line.
+    void importDxf(const char* path);
     // Makes the first (next, after the last the first) page current and its lines the cut list.
     void firstPage();
     void nextPage();
