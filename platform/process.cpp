@@ -166,9 +166,17 @@ bool sameFile(int a, int b) {
 }  // namespace
 
 int runCommandLine(const std::string& commandLine) {
+    return runCommandLineWith(commandLine, {});
+}
+
+int runCommandLineWith(const std::string& commandLine, const std::vector<std::string>& arguments) {
     const char* comspec = getenv("COMSPEC");
-    std::string interpreter = comspec && *comspec ? comspec : "/bin/sh";
-    return runProgram({interpreter, "-c", commandLine});
+    std::vector<std::string> argv{comspec && *comspec ? comspec : "/bin/sh", "-c", commandLine};
+    if (!arguments.empty()) {
+        argv.push_back("sh");  // "$0"
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+    }
+    return runProgram(argv);
 }
 
 int runProgram(const std::vector<std::string>& argv) {

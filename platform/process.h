@@ -13,6 +13,11 @@ namespace platform {
 // status, or -1 when the interpreter could not be started or was killed by a signal.
 int runCommandLine(const std::string& commandLine);
 
+// As runCommandLine, with the arguments as the command line's positional parameters "$1", "$2"...:
+// a configured command names them ("filter \"$1\" \"$2\""), so a file name is never read as shell
+// text.
+int runCommandLineWith(const std::string& commandLine, const std::vector<std::string>& arguments);
+
 // Runs argv[0] (looked up on PATH when it holds no '/') with exactly these arguments, no shell; a
 // "*.bat" program runs as "/bin/sh argv[0] argv[1]...". The exit status, or -1 when it could not be
 // started or was killed by a signal.

@@ -118,6 +118,17 @@ TEST(PlatformProcess, HostileFileNameIsOneArgument) {
     EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{kHostileName});
 }
 
+TEST(PlatformProcess, CommandLineArgumentsArePositionalParameters) {
+    TempDir dir;
+    ScopedWorkingFolder inside(dir.path());
+    ScopedEnv comspec("COMSPEC", std::nullopt);
+
+    EXPECT_EQ(platform::runCommandLineWith("touch \"$1\" && exit 6", {kHostileName}), 6);
+    EXPECT_EQ(platform::runCommandLineWith("test \"$0 $1 $2\" = \"sh a b\"", {"a", "b"}), 0);
+    EXPECT_EQ(platform::runCommandLineWith("kill -9 $$", {"a"}), -1);
+    EXPECT_EQ(folderEntries(dir.path()), std::set<std::string>{kHostileName});
+}
+
 TEST(PlatformProcess, BatchFileRunsWithShellAndKeepsItsArguments) {
     TempDir dir;
     ScopedWorkingFolder inside(dir.path());

@@ -1,0 +1,108 @@
+// DXF drawings into the cut list, through the configured filter and its XML document.
+#include "jobs/job.h"
+
+#include "config/qorcontrol_prefs.h"
+#include "jobs/dxf_reader.h"
+#include "jobs/import_tool_paths.h"
+#include "platform/paths.h"
+#include "platform/process.h"
+#include "platform/program_log.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+constexpr char kTempFolder[] = "c:/temp";
+constexpr char kTempTemplate[] = "c:/temp/qorcontrol_tmp-XXXXXX";
+constexpr char kEntitiesQuery[] = "/dxf:file/dxf:section[@name=\"entities\"]/*";
+constexpr int kInchUnits = 1;
+constexpr int kPenColours = 7;
+
+// A fresh empty file of the template's name, removed again when the import is done with it.
+class TempFile {
+  public:
+    TempFile() : path_(platform::mapPath(kTempTemplate)) {
+        platform::makeFolders(kTempFolder);
+        const int fd = mkostemp(path_.data(), O_CLOEXEC);
+        if (fd < 0) {
+            path_.clear();
+        } else {
+            close(fd);
+        }
+    }
+    ~TempFile() {
+        if (!path_.empty()) {
+            unlink(path_.c_str());
+        }
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
+// The filter gets the two file names as positional parameters of the configured command, so no
+// name is ever read as shell text.
+bool runFilter(const char* dxfPath, const std::string& xmlPath) {
+    const std::string command = std::string(g_prefs->dxf2xml_cmd) + " \"$1\" \"$2\"";
+    if (platform::runCommandLineWith(command, {dxfPath, xmlPath}) != 0) {
+        fprintf(g_log_file, "Cannot execute %s filter !\n", g_prefs->dxf2xml_cmd);
+        return false;
+    }
+    return true;
+}
+
+void addShape(Job& job, const PointList& shape, ImportToolTable* table, const point3d& origin) {
+    Polyline* line = new Polyline(shape.count, shape.points.data());
+    if (!table) {
+        const int tool =
+            shape.colour >= 1 && shape.colour <= kPenColours ? g_prefs->hpgl_pens[shape.colour] : 1;
+        line->translate(origin);
+        job.addPolyline(line, tool, 0, 0, g_prefs->default_coordsys);
+        return;
+    }
+    PolylineArray& paths = toolPathsFor(*table, shape.colour, *line);
+    paths.walk([&](Polyline* path) {
+        path->translate(origin);
+        job.polylines.append(path);
+    });
+    paths.clear();
+    delete line;
+}
+
+}  // namespace
+
+void Job::importDxf(const char* path) {
+    if (!g_prefs) {
+        return;
+    }
+    std::optional<DxfShapes> shapes;
+    {
+        const TempFile xml;
+        if (xml.path().empty() || !runFilter(path, xml.path())) {
+            return;
+        }
+        shapes = DxfReader::readFile(xml.path().c_str(), kEntitiesQuery);
+    }
+    if (!shapes) {
+        return;
+    }
+    ImportToolTable* table = importToolTableInUse();
+    if (g_prefs->length_units == 25.4) {
+        DxfReader::scaleByUnits(kInchUnits, *shapes);
+    }
+    const point3d origin = defaultWorkOrigin();
+    for (const PointList& shape : *shapes) {
+        addShape(*this, shape, table, origin);
+    }
+    if (!shapes->empty()) {
+        state = kJobReady;
+        changed = true;
+    }
+}
