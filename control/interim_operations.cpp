@@ -21,25 +21,6 @@ bool QorControl::reenableDrives() {
     return false;
 }
 
-// Until the C positioning is built, C turns along a line move to the point, when one is given.
-void QorControl::positionCAxis(double angle, const point3d* point) {
-    if (point && axes[kAxisC]->enabled) {
-        moveLineXY(*point, maxDiameterSpeed, true, angle);
-    }
-}
-
-// Until then: up to liftZ, the turn along the line move, and down again.
-void QorControl::moveWithOrientation(double angle, double liftZ, const point3d* point) {
-    if (!axes[kAxisC]->enabled) {
-        return;
-    }
-    auto at = [this](int a) { return double(axes[a]->position) * axes[a]->stepDistance; };
-    const double height = at(kAxisZ);
-    moveLine3D({at(kAxisX), at(kAxisY), liftZ}, maxDiameterSpeed, false, 0);
-    positionCAxis(angle, point);
-    moveLine3D({at(kAxisX), at(kAxisY), height}, maxDiameterSpeed, false, 0);
-}
-
 void QorControl::homeAll() {}
 
 int QorControl::jog() {
@@ -150,14 +131,6 @@ void QorControlFeed::keepDrivesAlive() {}
 
 bool QorControlFeed::reenableDrives() {
     return false;
-}
-
-void QorControlFeed::positionCAxis(double angle, const point3d* point) {
-    QorControl::positionCAxis(angle, point);
-}
-
-void QorControlFeed::moveWithOrientation(double angle, double liftZ, const point3d* point) {
-    QorControl::moveWithOrientation(angle, liftZ, point);
 }
 
 void QorControlFeed::homeAll() {}

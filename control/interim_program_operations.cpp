@@ -3,12 +3,6 @@
 // turn comes.
 #include "control/controller.h"
 
-void QorControl::moveTo(const point3d&, double) {}
-
-void QorControl::moveToPoint(const PathPoint&, double) {}
-
-void QorControl::movePath(const PointList&, double, double, bool) {}
-
 void QorControl::selectTool(int tool, bool) {
     currentTool = tool;
 }
