@@ -47,6 +47,21 @@ class QorControlFeed : public QorControl {
     bool checkGantryAlignment() override;
     bool drivesReferenced() override;
 
+    // Homing's own steps. The drives' direction flags: the axes' own, or with homing set, each axis
+    // turned to search toward the end of travel nearer its home.
+    void setHomingDirections(bool homing);
+    // Homes a gantry slave on its own switch and moves it by its align offset; false after a stop,
+    // or when its switch is not found or left within 50 mm (then with an emergency stop).
+    bool alignGantrySlave(QorControlAxis* slave);
+    // Turns every drive onto its home rotor position; false on a stop or a correction above a quarter
+    // turn.
+    bool fineTuneHomePositions();
+    // The rotor position of every drive (-1 unknown); true when all are known.
+    bool readRotorPositions(int values[kDrives]);
+    bool findRotorPositions(int values[kDrives]);
+    // The drives' positions at home taken as the encoder offsets of axis, or of all axes (none).
+    void checkHomeEncoderOffsets(QorControlAxis* axis);
+
     double tickRate = 0;  // ticks per second of the main driver
     int driveCount = 0;
     int driveSteps[kDrives] = {};     // per-drive step counts of the tick being built

@@ -10,8 +10,6 @@
 
 // The pulse controller.
 
-void QorControl::homeAxis(QorControlAxis*, bool) {}
-
 void QorControl::recordFollowingError() {}
 
 void QorControl::keepDrivesAlive() {}
@@ -20,8 +18,6 @@ bool QorControl::reenableDrives() {
     fputs("Cannot reenable drives - pulse driver\n", g_log_file);
     return false;
 }
-
-void QorControl::homeAll() {}
 
 int QorControl::jog() {
     return 0;
@@ -123,8 +119,6 @@ bool QorControl::runToolScript(int mode, int value) {
 
 // The bus-drive controller.
 
-void QorControlFeed::homeAxis(QorControlAxis*, bool) {}
-
 void QorControlFeed::recordFollowingError() {}
 
 void QorControlFeed::keepDrivesAlive() {}
@@ -132,8 +126,6 @@ void QorControlFeed::keepDrivesAlive() {}
 bool QorControlFeed::reenableDrives() {
     return false;
 }
-
-void QorControlFeed::homeAll() {}
 
 int QorControlFeed::jog() {
     return 0;

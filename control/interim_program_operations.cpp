@@ -13,8 +13,6 @@ bool QorControl::isSecondHeadActive() {
     return false;
 }
 
-void QorControl::homeAxisByNumber(int) {}
-
 PathPoint& QorControl::getPosition(PathPoint& position) {
     const ControlAxisIndex order[6] = {kAxisX, kAxisY, kAxisZ, kAxisA, kAxisB, kAxisC};
     double value[6];

@@ -1,0 +1,266 @@
+// The pulse controller's homing on the simulated machine: each axis's switch is on below an edge of
+// its drive's position, the steps are timed on an event clock that can stop homing at a set time.
+#include "control/controller.h"
+#include "tests/control/stop_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::DriverCall;
+using testsupport::SimMachineDriver;
+
+constexpr double kStep = 0.01;         // mm per step of the linear axes
+constexpr double kRotaryStep = 0.001;  // rad per step of A and B
+constexpr double kTurnDistance = 0.6;  // rad per motor turn: searched at 0.2 rad/s
+constexpr int kFirstSwitch = 20;       // axis i's switch is input 20 + i
+constexpr int64_t kEdge = 100;         // each switch is on below this drive position
+constexpr int64_t kStart = 160;        // where the drives stand at the start
+constexpr unsigned kSlaveDrive = 7;
+constexpr unsigned kSlaveSwitch = 40;
+constexpr int64_t kClockStep = 10000;  // 10 us per clock read
+
+class PulseHoming : public ::testing::Test {
+  protected:
+    PulseHoming() : drivesEnv_("QORCONTROL_DRIVES", drives_.path()) {
+        clock.setStep(kClockStep);
+        g_tsc_ticks_per_second = clock.rate();
+        g_last_alarm_scan = 0;
+        prefs->driver_type = 0;
+        prefs->interface_base_port = 0;
+        c = std::make_unique<QorControl>(*prefs, false);
+        testsupport::RecordingDriverOptions options;
+        options.axes = QorControl::kAxes;
+        options.name = "Pulse Machine";
+        auto sim = std::make_unique<SimMachineDriver>(options);
+        m = sim.get();
+        c->driver = std::move(sim);
+        c->homeSpeed = 40;
+        c->startSpeed = 3.33;
+        c->stopSpeed = 4;
+        c->homeRotRelSpeed = 0.05;
+        for (int i = 0; i < QorControl::kAxes; ++i) {
+            QorControlAxis& axis = *c->axes[i];
+            const double step = axis.isLinear() ? kStep : kRotaryStep;
+            axis.enabled = i <= kAxisB;
+            axis.drive = i;
+            axis.homeInput = kFirstSwitch + i;
+            axis.homeOnState = true;
+            axis.invertDirection = false;
+            axis.stepDistance = step;
+            axis.turnDistance = axis.isLinear() ? 5 : kTurnDistance;
+            axis.maxSpeed = axis.isLinear() ? 100 : 4;
+            axis.ticksPerUnit = g_tsc_ticks_per_second * step;
+            axis.homeSteps = 0;
+            axis.position = kStart;
+            m->setDrivePosition(i, kStart);
+            m->addSwitchPast(unsigned(kFirstSwitch + i), i, kEdge, -1);
+        }
+        c->mustHome = true;
+    }
+    ~PulseHoming() override {
+        c.reset();
+        g_tsc_ticks_per_second = -1;
+        g_last_alarm_scan = 0;
+    }
+
+    QorControlAxis& axis(int i) { return *c->axes[i]; }
+    int stepsOn(unsigned drive) const {
+        int n = 0;
+        for (const auto& call : m->callsOf(DriverCall::PulseStep)) {
+            n += call.number == drive;
+        }
+        return n;
+    }
+    // The clock times of one drive's steps.
+    std::vector<int64_t> stepTimes(unsigned drive) const {
+        std::vector<int64_t> times;
+        for (size_t i = 0; i < m->calls().size(); ++i) {
+            const auto& call = m->calls()[i];
+            if (call.call == DriverCall::PulseStep && call.number == drive) {
+                times.push_back(m->callTimes()[i]);
+            }
+        }
+        return times;
+    }
+    QorControlAxis& addSlaveToX(int64_t edge) {
+        auto* slave = new QorControlAxis;
+        slave->copySettings(axis(kAxisX));
+        slave->drive = int(kSlaveDrive);
+        slave->homeInput = int(kSlaveSwitch);
+        axis(kAxisX).gantrySlave = slave;
+        m->setDrivePosition(int(kSlaveDrive), kStart);
+        m->addSwitchPast(kSlaveSwitch, int(kSlaveDrive), edge, -1);
+        return *slave;
+    }
+
+    testsupport::TempDir drives_;
+    testsupport::ScopedEnv drivesEnv_;
+    stoptest::EventClock clock;
+    testsupport::ScopedPrefs prefs;
+    testsupport::ScopedLog log;
+    std::unique_ptr<QorControl> c;
+    SimMachineDriver* m = nullptr;
+};
+
+TEST_F(PulseHoming, SingleAxesEndJustOffTheirSwitchesAfterAReversedRelease) {
+    for (int i : {kAxisB, kAxisA, kAxisZ}) {
+        SCOPED_TRACE(i);
+        c->homeAxis(&axis(i), true);
+        EXPECT_EQ(m->drivePosition(i), kEdge);
+        EXPECT_FALSE(m->getDirectionLine(unsigned(i)));  // left going away from home
+        EXPECT_EQ(axis(i).position, 0);
+        EXPECT_FALSE(c->homing);
+    }
+    EXPECT_EQ(stepsOn(kAxisX), 0);
+    EXPECT_TRUE(c->mustHome);  // only a full homing clears it
+}
+
+TEST_F(PulseHoming, HomeAllBringsEveryAxisJustOffItsSwitch) {
+    c->homeAll();
+    for (int i = kAxisX; i <= kAxisB; ++i) {
+        EXPECT_EQ(m->drivePosition(i), kEdge) << i;
+        EXPECT_EQ(axis(i).position, 0) << i;
+    }
+    EXPECT_FALSE(c->mustHome);
+    EXPECT_FALSE(c->homing);
+    EXPECT_EQ(stepsOn(kAxisX2), 0);
+}
+
+TEST_F(PulseHoming, AGantrySlaveStopsOnItsOwnSwitchWhileItsMasterGoesOn) {
+    QorControlAxis& slave = addSlaveToX(kEdge + 5);
+    c->homeAll();
+    EXPECT_EQ(m->drivePosition(kAxisX), kEdge);
+    EXPECT_EQ(m->drivePosition(int(kSlaveDrive)), kEdge + 5);
+    // Down to the first step on its switch and one step back off it.
+    EXPECT_EQ(stepsOn(kSlaveDrive), int(kStart - (kEdge + 4)) + 1);
+    EXPECT_GT(stepsOn(kAxisX), stepsOn(kSlaveDrive) + 5);
+    EXPECT_EQ(slave.position, slave.homeSteps);
+}
+
+TEST_F(PulseHoming, SingleAxisStepTimesFollowTheRamp) {
+    QorControlAxis& z = axis(kAxisZ);
+    c->homeAxis(&z, false);
+    const std::vector<int64_t> times = stepTimes(kAxisZ);
+    // The ramp and braking as the search defines them, from the start speed to half the home speed.
+    const double top = 0.5 * c->homeSpeed, low = c->startSpeed;
+    double speed = low;
+    int64_t due = 0;
+    std::vector<int64_t> expected;
+    for (int64_t p = kStart; p >= kEdge; --p) {
+        expected.push_back(due);
+        if (speed < top) {
+            speed += (top - low) / 2000;
+        }
+        due += int64_t(z.ticksPerUnit / speed);
+    }
+    while (speed > low) {
+        speed = std::max(speed - (top - low) / 250, low);
+        due += int64_t(z.ticksPerUnit / speed);
+        expected.push_back(due);
+    }
+    ASSERT_EQ(times.size(), expected.size());
+    // Each step is stamped at the first clock read at or after its due time, so the steps keep the
+    // due times' spacing to within one read.
+    for (size_t k = 1; k < times.size(); ++k) {
+        EXPECT_NEAR(double(times[k] - times[0]), double(expected[k] - expected[0]), double(kClockStep)) << k;
+    }
+}
+
+TEST_F(PulseHoming, AnAxisOnItsSwitchMakesNoSearchStep) {
+    for (int i = kAxisY; i <= kAxisB; ++i) {
+        axis(i).enabled = false;
+    }
+    m->setDrivePosition(kAxisX, kEdge - 30);
+    c->homeAll();
+    EXPECT_EQ(stepsOn(kAxisX), 30);  // the release only
+    EXPECT_EQ(m->drivePosition(kAxisX), kEdge);
+}
+
+// With a start speed above the stop speed the braking ends at the start speed.
+TEST_F(PulseHoming, BrakingEndsWhenTheStartSpeedIsAboveTheStopSpeed) {
+    c->startSpeed = 8;
+    for (int i = kAxisY; i <= kAxisB; ++i) {
+        axis(i).enabled = false;
+    }
+    c->homeAll();
+    EXPECT_EQ(m->drivePosition(kAxisX), kEdge);
+    EXPECT_FALSE(c->mustHome);
+}
+
+TEST_F(PulseHoming, AStopMidSearchLeavesTheCountersAndMustHome) {
+    for (int i = kAxisY; i <= kAxisB; ++i) {
+        axis(i).enabled = false;
+    }
+    m->setDrivePosition(kAxisX, kStart + 1000);
+    axis(kAxisX).position = kStart + 1000;
+    clock.after(400, [&] { c->stopRequested = true; });
+    c->homeAll();
+    EXPECT_TRUE(c->mustHome);
+    EXPECT_FALSE(c->homing);
+    const int steps = stepsOn(kAxisX);
+    EXPECT_GT(steps, 0);
+    EXPECT_EQ(axis(kAxisX).position, kStart + 1000 - steps);
+    EXPECT_GT(m->drivePosition(kAxisX), kEdge);
+}
+
+TEST_F(PulseHoming, SkippedHomingOnlySetsTheCounters) {
+    struct Case {
+        const char* name;
+        bool disabledByEnvironment;
+    };
+    for (const Case& row : {Case{"Null Driver", false}, Case{"Pulse Machine", true}}) {
+        SCOPED_TRACE(row.name);
+        m->setName(row.name);
+        m->clearLog();
+        testsupport::ScopedEnv env("QORCONTROL_DISABLE_HOMING", row.disabledByEnvironment
+                                                                    ? std::optional<std::string>("1")
+                                                                    : std::nullopt);
+        QorControlAxis& slave = addSlaveToX(kEdge);
+        slave.position = kStart;
+        c->mustHome = true;
+        c->homeAll();
+        EXPECT_EQ(m->callsOf(DriverCall::PulseStep).size(), 0u);
+        for (int i = kAxisX; i <= kAxisB; ++i) {
+            EXPECT_EQ(axis(i).position, axis(i).homeSteps) << i;
+        }
+        EXPECT_EQ(slave.position, slave.homeSteps);
+        EXPECT_FALSE(c->mustHome);
+        axis(kAxisX).gantrySlave = nullptr;
+        delete &slave;
+    }
+}
+
+TEST_F(PulseHoming, ADisabledAxisOnlyGetsItsCounterSet) {
+    axis(kAxisY).enabled = false;
+    axis(kAxisY).homeSteps = 7;
+    c->homeAxis(&axis(kAxisY), true);
+    EXPECT_EQ(m->callsOf(DriverCall::PulseStep).size(), 0u);
+    EXPECT_EQ(axis(kAxisY).position, 7);
+}
+
+// Records which homing the number asks for.
+class NumberedHoming : public QorControl {
+  public:
+    using QorControl::QorControl;
+    void homeAxis(QorControlAxis* axis, bool release) override { homed += release ? axis->letter : '?'; }
+    void homeAll() override { homed += '*'; }
+    std::string homed;
+};
+
+TEST_F(PulseHoming, HomeAxisByNumberPicksAnAxisOrAll) {
+    NumberedHoming numbered(*prefs, false);
+    for (int n : {0, 1, 2, 3, 4, 5, 6, 7, -1}) {
+        numbered.homeAxisByNumber(n);
+    }
+    EXPECT_EQ(numbered.homed, "*XYZABC**");
+}
+
+}  // namespace
