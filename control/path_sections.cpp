@@ -172,29 +172,8 @@ void runOrientedPath6D(QorControl& c, const std::vector<point3d>& p, double spee
     if (points.empty()) {
         return;
     }
-    // Where the axes stand, less the soft-PLC's correction applied so far.
-    auto current = [&c] {
-        PathPoint here = restingPathPoint();
-        c.getPosition(here);
-        const PathPoint& applied = c.correctionApplied;
-        here.x -= applied.x;
-        here.y -= applied.y;
-        here.z -= applied.z;
-        here.a -= applied.a;
-        here.b -= applied.b;
-        here.c -= applied.c;
-        return here;
-    };
-    const PathPoint here = current();
-    const PathPoint& first = points.front();
-    const double d[6] = {first.x - here.x, first.y - here.y, first.z - here.z,
-                         first.a - here.a, first.b - here.b, first.c - here.c};
-    double squares = 0;
-    for (double v : d) {
-        squares += v * v;
-    }
-    if (std::sqrt(squares) > kAtStart) {
-        c.moveToPoint(first, limit);
+    if (sixAxisDistance(positionLessCorrection(c), points.front()) > kAtStart) {
+        c.moveToPoint(points.front(), limit);
     }
     if (c.checkStop(false)) {
         return;
@@ -217,7 +196,7 @@ void runOrientedPath6D(QorControl& c, const std::vector<point3d>& p, double spee
             }
         }
     }
-    points.front() = current();
+    points.front() = positionLessCorrection(c);
     c.movePath6D(int(points.size()), points.data(), true);
     if (c.toolEnabled && c.autoToolZ) {
         c.disableTool(false);

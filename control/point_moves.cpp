@@ -4,7 +4,7 @@
 // move that turns C on the way and a C turn to finish); with vector blending it is a six-axis path
 // of two points from where the axes stand. Targets outside the limits are clamped, never refused.
 // The speed is clamped to at most 10000 mm/s and at least the start speed. Units: mm, mm/s, radians.
-#include "control/controller.h"
+#include "control/path_execution.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,17 +84,27 @@ void QorControl::moveToPoint(const PathPoint& target, double speed) {
         positionCAxis(target.c, nullptr);
         return;
     }
-    PathPoint path[2] = {restingPathPoint(), target};
-    getPosition(path[0]);
-    double squares = 0;
-    for (int k = 0; k < 6; ++k) {
-        double PathPoint::*field = kSixFields[k];
-        path[0].*field -= correctionApplied.*field;
-        const double d = path[1].*field - path[0].*field;
-        squares += d * d;
-    }
+    PathPoint path[2] = {positionLessCorrection(*this), target};
     path[0].f = path[1].f = clampedSpeed(*this, speed);
-    if (std::sqrt(squares) > kNoSixAxisMove) {
+    if (sixAxisDistance(path[0], path[1]) > kNoSixAxisMove) {
         movePath6D(2, path, false);
     }
+}
+
+PathPoint positionLessCorrection(QorControl& c) {
+    PathPoint here = restingPathPoint();
+    c.getPosition(here);
+    for (double PathPoint::*field : kSixFields) {
+        here.*field -= c.correctionApplied.*field;
+    }
+    return here;
+}
+
+double sixAxisDistance(const PathPoint& a, const PathPoint& b) {
+    double squares = 0;
+    for (double PathPoint::*field : kSixFields) {
+        const double d = b.*field - a.*field;
+        squares += d * d;
+    }
+    return std::sqrt(squares);
 }

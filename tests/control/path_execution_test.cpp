@@ -214,12 +214,7 @@ TEST_F(ControllerPathExecution, VertexCosinesDecideTheSections) {
 }
 
 TEST_F(ControllerPathExecution, LimitedCMakesAnyVertexWhereItMustTurnTheLongWayACorner) {
-    QorControlOrientationAxis& axis = static_cast<QorControlOrientationAxis&>(*c.axes[kAxisC]);
-    axis.range = 2 * M_PI;
-    axis.minLimit = -M_PI;
-    axis.maxLimit = M_PI;
-    axis.fixedLimits = true;
-    axis.symmetric = false;
+    limitCAxis();
     ToolRecord& t = plainTool();
     t.tangential = true;
     c.tangentialTool = true;

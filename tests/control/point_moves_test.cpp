@@ -2,9 +2,11 @@
 // both interpolation modes, C turned by the blending move; the bus-drive C turn with its approach,
 // the X and Y it carries, the encoder check and its corrections; the lifted turn of the orientation;
 // and the 3-D planner's turn in place where a limited C axis must jump.
+#include "tests/control/controller_fixture.h"
 #include "tests/control/point_path_fixture.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 namespace {
@@ -242,12 +244,7 @@ TEST_F(ControllerPointMovesCAxis, LiftedTurnEndsAtItsStartHeightWithTheSpeedsAsF
 // A tangential knife whose C axis turns from -180 to 180 degrees only: a path whose heading crosses
 // 180 degrees makes C jump back a whole turn, on the spot with the knife out.
 TEST_F(ControllerPointMovesCAxis, LimitedCTurnsInPlaceWithTheToolOutAndRestartsSlowly) {
-    QorControlOrientationAxis& axis = cAxis();
-    axis.range = 2 * M_PI;
-    axis.minLimit = -M_PI;
-    axis.maxLimit = M_PI;
-    axis.fixedLimits = true;
-    axis.symmetric = false;
+    limitCAxis();
     ToolRecord& t = plainTool();
     t.tangential = true;
     c.tangentialTool = true;
@@ -292,3 +289,81 @@ TEST_F(ControllerPointMovesCAxis, LimitedCTurnsInPlaceWithTheToolOutAndRestartsS
 }
 
 }  // namespace
+
+// The pulse controller: C stepped on the clock, the lifted turn of three moves.
+class ControllerPointMovesPulse : public testsupport::ControllerTest {
+  protected:
+    ControllerPointMovesPulse() {
+        prefs->enable_orient = true;
+        prefs->enable_mode_3d = true;
+        prefs->limit_min = {0, 0, -50};
+        prefs->limit_max = {1500, 1000, 50};
+        c = std::make_unique<QorControl>(*prefs, false);
+        testsupport::RecordingDriverOptions options;
+        options.axes = QorControl::kAxes;
+        auto sim = std::make_unique<testsupport::SimMachineDriver>(options);
+        machine = sim.get();
+        c->driver = std::move(sim);
+        c->sampleObserver = &samples;
+    }
+
+    QorControlAxis& cAxis() { return *c->axes[kAxisC]; }
+    // The clock times of C's steps.
+    std::vector<int64_t> cStepTimes() const {
+        std::vector<int64_t> times;
+        for (size_t i = 0; i < machine->calls().size(); ++i) {
+            const RecordedCall& call = machine->calls()[i];
+            if (call.call == DriverCall::PulseStep && int(call.number) == c->axes[kAxisC]->drive) {
+                times.push_back(machine->callTimes()[i]);
+            }
+        }
+        return times;
+    }
+
+    std::unique_ptr<QorControl> c;
+    testsupport::SimMachineDriver* machine = nullptr;
+    testsupport::SampleRecorder samples;
+};
+
+TEST_F(ControllerPointMovesPulse, CTurnRampsFromTwentyTurnsAMinuteAndEndsOnItsStep) {
+    QorControlAxis& axis = cAxis();
+    ASSERT_TRUE(axis.enabled);
+    c->positionCAxis(45 * kDegree, nullptr);
+    EXPECT_EQ(axis.position, axis.toSteps(45 * kDegree));
+    const std::vector<int64_t> times = cStepTimes();
+    ASSERT_EQ(int64_t(times.size()), axis.toSteps(45 * kDegree));
+    const double startRate = axis.turnDistance * 20 / 60;
+    const auto firstPeriod = int64_t(g_tsc_ticks_per_second * axis.stepDistance / startRate);
+    ASSERT_GE(times.size(), 3u);
+    const int64_t second = times[1] - times[0];
+    EXPECT_NEAR(double(second), double(firstPeriod), 0.5 * double(firstPeriod));
+    // Faster in the middle than at either end, never faster than the axis may turn.
+    const size_t middle = times.size() / 2;
+    EXPECT_LT(times[middle + 1] - times[middle], second);
+    EXPECT_LT(times[middle + 1] - times[middle], times.back() - times[times.size() - 2]);
+    const double fastestPeriod = g_tsc_ticks_per_second * axis.stepDistance / axis.maxSpeed;
+    for (size_t i = 1; i < times.size(); ++i) {
+        EXPECT_GE(double(times[i] - times[i - 1]), fastestPeriod - 1) << i;
+    }
+}
+
+TEST_F(ControllerPointMovesPulse, StopEndsTheCTurnAfterItsStep) {
+    c->stopRequested = true;
+    c->positionCAxis(45 * kDegree, nullptr);
+    EXPECT_EQ(cStepTimes().size(), 1u);
+}
+
+TEST_F(ControllerPointMovesPulse, LiftedTurnLiftsTurnsAndComesBackDown) {
+    c->toolOffset = {0, 0, 2};
+    c->moveTo({kOriginX, kOriginY, -3}, 200);
+    const int64_t startZ = c->axes[kAxisZ]->position;
+    samples.samples.clear();
+    c->moveWithOrientation(30 * kDegree, 4, nullptr);
+    EXPECT_EQ(c->axes[kAxisZ]->position, startZ);
+    EXPECT_EQ(cAxis().position, cAxis().toSteps(30 * kDegree));
+    double highest = -HUGE_VAL;
+    for (const PathPoint& s : samples.samples) {
+        highest = std::max(highest, s.z);
+    }
+    EXPECT_EQ(highest, 4 + c->toolOffset.z);
+}

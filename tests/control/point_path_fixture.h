@@ -128,6 +128,15 @@ class MotionFixture : public ::testing::Test {
         c.autoToolZ = true;
         return t;
     }
+    // C turns from -180 to 180 degrees only, with a one-way knife.
+    void limitCAxis() {
+        auto& axis = static_cast<QorControlOrientationAxis&>(*c.axes[kAxisC]);
+        axis.range = 2 * M_PI;
+        axis.minLimit = -M_PI;
+        axis.maxLimit = M_PI;
+        axis.fixedLimits = true;
+        axis.symmetric = false;
+    }
     // The recorded motion since start, judged.
     testsupport::MotionReport judge(const PathPoint& start, size_t firstSample, size_t firstTick) {
         return MotionChecks(c, FeedHarness::kBusTickRate).check(h.record(start, firstSample, firstTick));
