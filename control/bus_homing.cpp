@@ -2,7 +2,7 @@
 // sends negative step counts; the cards repeat the last tick while their queues are empty, so the
 // search at home speed sends nothing until a switch is seen. Every end, a stopped one too, puts back
 // the A-gantry slave, the step distances and the drive directions.
-#include "control/homing_steps.h"
+#include "control/bus_homing.h"
 
 #include "config/qorcontrol_prefs.h"
 #include "drivers/qorbus_control.h"
@@ -23,15 +23,7 @@ constexpr int kLargestOutputNumber = 99;
 constexpr char kSequenceEnd = '*';
 constexpr double kMidTravelLow = 0.1;
 constexpr double kMidTravelHigh = 0.9;
-constexpr int kCreepTicks = 250;
 constexpr int kSettleTicks = 32;
-constexpr int kShortestBraking = 24;
-constexpr int kLongestBraking = 38;
-constexpr double kRampSteps = 140;
-constexpr int kQueueCheckPasses = 100;
-constexpr int kQueueCheckLevel = 64;
-constexpr double kPassSleepMs = 2;
-constexpr double kReleasePauseMs = 50;
 constexpr double kEndPauseMs = 25;
 constexpr double kQuarterDegree = 0.004363323129985824;
 constexpr int kSwingTicks = 40;
@@ -54,47 +46,9 @@ void fullTurningRange(QorControlAxis& axis) {
     }
 }
 
-// One full homing: the working values of the ten axes and what must be put back at its end.
-class BusHoming {
-  public:
-    explicit BusHoming(QorControlFeed& c) : c_(c), ticks_(c) {}
-    ~BusHoming() { restore(); }
+}  // namespace
 
-    bool readyForHome();
-    // Steps 2 to the end; false when it ended as stopped.
-    bool run();
-    void endStopped();
-
-  private:
-    bool homeSequence();
-    bool homeMidTravelAxes();
-    void detachAGantrySlave();
-    void putBackAGantrySlave();
-    void restore();
-    void restoreStepDistances();
-    bool stopOrPause();
-    bool search();
-    bool creep(int tickLimit);
-    bool searchAtHomeSpeed();
-    bool release();
-    bool alignSlaves();
-    void logDriveOffsets();
-    void swingCAxis();
-    void finish();
-    bool anyMoving() const {
-        return std::any_of(std::begin(moving_), std::end(moving_), [](bool m) { return m; });
-    }
-    void setMovingSteps(double distance, bool others);
-    void countIdlePass(bool sleep);
-
-    QorControlFeed& c_;
-    BusTicks ticks_;
-    bool moving_[QorControl::kAxes] = {};
-    double perTick_[QorControl::kAxes] = {};
-    int idlePasses_ = 0;
-    QorControlAxis* keptSlave_ = nullptr;
-    QorControlOrientationAxis c2Kept_;
-};
+namespace homing {
 
 bool BusHoming::readyForHome() {
     const int input = c_.readyForHomeInput;
@@ -123,6 +77,10 @@ void BusHoming::restoreStepDistances() {
 }
 
 void BusHoming::restore() {
+    if (restored_) {
+        return;
+    }
+    restored_ = true;
     putBackAGantrySlave();
     restoreStepDistances();
     c_.setHomingDirections(false);
@@ -195,175 +153,6 @@ void BusHoming::putBackAGantrySlave() {
     keptSlave_ = nullptr;
 }
 
-void BusHoming::setMovingSteps(double distance, bool others) {
-    for (int i = 0; i < QorControl::kAxes; ++i) {
-        const QorControlAxis& axis = *c_.axes[i];
-        if (moving_[i]) {
-            ticks_.set(axis, BusTicks::stepsOf(axis, distance));
-        } else if (others && axis.enabled) {
-            ticks_.set(axis, 0);
-        }
-    }
-}
-
-// Up to tickLimit creep ticks (0: until every axis has found its switch).
-bool BusHoming::creep(int tickLimit) {
-    const double d0 = c_.stepDistance(c_.startSpeed);
-    for (int sent = 0; anyMoving() && (tickLimit == 0 || sent < tickLimit); ++sent) {
-        for (int i = 0; i < QorControl::kAxes; ++i) {
-            if (moving_[i] && homing::readsTwice(*c_.axes[i], *c_.driver, true)) {
-                moving_[i] = false;
-            }
-        }
-        setMovingSteps(-d0, true);
-        ticks_.push(true);
-        ticks_.waitEmpty();
-        if (c_.checkStop(false) || (tickLimit == 0 && homing::pollPausingAlarm(c_))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-void BusHoming::countIdlePass(bool sleep) {
-    if (++idlePasses_ % kQueueCheckPasses == 0) {
-        c_.driver->waitQueueLevel(kQueueCheckLevel);
-    } else if (sleep) {
-        c_.clock.sleep(kPassSleepMs);
-    } else {
-        c_.clock.yield();
-    }
-}
-
-bool BusHoming::searchAtHomeSpeed() {
-    for (double v = c_.startSpeed; c_.homeSpeed > v; v += (c_.homeSpeed - c_.startSpeed) / kRampSteps) {
-        setMovingSteps(-c_.stepDistance(v), true);
-        ticks_.push(false);
-        if (c_.checkStop(false)) {
-            return false;
-        }
-    }
-    const double o = c_.stepDistance(c_.homeSpeed);
-    const int j =
-        std::clamp(int(1.5 * c_.homeSpeed / c_.startSpeed + 0.5), kShortestBraking, kLongestBraking);
-    for (int i = 0; i < QorControl::kAxes; ++i) {
-        perTick_[i] = moving_[i] ? o : 0;
-    }
-    setMovingSteps(-o, true);
-    ticks_.push(true);
-    ticks_.waitEmpty();
-    if (c_.checkStop(true)) {
-        return false;
-    }
-    while (anyMoving()) {
-        if (c_.checkStop(false)) {
-            return false;
-        }
-        bool seen[QorControl::kAxes] = {};
-        bool anySeen = false;
-        for (int i = 0; i < QorControl::kAxes; ++i) {
-            seen[i] = moving_[i] && c_.axes[i]->isHomeSensorActive(*c_.driver);
-            anySeen = anySeen || seen[i];
-        }
-        if (!anySeen) {
-            countIdlePass(true);
-            continue;
-        }
-        bool stoppedOne = false;
-        for (int i = 0; i < QorControl::kAxes; ++i) {
-            if (seen[i] && perTick_[i] > o / j + 1e-6) {
-                perTick_[i] -= o / j;
-            } else if (seen[i]) {
-                perTick_[i] = 0;
-                moving_[i] = false;
-                stoppedOne = true;
-            }
-        }
-        for (int i = 0; i < QorControl::kAxes; ++i) {
-            if (c_.axes[i]->enabled) {
-                ticks_.set(*c_.axes[i], BusTicks::stepsOf(*c_.axes[i], -perTick_[i]));
-            }
-        }
-        if (stoppedOne) {
-            ticks_.push(false);
-            ticks_.push(false);
-        }
-        ticks_.push(true);
-        ticks_.waitEmpty();
-    }
-    return true;
-}
-
-// Creep, then at home speed for the axes still searching; with a home speed no higher than the
-// start speed those keep creeping until their switches instead of counting as home where they stand.
-bool BusHoming::search() {
-    c_.mustHome = true;
-    c_.setHomingDirections(true);
-    c_.driver->setCardMode(1);
-    if (!creep(kCreepTicks)) {
-        return false;
-    }
-    setMovingSteps(-c_.stepDistance(c_.startSpeed), true);
-    ticks_.pushRepeated(kSettleTicks);
-    ticks_.waitEmpty();
-    if (c_.checkStop(false)) {
-        return false;
-    }
-    if (anyMoving()) {
-        return c_.homeSpeed > c_.startSpeed ? searchAtHomeSpeed() : creep(0);
-    }
-    return true;
-}
-
-// Every axis off its switch at the start speed; a switch must read off twice, from fresh inputs,
-// before its axis stops.
-bool BusHoming::release() {
-    ticks_.waitEmpty();
-    if (stopOrPause()) {
-        return false;
-    }
-    c_.clock.sleep(kReleasePauseMs);
-    ticks_.waitEmpty();
-    for (int i = 0; i < QorControl::kAxes; ++i) {
-        moving_[i] = c_.axes[i]->enabled;
-    }
-    setMovingSteps(c_.stepDistance(c_.startSpeed), false);
-    ticks_.push(true);
-    ticks_.waitEmpty();
-    if (c_.checkStop(true)) {
-        return false;
-    }
-    IBDriver& d = *c_.driver;
-    while (anyMoving()) {
-        d.refreshInputs();
-        bool stoppedOne = false;
-        for (int i = 0; i < QorControl::kAxes; ++i) {
-            QorControlAxis& axis = *c_.axes[i];
-            if (!moving_[i] || axis.isHomeSensorActive(d)) {
-                continue;
-            }
-            d.invalidateInputs();
-            d.refreshInputs();
-            if (!axis.isHomeSensorActive(d)) {
-                moving_[i] = false;
-                ticks_.set(axis, 0);
-                stoppedOne = true;
-            }
-        }
-        d.invalidateInputs();
-        if (stoppedOne) {
-            ticks_.push(true);
-            ticks_.waitEmpty();
-        } else {
-            countIdlePass(false);
-        }
-        if (c_.checkStop(false)) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // A failed alignment has asked for a stop, which the next stop check turns into the end.
 bool BusHoming::alignSlaves() {
     for (QorControlAxis* axis : c_.axes) {
@@ -416,10 +205,9 @@ void BusHoming::finish() {
     c_.homing = false;
     c_.mustHome = false;
     c_.currentSpeed = 0;
-    c_.setHomingDirections(false);
-    if (keptSlave_) {
-        QorControlAxis* slave = keptSlave_;
-        putBackAGantrySlave();
+    QorControlAxis* slave = keptSlave_;
+    restore();
+    if (slave) {
         c_.alignGantrySlave(slave);
     }
     if (std::getenv("QORCONTROL_DEBUG_MEMORY")) {
@@ -509,10 +297,10 @@ bool BusHoming::run() {
     return true;
 }
 
-}  // namespace
+}  // namespace homing
 
 void QorControlFeed::homeAll() {
-    BusHoming run(*this);
+    homing::BusHoming run(*this);
     if (!run.readyForHome()) {
         return;
     }

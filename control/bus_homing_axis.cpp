@@ -26,16 +26,21 @@ constexpr double kRotaryMidHigh = 0.75;
 class AxisHoming {
   public:
     AxisHoming(QorControlFeed& c, QorControlAxis& axis) : c_(c), axis_(axis), ticks_(c) {}
-    ~AxisHoming() {
+    ~AxisHoming() { restore(); }
+
+    void run(bool release);
+
+  private:
+    void restore() {
+        if (restored_) {
+            return;
+        }
+        restored_ = true;
         if (!axis_.isLinear()) {
             axis_.stepDistance = homing::nominalStepDistance(axis_);
         }
         c_.setHomingDirections(false);
     }
-
-    void run(bool release);
-
-  private:
     bool midTravel(double w) const {
         return axis_.isLinear() ? w > kLinearMidLow && w < kLinearMidHigh
                                 : w > kRotaryMidLow && w < kRotaryMidHigh;
@@ -76,6 +81,7 @@ class AxisHoming {
     BusTicks ticks_;
     int b_ = 1;
     bool f_ = true;
+    bool restored_ = false;
 };
 
 // The creep finds most switches; past it the axis ramps to home speed, or, with a home speed no
@@ -197,10 +203,7 @@ void AxisHoming::run(bool release) {
         c_.driver->setCardMode(0);
         ticks_.waitEmpty();
     }
-    if (!axis_.isLinear()) {
-        axis_.stepDistance = homing::nominalStepDistance(axis_);
-    }
-    c_.setHomingDirections(false);
+    restore();
     homing::setAtHome(axis_);
     if (release) {
         c_.checkHomeEncoderOffsets(&axis_);
