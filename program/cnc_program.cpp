@@ -152,7 +152,11 @@ void CncProgram::reset() {
     context.offset.y = prefs.offset.y;
     context.offset.z = prefs.offset.z;
     context.clearOutputStates();
-    // A nested program runs on with the checkpoint, restart block and kinematics of its caller.
+    forgetRestartState();
+}
+
+// A nested program runs on with the checkpoint, restart block and kinematics of its caller.
+void CncProgram::forgetRestartState() {
     if (!nested) {
         g_restart_checkpoint = nullptr;
         context.block_nr = 0;

@@ -267,6 +267,8 @@ class CncProgram {
     // The index the run goes on with after the action at index reached jump_target.
     size_t followJump(const std::vector<CtrlAction*>& list, size_t index);
     void endRun(QorControl* controller);
+    // The checkpoint, the restart block, work offset, head and TCP kinematics of a top-level run.
+    void forgetRestartState();
     // The start of a read: the state the lines are read from, and the file opened; none when it
     // cannot be opened (`reading` then stays true and `path` is empty).
     FILE* prepareRead(const char* path, const PathPoint* start);

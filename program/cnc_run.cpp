@@ -106,11 +106,5 @@ void CncProgram::endRun(QorControl* controller) {
     if (!context.hold_mode) {
         context.curr_pos = homePathPoint();
     }
-    if (!nested) {
-        g_restart_checkpoint = nullptr;
-        context.block_nr = 0;
-        context.coord_system = 0;
-        context.head = 0;
-        context.disableTcp();
-    }
+    forgetRestartState();
 }
