@@ -1,6 +1,7 @@
 // The run loop on the recording controller: the start and restart, jumps, loops and returns as the
 // loop carries them out, the stop request and the normal end.
 #include "control/status_message.h"
+#include "tests/program/dh_testing.h"
 #include "tests/program/run_testing.h"
 
 #include <cmath>
@@ -185,6 +186,42 @@ TEST_F(CncRunLoop, ATcpRestartWithoutAToolLengthPausesAndStops) {
     EXPECT_TRUE(controller.paused);
     EXPECT_EQ(controller.trace(), (Trace{"selectTool 0", "delay 5000"}));
     setActiveDhChain(nullptr);
+    g_status_message.set(nullptr);
+}
+
+// A one-row chain whose tool point lies the tool length along +Z. Where home Z lies nearer the lower
+// Z limit, Z counts downwards, so that axis points down into the work and the restart comes along it:
+// to twice the tool length out at safe height, then to the point; otherwise it points up.
+TEST_F(CncRunLoop, ATcpRestartComesAlongTheToolAxisOrRefusesOneThatPointsUp) {
+    const std::string text = "Cannot calculate TCP Approach Vector\nPlease check DH Matrix and tool-length";
+    struct Case {
+        double zMin, zMax;
+        Trace trace;
+        std::string logged;
+    } cases[] = {
+        {0, 200,
+         Trace{"selectTool 0", "moveToPoint 10 0 50 0 0 0 10000", "moveToPoint 10 0 -202 0 0 0 10000",
+               "moveToPoint 10 0 -102 0 0 0 10000", "delay 2500", "moveToPoint 20 0 -2 0 0 0 100"},
+         ""},
+        {-100, 50, Trace{"selectTool 0", "delay 5000"},
+         "TCP Approach vector points UP: Cannot restart\n" + text + "\n"},
+    };
+    for (const Case& c : cases) {
+        testsupport::ScopedLog caseLog;
+        controller.clearTrace();
+        prefs->limit_min.z = c.zMin;
+        prefs->limit_max.z = c.zMax;
+        auto tcp =
+            programOf(actionsOf(make<BlockMove>(1, point(10, 0, -2)), make<BlockMove>(2, point(20, 0, -2))));
+        setActiveDhChain(chainFromText("0 0 H 0 1 0\n"));
+        tcp->actions[0]->done = true;
+        tcp->context.curr_pos = point(10, 0, -2);
+        tcp->context.tool_length = 100;
+        EXPECT_EQ(tcp->run(&controller), c.logged.empty());
+        EXPECT_EQ(controller.trace(), c.trace);
+        EXPECT_EQ(caseLog.text(), c.logged);
+        setActiveDhChain(nullptr);
+    }
     g_status_message.set(nullptr);
 }
 
