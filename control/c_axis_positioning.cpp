@@ -37,7 +37,8 @@ struct TurnRamp {
     void afterStep() {
         const double left = axis.pendingSteps;
         if (accelerated * ratio > left && rate > floor) {
-            rate -= axis.torqueFactor(rate) * axis.maxDeceleration;
+            // Never below the floor, so the rate stays a speed the next step can be timed by.
+            rate = std::max(floor, rate - axis.torqueFactor(rate) * axis.maxDeceleration);
         } else if (rate < axis.maxSpeed && left > accelerated) {
             rate += axis.torqueFactor(rate) * axis.maxAcceleration;
             ++accelerated;
@@ -58,9 +59,21 @@ double positionOf(const QorControlAxis& axis) {
     return double(axis.position) * axis.stepDistance;
 }
 
+// An angle that is no number has no step count to turn to.
+bool finiteAngle(double angle) {
+    if (std::isfinite(angle)) {
+        return true;
+    }
+    fprintf(g_log_file, "C positioning refused: angle %g\n", angle);
+    return false;
+}
+
 }  // namespace
 
 void QorControl::positionCAxis(double angle, const point3d*) {
+    if (!finiteAngle(angle)) {
+        return;
+    }
     QorControlAxis& c = *axes[kAxisC];
     TurnRamp ramp(c);
     c.setTarget(this, angle, cOffset);
@@ -83,7 +96,7 @@ void QorControl::positionCAxis(double angle, const point3d*) {
 
 void QorControlFeed::positionCAxis(double angle, const point3d* point) {
     auto& c = static_cast<QorControlOrientationAxis&>(*axes[kAxisC]);
-    if (!c.enabled) {
+    if (!c.enabled || !finiteAngle(angle)) {
         return;
     }
     QorControlAxis& x = *axes[kAxisX];

@@ -212,6 +212,14 @@ TEST_F(ControllerPointMovesCAxis, EncoderThatAgreesOrATurnEndedByAStopCorrectNot
     }
 }
 
+TEST_F(ControllerPointMovesCAxis, AngleThatIsNoNumberIsRefused) {
+    const point3d q{kOriginX + 1, kOriginY, 0};
+    const size_t before = ticks();
+    c.positionCAxis(NAN, &q);
+    EXPECT_EQ(ticks(), before);
+    EXPECT_NE(h.log().find("C positioning refused: angle nan\n"), std::string::npos);
+}
+
 TEST_F(ControllerPointMovesCAxis, LiftedTurnEndsAtItsStartHeightWithTheSpeedsAsFeeds) {
     c.moveTo({kOriginX, kOriginY, -5}, 500);
     c.pathLengthDone = 12.5;
