@@ -208,6 +208,7 @@ void BusHoming::finish() {
     QorControlAxis* slave = keptSlave_;
     restore();
     if (slave) {
+        homing::setAtHome(*c_.axes[kAxisA]);
         c_.alignGantrySlave(slave);
     }
     if (std::getenv("QORCONTROL_DEBUG_MEMORY")) {

@@ -3,6 +3,7 @@
 // release off the switches at the start speed.
 #include "control/bus_homing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -152,10 +153,16 @@ bool BusHoming::release() {
     }
     c_.clock.sleep(kReleasePauseMs);
     ticks_.waitEmpty();
+    // An orientation axis scaled for homing may cover less than a step per tick at the start speed;
+    // it still moves a step per tick, or it would never leave its switch.
+    const double d1 = c_.stepDistance(c_.startSpeed);
     for (int i = 0; i < QorControl::kAxes; ++i) {
-        moving_[i] = c_.axes[i]->enabled;
+        QorControlAxis& axis = *c_.axes[i];
+        moving_[i] = axis.enabled;
+        if (axis.enabled) {
+            ticks_.set(axis, std::max(BusTicks::stepsOf(axis, d1), 1));
+        }
     }
-    setMovingSteps(c_.stepDistance(c_.startSpeed), false);
     ticks_.push(true);
     ticks_.waitEmpty();
     if (c_.checkStop(true)) {

@@ -228,6 +228,23 @@ TEST_F(BusHoming, AGantrySlaveIsAlignedOnItsOwnSwitch) {
     expectHomed({kAxisX});
 }
 
+TEST_F(BusHoming, TheAGantrySlaveIsSearchedAsC2AndPutBack) {
+    prefs->enable_a_gantry = true;
+    prefs->enable_c2_axis = false;
+    build({kAxisA});
+    QorControlAxis& slave = addSlave(kAxisA, 7, 47, true);
+    m().setDrivePosition(7, kStart + 300);
+    c().homeAll();
+    EXPECT_EQ(axis(kAxisA).gantrySlave, &slave);
+    EXPECT_FALSE(axis(kAxisC2).enabled);
+    EXPECT_EQ(slave.position, slave.homeSteps);
+    for (int drive : {int(kAxisA), 7}) {
+        EXPECT_EQ(m().drivePosition(drive), kEdge) << drive;  // released a step per tick
+    }
+    EXPECT_NEAR(axis(kAxisA).stepDistance, bushoming::kRotaryTurn / (100 * 200), 1e-12);
+    EXPECT_FALSE(c().mustHome);
+}
+
 TEST_F(BusHoming, AStopMidSearchResetsDrainsAndPutsTheAGantrySlaveBack) {
     prefs->enable_a_gantry = true;
     prefs->enable_c2_axis = false;
