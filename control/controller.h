@@ -130,6 +130,12 @@ class QorControl {
     // Job timer and reset.
     void resetJobTimer();
     void reset();
+    // The driver's axis lines reset and every enabled axis's direction line set.
+    void resetAxisOutputs();
+    // Tool outputs off, intensity and spindle speed written again, the heads back (part of reset).
+    void resetToolState();
+    // The recovery after a stop: back through the kept position axis by axis, then home all.
+    void resume();
     // Pause behaviour from the preferences in use; parking Z only when on.
     void applyInhibitionMode(bool on);
     // Tool outputs.
@@ -171,8 +177,36 @@ class QorControl {
     bool checkHeadInput();
     // running, and the machine-running output.
     void setRunning(bool on);
+    // Status: the enabled axis of that letter in machine terms (0 none); the X, Y, Z limits, and
+    // those of the preferences put back.
+    double getAxisPosition(char letter);
+    void getLimits(point3d& min, point3d& max);
+    void setLimits(const point3d& min, const point3d& max);
+    void restoreLimits();
+    // The drive-enable output or the driver's enable; either way homing must follow.
+    void enableDrives(bool on);
+    // Seconds since the job timer started; the job counters for the report.
+    double getElapsedTime(bool lessPaused);
+    void getJobTimes(int& paths, int& paths3D, double& travel, double& pausedSeconds, double& motionSeconds,
+                     double& elapsedSeconds);
+    // The Null Driver's simulated milliseconds (simulation controller); 0 on other drivers.
+    double getSimulatedTime();
+    // "Outside limits" or the driver chain's fault text; none without a fault.
+    const char* getErrorText();
+    // References A, B or C from its feedback encoder; other letters do nothing.
+    void checkFeedbackEncoder(char letter);
+    // Axis positions survive a reset: QorBUS-UDP drives with home offsets set.
+    bool hasDriveHomeOffsets();
     // Tool scripts and tool times.
+    // false when refused (busy, or a script already running) or the script failed.
     bool runToolScript(int mode, int value);
+    // The current tool's offsets, when the tool switching takes them or force.
+    void applyToolOffsets(bool force);
+    // Both heads move together (the second head's axes as gantry slaves), or apart.
+    void setTwoHeadsMode(bool on);
+    bool isTwoHeadsMode();
+    // Homes C, or turns it to its home angle.
+    void referenceCAxis(bool home);
 
     // One cycle's share of the soft-PLC's pending position correction (all zero when none).
     PathPoint nextCorrectionStep();
@@ -444,13 +478,6 @@ class QorControl {
     double travelLength = 0;
     double pathLengthDone = 0;
     int64_t motionTicks = 0;
-
-    // The calls of runToolScript until tool scripts run.
-    struct ToolScriptCall {
-        int mode;
-        int value;
-    };
-    std::vector<ToolScriptCall> toolScriptCalls;
 
   protected:
     // Shows an output sample to the sample observer: a six-axis one, or a three-axis one whose mode

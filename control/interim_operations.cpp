@@ -65,58 +65,6 @@ bool QorControl::drivesReferenced() {
     return false;
 }
 
-// The state that a reset clears; the driver is reset too, nothing is switched or moved.
-void QorControl::reset() {
-    if (driver) {
-        driver->reset();
-    }
-    for (std::atomic<bool>* flag :
-         {&paused, &pauseDrivesOff, &interruptRequested, &toolSwitching, &toolOffRequested, &delaying,
-          &stopRequested, &manualStopRequested, &homing, &driveMoveActive, &slowJog, &jogging}) {
-        *flag = false;
-    }
-    alarmIndex = -1;
-    outsideLimits = false;
-    plcAxisRequest = {'1', -1, 0.001, -1, -1};
-    jogRotationStep = 1.0;
-    toolOffset = {};
-    cOffset = 0;
-    toolTangentialOffset = 0;
-    toolNormalOffset = 0;
-    entryCorrection = {};
-    radialAdjustment = 0;
-    correctionTarget = restingPathPoint();
-    correctionApplied = restingPathPoint();
-    correctionPending = false;
-    currentTool = 0;
-    intensityChannel = 0;
-    intensity2Channel = 0;
-    toolEnabled = false;
-    blockNumber = 0;
-    cyclesSinceAlarmPoll = 0;
-    for (std::atomic<bool>& flag : plcFlags) {
-        flag = false;
-    }
-    std::fill(std::begin(numericRegisters), std::end(numericRegisters), 0.0);
-}
-
-// running, and the machine-running output written when no stop or fault is pending.
-void QorControl::setRunning(bool on) {
-    running = on;
-    if (stopRequested || driver->pollError(false) || !runningOutputEnabled) {
-        return;
-    }
-    driver->writeOutput(unsigned(runningOutput), on);
-    if (on) {
-        delay(runningOutputDelay);
-    }
-}
-
-bool QorControl::runToolScript(int mode, int value) {
-    toolScriptCalls.push_back({mode, value});
-    return true;
-}
-
 // The bus-drive controller.
 
 void QorControlFeed::recordFollowingError() {}

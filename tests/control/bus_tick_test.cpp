@@ -201,6 +201,7 @@ TEST(BusTick, StopSuppressesPollAndVacuumAndEndsTheMotion) {
     feed.vacuumZoneCount = 2;
     feed.toolEnabled = true;
     feed.currentTool = 1;
+    h.machine()->clearLog();  // the construction's reset switched the tools off
     feed.stopRequested = true;
     for (int t = 1; t <= 120; ++t) {
         EXPECT_FALSE(feed.outputSample3D({t * 0.01, 0, 0}, 10, true, 0, 0));

@@ -89,13 +89,16 @@ TEST_F(ControllerFactory, UnknownInterfaceTypeEndsTheProgram) {
 }
 
 TEST_F(ControllerFactory, ClockRateIsMeasuredOnlyWhenNotHeld) {
+    // Construction sleeps only in the reset's vacuum dwell, which the second construction repeats.
     createController(*prefs);
-    EXPECT_EQ(clock.sleepCount(), 0) << "a preset rate needs no calibration";
+    const int sleeps = clock.sleepCount();
+    const double slept = clock.sleptMilliseconds();
+    EXPECT_LT(slept, 2000) << "a preset rate needs no calibration";
 
     g_tsc_ticks_per_second = -1;
     createController(*prefs);
-    EXPECT_EQ(clock.sleepCount(), 1);
-    EXPECT_DOUBLE_EQ(clock.sleptMilliseconds(), 2000);
+    EXPECT_EQ(clock.sleepCount(), 2 * sleeps + 1);
+    EXPECT_DOUBLE_EQ(clock.sleptMilliseconds(), 2 * slept + 2000);
     // Two seconds of sleep and the one read step between the two reads.
     EXPECT_NEAR(g_tsc_ticks_per_second, clock.rate(), 1000);
 }

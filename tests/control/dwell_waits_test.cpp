@@ -35,12 +35,15 @@ TEST_F(ControllerDwell, ShortDwellsSleepThenSpinToTheDeadline) {
 }
 
 TEST_F(ControllerDwell, LongDwellPollsAndEndsWithinASliceOfAStop) {
+    c();  // built first: its construction dwells too
+    const int sleeps = clock.sleepCount();
     c().delay(1000);
-    EXPECT_EQ(clock.sleepCount(), 9) << "eight slices, then the last 200 ms";
+    EXPECT_EQ(clock.sleepCount() - sleeps, 9) << "eight slices, then the last 200 ms";
     const int64_t start = clock.current();
     clock.after(300, [this] { c().stopRequested = true; });
     c().delay(1000);
-    EXPECT_LE(clock.millisecondsSince(start), 300 + 99 + 0.01);
+    // The stop's reset adds its 20 ms vacuum dwell.
+    EXPECT_LE(clock.millisecondsSince(start), 300 + 99 + 20 + 0.01);
     EXPECT_FALSE(c().delaying);
 }
 

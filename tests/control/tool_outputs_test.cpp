@@ -1,11 +1,14 @@
 // Tool, head and spindle switching, the intensity and spindle-speed outputs, the spindle current and
 // the motion parameters, on the simulated bus machine with its calls stamped in clock time.
+#include "config/qorcontrol_prefs.h"
 #include "control/status_message.h"
+#include "tests/support/control/fake_script_runner.h"
 #include "tests/support/control/feed_harness.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -42,6 +45,9 @@ class ToolOutputs : public ::testing::Test {
         channel.spindleDirectionOutput = -1;
         c.intensityOutputActive = true;
         c.intensityScale = 1;
+        std::strcpy(h.prefs().tool_enable_script, "tool_on.cnc");
+        std::strcpy(h.prefs().tool_disable_script, "tool_off.cnc");
+        std::strcpy(h.prefs().spindle_script, "spindle.cnc");
         machine.clearLog();
     }
 
@@ -70,6 +76,7 @@ class ToolOutputs : public ::testing::Test {
     FeedHarness h;
     QorControlFeed& c;
     testsupport::SimMachineDriver& machine;
+    testsupport::FakeScriptRunner scripts;
 };
 
 TEST_F(ToolOutputs, LeadLetsTheLastTicksOfMotionRun) {
@@ -115,7 +122,7 @@ TEST_F(ToolOutputs, HeadWithoutScriptsWritesNoOutput) {
     EXPECT_FALSE(c.toolEnabled);
     EXPECT_EQ(c.toolOnTicks, 0);
     EXPECT_NEAR(c.tools[0].usageTime, 2.0, 1e-3);
-    EXPECT_TRUE(c.toolScriptCalls.empty());
+    EXPECT_TRUE(scripts.runs.empty());
 }
 
 TEST_F(ToolOutputs, OutputsSwitchInOrderWithTheirDelays) {
@@ -300,9 +307,10 @@ TEST_F(ToolOutputs, SpindleSwitchesWithItsDelays) {
     t.useSpindleScripts = true;
     c.spindleOn();
     c.spindleOff(false);
-    ASSERT_EQ(c.toolScriptCalls.size(), 2u);
-    EXPECT_EQ(c.toolScriptCalls[0].mode, 4);
-    EXPECT_EQ(c.toolScriptCalls[1].mode, 3);
+    ASSERT_EQ(scripts.runs.size(), 2u);
+    EXPECT_EQ(scripts.runs[0].path, "spindle.cnc");
+    EXPECT_EQ(scripts.runs[0].variable(3001), 1) << "spindle on";
+    EXPECT_EQ(scripts.runs[1].variable(3001), 0) << "spindle off";
     EXPECT_EQ(writes().size(), 1u) << "the direction output only";
 }
 
@@ -328,9 +336,9 @@ TEST_F(ToolOutputs, HeadSwitchesItsOutputOrRunsItsScript) {
     c.headUp();
     c.mustHome = true;
     c.headUp();
-    ASSERT_EQ(c.toolScriptCalls.size(), 2u);
-    EXPECT_EQ(c.toolScriptCalls[0].mode, 1);
-    EXPECT_EQ(c.toolScriptCalls[1].mode, 0);
+    ASSERT_EQ(scripts.runs.size(), 2u);
+    EXPECT_EQ(scripts.runs[0].path, "tool_on.cnc");
+    EXPECT_EQ(scripts.runs[1].path, "tool_off.cnc");
     EXPECT_EQ(c.currentTool, 1) << "restored after the script";
     EXPECT_EQ(writes().size(), 2u) << "headUp must not run a script before homing";
 }

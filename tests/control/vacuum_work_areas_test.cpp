@@ -137,10 +137,11 @@ TEST_F(VacuumZones, ResetPutsZonesToTheIdleState) {
 
 TEST_F(WorkAreas, TouchingExtentsSelectNoAreaAndTheWaitEndsAtOnce) {
     machine->answers = {false};
+    const int sleeps = clock.sleepCount();
     EXPECT_TRUE(controller->waitWorkAreasReady({{100, 0, 0}, {200, 100, 0}}, 100));
     EXPECT_FALSE(controller->workAreas[0].selected);
     EXPECT_EQ(machine->readyReads, 0);
-    EXPECT_EQ(clock.sleepCount(), 0);
+    EXPECT_EQ(clock.sleepCount(), sleeps);
 }
 
 TEST_F(WorkAreas, ReadyWaitRoundsOnTheVirtualClock) {

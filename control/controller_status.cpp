@@ -1,0 +1,180 @@
+// What the controller tells about itself and the presets of its state: positions, limits, the
+// drives' enable, the machine-running output, the job timer and the error text.
+//
+// The readers run on the GUI's refresh and the command server while a worker moves the machine; they
+// read step counters and fields without a lock, so one reading may mix two cycles. Positions are
+// position x stepDistance in machine terms; getPosition takes the current tool's offsets off.
+#include "control/controller.h"
+
+#include "config/qorcontrol_prefs.h"
+#include "drivers/dummy_driver.h"
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+// Only these drives keep a home encoder offset that survives a reset.
+constexpr const char* kOffsetsKeepingDriver = "QorBUS-UDP";
+
+// The six main axes and their fields of a PathPoint.
+struct AxisSlot {
+    ControlAxisIndex index;
+    double PathPoint::*field;
+};
+
+constexpr AxisSlot kMainAxes[] = {{kAxisX, &PathPoint::x}, {kAxisY, &PathPoint::y}, {kAxisZ, &PathPoint::z},
+                                  {kAxisA, &PathPoint::a}, {kAxisB, &PathPoint::b}, {kAxisC, &PathPoint::c}};
+
+double axisValue(const QorControlAxis& axis) {
+    return double(axis.position) * axis.stepDistance;
+}
+
+double withinLimits(const QorControlAxis& axis, double value) {
+    if (value < axis.minLimit) {
+        return axis.minLimit;
+    }
+    return value > axis.maxLimit ? axis.maxLimit : value;
+}
+
+void presetAxis(QorControlAxis& axis, double value) {
+    const double kept = withinLimits(axis, value);
+    axis.position = axis.toSteps(kept);
+    if (axis.gantrySlave) {
+        presetAxis(*axis.gantrySlave, kept);
+    }
+}
+
+}  // namespace
+
+void QorControl::setCurrentPosition(bool mustHomeAfter, const PathPoint& p) {
+    for (const AxisSlot& slot : kMainAxes) {
+        QorControlAxis& axis = *axes[slot.index];
+        if (axis.enabled) {
+            presetAxis(axis, p.*slot.field);
+        }
+    }
+    mustHome = mustHomeAfter;
+}
+
+PathPoint& QorControl::getPosition(PathPoint& out) {
+    for (const AxisSlot& slot : kMainAxes) {
+        out.*slot.field = axisValue(*axes[slot.index]);
+    }
+    out.x -= toolOffset.x;
+    out.y -= toolOffset.y;
+    out.z -= toolOffset.z;
+    out.c -= cOffset;
+    out.f = 0;
+    out.s = 0;
+    out.n = blockNumber;
+    return out;
+}
+
+double QorControl::getAxisPosition(char letter) {
+    for (const QorControlAxis* axis : axes) {
+        if (axis->enabled && axis->letter == letter) {
+            return axisValue(*axis);
+        }
+    }
+    return 0;
+}
+
+void QorControl::getLimits(point3d& min, point3d& max) {
+    min = {axes[kAxisX]->minLimit, axes[kAxisY]->minLimit, axes[kAxisZ]->minLimit};
+    max = {axes[kAxisX]->maxLimit, axes[kAxisY]->maxLimit, axes[kAxisZ]->maxLimit};
+}
+
+void QorControl::setLimits(const point3d& min, const point3d& max) {
+    axes[kAxisX]->minLimit = min.x;
+    axes[kAxisY]->minLimit = min.y;
+    axes[kAxisZ]->minLimit = min.z;
+    axes[kAxisX]->maxLimit = max.x;
+    axes[kAxisY]->maxLimit = max.y;
+    axes[kAxisZ]->maxLimit = max.z;
+}
+
+void QorControl::restoreLimits() {
+    if (g_prefs) {
+        setLimits(g_prefs->limit_min, g_prefs->limit_max);
+    }
+}
+
+// Either way the drives lose their reference, so homing must follow; switching off keeps where the
+// machine stood for resume.
+void QorControl::enableDrives(bool on) {
+    if (drivesEnableOutputEnabled) {
+        driver->writeOutput(unsigned(drivesEnableOutput), on);
+        if (on) {
+            delay(drivesEnableOutputDelay);
+        }
+    } else {
+        driver->enableDrives(on);
+    }
+    if (!on && !mustHome) {
+        recordResumePoint();
+    }
+    mustHome = true;
+}
+
+void QorControl::setRunning(bool on) {
+    running = on;
+    if (stopRequested || driver->pollError(false) || !runningOutputEnabled) {
+        return;
+    }
+    driver->writeOutput(unsigned(runningOutput), on);
+    if (on) {
+        delay(runningOutputDelay);
+    }
+}
+
+double QorControl::getElapsedTime(bool lessPaused) {
+    ticksNow = clock.now();
+    const int64_t ticks = ticksNow - jobStartTicks - (lessPaused ? pausedTicks : 0);
+    return double(ticks) / g_tsc_ticks_per_second;
+}
+
+void QorControl::getJobTimes(int& paths, int& paths3D, double& travel, double& pausedSeconds,
+                             double& motionSeconds, double& elapsedSeconds) {
+    ticksNow = clock.now();
+    paths = pathCounter;
+    paths3D = pathCounter3D;
+    travel = travelLength;
+    pausedSeconds = double(pausedTicks) / g_tsc_ticks_per_second;
+    motionSeconds = double(motionTicks) / g_tsc_ticks_per_second;
+    elapsedSeconds = getElapsedTime(false);
+}
+
+double QorControl::getSimulatedTime() {
+    const auto* simulated = dynamic_cast<const IBDummyDriver*>(driver.get());
+    return simulated ? simulated->simulatedTime : 0;
+}
+
+const char* QorControl::getErrorText() {
+    if (outsideLimits) {
+        return "Outside limits";
+    }
+    return driver ? driver->getErrorText() : nullptr;
+}
+
+void QorControl::checkFeedbackEncoder(char letter) {
+    const ControlAxisIndex rotary[] = {kAxisA, kAxisB, kAxisC};
+    if (letter < 'A' || letter > 'C') {
+        return;
+    }
+    QorControlAxis* axis = axes[rotary[letter - 'A']];
+    if (axis->enabled) {
+        static_cast<QorControlOrientationAxis*>(axis)->readFeedbackEncoder(*driver, true);
+    }
+}
+
+bool QorControl::hasDriveHomeOffsets() {
+    if (!driver || std::strcmp(driver->getName(), kOffsetsKeepingDriver) != 0) {
+        return false;
+    }
+    return std::any_of(std::begin(axes), std::end(axes), [](const QorControlAxis* axis) {
+        return axis->enabled && axis->homeEncoderOffset != 0 &&
+               axis->homeEncoderOffset != AxisFields::kEncoderOffsetUnset;
+    });
+}
