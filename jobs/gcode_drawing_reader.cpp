@@ -5,13 +5,12 @@
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "geometry/point_list.h"
+#include "jobs/file_text.h"
 #include "jobs/import_numbers.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -44,7 +43,9 @@ bool wordInt(const std::string& line, char letter, int& value) {
 
 class GcodeDrawingReader {
   public:
-    explicit GcodeDrawingReader(Job& job) : job_(job) { run_.points.resize(kRunPoints); }
+    explicit GcodeDrawingReader(Job& job) : job_(job), appending_(job.polylines) {
+        run_.points.resize(kRunPoints);
+    }
 
     void line(std::string text);
     void finish();
@@ -65,6 +66,7 @@ class GcodeDrawingReader {
     void emit(int count, const point3d* points, int tool);
 
     Job& job_;
+    BulkAppend appending_;
     int headTool_ = 1;
     int warehouseTool_ = 0;
     int plane_ = 0;
@@ -309,6 +311,7 @@ void GcodeDrawingReader::emit(int count, const point3d* points, int tool) {
     if (warehouseTool_ > 0) {
         polyline->toolbox_tool = warehouseTool_;
     }
+    appending_.makeRoom();
     job_.addPolyline(polyline, tool, feed_, lineSide_, workOffset_);
 }
 
@@ -323,11 +326,10 @@ void GcodeDrawingReader::finish() {
 }  // namespace
 
 void Job::readGcodeDrawing(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !g_prefs) {
+    std::string text;
+    if (!g_prefs || !readFileText(path, text)) {
         return;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     GcodeDrawingReader reader(*this);
     // Lines are read as a line buffer of 1023 characters takes them: a longer one comes in pieces.
     for (size_t at = 0; at < text.size();) {

@@ -4,13 +4,12 @@
 
 #include "config/qorcontrol_prefs.h"
 #include "geometry/point_list.h"
+#include "jobs/file_text.h"
 #include "jobs/import_numbers.h"
 #include "jobs/import_tool_paths.h"
 
 #include <cctype>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
@@ -66,7 +65,10 @@ void startPage(Job& job) {
 class HpglReader {
   public:
     explicit HpglReader(Job& job)
-        : job_(job), table_(importToolTableInUse()), unit_(25.4 / g_prefs->plt_file_resolution) {
+        : job_(job),
+          appending_(job.polylines),
+          table_(importToolTableInUse()),
+          unit_(25.4 / g_prefs->plt_file_resolution) {
         run_.points.resize(kRunPoints);
     }
 
@@ -84,6 +86,7 @@ class HpglReader {
     const point3d& lastPoint() const { return run_.points[run_.count - 1]; }
 
     Job& job_;
+    BulkAppend appending_;
     ImportToolTable* table_;
     double unit_;  // millimetres per plotter unit
     PointList run_;
@@ -205,10 +208,14 @@ void HpglReader::flush() {
         Polyline* line = new Polyline(run_.count, run_.points.data());
         if (table_) {
             PolylineArray& paths = toolPathsFor(*table_, pen_, *line);
-            paths.walk([this](Polyline* path) { job_.polylines.append(path); });
+            paths.walk([this](Polyline* path) {
+                appending_.makeRoom();
+                job_.polylines.append(path);
+            });
             paths.clear();
             delete line;
         } else {
+            appending_.makeRoom();
             job_.addPolyline(line, g_prefs->hpgl_pens[pen_], 0, 0, g_prefs->default_coordsys);
         }
     }
@@ -218,11 +225,10 @@ void HpglReader::flush() {
 }  // namespace
 
 void Job::readHpgl(const char* path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file || !g_prefs) {
+    std::string text;
+    if (!g_prefs || !readFileText(path, text)) {
         return;
     }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     HpglReader(*this).read(text);
     if (pages.count) {
         startPage(*this);

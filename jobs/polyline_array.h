@@ -50,3 +50,20 @@ struct JobPage {
     PolylineArray polylines;
     bool trim = false;  // the material is trimmed before this page
 };
+
+// Appending many lines to a list: while it lives the list's block grows by doubling rather than by
+// 16 slots at a time (which copies the whole block every 16 appends); afterwards the block follows the
+// list's own rule again. Readers call makeRoom before each append.
+class BulkAppend {
+  public:
+    explicit BulkAppend(PolylineArray& list) : list_(list), shrink_(list.shrink) { list.shrink = false; }
+    ~BulkAppend();
+    BulkAppend(const BulkAppend&) = delete;
+    BulkAppend& operator=(const BulkAppend&) = delete;
+
+    void makeRoom();
+
+  private:
+    PolylineArray& list_;
+    bool shrink_;
+};

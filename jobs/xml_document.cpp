@@ -1,11 +1,11 @@
 #include "jobs/xml_document.h"
 
+#include "jobs/file_text.h"
+
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
 #include <climits>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 XmlDocument parseXmlData(const char* data, size_t length, const char* fileName, bool quiet) {
@@ -36,12 +36,8 @@ XmlDocument parseXmlData(const char* data, size_t length, const char* fileName, 
 }
 
 XmlDocument parseXmlDataFile(const char* path, bool quiet) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return nullptr;
-    }
-    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
+    std::string text;
+    if (!readFileText(path, text)) {
         return nullptr;
     }
     return parseXmlData(text.data(), text.size(), path, quiet);

@@ -205,6 +205,19 @@ TEST_F(JobHpgl, KelvanesPlotsReadBack) {
         << "a closed line is written with its first point once more";
 }
 
+TEST_F(JobHpgl, ManyLinesLeaveTheListAtItsUsualSize) {
+    std::string plot;
+    for (int i = 0; i < 1000; ++i) {
+        plot += "PU0," + std::to_string(i) + ";PD40," + std::to_string(i) + ";";
+    }
+    Job job;
+    readPlot(job, plot);
+    ASSERT_EQ(job.polylines.count, 1000u);
+    EXPECT_EQ(job.polylines.capacity, 1008);
+    EXPECT_TRUE(job.polylines.shrink);
+    EXPECT_NEAR(job.polylines[999]->points[0].y, 999 * 0.025, 1e-12);
+}
+
 TEST_F(JobHpgl, HostilePlotsLoad) {
     std::string longRun = "PU0,0;";
     for (int i = 1; i <= 70000; ++i) {
