@@ -46,19 +46,19 @@ void writeFont(const std::string& path, const std::vector<FontPart>& parts) {
     auto* model = new VModel;
     col_list<storable> objects;
     objects.append(model);
-    for (const FontPart& spec : parts) {
+    for (const FontPart& wanted : parts) {
         auto* part = new VPart(model);
-        part->setName(spec.name.c_str());
+        part->setName(wanted.name.c_str());
         model->parts.append(part);
         objects.append(part);
-        if (!spec.drawing) {
+        if (!wanted.drawing) {
             continue;
         }
-        VBaseScaledPart* drawing = spec.base ? new VBaseScaledPart : new VScaledPart;
+        VBaseScaledPart* drawing = wanted.base ? new VBaseScaledPart : new VScaledPart;
         drawing->parent = part;
         part->scaled_parts.append(drawing);
         objects.append(drawing);
-        for (const FontLine& line : spec.lines) {
+        for (const FontLine& line : wanted.lines) {
             auto* polyline = new VPolyline(line.points.data(), int(line.points.size()));
             polyline->flags = line.flags;
             drawing->lines.append(polyline);
