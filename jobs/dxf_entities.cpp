@@ -2,7 +2,6 @@
 // their control points, and arcs, circles, ellipses and bulged polyline segments along their curves.
 #include "jobs/dxf_reader.h"
 
-#include "jobs/xml_attributes.h"
 #include "persistence/dxf_namespace.h"
 
 #include <strings.h>
