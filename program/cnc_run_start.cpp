@@ -174,6 +174,10 @@ bool CncProgram::approachRestartPoint(QorControl* controller, bool restarting) {
         }
         return true;
     }
+    // The safe height is counted from the tool's offsets, which a compensated program needs in force.
+    if (context.tool_comp) {
+        controller->applyToolOffsets(true);
+    }
     const std::shared_ptr<DhChain> chain = tcpChain();
     if (!chain) {
         PathPoint above = context.curr_pos;

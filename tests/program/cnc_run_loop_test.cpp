@@ -57,8 +57,8 @@ TEST_F(CncRunLoop, AnAbortAtTheEndIsTheNormalEnd) {
 }
 
 // A stop in the third of five paths; the second run passes the first two over, comes down on the
-// point where the third stopped from safe height, restarts the spindle and the outputs on the way,
-// dwells and goes on with the third.
+// point where the third stopped from safe height (less the compensated tool's Z offset), restarts the spindle
+// and the outputs on the way, dwells and goes on with the third.
 TEST_F(CncRunLoop, AStoppedRunResumesInThePathItStoppedIn) {
     std::vector<std::unique_ptr<CtrlAction>> paths;
     for (int n = 1; n <= 5; ++n) {
@@ -73,12 +73,15 @@ TEST_F(CncRunLoop, AStoppedRunResumesInThePathItStoppedIn) {
     EXPECT_EQ(five->context.block_nr, 3);
 
     resumeController();
+    five->context.tool_comp = true;
+    five->context.selected_tool = 2;
+    controller.tools[2].offset = {0, 0, 5};
     five->context.spindle_on = true;
     five->context.rememberDigitalOutput(7, true);
     five->context.rememberAnalogOutput(2, 300);
     EXPECT_TRUE(five->run(&controller));
     EXPECT_EQ(controller.trace(),
-              (Trace{"selectTool 0", "moveToPoint 25 0 50 0 0 0 10000", "spindleOn",
+              (Trace{"selectTool 2", "moveToPoint 25 0 45 0 0 0 10000", "spindleOn",
                      "moveToPoint 25 0 -2 0 0 0 10000", "delay 2500", "moveToPoint 30 0 -2 0 0 0 100",
                      "moveToPoint 40 0 -2 0 0 0 100", "moveToPoint 50 0 -2 0 0 0 100"}));
     using testsupport::DriverCall;
