@@ -229,6 +229,24 @@ TEST_F(ControllerPathExecution, LimitedCMakesAnyVertexWhereItMustTurnTheLongWayA
     }
 }
 
+TEST_F(ControllerPathExecution, KnifeApproachesItsStartAlongTheStartDirectionWithCTurned) {
+    ToolRecord& t = plainTool();
+    t.tangential = true;
+    c.tangentialTool = true;
+    c.toolTangentialOffset = 2;
+    c.toolOffset = {1, 1, 0};
+    const point3d start = from(50, 50);
+    c.movePath(line({start, {start.x, start.y + 25, 0}, {start.x, start.y + 50, 0}}), 100, 10000, false);
+    ASSERT_FALSE(g_planned.empty());
+    // The approach is the first path planned, a line ending 2 mm along +Y from the offset start.
+    const PlannedPath& approach = g_planned.front();
+    ASSERT_FALSE(approach.toolOn);
+    ASSERT_FALSE(approach.points.empty());
+    EXPECT_NEAR(approach.points.back().x, start.x + 1, 1e-9);
+    EXPECT_NEAR(approach.points.back().y, start.y + 2 + 1, 1e-9);
+    EXPECT_NEAR(h.position().c, M_PI / 2, c.axes[kAxisC]->stepDistance);
+}
+
 TEST_F(ControllerPathExecution, OnlyTheFirstOfSeveralSectionsRunsAtTheDownSpeed) {
     ToolRecord& t = plainTool();
     t.limitZEntrySpeed = true;
