@@ -46,6 +46,7 @@ TEST_F(BusHoming, TheSequenceHomesItsAxesAloneThenAllTogether) {
     EXPECT_EQ(c().homedAlone, "ZXx");
     expectHomed({kAxisX, kAxisY, kAxisZ, kAxisX2});
     EXPECT_EQ(m().cardMode(), 0);
+    EXPECT_EQ(m().homedConfirmations, 1);  // QorBUS-UDP cards are told
 }
 
 TEST_F(BusHoming, AMidTravelAxisOnItsSwitchLeavesItBackwardsFirst) {
@@ -176,6 +177,7 @@ TEST_F(BusHoming, SkippedHomingSetsEveryAxisHome) {
         EXPECT_EQ(m().drivePosition(kAxisX), kStart);
         EXPECT_EQ(m().count(DriverCall::ReadDriveRegister) > 0, row.fineTuning);
         EXPECT_EQ(m().ticks().size(), row.fineTuning ? 34u : 0u);
+        EXPECT_EQ(m().homedConfirmations, row.fineTuning ? 1 : 0);
     }
 }
 
