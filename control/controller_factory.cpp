@@ -1,8 +1,10 @@
 #include "control/controller_factory.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "config/toolbox_current.h"
 #include "control/controller_feed.h"
 #include "control/plc_host.h"
+#include "control/tool_changes.h"
 #include "platform/program_log.h"
 
 std::unique_ptr<QorControl> createController(const QorControlPrefs& prefs) {
@@ -15,6 +17,10 @@ std::unique_ptr<QorControl> createController(const QorControlPrefs& prefs) {
     }
     if (prefs.plc_enabled && !loadPlcProgram(prefs.plc_program_file)) {
         fputs("Error loading plc program.\n", g_log_file);
+    }
+    if (prefs.use_toolbox && g_toolbox) {
+        applyAll(*g_toolbox, controller.get());
+        applyTool(*g_toolbox, controller.get(), g_toolbox->tool_in_use);
     }
     return controller;
 }
