@@ -15,8 +15,6 @@
 
 namespace {
 
-using homing::BusTicks;
-
 constexpr double kStartPauseMs = 30;
 constexpr double kSecondZOutputMs = 100;
 constexpr int kLargestOutputNumber = 99;

@@ -8,8 +8,6 @@
 
 namespace {
 
-using homing::BusTicks;
-
 constexpr int kCreepTicks = 250;
 constexpr int kShortestBraking = 24;
 constexpr int kLongestBraking = 38;
