@@ -1,5 +1,6 @@
 // Positions, limits, the drives' enable, the job timer and the error text.
 #include "tests/control/reset_fixture.h"
+#include "tests/support/control/feed_harness.h"
 
 #include <cstring>
 #include <string>
@@ -168,6 +169,15 @@ TEST_F(ControllerStatus, ErrorTextNamesTheLimitsOrTheFault) {
     EXPECT_STREQ(c().getErrorText(), "drive 2 lost");
     c().outsideLimits = true;
     EXPECT_STREQ(c().getErrorText(), "Outside limits");
+}
+
+TEST_F(ControllerStatus, SimulatedTimeOnlyOnTheSimulationController) {
+    EXPECT_EQ(c().getSimulatedTime(), 0);
+    testsupport::FeedHarness simulation(testsupport::HarnessMachine::Simulation);
+    QorControlFeed& k = simulation.controller();
+    const double before = k.getSimulatedTime();
+    k.delay(250);
+    EXPECT_DOUBLE_EQ(k.getSimulatedTime() - before, 250);
 }
 
 }  // namespace
