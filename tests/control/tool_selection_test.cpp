@@ -47,6 +47,37 @@ TEST_F(ControllerToolSelect, SecondHeadToolsSwapOnlyWhenTheHeadChanges) {
     EXPECT_EQ(c().axes[kAxisX]->letter, 'X');
 }
 
+// Switching on brings the second head to the first one's position before it follows as a slave; a
+// stop on the way, or a switch already under way, leaves the heads apart.
+TEST_F(ControllerToolSelect, TwoHeadsModeFollowsOnlyAfterTheSecondHeadArrived) {
+    addSecondHeadX();
+    struct Case {
+        const char* what;
+        bool busy;
+        bool stop;
+        size_t moves;
+        bool together;
+    };
+    const Case cases[] = {
+        {"switched on", false, false, 1, true},
+        {"a stop on the way", false, true, 1, false},
+        {"another switch under way", true, false, 0, false},
+    };
+    for (const Case& k : cases) {
+        c().setTwoHeadsMode(false);
+        c().moves.clear();
+        c().stopOnMove = k.stop;
+        g_two_heads_busy = k.busy;
+        c().setTwoHeadsMode(true);
+        EXPECT_EQ(c().moves.size(), k.moves) << k.what;
+        EXPECT_EQ(c().isTwoHeadsMode(), k.together) << k.what;
+        EXPECT_EQ(c().axes[kAxisX]->letter, 'X') << k.what << ": the first head in its slots again";
+        EXPECT_EQ(g_two_heads_busy, k.busy) << k.what;
+        g_two_heads_busy = false;
+        c().stopRequested = false;
+    }
+}
+
 // The old spindle's stop delay and the new one's start delay overlap: one delay of the larger.
 TEST_F(ControllerToolSelect, SpindleDelaysOverlap) {
     struct Case {
