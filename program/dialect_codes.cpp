@@ -75,8 +75,7 @@ void CncProgram::translateM(int code) {
             break;
         case kRepeatCode:
             if (b.has('L') && (b.has('I') || b.has('K'))) {
-                repeatBlocks(wholeOr(b['L'], 0), !b.has('I') || wholeOr(b['I'], 0) != 0,
-                             b.has('K') ? wholeOr(b['K'], 0) : 0);
+                repeatBlocks(wholeOr(b['L'], 0), !b.has('I') || wholeOr(b['I'], 0) != 0, wholeOr(b, 'K', 0));
             }
             break;
         case 444:
@@ -127,11 +126,11 @@ CncProgram::BlockGoes CncProgram::translateFirstG(int code, bool* motion) {
             if (b.has('I')) {
                 const int i = wholeOr(b['I'], 0);
                 const int input = i <= 1000 ? i : i <= 2000 ? i - 1000 : i - 2000;
-                addAction<waitEventAction>(input, i <= 2000, b.has('F') ? wholeOr(b['F'], 0) : 0,
-                                           b.has('V') ? wholeOr(b['V'], -1) : -1, b.has('K') && b['K'] == 1);
+                addAction<waitEventAction>(input, i <= 2000, wholeOr(b, 'F', 0), wholeOr(b, 'V', -1),
+                                           b.has('K') && b['K'] == 1);
             } else {
-                const double delay = b.has('P') ? b['P'] : b.has('F') ? b['F'] : 0;
-                addAction<delayAction>(wholeOr(delay, 0), b.has('V') ? wholeOr(b['V'], -1) : -1);
+                const double delay = b.has('P') ? b['P'] : valueOr(b, 'F', 0);
+                addAction<delayAction>(wholeOr(delay, 0), wholeOr(b, 'V', -1));
             }
             break;
         case 17:
