@@ -65,7 +65,7 @@ void QorControl::setToolIntensity(double fraction) {
     channel.lastValue = rawIntensity(v, channel.minIntensity, channel.maxIntensity);
     if (writeRawIntensity(channel.output, channel.lastValue, previous) && !driver->lastExchangeOk) {
         static const char kFailure[] = "Error setting tool intensity / spindle speed";
-        fputs(kFailure, g_log_file);
+        fprintf(g_log_file, "%s\n", kFailure);
         g_status_message.set(kFailure);
         clock.sleep(kFailurePauseMs);
         if (running) {
