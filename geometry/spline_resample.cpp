@@ -151,7 +151,7 @@ int fittedCount(const PointList& input, bool& closed) {
 }
 
 // Fits the n points into the thread's buffers; answers the total parameter length.
-double fit(int n, const point3d* points, bool closed, int type, SplineBuffers& buffers) {
+double fit(int n, const point3d* points, bool closed, int type, ResampleBuffers& buffers) {
     const double total = splineChordLengths(n, points, buffers.chords.data(), closed);
     auto* fitter = type == kSplineC1 ? (closed ? splineC1Closed : splineC1Open) : nullptr;
     if (fitter) {
@@ -173,8 +173,8 @@ bool knownType(int type) {
 
 }  // namespace
 
-SplineBuffers& ensureSplineBuffers(int n) {
-    thread_local SplineBuffers buffers;
+ResampleBuffers& ensureSplineBuffers(int n) {
+    thread_local ResampleBuffers buffers;
     if (buffers.chords.size() < size_t(n) + 1) {
         for (auto* coefficients : {&buffers.x, &buffers.y, &buffers.z}) {
             coefficients->resize(size_t(n) + 1);
@@ -249,7 +249,7 @@ bool resampleSpline(const PointList& input, PointList& output, bool closed, int 
     if (n < 3 || !knownType(type) || m < 1 || m > int(output.points.size())) {
         return false;
     }
-    SplineBuffers& buffers = ensureSplineBuffers(n);
+    ResampleBuffers& buffers = ensureSplineBuffers(n);
     const double total = fit(n, input.points.data(), closed, type, buffers);
     splineSample(n, m, total, buffers.chords.data(), buffers.x.data(), buffers.y.data(), buffers.z.data(),
                  input.points.data(), output.points.data(), closed);
@@ -261,7 +261,7 @@ std::unique_ptr<PointList> splineDerivativeTable(int order, const PointList& inp
     if (n < 3 || order < 1 || order > 3 || !knownType(type)) {
         return nullptr;
     }
-    SplineBuffers& buffers = ensureSplineBuffers(n);
+    ResampleBuffers& buffers = ensureSplineBuffers(n);
     fit(n, input.points.data(), closed, type, buffers);
     double point3d::*coefficient = kCoordinates[order - 1];  // b, c, e sit in x, y, z
     const double factor = order == 3 ? 2 : 1;                // (order - 1)!

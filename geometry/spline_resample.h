@@ -21,7 +21,7 @@ enum SplineType { kSplineC1 = 1, kSplineC2 = 2 };
 // The work buffers of one thread: chord lengths and the x, y and z coefficients (n + 1 entries each),
 // plus scratch for the C2 solve. They grow to the largest n asked for and never shrink, so repeated
 // short blends allocate nothing after the first.
-struct SplineBuffers {
+struct ResampleBuffers {
     std::vector<double> chords;
     std::vector<point3d> x, y, z;
     std::vector<double> scratch;
@@ -34,7 +34,7 @@ struct SplineBuffers {
 bool resampleSpline(const PointList& input, PointList& output, bool closed, int type);
 
 // The calling thread's buffers, made large enough for n points.
-SplineBuffers& ensureSplineBuffers(int n);
+ResampleBuffers& ensureSplineBuffers(int n);
 
 // h(0) .. h(n-2), and h(n-1) back to the first point when closed; answers their sum.
 double splineChordLengths(int n, const point3d* points, double* chords, bool closed);

@@ -167,7 +167,7 @@ TEST(SplineResample, C2MatchesTheReferenceSplines) {
 TEST(SplineResample, ClosedCurvesJoinSmoothlyAtEveryPoint) {
     const Points points = {{0, 0, 0}, {20, 2, 1}, {25, 18, -1}, {8, 25, 2}, {-6, 12, 0}};
     const int n = int(points.size());
-    SplineBuffers& buffers = ensureSplineBuffers(n);
+    ResampleBuffers& buffers = ensureSplineBuffers(n);
     splineChordLengths(n, points.data(), buffers.chords.data(), true);
     for (int type : {kSplineC1, kSplineC2}) {
         if (type == kSplineC1) {
