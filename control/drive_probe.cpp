@@ -1,0 +1,81 @@
+#include "control/drive_probe.h"
+#include "drivers/qorbus_control.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double PathPoint::*kAxisFields[] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
+                                              &PathPoint::a, &PathPoint::b, &PathPoint::c};
+
+}  // namespace
+
+DriveProbe::DriveProbe(QorControlFeed& c, bool threeD, const PathPoint& start)
+    : c_(c), threeD_(threeD), udp_(std::strcmp(c.driver->getName(), "QorBUS-UDP") == 0), point_(start) {}
+
+double DriveProbe::aim(const PathPoint& target) {
+    double squares = 0;
+    for (auto field : kAxisFields) {
+        direction_.*field = target.*field - point_.*field;
+        squares += direction_.*field * direction_.*field;
+    }
+    const double distance = std::sqrt(squares);
+    for (auto field : kAxisFields) {
+        direction_.*field = distance > 0 ? direction_.*field / distance : 0;
+    }
+    return distance;
+}
+
+void DriveProbe::choosePassLength(int input, int input2, bool sameInputs) {
+    const int ownInputs = c_.driver->getNumInputs();
+    if (std::strcmp(c_.driver->getName(), "QorBUS-Serial") == 0) {
+        passLength_ = 12;
+    } else if (input >= ownInputs || input2 >= ownInputs || sameInputs) {
+        passLength_ = 4;
+    } else {
+        passLength_ = 2;
+    }
+}
+
+bool DriveProbe::active(int input) {
+    return c_.driver->readInput(unsigned(input), &queued_);
+}
+
+int DriveProbe::ticksToSend() {
+    if (queued_ < kQueueGuard) {
+        return passLength_;
+    }
+    c_.clock.yield();
+    return 0;
+}
+
+void DriveProbe::stand(int count, int syncAt, double v) {
+    for (int i = 0; i < count; ++i) {
+        emit(v);
+    }
+    ticks_ = kStandingTicks;
+    syncAt_ = syncAt;
+}
+
+void DriveProbe::advance(double distance, double v) {
+    for (auto field : kAxisFields) {
+        point_.*field += direction_.*field * distance;
+    }
+    emit(v);
+    if (++ticks_ == syncAt_ && udp_) {
+        if (auto* bus = dynamic_cast<QorBusControl*>(c_.driver.get())) {
+            bus->syncStart(true);
+        }
+    }
+}
+
+void DriveProbe::emit(double v) {
+    if (threeD_) {
+        c_.outputSample3D({point_.x, point_.y, point_.z}, v, true, 0, 0);
+        return;
+    }
+    PathPoint sample = point_;
+    sample.f = v;
+    c_.outputSample6D(sample);
+}

@@ -1,0 +1,54 @@
+// The machinery of the moves that run toward a sensor on bus drives: the samples they stream one tick
+// at a time, the sensor reads between passes with the drives' queue level they report, and the
+// synchronous start of a UDP bus once enough ticks are queued.
+#pragma once
+
+#include "control/controller_feed.h"
+
+class DriveProbe {
+  public:
+    static constexpr int kStandingTicks = 32;
+    static constexpr int kApproachSync = 160;
+    static constexpr int kReleaseSync = 80;
+    static constexpr double kMinDistance = 1e-6;
+
+    // threeD: samples go out as X-Y-Z points, else as six-axis records.
+    DriveProbe(QorControlFeed& c, bool threeD, const PathPoint& start);
+
+    // Aims at target; the distance to it.
+    double aim(const PathPoint& target);
+    // Ticks per pass for these sensors (input2 negative: none; sameInputs: an axis move's two sensors
+    // are one input).
+    void choosePassLength(int input, int input2, bool sameInputs);
+
+    bool active(int input);
+    bool activeTwice(int input) { return active(input) && active(input); }
+    // The ticks of a pass: none (after letting the drives play a while) when the last sensor read
+    // found the drives' queue full.
+    int ticksToSend();
+    int passLength() const { return passLength_; }
+    int queued() const { return queued_; }
+
+    // Samples at the present point at speed v, then the tick count restarts from them toward a sync
+    // at syncAt.
+    void stand(int count, int syncAt, double v = 0);
+    // One sample moving by distance along the direction (negative: back) at speed v.
+    void advance(double distance, double v);
+    const PathPoint& point() const { return point_; }
+    const PathPoint& direction() const { return direction_; }
+
+  private:
+    static constexpr int kQueueGuard = 193;
+
+    void emit(double v);
+
+    QorControlFeed& c_;
+    bool threeD_;
+    bool udp_;
+    PathPoint point_;
+    PathPoint direction_;
+    int passLength_ = 2;
+    int queued_ = 0;
+    int ticks_ = 0;
+    int syncAt_ = 0;
+};

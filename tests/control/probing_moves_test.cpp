@@ -1,0 +1,180 @@
+// The moves toward a sensor on the simulated bus machine: X stands at 1 mm with its sensor (input 30)
+// on beyond 2 mm; the drives count from the same zero as the controller.
+#include "tests/control/bus_homing_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+using namespace bushoming;
+using testsupport::DriverCall;
+
+constexpr int kSensor = 30;
+constexpr int kNeverOn = 31;
+constexpr int64_t kSensorEdge = 8000;  // steps: 2 mm
+constexpr double kEdgeMm = 2.0;
+
+class ProbingMoveTest : public BusHomingTest {
+  protected:
+    ProbingMoveTest() {
+        build({kAxisX});
+        axis(kAxisX).position = kStart;
+        axis(kAxisX).homeEncoderOffset = 0;
+        m().addSwitchPast(kSensor, kAxisX, kSensorEdge, +1);
+    }
+    double tickDistance(double speed) { return c().stepDistance(speed); }
+    // From speed to a fiftieth of it at speed / 200 per tick, with a pass of margin.
+    double brakingDistance(double speed) {
+        double d = 0;
+        for (double v = speed; v > speed / 50; v -= speed / 200) {
+            d += tickDistance(v);
+        }
+        return d + 12 * tickDistance(speed);
+    }
+    bool anyBackwardTick() const {
+        const std::vector<int> x = ticksOf(kAxisX);
+        return std::any_of(x.begin(), x.end(), [](int v) { return v < 0; });
+    }
+    // The most frequent number of ticks sent between two sensor reads.
+    int usualPassLength() {
+        std::map<int, int> runs;
+        int run = 0;
+        for (const auto& call : m().calls()) {
+            if (call.call == DriverCall::ReadInput) {
+                if (run > 0) {
+                    ++runs[run];
+                }
+                run = 0;
+            } else if (call.call == DriverCall::MotionTick) {
+                ++run;
+            }
+        }
+        auto most = std::max_element(runs.begin(), runs.end(),
+                                     [](const auto& a, const auto& b) { return a.second < b.second; });
+        return most == runs.end() ? 0 : most->first;
+    }
+};
+
+TEST_F(ProbingMoveTest, DriveMoveToReleasesUntilFreeAndFindsTheEdge) {
+    const point3d target{10, 0, 0};
+    point3d result{};
+    EXPECT_TRUE(c().driveMoveTo(&target, &result, 20, kSensor, kSensor));
+    // The simulated drives follow their ticks at once, so the allowance for the ticks still queued
+    // shows here as an overshoot of at most a full queue of release ticks.
+    const double queuedRelease = 193 * tickDistance(c().startSpeed * 0.5 / 2);
+    EXPECT_NEAR(result.x, kEdgeMm, tickDistance(20) + queuedRelease);
+    EXPECT_TRUE(anyBackwardTick());
+    EXPECT_FALSE(c().driveMoveActive);
+    EXPECT_EQ(m().syncStarts, 2);  // once on the approach, once on the release
+}
+
+TEST_F(ProbingMoveTest, DriveMoveToWithoutReleaseNeverMovesBack) {
+    const point3d target{10, 0, 0};
+    point3d result{};
+    EXPECT_TRUE(c().driveMoveTo(&target, &result, 20, kSensor, -2));
+    EXPECT_GT(result.x, kEdgeMm);
+    EXPECT_FALSE(anyBackwardTick());
+}
+
+TEST_F(ProbingMoveTest, DriveMoveAxisClampsToTheLimitAndFailsWhenNeverSwitched) {
+    axis(kAxisX).maxLimit = 5;
+    double result = -1;
+    EXPECT_FALSE(c().driveMoveAxis('x', 1e6, &result, 20, kNeverOn, -1, false));
+    EXPECT_NE(log.text().find("LSAA AN=x,TP=1e+06,SP=20,FS=31,AS=-1\n"), std::string::npos);
+    const double reached = double(m().drivePosition(kAxisX)) * axis(kAxisX).stepDistance;
+    EXPECT_GE(reached, 5);
+    EXPECT_LT(reached, 5 + brakingDistance(20));
+    EXPECT_FALSE(c().driveMoveActive);
+}
+
+TEST_F(ProbingMoveTest, DriveMoveAxisFineTunedFindsTheEdge) {
+    double result = 0;
+    EXPECT_TRUE(c().driveMoveAxis('X', 10, &result, 20, kSensor, -1, true));
+    EXPECT_NEAR(result, kEdgeMm, tickDistance(20));
+    EXPECT_FALSE(c().driveMoveActive);
+}
+
+TEST_F(ProbingMoveTest, DriveMoveAxesEndsOnTheSensor) {
+    PathPoint target;
+    target.x = 10;
+    EXPECT_TRUE(c().driveMoveAxes(&target, 20, kSensor));
+    EXPECT_FALSE(c().driveMoveActive);
+    target.x = 1.5;  // back below the edge: the sensor goes off
+    EXPECT_FALSE(c().driveMoveAxes(&target, 20, kSensor));
+}
+
+TEST_F(ProbingMoveTest, PassLengthFollowsTheBus) {
+    struct Case {
+        const char* name;
+        int input2;
+        int ticks;
+    };
+    for (const Case& t :
+         {Case{"QorBUS-Serial", -1, 12}, Case{"QorBUS-UDP", kSensor, 4}, Case{"QorBUS-UDP", -1, 2}}) {
+        SCOPED_TRACE(t.name);
+        m().setName(t.name);
+        axis(kAxisX).position = kStart;
+        m().setDrivePosition(kAxisX, kStart);
+        double result = 0;
+        EXPECT_TRUE(c().driveMoveAxis('X', 10, &result, 20, kSensor, t.input2, false));
+        EXPECT_EQ(usualPassLength(), t.ticks);
+        m().clearLog();
+    }
+}
+
+TEST_F(ProbingMoveTest, AStopEndsTheMoveWithTheMarkCleared) {
+    clock.after(20, [this] { c().stopRequested = true; });
+    double result = 0;
+    EXPECT_FALSE(c().driveMoveAxis('X', 400, &result, 20, kNeverOn, -1, false));
+    EXPECT_FALSE(c().driveMoveActive);
+}
+
+TEST_F(ProbingMoveTest, NullDriverAnswersAtOnce) {
+    m().setName("Null Driver");
+    const point3d target{10, 0, 0};
+    point3d result{};
+    double axisResult = 0;
+    PathPoint point;
+    point.x = 10;
+    EXPECT_TRUE(c().driveMoveTo(&target, &result, 20, kSensor, -1));
+    EXPECT_DOUBLE_EQ(result.x, 1.0);
+    EXPECT_TRUE(c().driveMoveAxis('X', 10, &axisResult, 20, kSensor, -1, false));
+    EXPECT_TRUE(c().driveMoveAxes(&point, 20, kSensor));
+    EXPECT_TRUE(m().ticks().empty());
+}
+
+TEST_F(ProbingMoveTest, BadArgumentsMoveNothing) {
+    struct Case {
+        const char* what;
+        char letter;
+        double target;
+        double speed;
+        int input;
+    };
+    const Case cases[] = {{"negative input", 'X', 10, 20, -1},
+                          {"no distance", 'X', 1, 20, kSensor},
+                          {"sensor already on", 'X', 10, 20, -99},
+                          {"no speed", 'X', 10, 0, kSensor},
+                          {"unknown axis", 'Q', 10, 20, kSensor}};
+    m().addSwitch(40, kAxisX, [](int64_t) { return true; });
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        const int input = t.input == -99 ? 40 : t.input;
+        double result = 0;
+        const point3d target{t.target, 0, 0};
+        point3d located{};
+        PathPoint point;
+        point.x = t.target;
+        EXPECT_FALSE(c().driveMoveAxis(t.letter, t.target, &result, t.speed, input, -1, false));
+        if (t.letter == 'X') {
+            EXPECT_FALSE(c().driveMoveTo(&target, &located, t.speed, input, -1));
+            EXPECT_FALSE(c().driveMoveAxes(&point, t.speed, input));
+        }
+        EXPECT_TRUE(m().ticks().empty());
+    }
+}
+
+}  // namespace
