@@ -6,6 +6,20 @@
 #include "program/ctrl_action.h"
 #include "program/work_frame.h"
 
+#include <atomic>
+
+class QorControl;
+
+// A spindle or tool action under way: another one meanwhile (a program on another thread) returns at
+// once.
+extern std::atomic<bool> g_spindle_action_busy;
+extern std::atomic<bool> g_tool_action_busy;
+
+// Both adjustment points of the controller at rest, and no adjustment pending.
+void resetAdjustmentOffsets(QorControl* controller);
+// The intensity range of spindle channel 0 (the first) or another.
+int spindleIntensityRange(int channel);
+
 class outputAction : public CtrlAction {
   public:
     outputAction(int N, int output, bool state, int analog, int bus_id)

@@ -1,0 +1,109 @@
+// The executes of the single moves outside a buffered path: a positioning move and homing.
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+#include "control/status_message.h"
+#include "program/action_context.h"
+#include "program/machine_actions.h"
+#include "program/motion_actions.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+constexpr double kTruncRadii = 5;
+constexpr double kLimitMargin = 0.1;  // mm
+
+double currentToolRadius(const QorControl& controller) {
+    const int tool = controller.currentTool;
+    return tool > 0 && tool < QorControl::kTools ? controller.tools[tool].radius : 0;
+}
+
+// Moves t's X, Y, Z five tool radii back towards the machine; false when it is closer than that.
+bool truncateTowardsMachine(const QorControl& controller, const PathPoint& machine, PathPoint& t) {
+    const double r = currentToolRadius(controller);
+    const double dx = machine.x - controller.toolOffset.x - t.x;
+    const double dy = machine.y - controller.toolOffset.y - t.y;
+    const double dz = machine.z - controller.toolOffset.z - t.z;
+    const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
+    const double back = kTruncRadii * r;
+    if (d < back) {
+        return false;
+    }
+    if (d > 0) {
+        t.x += dx * back / d;
+        t.y += dy * back / d;
+        t.z += dz * back / d;
+    }
+    return true;
+}
+
+bool outsideLimits(const PathPoint& p) {
+    const point3d& low = g_prefs->limit_min;
+    const point3d& high = g_prefs->limit_max;
+    return p.x < low.x - kLimitMargin || p.y < low.y - kLimitMargin || p.z < low.z - kLimitMargin ||
+           p.x > high.x + kLimitMargin || p.y > high.y + kLimitMargin || p.z > high.z + kLimitMargin;
+}
+
+// The move is made all the same: the operator decides at the pause.
+void warnOutsideLimits(QorControl* controller, int n, const PathPoint& p) {
+    char text[256];
+    snprintf(text, sizeof text,
+             "Kinematics Warning: N%d Moving to location outside machine limits: X%lg Y%lg Z%lg", n, p.x, p.y,
+             p.z);
+    g_status_message.set(text);
+    if (!controller->simulation) {
+        controller->paused = true;
+    }
+}
+
+// Ends a move made without the chain: TCP back with its length, the next path from the machine.
+void resumeKinematics(ActionContext* context, double toolLength, bool switched) {
+    g_kinematics_suspended = false;
+    if (activeDhChain()) {
+        context->tool_length = toolLength;
+        context->kinematics_switched = context->kinematics_switched || switched;
+    }
+}
+
+}  // namespace
+
+bool moveToAction::execute(QorControl* controller, ActionContext* context) {
+    const double toolLength = context->tool_length;
+    if (skip_dh && tcpChain()) {
+        g_kinematics_suspended = true;
+        context->tool_length = 0;
+    }
+    PathPoint machine;
+    controller->getPosition(machine);
+    PathPoint t = context->completePoint(loc, machine, true);
+    if (trunc && !truncateTowardsMachine(*controller, machine, t)) {
+        resumeKinematics(context, toolLength, false);
+        return passOver();
+    }
+    context->kinematics_switched = false;
+    const PathPoint target = context->toMachine(t, *controller);
+    if (tcpChain() && !controller->splineInterpolator && outsideLimits(target)) {
+        warnOutsideLimits(controller, t.n, target);
+    }
+    if (skip_dh) {
+        resumeKinematics(context, toolLength, true);
+    }
+    context->block_nr = t.n;
+    controller->moveToPoint(target, speed);
+    controller->getPosition(context->curr_pos);
+    done = true;
+    return controller->checkStop(controller->mustHome);
+}
+
+bool moveHomeAction::execute(QorControl* controller, ActionContext* context) {
+    resetAdjustmentOffsets(controller);
+    if (axis_nr > 0) {
+        controller->homeAxisByNumber(axis_nr);
+    } else {
+        controller->homeAll();
+    }
+    controller->getPosition(context->curr_pos);
+    done = true;
+    return controller->checkStop(controller->mustHome);
+}

@@ -1,0 +1,48 @@
+// The executes of the spindle switch and the operator's Z adjustment.
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+#include "program/action_context.h"
+#include "program/machine_actions.h"
+
+std::atomic<bool> g_spindle_action_busy{false};
+std::atomic<bool> g_tool_action_busy{false};
+
+void resetAdjustmentOffsets(QorControl* controller) {
+    controller->correctionTarget = restingPathPoint();
+    controller->correctionApplied = restingPathPoint();
+    controller->correctionPending = false;
+}
+
+int spindleIntensityRange(int channel) {
+    return channel == 0 ? g_prefs->intensity_range : g_prefs->sp2_intensity_range;
+}
+
+bool spindleAction::execute(QorControl* controller, ActionContext* context) {
+    if (g_spindle_action_busy.exchange(true)) {
+        return false;
+    }
+    if (state) {
+        controller->intensityChannels[controller->intensityChannel].spindleDefaultDirection = cw;
+        if (speed > 0) {
+            controller->setToolIntensity(speed / spindleIntensityRange(controller->intensityChannel));
+        }
+        controller->spindleOn();
+    } else {
+        controller->spindleOff(false);
+    }
+    context->spindle_on = state;
+    context->spindle_cw = cw;
+    done = true;
+    g_spindle_action_busy = false;
+    return controller->checkStop(controller->mustHome);
+}
+
+bool adjustmentOffsetAction::execute(QorControl* controller, ActionContext*) {
+    if (reset_offsets || controller->splineInterpolator) {
+        resetAdjustmentOffsets(controller);
+    } else {
+        controller->correctionTarget.z += z_incr;
+        controller->correctionPending = true;
+    }
+    return passOver();
+}

@@ -1,0 +1,102 @@
+// The single moves on the recording controller: the positioning move (cut short, without the chain,
+// outside the limits) and homing.
+#include "control/status_message.h"
+#include "program/motion_actions.h"
+#include "tests/program/dh_testing.h"
+#include "tests/program/run_testing.h"
+
+namespace {
+
+using Trace = std::vector<std::string>;
+
+class CncSingleMove : public CncRunFixture {
+  protected:
+    bool run(CtrlAction& action) { return action.execute(&controller, &context); }
+
+    CncSingleMove() {
+        controller.splineInterpolator = false;
+        g_status_message.set(nullptr);
+    }
+    ~CncSingleMove() override {
+        setActiveDhChain(nullptr);
+        g_kinematics_suspended = false;
+    }
+    std::string status() const {
+        auto text = g_status_message.get();
+        return text ? *text : "";
+    }
+
+    ActionContext context;
+};
+
+TEST_F(CncSingleMove, ATruncatedMoveStopsFiveRadiiShortOrIsSkipped) {
+    controller.currentTool = 2;
+    controller.tools[2].radius = 2;
+    struct Case {
+        double x;
+        Trace trace;
+    };
+    for (const Case& c : {Case{9, {}}, Case{15, {"moveToPoint 5 0 0 0 0 0 100"}}}) {
+        controller.clearTrace();
+        controller.setMachinePosition({});
+        moveToAction move(1, point(c.x, 0, 0), 100, true, false);
+        EXPECT_FALSE(run(move)) << c.x;
+        EXPECT_TRUE(move.done);
+        EXPECT_EQ(controller.trace(), c.trace) << c.x;
+    }
+}
+
+TEST_F(CncSingleMove, AMoveWithoutTheChainLeavesTcpAsItWas) {
+    setActiveDhChain(chainFromText("0 0 H 0 1 0\n"));
+    context.tool_length = 30;
+    moveToAction plain(1, point(10, 0, 0), 100, false, true);
+    EXPECT_FALSE(run(plain));
+    EXPECT_EQ(controller.trace(), Trace{"moveToPoint 10 0 0 0 0 0 100"}) << "no tool point, no length";
+    EXPECT_TRUE(tcpChain());
+    EXPECT_EQ(context.tool_length, 30);
+    EXPECT_TRUE(context.kinematics_switched) << "the next path starts from the machine";
+
+    controller.clearTrace();
+    moveToAction withChain(2, point(10, 0, 0), 100, false, false);
+    run(withChain);
+    EXPECT_NE(controller.trace(), Trace{"moveToPoint 10 0 0 0 0 0 100"}) << "the chain's tool point";
+    EXPECT_FALSE(context.kinematics_switched);
+}
+
+TEST_F(CncSingleMove, ATcpTargetOutsideTheLimitsWarnsPausesAndStillMoves) {
+    setActiveDhChain(chainFromText("0 0 0 0 1 0\n"));
+    for (bool simulation : {false, true}) {
+        controller.clearTrace();
+        controller.paused = false;
+        controller.simulation = simulation;
+        g_status_message.set(nullptr);
+        PathPoint far = point(2000, 0, 0);
+        far.n = 5;
+        moveToAction move(5, far, 100, false, false);
+        EXPECT_FALSE(run(move));
+        EXPECT_EQ(status(), "Kinematics Warning: N5 Moving to location outside machine limits: X2000 Y0 Z0");
+        EXPECT_EQ(bool(controller.paused), !simulation);
+        EXPECT_EQ(controller.trace(), Trace{"moveToPoint 2000 0 0 0 0 0 100"});
+    }
+    controller.paused = false;
+}
+
+TEST_F(CncSingleMove, HomingResetsTheAdjustmentAndHomesOneAxisOrAll) {
+    struct Case {
+        int axis;
+        std::string call;
+    };
+    for (const Case& c : {Case{0, "homeAll"}, Case{-1, "homeAll"}, Case{3, "homeAxisByNumber 3"}}) {
+        controller.clearTrace();
+        controller.correctionTarget.z = 2;
+        controller.correctionPending = true;
+        moveHomeAction home(1, c.axis);
+        EXPECT_FALSE(run(home));
+        EXPECT_TRUE(home.done);
+        EXPECT_EQ(controller.trace(), Trace{c.call});
+        EXPECT_EQ(controller.correctionTarget.z, 0);
+        EXPECT_FALSE(controller.correctionPending);
+    }
+}
+
+}  // namespace
