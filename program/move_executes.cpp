@@ -1,4 +1,4 @@
-// The executes of the single moves outside a buffered path: a positioning move and homing.
+// The executes of the single moves outside a buffered path: a positioning move, homing and probing.
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "control/status_message.h"
@@ -104,6 +104,24 @@ bool moveHomeAction::execute(QorControl* controller, ActionContext* context) {
         controller->homeAll();
     }
     controller->getPosition(context->curr_pos);
+    done = true;
+    return controller->checkStop(controller->mustHome);
+}
+
+// The drives make the probing move; the target takes no workplane, frame or chain.
+bool probeAction::execute(QorControl* controller, ActionContext* context) {
+    PathPoint machine;
+    controller->getPosition(machine);
+    const PathPoint t = context->completePoint(loc, machine, true);
+    context->block_nr = t.n;
+    const point3d target{t.x + context->offset.x, t.y + context->offset.y,
+                         t.z + context->offset.z + context->tool_length};
+    point3d touched{t.x, t.y, t.z};
+    const bool probed = controller->driveMoveTo(&target, &touched, t.f, finetune_in, appr_in);
+    controller->getPosition(context->curr_pos);
+    if (!probed && !controller->simulation) {
+        controller->paused = true;
+    }
     done = true;
     return controller->checkStop(controller->mustHome);
 }

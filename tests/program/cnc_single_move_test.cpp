@@ -1,5 +1,5 @@
 // The single moves on the recording controller: the positioning move (cut short, without the chain,
-// outside the limits) and homing.
+// outside the limits), homing and probing.
 #include "control/status_message.h"
 #include "program/motion_actions.h"
 #include "tests/program/dh_testing.h"
@@ -97,6 +97,30 @@ TEST_F(CncSingleMove, HomingResetsTheAdjustmentAndHomesOneAxisOrAll) {
         EXPECT_EQ(controller.correctionTarget.z, 0);
         EXPECT_FALSE(controller.correctionPending);
     }
+}
+
+TEST_F(CncSingleMove, AProbeGoesToTheDrivesAndAFailedOnePausesOutsideSimulation) {
+    context.offset = point(1, 2, 3);
+    context.tool_length = 10;
+    struct Case {
+        bool succeeds, simulation, paused;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{false, false, true}, Case{false, true, false}}) {
+        controller.clearTrace();
+        controller.paused = false;
+        controller.driveMoveSucceeds = c.succeeds;
+        controller.simulation = c.simulation;
+        PathPoint at = point(20, 30, -5);
+        at.f = 50;
+        at.n = 9;
+        probeAction probe(9, at, 4, 6);
+        EXPECT_FALSE(run(probe));
+        EXPECT_TRUE(probe.done);
+        EXPECT_EQ(controller.trace(), Trace{"driveMoveTo 21 32 8 50 6 4"}) << "fine-tune input first";
+        EXPECT_EQ(context.block_nr, 9);
+        EXPECT_EQ(bool(controller.paused), c.paused) << c.succeeds << c.simulation;
+    }
+    controller.paused = false;
 }
 
 }  // namespace
