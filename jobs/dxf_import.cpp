@@ -4,48 +4,18 @@
 #include "config/qorcontrol_prefs.h"
 #include "jobs/dxf_reader.h"
 #include "jobs/import_tool_paths.h"
-#include "platform/paths.h"
+#include "jobs/job_temp_file.h"
 #include "platform/process.h"
 #include "platform/program_log.h"
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <string>
 
 namespace {
 
-constexpr char kTempFolder[] = "c:/temp";
 constexpr char kTempTemplate[] = "c:/temp/qorcontrol_tmp-XXXXXX";
 constexpr char kEntitiesQuery[] = "/dxf:file/dxf:section[@name=\"entities\"]/*";
 constexpr int kInchUnits = 1;
 constexpr int kPenColours = 7;
-
-// A fresh empty file of the template's name, removed again when the import is done with it.
-class TempFile {
-  public:
-    TempFile() : path_(platform::mapPath(kTempTemplate)) {
-        platform::makeFolders(kTempFolder);
-        const int fd = mkostemp(path_.data(), O_CLOEXEC);
-        if (fd < 0) {
-            path_.clear();
-        } else {
-            close(fd);
-        }
-    }
-    ~TempFile() {
-        if (!path_.empty()) {
-            unlink(path_.c_str());
-        }
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    const std::string& path() const { return path_; }
-
-  private:
-    std::string path_;
-};
 
 // The filter gets the two file names as positional parameters of the configured command, so no
 // name is ever read as shell text.
@@ -84,7 +54,7 @@ void Job::importDxf(const char* path) {
     }
     std::optional<DxfShapes> shapes;
     {
-        const TempFile xml;
+        const JobTempFile xml(kTempTemplate);
         if (xml.path().empty() || !runFilter(path, xml.path())) {
             return;
         }

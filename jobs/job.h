@@ -34,6 +34,11 @@ class Job {
     static constexpr int kThicknessEntries = 100;  // by tool number; 1 to 99 used
     static constexpr int kMaxMeasurePoints = 128;
 
+    // A new job read from the file: through the preprocessor when one is configured, by the reader
+    // its first recognised pair of characters picks, then normalised. A file that cannot be read
+    // gives an empty job.
+    static std::unique_ptr<Job> fromFile(const char* path);
+
     Job();
     // A job that is executing or failed is reported cancelled first (see reportStatus).
     ~Job();
@@ -45,6 +50,9 @@ class Job {
     // ones. A closed contour (tool -1, more than 2 points) goes to the contours, anything else to the
     // cut list, which makes an empty job ready. The line's box is computed.
     void addPolyline(Polyline* polyline, int tool, double speed, int comp_side, int work_offset);
+    // The modification time of the program's file, or of the named file (0 without a name); 0 for a
+    // job from the production server, -1 when the file's status cannot be read.
+    int64_t sourceFileTime() const;
     // Reads a cut-job document: the job number, session and material type of the root, the first
     // cut statistics, material contours, measure points, the server's error or warning, and the
     // lines of each tool. Ready afterwards; empty when an error element stopped the reading, with

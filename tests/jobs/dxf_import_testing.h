@@ -30,13 +30,13 @@ class DxfImportTest : public testing::Test {
         return job;
     }
 
-    // Files the import left in the mapped c:/temp.
-    int temporaryFiles() const {
+    // Files of the name's prefix left in the mapped c:/temp.
+    int temporaryFiles(const std::string& prefix = "qorcontrol_tmp-") const {
         const std::string folder = dir_.file("drives/c/temp");
         int count = 0;
         if (std::filesystem::exists(folder)) {
             for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-                count += entry.path().filename().string().rfind("qorcontrol_tmp-", 0) == 0;
+                count += entry.path().filename().string().rfind(prefix, 0) == 0;
             }
         }
         return count;

@@ -1,0 +1,117 @@
+// Loading a file into a new job: the optional preprocessor, the choice of reader by the file's
+// content, and the normalisation every freshly read job gets.
+#include "jobs/job.h"
+
+#include "config/qorcontrol_prefs.h"
+#include "jobs/job_content.h"
+#include "jobs/job_temp_file.h"
+#include "platform/process.h"
+#include "platform/program_log.h"
+#include "program/cnc_program.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char kPreprocessorTemplate[] = "c:/temp/qorcontrol_post_job-XXXXXX";
+constexpr size_t kShortestPreprocessor = 4;
+constexpr char kServerJobPrefix[] = "Server job";
+
+bool preprocessorConfigured() {
+    return g_prefs && strlen(g_prefs->preprocessor_cmd) >= kShortestPreprocessor;
+}
+
+// The path and the output file are the configured command's "$1" and "$2": a path never becomes
+// shell text. A command that could not start or was killed fails like one that reports an error.
+bool runPreprocessor(const char* path, const std::string& output) {
+    const std::string command = std::string(g_prefs->preprocessor_cmd) + " \"$1\" \"$2\"";
+    const int status = platform::runCommandLineWith(command, {path, output});
+    if (status < 0 || (status & 0x7f) != 0) {
+        fprintf(g_log_file, "'%s' returned error status %d\n", command.c_str(), status);
+        return false;
+    }
+    return true;
+}
+
+void readGcode(Job& job, const char* path) {
+    if (g_prefs && g_prefs->auto_cnc_tool_management) {
+        job.is_drawing = true;
+        job.readGcodeDrawing(path);
+        return;
+    }
+    job.is_drawing = false;
+    job.cnc_program = std::make_unique<CncProgram>(path, nullptr, false, nullptr, false);
+    if (!job.cnc_program->reading) {
+        job.state = kJobReady;
+    }
+}
+
+void readByContent(Job& job, const char* path, JobContent content) {
+    switch (content) {
+        case JobContent::kHpgl:
+            job.readHpgl(path);
+            break;
+        case JobContent::kGcode:
+            readGcode(job, path);
+            break;
+        case JobContent::kCutJob:
+            job.readCutJobXmlFile(path);
+            break;
+        case JobContent::kDxf:
+            job.importDxf(path);
+            break;
+        case JobContent::kNone:
+            break;
+    }
+}
+
+int64_t modificationTime(const char* path) {
+    struct stat status;
+    return stat(path, &status) == 0 ? int64_t(status.st_mtime) : -1;
+}
+
+}  // namespace
+
+std::unique_ptr<Job> Job::fromFile(const char* path) {
+    auto job = std::make_unique<Job>();
+    snprintf(job->name, sizeof job->name, "%s", path);
+    job->material_type_name[0] = '\0';
+    job->source_time = job->sourceFileTime();
+
+    std::unique_ptr<JobTempFile> preprocessed;
+    const char* readPath = path;
+    if (preprocessorConfigured()) {
+        preprocessed = std::make_unique<JobTempFile>(kPreprocessorTemplate);
+        if (preprocessed->path().empty() || !runPreprocessor(path, preprocessed->path())) {
+            return job;
+        }
+        readPath = preprocessed->path().c_str();
+    }
+    FILE* file = fopen(readPath, "rb");
+    if (!file) {
+        return job;
+    }
+    std::fill(std::begin(job->thickness), std::end(job->thickness), 0.0);
+    const JobContent content = sniffJobContent(file);
+    fclose(file);
+    readByContent(*job, readPath, content);
+    if (preprocessed && !preprocessed->remove()) {
+        perror("cannot unlink tmp file");
+    }
+    job->normalizeAfterLoad();
+    job->server_url = std::string(g_prefs ? g_prefs->userver_url : "") + "/workplace";
+    return job;
+}
+
+int64_t Job::sourceFileTime() const {
+    if (strncmp(name, kServerJobPrefix, strlen(kServerJobPrefix)) == 0) {
+        return 0;
+    }
+    if (cnc_program) {
+        return modificationTime(cnc_program->path);
+    }
+    return name[0] ? modificationTime(name) : 0;
+}
