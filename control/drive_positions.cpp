@@ -1,5 +1,5 @@
 // Rebuilding the controller's step counters from the drives' own position counters.
-#include "control/controller_feed.h"
+#include "control/drive_probe.h"
 #include "platform/program_log.h"
 
 #include <cmath>
@@ -9,12 +9,6 @@
 namespace {
 
 constexpr int kNotRead = AxisFields::kEncoderOffsetUnset;
-
-// The step counter of an axis from its drive's counter; computed in 64 bits, as offsets and values
-// near the unset marker overflow 32.
-int64_t stepsFromDrive(const QorControlAxis& axis, int value) {
-    return axis.homeSteps + int64_t(value) - int64_t(axis.homeEncoderOffset);
-}
 
 // An axis whose drive did not answer or whose home offset was never taken has no trustworthy
 // position: rebuilding it would turn garbage into a step counter.

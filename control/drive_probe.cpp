@@ -1,15 +1,9 @@
 #include "control/drive_probe.h"
 #include "drivers/qorbus_control.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-constexpr double PathPoint::*kAxisFields[] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
-                                              &PathPoint::a, &PathPoint::b, &PathPoint::c};
-
-}  // namespace
 
 DriveProbe::DriveProbe(QorControlFeed& c, bool threeD, const PathPoint& start)
     : c_(c), threeD_(threeD), udp_(std::strcmp(c.driver->getName(), "QorBUS-UDP") == 0), point_(start) {}
@@ -48,6 +42,24 @@ int DriveProbe::ticksToSend() {
     }
     c_.clock.yield();
     return 0;
+}
+
+bool DriveProbe::approach(double& remaining, double& v, double speed, double rise, int input, int input2) {
+    for (int pass = 0; remaining > 0; ++pass) {
+        if (activeTwice(input2 >= 0 && pass % 2 ? input2 : input)) {
+            break;
+        }
+        for (int i = 0, n = ticksToSend(); i < n; ++i) {
+            const double d = c_.stepDistance(v);
+            advance(d, v);
+            remaining -= d;
+            v = std::min(v + rise, speed);
+        }
+        if (c_.checkStop(false)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void DriveProbe::stand(int count, int syncAt, double v) {

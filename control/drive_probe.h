@@ -5,12 +5,23 @@
 
 #include "control/controller_feed.h"
 
+#include <cstdint>
+
+// The step counter of an axis from its drive's counter; in 64 bits, as offsets and counters near the
+// unset marker overflow 32.
+inline int64_t stepsFromDrive(const QorControlAxis& axis, int64_t counter) {
+    return axis.homeSteps + counter - int64_t(axis.homeEncoderOffset);
+}
+
 class DriveProbe {
   public:
     static constexpr int kStandingTicks = 32;
     static constexpr int kApproachSync = 160;
     static constexpr int kReleaseSync = 80;
     static constexpr double kMinDistance = 1e-6;
+    // The six main axes' fields of a record, in the order of the axes.
+    static constexpr double PathPoint::*kAxisFields[] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
+                                                         &PathPoint::a, &PathPoint::b, &PathPoint::c};
 
     // threeD: samples go out as X-Y-Z points, else as six-axis records.
     DriveProbe(QorControlFeed& c, bool threeD, const PathPoint& start);
@@ -29,6 +40,10 @@ class DriveProbe {
     int passLength() const { return passLength_; }
     int queued() const { return queued_; }
 
+    // Passes toward the target until remaining is gone or the sensor (input and input2 in turn, when
+    // input2 is not negative) reads active twice, v growing by rise per tick up to speed; false on a
+    // stop.
+    bool approach(double& remaining, double& v, double speed, double rise, int input, int input2);
     // Samples at the present point at speed v, then the tick count restarts from them toward a sync
     // at syncAt.
     void stand(int count, int syncAt, double v = 0);

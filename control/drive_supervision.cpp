@@ -1,7 +1,7 @@
 // Watching and restoring bus drives: whether they still hold their reference, gantry pairs brought
 // back into line, re-enabling after a reset without homing, the keep-alive during long pauses, and the
 // ring of drive positions recorded for diagnosis.
-#include "control/controller_feed.h"
+#include "control/drive_probe.h"
 #include "control/homing_steps.h"
 #include "drivers/qorbus_control.h"
 #include "platform/program_log.h"
@@ -160,7 +160,7 @@ void QorControlFeed::recordFollowingError() {
     const auto commanded = [](const QorControlAxis& axis) {
         const int drive = std::clamp(axis.drive, 0, kDrives - 1);
         const int64_t counter = int64_t(g_recordedDrivePositions[drive]) - g_recordedFollowingErrors[drive];
-        return double(axis.homeSteps + counter - int64_t(axis.homeEncoderOffset)) * axis.stepDistance;
+        return double(stepsFromDrive(axis, counter)) * axis.stepDistance;
     };
     const int index = recordIndex;
     point3d& sample = recordedSamples[index];

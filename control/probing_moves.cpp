@@ -9,8 +9,7 @@
 
 namespace {
 
-constexpr double PathPoint::*kAxisFields[] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
-                                              &PathPoint::a, &PathPoint::b, &PathPoint::c};
+constexpr auto& kAxisFields = DriveProbe::kAxisFields;
 constexpr char kAxisLetters[] = "XYZABC";
 
 // Marks a drive move as running for as long as it lives, so that every way out clears the mark.
@@ -29,10 +28,9 @@ bool named(const IBDriver& driver, const char* name) {
     return std::strcmp(driver.getName(), name) == 0;
 }
 
-// The millimetres (radians) of an axis from its drive's counter; 64 bits, as the unset offset
-// overflows 32.
+// The millimetres (radians) of an axis from its drive's counter.
 double driveValue(const QorControlAxis& axis, int counter) {
-    return double(axis.homeSteps + int64_t(counter) - int64_t(axis.homeEncoderOffset)) * axis.stepDistance;
+    return double(stepsFromDrive(axis, counter)) * axis.stepDistance;
 }
 
 // The six main axes where their step counters stand.
@@ -69,20 +67,8 @@ bool QorControlFeed::driveMoveTo(const point3d* target, point3d* result, double 
     const bool serial = named(*driver, "QorBUS-Serial");
     ActiveMove active(driveMoveActive);
     probe.stand(DriveProbe::kStandingTicks, DriveProbe::kApproachSync, v);
-    const double rise = (speed - startSpeed) / 500;
-    for (int pass = 0; remaining > 0; ++pass) {
-        if (probe.activeTwice(input2 >= 0 && pass % 2 ? input2 : input)) {
-            break;
-        }
-        for (int i = 0, n = probe.ticksToSend(); i < n; ++i) {
-            const double d = stepDistance(v);
-            probe.advance(d, v);
-            remaining -= d;
-            v = std::min(v + rise, speed);
-        }
-        if (checkStop(false)) {
-            return false;
-        }
+    if (!probe.approach(remaining, v, speed, (speed - startSpeed) / 500, input, input2)) {
+        return false;
     }
     bool switched = probe.activeTwice(input);
     const double fall = (speed - startSpeed) / 200;
@@ -166,19 +152,8 @@ bool QorControlFeed::driveMoveAxis(char letter, double target, double* result, d
     const bool serial = named(*driver, "QorBUS-Serial");
     ActiveMove active(driveMoveActive);
     probe.stand(DriveProbe::kStandingTicks, DriveProbe::kApproachSync);
-    for (int pass = 0; remaining > 0; ++pass) {
-        if (probe.activeTwice(input2 >= 0 && pass % 2 ? input2 : input)) {
-            break;
-        }
-        for (int i = 0, n = probe.ticksToSend(); i < n; ++i) {
-            const double d = stepDistance(v);
-            probe.advance(d, v);
-            remaining -= d;
-            v = std::min(v + speed / 400, speed);
-        }
-        if (checkStop(false)) {
-            return false;
-        }
+    if (!probe.approach(remaining, v, speed, speed / 400, input, input2)) {
+        return false;
     }
     bool switched = probe.activeTwice(input);
     const double slowest = speed / 100;
@@ -250,16 +225,8 @@ bool QorControlFeed::driveMoveAxes(const PathPoint* target, double speed, int in
     ActiveMove active(driveMoveActive);
     probe.stand(DriveProbe::kStandingTicks, DriveProbe::kApproachSync);
     double v = speed / 50;
-    while (remaining > 0 && !probe.activeTwice(input)) {
-        for (int i = 0, n = probe.ticksToSend(); i < n; ++i) {
-            const double d = stepDistance(v);
-            probe.advance(d, v);
-            remaining -= d;
-            v = std::min(v + speed / 400, speed);
-        }
-        if (checkStop(false)) {
-            return false;
-        }
+    if (!probe.approach(remaining, v, speed, speed / 400, input, -1)) {
+        return false;
     }
     while (v > 0) {
         v = std::max(v - speed / 16, 0.0);
