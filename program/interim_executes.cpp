@@ -8,10 +8,6 @@ bool movePathAction::execute(QorControl*, ActionContext*) {
     return passOver();
 }
 
-bool measureToolAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
 bool toolAction::execute(QorControl*, ActionContext*) {
     return passOver();
 }

@@ -1,9 +1,11 @@
 // The single moves on the recording controller: the positioning move (cut short, without the chain,
-// outside the limits), homing and probing.
+// outside the limits), homing, probing and tool measuring.
+#include "config/toolbox_current.h"
 #include "control/status_message.h"
 #include "program/motion_actions.h"
 #include "tests/program/dh_testing.h"
 #include "tests/program/run_testing.h"
+#include "tests/support/program/fake_tool_measuring.h"
 
 namespace {
 
@@ -121,6 +123,85 @@ TEST_F(CncSingleMove, AProbeGoesToTheDrivesAndAFailedOnePausesOutsideSimulation)
         EXPECT_EQ(bool(controller.paused), c.paused) << c.succeeds << c.simulation;
     }
     controller.paused = false;
+}
+
+class CncSingleMoveMeasuring : public CncSingleMove {
+  protected:
+    CncSingleMoveMeasuring() {
+        previous = g_toolbox;
+        warehouse.entries[2].holder = 3;
+        warehouse.entries[2].active = true;
+        warehouse.entries[2].comp_h = 50;
+        warehouse.holder_tool[3] = 2;
+        warehouse.tool_in_use = 2;
+        g_toolbox = &warehouse;
+        prefs->use_toolbox = true;
+        prefs->tool_measuring_warning_diff = 2.5;
+        controller.currentTool = 3;
+    }
+    ~CncSingleMoveMeasuring() override {
+        g_toolbox = previous;
+        controller.paused = false;
+    }
+
+    testsupport::FakeToolMeasuring measuring;
+    ToolBoxTable warehouse;
+    ToolBoxTable* previous;
+};
+
+TEST_F(CncSingleMoveMeasuring, AWarehouseToolsLengthIsStoredAndALargeChangePauses) {
+    struct Case {
+        double measured;
+        bool paused;
+    };
+    for (const Case& c : {Case{51, false}, Case{60, true}}) {
+        controller.clearTrace();
+        controller.paused = false;
+        warehouse.entries[2].comp_h = 50;
+        measuring.length = c.measured;
+        measureToolAction action(1, false);
+        EXPECT_FALSE(run(action));
+        EXPECT_TRUE(action.done);
+        EXPECT_EQ(warehouse.entries[2].comp_h, c.measured);
+        EXPECT_EQ(bool(controller.paused), c.paused) << c.measured;
+        EXPECT_EQ(controller.trace().front(), "selectTool 0");
+        EXPECT_EQ(controller.trace().back(), "selectTool 3") << "the tool again";
+    }
+    EXPECT_EQ(measuring.lengthCalls, 2);
+    EXPECT_EQ(status(),
+              "Warning: Measured tool lenght changed more than exepected. Please verify the tool status "
+              "before continuing");
+    EXPECT_NE(log.text().find("Warning: Tool 8 lenght changed from 50 to 60\n"), std::string::npos);
+    EXPECT_EQ(log.text().find("changed from 50 to 51"), std::string::npos);
+}
+
+TEST_F(CncSingleMoveMeasuring, AFailedMeasurementStopsOnToolZero) {
+    measuring.length = -1;
+    measureToolAction action(1, false);
+    EXPECT_TRUE(run(action));
+    EXPECT_FALSE(action.done);
+    EXPECT_EQ(status(), "Error Measuring Tool Length");
+    EXPECT_EQ(controller.trace(), (Trace{"selectTool 0", "delay 1000"}));
+    EXPECT_EQ(warehouse.entries[2].comp_h, 50);
+}
+
+TEST_F(CncSingleMoveMeasuring, ARadiusIsStoredWithTheToolOrStopsWithoutOne) {
+    measuring.radius = 1.25;
+    measureToolAction withTool(1, true);
+    EXPECT_FALSE(run(withTool));
+    EXPECT_EQ(warehouse.entries[2].comp_r, 1.25);
+
+    prefs->use_toolbox = false;
+    controller.currentTool = 0;
+    measureToolAction noTool(2, true);
+    EXPECT_TRUE(run(noTool));
+    EXPECT_EQ(status(), "Cannot measure tool length - no tool selected");
+
+    controller.currentTool = 4;
+    measureToolAction holder(3, true);
+    EXPECT_FALSE(run(holder));
+    EXPECT_EQ(controller.tools[4].radius, 1.25);
+    EXPECT_EQ(prefs->tool_radius[4], 1.25);
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+// The measuring cycles on the tool sensor, which the operator commands provide; a program's measuring
+// action calls them through this interface.
+#pragma once
+
+class ToolMeasuring {
+  public:
+    virtual ~ToolMeasuring() = default;
+    // The current tool's radius and length by probe moves on the sensor, mm; negative on failure.
+    virtual double measureToolRadius() = 0;
+    virtual double measureToolLength() = 0;
+};
+
+// Filled by the operator commands; none: every measurement fails.
+extern ToolMeasuring* g_tool_measuring;
