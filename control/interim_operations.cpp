@@ -8,20 +8,8 @@
 #include <cmath>
 #include <iterator>
 
-int QorControl::jog() {
-    return 0;
-}
-
-bool QorControl::manualMotion() {
-    return false;
-}
-
 // The bus-drive controller.
 
 int QorControlFeed::jog() {
     return 0;
-}
-
-bool QorControlFeed::manualMotion() {
-    return false;
 }

@@ -1,0 +1,217 @@
+// Manual motion: X and Y follow a target point the operator drags over the work area. The speed aims
+// at the square root of the distance, so the axes close in fast from afar and creep at the end
+// without overshooting. The pulse controller steps on the clock; the bus-drive one streams ticks.
+#include "control/controller_feed.h"
+#include "control/plc_host.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kTicksPerTurn = 16;
+constexpr int kClosingZeroTicks = 32;
+constexpr double kTurnSleepMs = 2;
+
+// Below one unit the aim is zero; above it, the signed square root.
+double squareRootLaw(double g) {
+    return std::fabs(g) < 1 ? 0 : std::copysign(std::sqrt(std::fabs(g)), g);
+}
+
+// Scales both speeds by the same factor so that each stays within its own limit.
+void scaleTogether(double& gx, double& gy, double limitX, double limitY) {
+    if (std::fabs(gx) > limitX) {
+        gy *= limitX / std::fabs(gx);
+        gx = std::copysign(limitX, gx);
+    }
+    if (std::fabs(gy) > limitY) {
+        gx *= limitY / std::fabs(gy);
+        gy = std::copysign(limitY, gy);
+    }
+}
+
+double approach(double value, double target, double maxChange) {
+    return value + std::clamp(target - value, -maxChange, maxChange);
+}
+
+double clampToLimits(const QorControlAxis& axis, double value) {
+    return std::clamp(value, axis.minLimit, axis.maxLimit);
+}
+
+}  // namespace
+
+int QorControl::jog() {
+    return driver->keyboardMode();
+}
+
+// One pulse axis of the manual motion: a step when it is fast enough, then its speed toward target
+// with a smoothed acceleration, and its next due time.
+static void manualPulseStep(QorControl& c, QorControlAxis& axis, double& speed, double target, double& acc,
+                            int64_t longestPeriod) {
+    const bool negative = speed < 0;
+    if ((axis.direction < 0) != negative) {
+        axis.setDirection(*c.driver, negative, true);
+    }
+    if (std::fabs(speed) > 1) {
+        axis.pendingSteps = 1;
+        axis.step(*c.driver, 1, true);
+    }
+    const double limit = std::fabs(speed) < std::fabs(target) ? axis.maxAcceleration : axis.maxDeceleration;
+    acc = (axis.torqueFactor(std::fabs(speed)) * limit + 3 * acc) / 5;
+    speed = approach(speed, target, acc);
+    const int64_t period = std::fabs(speed) > 0
+                               ? std::min(int64_t(axis.ticksPerUnit / std::fabs(speed)), longestPeriod)
+                               : longestPeriod;
+    axis.nextStepTime += period;
+}
+
+bool QorControl::manualMotion() {
+    reset();
+    pollAlarms(false, true);
+    if (checkStop(true)) {
+        return true;
+    }
+    QorControlAxis& x = *axes[kAxisX];
+    QorControlAxis& y = *axes[kAxisY];
+    ticksNow = clock.now();
+    for (QorControlAxis* axis : {&x, &y}) {
+        axis->setDirection(*driver, false, true);
+        axis->nextStepTime = ticksNow;
+    }
+    manualStopRequested = false;
+    const int block = lastCommandedPoint.n;
+    getPosition(lastCommandedPoint);
+    lastCommandedPoint.n = block;
+    const int64_t longestPeriod = 2 * int64_t(g_tsc_ticks_per_second / 1000);
+    double vx = 0, vy = 0, tx = 0, ty = 0, ax = 0, ay = 0;
+    for (;;) {
+        ticksNow = clock.now();
+        const bool xDue = ticksNow >= x.nextStepTime;
+        const bool yDue = ticksNow >= y.nextStepTime;
+        const bool stepX =
+            xDue && (std::fabs(vy) >= std::fabs(vx) || y.nextStepTime > ticksNow + pulseTicksPerUnit);
+        const bool stepY =
+            yDue && (std::fabs(vx) >= std::fabs(vy) || x.nextStepTime > ticksNow + pulseTicksPerUnit);
+        if (stepX) {
+            manualPulseStep(*this, x, vx, tx, ax, longestPeriod);
+        }
+        if (stepY) {
+            manualPulseStep(*this, y, vy, ty, ay, longestPeriod);
+        }
+        if (stepX || stepY) {
+            const double targetX = clampToLimits(x, lastCommandedPoint.x);
+            const double targetY = clampToLimits(y, lastCommandedPoint.y);
+            lastCommandedPoint.x = targetX;
+            lastCommandedPoint.y = targetY;
+            if (stopRequested || manualStopRequested || paused) {
+                tx = ty = 0;
+            } else {
+                tx = squareRootLaw((targetX - double(x.position) * x.stepDistance) * maxAxisSpeed);
+                ty = squareRootLaw((targetY - double(y.position) * y.stepDistance) * maxAxisSpeed);
+                scaleTogether(tx, ty, x.maxSpeed, y.maxSpeed);
+            }
+        }
+        if (std::fabs(vx) >= 1 || std::fabs(vy) >= 1) {
+            continue;
+        }
+        if (manualStopRequested || stopRequested || paused || !running) {
+            break;
+        }
+    }
+    stopRequested = false;
+    manualStopRequested = false;
+    paused = false;
+    return true;
+}
+
+// X and Y (and their slaves) take their step counters from the drives' own.
+static void readManualPositions(QorControlFeed& c) {
+    int positions[QorControlFeed::kDrives] = {};
+    c.driver->readPositions(c.driveCount, positions, nullptr, false);
+    for (QorControlAxis* axis : {c.axes[kAxisX], c.axes[kAxisY]}) {
+        if (unsigned(axis->drive) < unsigned(QorControlFeed::kDrives)) {
+            axis->position = axis->homeSteps + positions[axis->drive] - axis->homeEncoderOffset;
+        }
+    }
+}
+
+static void setManualSteps(QorControlFeed& c, const QorControlAxis& axis, double speed) {
+    const int steps = int(std::lround(c.stepDistance(speed) / axis.stepDistance));
+    for (const QorControlAxis* a : {&axis, static_cast<const QorControlAxis*>(axis.gantrySlave)}) {
+        if (a && unsigned(a->drive) < unsigned(QorControlFeed::kDrives)) {
+            c.driveSteps[a->drive] = steps;
+        }
+    }
+}
+
+bool QorControlFeed::manualMotion() {
+    std::fill(std::begin(driveSteps), std::end(driveSteps), 0);
+    if (mustHome) {
+        return true;
+    }
+    if (strcmp(driver->getName(), "Null Driver") == 0) {
+        return false;
+    }
+    if (hasPlcTrajectoryHook()) {
+        return true;
+    }
+    QorControlAxis& x = *axes[kAxisX];
+    QorControlAxis& y = *axes[kAxisY];
+    driver->setCardMode(1);
+    manualStopRequested = false;
+    readManualPositions(*this);
+    lastCommandedPoint.x = double(x.position) * x.stepDistance;
+    lastCommandedPoint.y = double(y.position) * y.stepDistance;
+    const double maxChange = maxAxisSpeed / 1000;
+    double sx = 0, sy = 0, qx = 0, qy = 0;
+    for (;;) {
+        readManualPositions(*this);
+        const double targetX = clampToLimits(x, lastCommandedPoint.x);
+        const double targetY = clampToLimits(y, lastCommandedPoint.y);
+        lastCommandedPoint.x = targetX;
+        lastCommandedPoint.y = targetY;
+        const double dx = targetX - double(x.position) * x.stepDistance;
+        const double dy = targetY - double(y.position) * y.stepDistance;
+        double gx = squareRootLaw((2 * dx - qx) * maxAxisSpeed / 2);
+        double gy = squareRootLaw((2 * dy - qy) * maxAxisSpeed / 2);
+        scaleTogether(gx, gy, x.maxSpeed, y.maxSpeed);
+        scaleTogether(gx, gy, maxManualSpeed, maxManualSpeed);
+        if (manualStopRequested || stopRequested || paused || !running) {
+            if (std::fabs(sx) < 2 && std::fabs(sy) < 2) {
+                break;
+            }
+            gx = gy = 0;
+        }
+        for (int tick = 1; tick <= kTicksPerTurn; ++tick) {
+            sx = approach(sx, gx, maxChange);
+            sy = approach(sy, gy, maxChange);
+            setManualSteps(*this, x, sx);
+            setManualSteps(*this, y, sy);
+            driver->pushMotionTick(driveCount, driveSteps, tick == kTicksPerTurn);
+        }
+        if (!stopRequested && driver->pollError(false)) {
+            break;
+        }
+        clock.sleep(kTurnSleepMs);
+        qx = dx;
+        qy = dy;
+    }
+    std::fill(std::begin(driveSteps), std::end(driveSteps), 0);
+    for (int tick = 1; tick <= kClosingZeroTicks; ++tick) {
+        driver->pushMotionTick(driveCount, driveSteps, tick == kClosingZeroTicks);
+    }
+    driver->waitQueueLevel(0);
+    manualStopRequested = false;
+    stopRequested = false;
+    driver->flushMotion(true);
+    driver->waitQueueLevel(0);
+    driver->setCardMode(0);
+    driver->waitQueueLevel(0);
+    readManualPositions(*this);
+    const bool stopped = checkStop(true);
+    if (stopped) {
+        resumePoint.n = 0;
+    }
+    return stopped;
+}

@@ -1,0 +1,211 @@
+// Manual motion: X and Y follow a target that an event moves, as the operator would from another
+// thread; an event ends the motion. The bus-drive loop streams ticks to the simulated machine, the
+// pulse loop steps it on the event clock.
+#include "control/controller.h"
+#include "control/plc_host.h"
+#include "tests/control/stop_fixture.h"
+#include "tests/support/control/feed_harness.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using stoptest::StopTest;
+using testsupport::DriverCall;
+
+constexpr double kStep = 1e-5;  // mm per drive step: fine enough to see the speed ramp tick by tick
+
+bool refuseAll(int, const point3d*, const void*, int, bool, int, const point3d*) {
+    return false;
+}
+
+class ControllerManualMotion : public StopTest {
+  protected:
+    ControllerManualMotion() {
+        for (int i : {kAxisX, kAxisY}) {
+            QorControlAxis& axis = *c().axes[i];
+            axis.stepDistance = kStep;
+            axis.homeSteps = 0;
+            axis.homeEncoderOffset = 0;
+            axis.minLimit = 0;
+            axis.maxLimit = 1000;
+            axis.maxSpeed = 500;
+            m().setDrivePosition(axis.drive, 10 / kStep);
+        }
+        c().maxAxisSpeed = 100;
+        c().maxManualSpeed = 500;
+        c().running = true;
+    }
+    ~ControllerManualMotion() override { setPlcTrajectoryHook(nullptr); }
+
+    std::vector<int> xTicks() const {
+        std::vector<int> values;
+        const int drive = const_cast<ControllerManualMotion*>(this)->c().axes[kAxisX]->drive;
+        for (const std::vector<int>& tick : const_cast<ControllerManualMotion*>(this)->m().ticks()) {
+            values.push_back(tick.at(size_t(drive)));
+        }
+        return values;
+    }
+    int stepsAt(double speed) { return int(std::lround(c().stepDistance(speed) / kStep)); }
+};
+
+TEST_F(ControllerManualMotion, RefusedWithoutHomingOnTheNullDriverAndUnderATrajectoryHook) {
+    c().mustHome = true;
+    EXPECT_TRUE(c().manualMotion());
+    c().mustHome = false;
+    setPlcTrajectoryHook(refuseAll);
+    EXPECT_TRUE(c().manualMotion());
+    setPlcTrajectoryHook(nullptr);
+    EXPECT_TRUE(m().ticks().empty());
+    EXPECT_EQ(m().callsOf(DriverCall::SetCardMode).size(), 0u);
+
+    testsupport::FeedHarness simulation(testsupport::HarnessMachine::Simulation);
+    simulation.controller().mustHome = false;
+    EXPECT_FALSE(simulation.controller().manualMotion());
+}
+
+TEST_F(ControllerManualMotion, AimsAtTheSquareRootOfTheDistanceAndRampsToIt) {
+    clock.after(1, [this] { c().lastCommandedPoint.x = 14; });
+    clock.after(400, [this] { c().manualStopRequested = true; });
+    EXPECT_FALSE(c().manualMotion());
+
+    const std::vector<int> x = xTicks();
+    const auto firstMove = std::find_if(x.begin(), x.end(), [](int v) { return v != 0; });
+    ASSERT_NE(firstMove, x.end());
+    ASSERT_GE(x.end() - firstMove, 16);
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(firstMove[i], stepsAt(0.1 * (i + 1))) << "tick " << i;
+    }
+    // sqrt((2 x 4 - 0) x 100 / 2) = 20 mm/s, and the distance only shrinks from there.
+    EXPECT_LE(*std::max_element(x.begin(), x.end()), stepsAt(20));
+    EXPECT_EQ(m().cardMode(), 0);
+    EXPECT_FALSE(c().manualStopRequested);
+    EXPECT_FALSE(c().stopRequested);
+}
+
+TEST_F(ControllerManualMotion, HoldsTheManualSpeedCapFarFromTheTarget) {
+    c().maxManualSpeed = 5;
+    clock.after(1, [this] { c().lastCommandedPoint.x = 400; });
+    clock.after(300, [this] { c().manualStopRequested = true; });
+    c().manualMotion();
+
+    const std::vector<int> x = xTicks();
+    EXPECT_EQ(*std::max_element(x.begin(), x.end()), stepsAt(5));
+    EXPECT_GT(std::count(x.begin(), x.end(), stepsAt(5)), 100);
+}
+
+TEST_F(ControllerManualMotion, EndsWithThirtyTwoZeroTicksAndCardModeZero) {
+    clock.after(1, [this] { c().lastCommandedPoint.x = 11; });
+    clock.after(300, [this] { c().manualStopRequested = true; });
+    c().manualMotion();
+
+    const std::vector<int> x = xTicks();
+    ASSERT_GE(x.size(), 32u);
+    EXPECT_TRUE(std::all_of(x.end() - 32, x.end(), [](int v) { return v == 0; }));
+    const auto modes = m().callsOf(DriverCall::SetCardMode);
+    ASSERT_EQ(modes.size(), 2u);
+    EXPECT_EQ(modes[0].value, 1);
+    EXPECT_EQ(modes[1].value, 0);
+    // The target was 1 mm off: the drive got there to within a few steps.
+    EXPECT_NEAR(double(m().drivePosition(c().axes[kAxisX]->drive)) * kStep, 11, 0.01);
+}
+
+TEST_F(ControllerManualMotion, ADriverFaultEndsTheLoop) {
+    clock.after(1, [this] { c().lastCommandedPoint.x = 14; });
+    clock.after(50, [this] { m().setFault("drive fault"); });
+    c().manualMotion();  // a hang would never come back: nothing else ends this loop
+    EXPECT_EQ(m().cardMode(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr double kPulseStep = 0.01;    // mm per step
+constexpr int64_t kStart = 1000;       // steps: 10 mm
+constexpr double kGainPerStep = 1e-3;  // speed change per step: 4 mm/s at 4000 mm/s^2
+
+class ControllerManualMotionPulse : public ::testing::Test {
+  protected:
+    ControllerManualMotionPulse() : drivesEnv_("QORCONTROL_DRIVES", drives_.path()) {
+        g_tsc_ticks_per_second = clock.rate();
+        g_last_alarm_scan = 0;
+        prefs->driver_type = 0;
+        prefs->interface_base_port = 0;
+        c = std::make_unique<QorControl>(*prefs, false);
+        testsupport::RecordingDriverOptions options;
+        options.axes = QorControl::kAxes;
+        options.name = "Pulse Machine";
+        auto sim = std::make_unique<testsupport::SimMachineDriver>(options);
+        m = sim.get();
+        c->driver = std::move(sim);
+        for (int i : {kAxisX, kAxisY}) {
+            QorControlAxis& axis = *c->axes[i];
+            axis.enabled = true;
+            axis.drive = i;
+            axis.invertDirection = false;
+            axis.stepDistance = kPulseStep;
+            axis.ticksPerUnit = g_tsc_ticks_per_second * kPulseStep;
+            axis.minLimit = 0;
+            axis.maxLimit = 100;
+            axis.maxSpeed = 50;
+            for (int k = 0; k < QorControlAxis::kTorqueRows; ++k) {
+                axis.speedTorqueTable[k] = {10.0 * k, kGainPerStep};
+            }
+            axis.position = kStart;
+            m->setDrivePosition(i, kStart);
+        }
+        c->maxAxisSpeed = 100;
+        c->mustHome = false;
+        c->running = true;
+    }
+    ~ControllerManualMotionPulse() override {
+        c.reset();
+        g_tsc_ticks_per_second = -1;
+        g_last_alarm_scan = 0;
+    }
+
+    testsupport::TempDir drives_;
+    testsupport::ScopedEnv drivesEnv_;
+    stoptest::EventClock clock;
+    testsupport::ScopedPrefs prefs;
+    testsupport::ScopedLog log;
+    std::unique_ptr<QorControl> c;
+    testsupport::SimMachineDriver* m = nullptr;
+};
+
+TEST_F(ControllerManualMotionPulse, StepsXAndYOntoTheTargetThenStopsOnRequest) {
+    clock.after(50, [this] {
+        c->lastCommandedPoint.x = 10.5;
+        c->lastCommandedPoint.y = 9.7;
+    });
+    clock.after(400, [this] { c->manualStopRequested = true; });
+    EXPECT_TRUE(c->manualMotion());
+
+    EXPECT_NEAR(double(m->drivePosition(kAxisX)), 1050, 2);
+    EXPECT_NEAR(double(m->drivePosition(kAxisY)), 970, 2);
+    EXPECT_EQ(c->axes[kAxisX]->position, m->drivePosition(kAxisX));
+    EXPECT_FALSE(c->manualStopRequested);
+    EXPECT_FALSE(c->stopRequested);
+    EXPECT_FALSE(c->paused);
+}
+
+TEST_F(ControllerManualMotionPulse, ATargetBeyondTheLimitsStopsAtTheLimit) {
+    clock.after(50, [this] { c->lastCommandedPoint.x = -5; });
+    clock.after(800, [this] { c->manualStopRequested = true; });
+    c->manualMotion();
+    EXPECT_NEAR(double(m->drivePosition(kAxisX)), 0, 2);
+}
+
+TEST_F(ControllerManualMotionPulse, PulseJogAnswersTheKeyboardModeAtOnce) {
+    EXPECT_EQ(c->jog(), 0);
+    EXPECT_TRUE(m->callsOf(testsupport::DriverCall::PulseStep).empty());
+}
+
+}  // namespace
