@@ -88,6 +88,15 @@ TEST_F(CncMachineState, ALocalOutputFollowsTheQueueWaitAndIsRememberedOutsideToo
     }
 }
 
+TEST_F(CncMachineState, OutputsBeyondTheDriversChangeNothing) {
+    for (int analog : {-1, 300}) {
+        outputAction action(1, 700, true, analog, -1);
+        EXPECT_FALSE(run(action));
+        EXPECT_TRUE(action.done);
+    }
+    EXPECT_FALSE(controller.recordingDriver().output(700));
+}
+
 TEST_F(CncMachineState, BusOutputsWithoutADriverOrInSimulationDoNothing) {
     for (bool simulation : {false, true}) {
         controller.simulation = simulation;
