@@ -79,6 +79,11 @@ class Job {
     // default work origin. Ready when at least one entity was read; a filter that fails or a document
     // that cannot be read leaves the job as it was, after a log line.
     void importDxf(const char* path);
+    // Saves the job as a CNC program: a program job's file copied unchanged, a drawing as tool words,
+    // compensation and work-offset codes and moves in drawing coordinates. The file is replaced only
+    // once written whole (saving a program onto its own file works); false after printing the path
+    // and the system's error.
+    bool writeGcode(const char* path);
     // Makes the first (next, after the last the first) page current and its lines the cut list.
     void firstPage();
     void nextPage();

@@ -65,6 +65,10 @@ void Polyline::applyAxisCalibration() {
     }
 }
 
+point3d Polyline::uncalibratedPoint(int i) const {
+    return Calibration().map(points[i], &AxisCalibration::uncorrect);
+}
+
 void Polyline::transform(const Matrix4& matrix) {
     const Calibration calibration;
     for (int i = 0; i < n_points; ++i) {

@@ -48,6 +48,8 @@ struct Polyline {
     void appendSplineBlend(const point3d& p0, const point3d& p1, const point3d& p2, const point3d& p3);
     // Maps every point through the axis calibration tables (those of more than one row): Z alone, Y
     // blended by X, X blended by Y, all from the point's values before the mapping.
+    // Point i with the axis calibration undone: where the drawing put it.
+    point3d uncalibratedPoint(int i) const;
     void applyAxisCalibration();
     // Every point through the matrix in uncalibrated coordinates, calibrated again afterwards; the
     // bounding box follows.
