@@ -1,3 +1,4 @@
+#include "config/axis_calibration.h"
 #include "jobs/job.h"
 #include "program/cnc_program.h"
 #include "tests/jobs/dxf_import_testing.h"
@@ -67,6 +68,21 @@ TEST_F(GcodeWriter, WordsOnlyOnChange) {
                              "T-1\nG0X10.000Y0.000Z0.000\n"
                              "T2\nG41\nG0X0.000Y0.000Z0.000\nG1X0.000Y0.000Z0.000V120\n"
                              "M2\n");
+}
+
+// The stored points are machine positions through the calibration; the program gets the drawing's.
+TEST_F(GcodeWriter, CalibrationIsUndoneOnlyWithTwoRowsOrMore) {
+    ASSERT_TRUE(writeFile(dir_.file("x.cal"), "0 0 0\n100 93 93\n"));
+    ASSERT_TRUE(writeFile(dir_.file("y.cal"), "0 0 0\n"));
+    AxisCalibration x(dir_.file("x.cal"), 0, 100, 0, 100, 1.0), y(dir_.file("y.cal"), 0, 100, 0, 100, 1.0);
+    AxisCalibration* previous[2] = {g_axis_calibration_x, g_axis_calibration_y};
+    g_axis_calibration_x = &x;
+    g_axis_calibration_y = &y;
+    add({-1, 0, 0, 0, 1, 0, {{100, 40, 0}}});
+    const std::string text = written();
+    g_axis_calibration_x = previous[0];
+    g_axis_calibration_y = previous[1];
+    EXPECT_NE(text.find("G0X93.000Y40.000Z0.000\n"), std::string::npos) << text;
 }
 
 TEST_F(GcodeWriter, WarehouseToolsAgainAfterAHeadTool) {
