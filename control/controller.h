@@ -369,6 +369,11 @@ class QorControl {
     double curveBlendMaxRadius = 0;
     bool preadjustSpeed = false;
     bool dynamicWorkingAccTime = false;
+    // Modes a program switches: paths switch the tool on and off themselves; speed and intensity follow
+    // the program's dynamic settings.
+    bool toolPerPathMode = false;
+    bool dynamicVelocityMode = false;
+    bool dynamicIntensityMode = false;
     double vecBlendAccel = 0;
     double maxAxisSpeed = 0;
     double maxManualSpeed = 0;

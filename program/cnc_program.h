@@ -239,6 +239,7 @@ class CncProgram {
     PathPoint g92_shift;
     double total_length = 0;
     double progress = 0;
+    bool saved_tool_per_path = false;  // the controller's mode, put back at the normal end
     point3d path_min, path_max;
     point3d tool_min, tool_max;
     double abc_min[3] = {};

@@ -98,6 +98,7 @@ void CncProgram::endRun(QorControl* controller) {
     if (controller->driver) {
         controller->driver->waitQueueLevel(0);
     }
+    controller->toolPerPathMode = saved_tool_per_path;
     context.selected_tool = 0;
     context.tool_active = false;
     context.spindle_on = false;

@@ -103,6 +103,10 @@ bool CncProgram::startRun(QorControl* controller, const std::vector<CtrlAction*>
         g_subroutine_level = 0;
         controller->applyInhibitionMode(true);
         context.dsn = -1;
+    }
+    saved_tool_per_path = controller->toolPerPathMode;
+    controller->toolPerPathMode = false;
+    if (!nested) {
         controller->resetJobTimer();
     }
     stop_request = false;

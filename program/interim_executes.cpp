@@ -7,11 +7,3 @@
 bool movePathAction::execute(QorControl*, ActionContext*) {
     return passOver();
 }
-
-bool toolAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}
-
-bool inhibitionModeAction::execute(QorControl*, ActionContext*) {
-    return passOver();
-}

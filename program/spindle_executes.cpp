@@ -1,4 +1,4 @@
-// The executes of the spindle switch and the operator's Z adjustment.
+// The executes of the spindle and tool switches, the inhibition modes and the operator's Z adjustment.
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "program/action_context.h"
@@ -35,6 +35,42 @@ bool spindleAction::execute(QorControl* controller, ActionContext* context) {
     done = true;
     g_spindle_action_busy = false;
     return controller->checkStop(controller->mustHome);
+}
+
+bool toolAction::execute(QorControl* controller, ActionContext* context) {
+    if (g_tool_action_busy.exchange(true)) {
+        return false;
+    }
+    controller->toolPerPathMode = state == 2;
+    if (state == 1) {
+        controller->enableTool(false);
+    } else if (state == 0) {
+        controller->disableTool(false);
+    }
+    context->tool_active = state != 0;
+    g_tool_action_busy = false;
+    done = true;
+    return controller->checkStop(controller->mustHome);
+}
+
+bool inhibitionModeAction::execute(QorControl* controller, ActionContext* context) {
+    if (dyn_vel >= 0) {
+        controller->dynamicVelocityMode = dyn_vel == 1;
+    }
+    if (dyn_int >= 0) {
+        controller->dynamicIntensityMode = dyn_int == 1;
+    }
+    if (pause_act >= 0) {
+        controller->applyInhibitionMode(pause_act == 1);
+    }
+    if (clr_adj > 0) {
+        resetAdjustmentOffsets(controller);
+    }
+    if (hold == 0 || hold == 1) {
+        context->hold_mode = hold != 0;
+    }
+    done = true;
+    return false;
 }
 
 bool adjustmentOffsetAction::execute(QorControl* controller, ActionContext*) {

@@ -247,6 +247,56 @@ TEST_F(CncMachineState, ASpindleActionWhileAnotherRunsReturnsAtOnce) {
     EXPECT_FALSE(context.spindle_on);
 }
 
+TEST_F(CncMachineState, TheToolSwitchesOrLeavesItToEachPath) {
+    struct Case {
+        int state;
+        Trace trace;
+        bool perPath;
+    };
+    const Case cases[] = {
+        {1, {"enableTool 0"}, false},
+        {0, {"disableTool 0"}, false},
+        {2, {}, true},
+    };
+    for (const Case& c : cases) {
+        controller.clearTrace();
+        controller.toolPerPathMode = !c.perPath;
+        toolAction action(1, c.state);
+        EXPECT_FALSE(run(action)) << c.state;
+        EXPECT_TRUE(action.done);
+        EXPECT_EQ(controller.trace(), c.trace) << c.state;
+        EXPECT_EQ(controller.toolPerPathMode, c.perPath) << c.state;
+        EXPECT_EQ(context.tool_active, c.state != 0) << c.state;
+        EXPECT_FALSE(g_tool_action_busy);
+    }
+    g_tool_action_busy = true;
+    controller.clearTrace();
+    toolAction busy(2, 1);
+    EXPECT_FALSE(run(busy));
+    g_tool_action_busy = false;
+    EXPECT_FALSE(busy.done);
+    EXPECT_TRUE(controller.trace().empty());
+}
+
+TEST_F(CncMachineState, InhibitionModesChangeOnlyWhereGiven) {
+    controller.correctionTarget.z = 0.3;
+    controller.correctionPending = true;
+    inhibitionModeAction on(1, 1, 1, -1, 0, 1);
+    EXPECT_FALSE(run(on));
+    EXPECT_TRUE(on.done);
+    EXPECT_TRUE(controller.dynamicVelocityMode);
+    EXPECT_TRUE(controller.dynamicIntensityMode);
+    EXPECT_TRUE(context.hold_mode);
+    EXPECT_TRUE(controller.correctionPending) << "clr_adj 0 keeps the adjustment";
+    inhibitionModeAction unset(2, -1, 0, -1, 1, -1);
+    EXPECT_FALSE(run(unset));
+    EXPECT_TRUE(controller.dynamicVelocityMode) << "-1 leaves the mode";
+    EXPECT_FALSE(controller.dynamicIntensityMode);
+    EXPECT_TRUE(context.hold_mode) << "-1 leaves hold";
+    EXPECT_FALSE(controller.correctionPending);
+    EXPECT_EQ(controller.correctionTarget.z, restingPathPoint().z);
+}
+
 TEST_F(CncMachineState, TheZAdjustmentAddsUpUntilReset) {
     controller.splineInterpolator = false;
     adjustmentOffsetAction up(1, false, 1.5), again(2, false, 2), reset(3, true, 0);

@@ -1,6 +1,7 @@
 // The run loop on the recording controller: the start and restart, jumps, loops and returns as the
 // loop carries them out, the stop request and the normal end.
 #include "control/status_message.h"
+#include "program/machine_actions.h"
 #include "tests/program/dh_testing.h"
 #include "tests/program/run_testing.h"
 
@@ -54,6 +55,26 @@ TEST_F(CncRunLoop, AnAbortAtTheEndIsTheNormalEnd) {
     EXPECT_FALSE(ending->context.spindle_on);
     EXPECT_TRUE(ending->context.output_states.empty());
     EXPECT_EQ(controller.recordingDriver().callsOf(testsupport::DriverCall::WaitQueueLevel).size(), 1u);
+}
+
+// Paths of a run switch the tool themselves only when the run asks so: the operator's mode is put back
+// at the normal end, and stays cleared after a stop.
+TEST_F(CncRunLoop, TheToolPerPathModeIsTheRunsOwn) {
+    controller.toolPerPathMode = true;
+    auto plain = programOf(actionsOf(make<BlockMove>(1, point(10, 20, -1))));
+    EXPECT_TRUE(plain->run(&controller));
+    EXPECT_TRUE(controller.toolPerPathMode) << "put back at the end";
+
+    controller.toolPerPathMode = false;
+    auto perPath = programOf(actionsOf(make<toolAction>(1, 2), make<BlockMove>(2, point(10, 20, -1))));
+    EXPECT_TRUE(perPath->run(&controller));
+    EXPECT_FALSE(controller.toolPerPathMode) << "the run's own mode ends with it";
+
+    controller.toolPerPathMode = true;
+    controller.stopAfterCalls = 0;
+    auto stopped = programOf(actionsOf(make<BlockMove>(1, point(10, 20, -1))));
+    EXPECT_FALSE(stopped->run(&controller));
+    EXPECT_FALSE(controller.toolPerPathMode) << "not put back after a stop";
 }
 
 // A stop in the third of five paths; the second run passes the first two over, comes down on the
