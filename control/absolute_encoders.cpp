@@ -1,7 +1,12 @@
 // The drives' rotor positions and home offsets as homing asks for them.
+#include "config/qorcontrol_prefs.h"
 #include "control/controller_feed.h"
+#include "platform/program_log.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 
 namespace {
 
@@ -12,8 +17,26 @@ constexpr double kMinRotorAccTime = 400;     // ms
 constexpr double kMaxRotorAccTime = 800;
 constexpr double kSettleOutMs = 10;
 constexpr double kSettleBackMs = 40;
+constexpr double kLinearOffsetTolerance = 0.1;    // mm
+constexpr double kRotaryOffsetTolerance = 0.001;  // rad
+constexpr int64_t kSignificantChange = 25;        // tolerances
+
+// Takes the drive's counter as the axis's home offset; true when it moved by more than tolerance
+// steps. The difference is taken in 64 bits: against the unset marker 32 bits overflow.
+bool takeOffset(QorControlAxis& axis, const int* counters, int64_t tolerance, char letter) {
+    const int counter = unsigned(axis.drive) < unsigned(QorControlFeed::kDrives) ? counters[axis.drive] : 0;
+    const int64_t difference = std::llabs(int64_t(counter) - int64_t(axis.homeEncoderOffset));
+    axis.homeEncoderOffset = counter;
+    if (difference > kSignificantChange * tolerance) {
+        fprintf(g_log_file, "WARNING: Axis %c absolute encoder home position has significantly changed\n",
+                letter);
+    }
+    return difference > tolerance;
+}
 
 }  // namespace
+
+bool g_save_on_exit = true;
 
 bool QorControlFeed::findRotorPositions(int values[kDrives]) {
     if (readRotorPositions(values)) {
@@ -65,4 +88,69 @@ bool QorControlFeed::findRotorPositions(int values[kDrives]) {
     return found;
 }
 
-void QorControlFeed::checkHomeEncoderOffsets(QorControlAxis*) {}
+void QorControlFeed::checkHomeEncoderOffsets(QorControlAxis* only) {
+    int counters[kDrives] = {};
+    driver->readPositions(driveCount, counters, nullptr, false);
+    bool changed = false;
+    for (QorControlAxis* axis : axes) {
+        if (!axis->enabled) {
+            axis->homeEncoderOffset = 0;
+            continue;
+        }
+        if (only && axis != only) {
+            continue;
+        }
+        const double tolerance = axis->isLinear() ? kLinearOffsetTolerance : kRotaryOffsetTolerance;
+        const int64_t steps = std::llround(tolerance / axis->stepDistance);
+        changed = takeOffset(*axis, counters, steps, axis->letter) || changed;
+        if (axis->gantrySlave) {
+            changed = takeOffset(*axis->gantrySlave, counters, steps, axis->letter) || changed;
+        }
+        if (!only &&
+            std::llabs(int64_t(axis->homeEncoderOffset)) >= int64_t(axis->microsteps) * axis->turnSteps) {
+            fprintf(g_log_file, "Please reset axis %c absolute encoder home offset\n", axis->letter);
+        }
+    }
+    if (changed) {
+        storeHomeEncoderOffsets();
+    }
+}
+
+void QorControlFeed::storeHomeEncoderOffsets() {
+    fputs("Warning: Absolute encoder home offsets changed !\n", g_log_file);
+    if (g_prefs) {
+        QorControlPrefs& p = *g_prefs;
+        struct Key {
+            int index;
+            int QorControlPrefs::*offset;
+            bool always;
+        };
+        const Key axisKeys[] = {{kAxisX, &QorControlPrefs::x_home_encoder_offset, true},
+                                {kAxisY, &QorControlPrefs::y_home_encoder_offset, true},
+                                {kAxisZ, &QorControlPrefs::z_home_encoder_offset, false},
+                                {kAxisC, &QorControlPrefs::c_home_encoder_offset, false},
+                                {kAxisA, &QorControlPrefs::a_home_encoder_offset, false},
+                                {kAxisB, &QorControlPrefs::b_home_encoder_offset, false},
+                                {kAxisX2, &QorControlPrefs::x2_home_encoder_offset, false},
+                                {kAxisY2, &QorControlPrefs::y2_home_encoder_offset, false},
+                                {kAxisZ2, &QorControlPrefs::z2_home_encoder_offset, false},
+                                {kAxisC2, &QorControlPrefs::c2_home_encoder_offset, false}};
+        for (const Key& key : axisKeys) {
+            if (key.always || axes[key.index]->enabled) {
+                p.*key.offset = axes[key.index]->homeEncoderOffset;
+            }
+        }
+        // The Y slave comes after the X slave, so its value wins for the shared key.
+        const Key slaveKeys[] = {{kAxisX, &QorControlPrefs::uv_home_encoder_offset, false},
+                                 {kAxisY, &QorControlPrefs::uv_home_encoder_offset, false},
+                                 {kAxisZ, &QorControlPrefs::w_home_encoder_offset, false},
+                                 {kAxisA, &QorControlPrefs::ag_home_encoder_offset, false}};
+        for (const Key& key : slaveKeys) {
+            const QorControlAxis* slave = axes[key.index]->gantrySlave;
+            if (slave && slave->enabled) {
+                p.*key.offset = slave->homeEncoderOffset;
+            }
+        }
+    }
+    g_save_on_exit = true;
+}

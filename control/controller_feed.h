@@ -61,6 +61,8 @@ class QorControlFeed : public QorControl {
     bool findRotorPositions(int values[kDrives]);
     // The drives' positions at home taken as the encoder offsets of axis, or of all axes (none).
     void checkHomeEncoderOffsets(QorControlAxis* axis);
+    // Writes the axes' home offsets into the preferences and has them saved at exit.
+    void storeHomeEncoderOffsets();
 
     double tickRate = 0;  // ticks per second of the main driver
     int driveCount = 0;
