@@ -9,7 +9,3 @@
 #include <iterator>
 
 // The bus-drive controller.
-
-int QorControlFeed::jog() {
-    return 0;
-}

@@ -1,0 +1,9 @@
+// The correction the jog applies to every tick, installed by the jog direction handler while the
+// operator jogs about the tool centre point; none jogs the axes as they are.
+#pragma once
+
+#include "control/path_point.h"
+
+// Takes the new jog position and the tick's increment and may change both.
+using JogCorrection = void (*)(PathPoint& position, PathPoint& increment);
+extern JogCorrection g_jog_correction;
