@@ -62,6 +62,18 @@ bool DriveProbe::approach(double& remaining, double& v, double speed, double ris
     return true;
 }
 
+bool DriveProbe::releaseFrom(int input, double v) {
+    while (active(input) || active(input)) {
+        for (int i = 0, n = ticksToSend(); i < n; ++i) {
+            advance(-c_.stepDistance(v), v);
+        }
+        if (c_.checkStop(false)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void DriveProbe::stand(int count, int syncAt, double v) {
     for (int i = 0; i < count; ++i) {
         emit(v);

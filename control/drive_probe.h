@@ -44,6 +44,8 @@ class DriveProbe {
     // input2 is not negative) reads active twice, v growing by rise per tick up to speed; false on a
     // stop.
     bool approach(double& remaining, double& v, double speed, double rise, int input, int input2);
+    // Passes back at speed v until two reads of the sensor in a row find it inactive; false on a stop.
+    bool releaseFrom(int input, double v);
     // Samples at the present point at speed v, then the tick count restarts from them toward a sync
     // at syncAt.
     void stand(int count, int syncAt, double v = 0);

@@ -90,15 +90,8 @@ bool QorControlFeed::driveMoveTo(const point3d* target, point3d* result, double 
         return false;
     }
     const double release = startSpeed * (serial ? 0.25 : 0.5) / probe.passLength();
-    if (input2 != -2) {
-        while (probe.active(input) || probe.active(input)) {
-            for (int i = 0, n = probe.ticksToSend(); i < n; ++i) {
-                probe.advance(-stepDistance(release), release);
-            }
-            if (checkStop(false)) {
-                return false;
-            }
-        }
+    if (input2 != -2 && !probe.releaseFrom(input, release)) {
+        return false;
     }
     int counters[kDrives] = {};
     driver->readPositions(driveCount, counters, nullptr, false);
@@ -184,13 +177,8 @@ bool QorControlFeed::driveMoveAxis(char letter, double target, double* result, d
         driver->waitQueueLevel(0);
         probe.stand(DriveProbe::kStandingTicks, DriveProbe::kReleaseSync);
         const double release = serial ? speed / 50 : speed / 25;
-        while (probe.active(input) || probe.active(input)) {
-            for (int i = 0, n = probe.ticksToSend(); i < n; ++i) {
-                probe.advance(-stepDistance(release), release);
-            }
-            if (checkStop(false)) {
-                return false;
-            }
+        if (!probe.releaseFrom(input, release)) {
+            return false;
         }
     }
     int counters[kDrives] = {};
