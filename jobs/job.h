@@ -142,6 +142,19 @@ class Job {
     // Hands the event to the installed reporter, unless the job is marked not to report, is a
     // simulation, or the controller is simulating.
     void reportStatus(JobEvent event, QorControl* controller, int cause);
+    // Roll-fed material. Advances the material to the current page: by the roll program when one is
+    // configured, else by the gripper dragged by the Z motor or by the head. False without pages,
+    // when the roll program cannot be read or fails, or on a stop (the gripper is then off).
+    bool rollFeed(QorControl& controller, bool manual);
+    // Advances the material by one page (the current page's length, or the table's travel for a
+    // manual feed or a job without pages) and leaves the page positions as they were.
+    void feedNextPage(QorControl& controller, bool manual);
+    // Splits the cut list of a freshly read job into pages along the roll direction; pages that the
+    // reader made are only placed. Lines that fit no page are left out, with a log line and the
+    // status text saying how many.
+    void splitIntoPages();
+    // A negative id, or an id that more than one line of the cut list carries.
+    bool isPartShared(int partId) const;
 
     int id = 0;
     char material_type_name[kTextSize] = "";

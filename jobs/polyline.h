@@ -7,6 +7,7 @@
 #include "persistence/point3d.h"
 
 #include <limits>
+#include <memory>
 #include <vector>
 
 struct Polyline {
@@ -96,6 +97,10 @@ struct Polyline {
     // Fills a closed outline with lines along X, spacing apart and running back and forth; the
     // lines are new and the caller's. Nothing for an open line or a spacing of 1e-6 or less.
     void hatch(col_array<Polyline>& result, double spacing) const;
+    // The pieces on either side of the line X = c (Y = c with alongY), each ending or starting at
+    // the crossing; a closed line's pieces run from one crossing round to the next. The pieces keep
+    // the line's settings with id -1 and are the caller's. None below 2 points.
+    std::vector<std::unique_ptr<Polyline>> splitAt(bool alongY, double c) const;
 
   private:
     // The points of the first loop of a line that crosses itself, or all points.

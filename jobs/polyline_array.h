@@ -49,6 +49,9 @@ struct JobPage {
     point3d origin;  // where the page lies on the material
     PolylineArray polylines;
     bool trim = false;  // the material is trimmed before this page
+
+    // The box over the page's lines; all zero for an empty page.
+    void boundingBox(point3d& minimum, point3d& maximum) const;
 };
 
 // Appending many lines to a list: while it lives the list's block grows by doubling rather than by
