@@ -100,6 +100,9 @@ void Job::normalizePolylines(PolylineArray& list, const point3d& start, bool wit
 }
 
 void Job::normalizeAfterLoad() {
+    if (g_prefs && g_prefs->enable_roll_control) {
+        splitIntoPages();
+    }
     const point3d home = g_prefs ? g_prefs->home_pos : point3d{};
     normalizePolylines(polylines, home, true);
     if (!pages.count) {
