@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -17,6 +18,7 @@ constexpr double kMinRotorAccTime = 400;     // ms
 constexpr double kMaxRotorAccTime = 800;
 constexpr double kSettleOutMs = 10;
 constexpr double kSettleBackMs = 40;
+constexpr double kAfterHomingMs = 100;
 constexpr double kLinearOffsetTolerance = 0.1;    // mm
 constexpr double kRotaryOffsetTolerance = 0.001;  // rad
 constexpr int64_t kSignificantChange = 25;        // tolerances
@@ -34,9 +36,16 @@ bool takeOffset(QorControlAxis& axis, const int* counters, int64_t tolerance, ch
     return difference > tolerance;
 }
 
+// The home rotor position kept for an axis's drive; -1 for none.
+int homeRotorOf(const QorControlFeed& c, const QorControlAxis* axis) {
+    return axis && unsigned(axis->drive) < unsigned(QorControlFeed::kDrives)
+               ? c.homeRotorPositions[axis->drive]
+               : -1;
+}
+
 }  // namespace
 
-bool g_save_on_exit = true;
+std::atomic<bool> g_save_on_exit{true};
 
 bool QorControlFeed::findRotorPositions(int values[kDrives]) {
     if (readRotorPositions(values)) {
@@ -85,6 +94,57 @@ bool QorControlFeed::findRotorPositions(int values[kDrives]) {
     }
     splineInterpolator = keptSpline;
     rapidsAccTime = keptAccTime;
+    return found;
+}
+
+const QorControlAxis* QorControlFeed::homeRotorAxis(char letter) const {
+    for (const QorControlAxis* axis : axes) {
+        if (!axis->enabled) {
+            continue;
+        }
+        if (axis->letter == letter) {
+            return axis;
+        }
+        if (axis->gantrySlave && axis->gantrySlave->letter == letter) {
+            return axis->gantrySlave;
+        }
+    }
+    return nullptr;
+}
+
+int QorControlFeed::getHomeRotorPosition(char letter) const {
+    return homeRotorOf(*this, homeRotorAxis(letter));
+}
+
+bool QorControlFeed::readHomeRotorPositions() {
+    if (checkStop(true)) {
+        return false;
+    }
+    std::fill(std::begin(homeRotorPositions), std::end(homeRotorPositions), -1);
+    homeAll();
+    // A homing that ended stopped leaves the machine to be homed.
+    if (checkStop(true) || mustHome) {
+        return false;
+    }
+    clock.sleep(kAfterHomingMs);
+    setHomingDirections(true);
+    const bool found = findRotorPositions(homeRotorPositions);
+    setHomingDirections(false);
+    if (checkStop(true)) {
+        return false;
+    }
+    const auto report = [this](const QorControlAxis& axis) {
+        fprintf(g_log_file, "Axis %c (%d) home rotor position = %d\n", axis.letter, axis.drive,
+                homeRotorOf(*this, &axis));
+    };
+    for (const QorControlAxis* axis : axes) {
+        if (axis->enabled) {
+            report(*axis);
+            if (axis->gantrySlave) {
+                report(*axis->gantrySlave);
+            }
+        }
+    }
     return found;
 }
 

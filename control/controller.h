@@ -557,7 +557,7 @@ extern double g_tsc_ticks_per_second;
 // The environment variable CIRCULAR_KNIFE was set when the program started.
 extern bool g_circular_knife;
 // The shell stores the controller state and saves the preferences when the program ends.
-extern bool g_save_on_exit;
+extern std::atomic<bool> g_save_on_exit;
 // A feed hold is running; it is never entered twice.
 extern std::atomic<bool> g_pause_active;
 // The clock count of the last alarm scan that found nothing; 0 at start (tests zero it again).

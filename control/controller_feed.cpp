@@ -139,20 +139,9 @@ void QorControlFeed::startRecordingWhenAsked(const QorControlPrefs& prefs) {
 // The table is indexed by drive number; an axis on a drive beyond it has no rotor position.
 void QorControlFeed::storeHomeRotorPositions(const QorControlPrefs& prefs) {
     for (const RotorPositionKey& key : kRotorPositionKeys) {
-        for (QorControlAxis* axis : axes) {
-            if (!axis->enabled) {
-                continue;
-            }
-            const QorControlAxis* holder = axis->letter == key.letter ? axis : nullptr;
-            if (!holder && axis->gantrySlave && axis->gantrySlave->letter == key.letter) {
-                holder = axis->gantrySlave;
-            }
-            if (holder) {
-                if (unsigned(holder->drive) < unsigned(kDrives)) {
-                    homeRotorPositions[holder->drive] = prefs.*key.value;
-                }
-                break;
-            }
+        const QorControlAxis* holder = homeRotorAxis(key.letter);
+        if (holder && unsigned(holder->drive) < unsigned(kDrives)) {
+            homeRotorPositions[holder->drive] = prefs.*key.value;
         }
     }
 }

@@ -59,6 +59,14 @@ class QorControlFeed : public QorControl {
     // The rotor position of every drive (-1 unknown); true when all are known.
     bool readRotorPositions(int values[kDrives]);
     bool findRotorPositions(int values[kDrives]);
+    // The set-up command: homes the machine and measures every drive's home rotor position; false on
+    // a stop or when a rotor stays unknown.
+    bool readHomeRotorPositions();
+    // The home rotor position of the first enabled axis, or gantry slave, with this very letter; -1
+    // when none has it.
+    int getHomeRotorPosition(char letter) const;
+    // The axis (or gantry slave) that a home rotor position of this letter belongs to; none.
+    const QorControlAxis* homeRotorAxis(char letter) const;
     // The drives' positions at home taken as the encoder offsets of axis, or of all axes (none).
     void checkHomeEncoderOffsets(QorControlAxis* axis);
     // Writes the axes' home offsets into the preferences and has them saved at exit.
