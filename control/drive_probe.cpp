@@ -59,6 +59,7 @@ bool DriveProbe::approach(double& remaining, double& v, double speed, double ris
             return false;
         }
     }
+    syncAt_ = 0;  // the braking ticks that follow start nothing
     return true;
 }
 
@@ -71,6 +72,7 @@ bool DriveProbe::releaseFrom(int input, double v) {
             return false;
         }
     }
+    syncAt_ = 0;
     return true;
 }
 

@@ -47,7 +47,7 @@ class DriveProbe {
     // Passes back at speed v until two reads of the sensor in a row find it inactive; false on a stop.
     bool releaseFrom(int input, double v);
     // Samples at the present point at speed v, then the tick count restarts from them toward a sync
-    // at syncAt.
+    // at syncAt, due within the approach or release that follows (none after it).
     void stand(int count, int syncAt, double v = 0);
     // One sample moving by distance along the direction (negative: back) at speed v.
     void advance(double distance, double v);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -56,6 +58,18 @@ class ProbingMoveTest : public BusHomingTest {
                                      [](const auto& a, const auto& b) { return a.second < b.second; });
         return most == runs.end() ? 0 : most->first;
     }
+    // The reads of input before the tick of index tick went out.
+    int readsBeforeTick(unsigned input, size_t tick) {
+        int reads = 0;
+        size_t ticks = 0;
+        for (const auto& call : m().calls()) {
+            if (call.call == DriverCall::MotionTick && ticks++ == tick) {
+                break;
+            }
+            reads += call.call == DriverCall::ReadInput && call.number == input;
+        }
+        return reads;
+    }
 };
 
 TEST_F(ProbingMoveTest, DriveMoveToReleasesUntilFreeAndFindsTheEdge) {
@@ -67,8 +81,48 @@ TEST_F(ProbingMoveTest, DriveMoveToReleasesUntilFreeAndFindsTheEdge) {
     const double queuedRelease = 193 * tickDistance(c().startSpeed * 0.5 / 2);
     EXPECT_NEAR(result.x, kEdgeMm, tickDistance(20) + queuedRelease);
     EXPECT_TRUE(anyBackwardTick());
+    EXPECT_LE(m().drivePosition(kAxisX), kSensorEdge);  // released until the sensor is free
     EXPECT_FALSE(c().driveMoveActive);
     EXPECT_EQ(m().syncStarts, 2);  // once on the approach, once on the release
+}
+
+TEST_F(ProbingMoveTest, TheBusStartsAtThe160thTickAndThe80thOfTheRelease) {
+    const point3d target{10, 0, 0};
+    point3d result{};
+    ASSERT_TRUE(c().driveMoveTo(&target, &result, 20, kSensor, kSensor));
+    const std::vector<size_t>& at = m().syncStartTicks;
+    ASSERT_EQ(at.size(), 2u);
+    EXPECT_EQ(at[0], 160u);  // 32 standing ticks and 128 of the approach
+    // The release counts on from its 32 standing ticks too.
+    const std::vector<int> x = ticksOf(kAxisX);
+    const size_t release = at[1] - 48;
+    ASSERT_GE(release, 32u);
+    EXPECT_TRUE(std::all_of(x.begin() + std::ptrdiff_t(release - 32), x.begin() + std::ptrdiff_t(release),
+                            [](int v) { return v == 0; }));
+    EXPECT_LT(x[release], 0);
+    EXPECT_GT(x[release - 33], 0);
+}
+
+TEST_F(ProbingMoveTest, AQueueOf193TicksHoldsThePass) {
+    constexpr int kQueuedSensor = 33;
+    for (const int queued : {160, 161}) {  // 32 standing ticks on top: 192 sends, 193 waits
+        SCOPED_TRACE(queued);
+        axis(kAxisX).position = kStart;
+        m().setDrivePosition(kAxisX, kStart);
+        m().clearLog();
+        // The first read, before the standing ticks, finds the drives' queue at queued.
+        m().addSwitch(kQueuedSensor, kAxisX, [this, queued, first = true](int64_t position) mutable {
+            if (first) {
+                m().setQueueLevel(queued);
+                first = false;
+            }
+            return position > kSensorEdge;
+        });
+        double result = 0;
+        EXPECT_TRUE(c().driveMoveAxis('X', 10, &result, 20, kQueuedSensor, -1, false));
+        const bool waited = readsBeforeTick(kQueuedSensor, 32) > 2;  // the check and the first pass
+        EXPECT_EQ(waited, queued + 32 >= 193);
+    }
 }
 
 TEST_F(ProbingMoveTest, DriveMoveToWithoutReleaseNeverMovesBack) {
@@ -107,19 +161,22 @@ TEST_F(ProbingMoveTest, DriveMoveAxesEndsOnTheSensor) {
 }
 
 TEST_F(ProbingMoveTest, PassLengthFollowsTheBus) {
+    constexpr int kChainedSensor = 70;  // beyond the bus's own 60 inputs
+    m().addSwitchPast(kChainedSensor, kAxisX, kSensorEdge, +1);
     struct Case {
         const char* name;
+        int input;
         int input2;
         int ticks;
     };
-    for (const Case& t :
-         {Case{"QorBUS-Serial", -1, 12}, Case{"QorBUS-UDP", kSensor, 4}, Case{"QorBUS-UDP", -1, 2}}) {
-        SCOPED_TRACE(t.name);
+    for (const Case& t : {Case{"QorBUS-Serial", kSensor, -1, 12}, Case{"QorBUS-UDP", kSensor, kSensor, 4},
+                          Case{"QorBUS-UDP", kChainedSensor, -1, 4}, Case{"QorBUS-UDP", kSensor, -1, 2}}) {
+        SCOPED_TRACE(std::string(t.name) + " " + std::to_string(t.input));
         m().setName(t.name);
         axis(kAxisX).position = kStart;
         m().setDrivePosition(kAxisX, kStart);
         double result = 0;
-        EXPECT_TRUE(c().driveMoveAxis('X', 10, &result, 20, kSensor, t.input2, false));
+        EXPECT_TRUE(c().driveMoveAxis('X', 10, &result, 20, t.input, t.input2, false));
         EXPECT_EQ(usualPassLength(), t.ticks);
         m().clearLog();
     }

@@ -193,6 +193,7 @@ bool SimMachineDriver::checkCardsInitialized(int count, char* flags) {
 
 void SimMachineDriver::syncStart(bool force) {
     ++syncStarts;
+    syncStartTicks.push_back(ticks().size());
     if (force) {
         ++forcedSyncStarts;
     }

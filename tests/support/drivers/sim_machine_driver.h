@@ -57,6 +57,7 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     // The QorBusControl fake: what the controller asked for.
     void setCardInitialised(int drive, bool initialised) { cardsInitialised_.at(drive) = initialised; }
     int syncStarts = 0;
+    std::vector<size_t> syncStartTicks;  // how many ticks had been pushed at each sync start
     int forcedSyncStarts = 0;
     int messageBuilderResets = 0;
     int homedConfirmations = 0;
