@@ -135,7 +135,7 @@ bool QorControlFeed::reenableDrives() {
     paused = false;
     alarmIndex = -1;
     if (toolEnabled) {
-        disableTool(false);
+        disableTool(true);  // re-enabling moves nothing, not even Z
     }
     if (isSpindleOn()) {
         spindleOff(false);

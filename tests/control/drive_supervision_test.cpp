@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <numeric>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -92,10 +94,13 @@ TEST_F(DriveSupervisionTest, ReenableWithReferencedDrivesClearsTheStopState) {
     c().referenced = true;
     c().mustHome = true;
     c().paused = true;
+    c().toolEnabled = true;
+    c().spindle = true;
     EXPECT_TRUE(c().reenableDrives());
     EXPECT_FALSE(c().mustHome);
     EXPECT_FALSE(c().paused);
     EXPECT_EQ(axis(kAxisX).position, kStart);
+    EXPECT_EQ(c().operations, (std::vector<std::string>{"disableTool(true)", "spindleOff"}));
 }
 
 TEST_F(DriveSupervisionTest, KeepAliveSendsSixteenStandingTicksAndOneFlush) {
@@ -105,6 +110,22 @@ TEST_F(DriveSupervisionTest, KeepAliveSendsSixteenStandingTicksAndOneFlush) {
     EXPECT_EQ(sumOf(kAxisX), 0);
     EXPECT_EQ(m().callsOf(DriverCall::FlushMotion).size(), 1u);
     EXPECT_NE(log.text().find("Preventing drive auto-disable\n"), std::string::npos);
+}
+
+TEST_F(DriveSupervisionTest, AHoldWithTheDrivesLeftOffReadsTheirPositionsOnItsEnd) {
+    for (const bool drivesLeftOff : {true, false}) {
+        SCOPED_TRACE(drivesLeftOff);
+        build({kAxisX});
+        axis(kAxisX).homeEncoderOffset = 0;
+        axis(kAxisX).position = kStart;
+        c().paused = true;
+        clock.after(100, [this] {
+            m().setDrivePosition(kAxisX, kStart + 250);  // pushed by hand while the drives were off
+            c().paused = false;
+        });
+        c().handlePause(drivesLeftOff);
+        EXPECT_EQ(axis(kAxisX).position, drivesLeftOff ? kStart + 250 : kStart);
+    }
 }
 
 TEST_F(DriveSupervisionTest, RecordingRingWrapsAndSkipsRepeats) {
