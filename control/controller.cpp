@@ -4,6 +4,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "config/tool_usage.h"
 #include "control/controller_drivers.h"
+#include "control/plc_host.h"
 #include "drivers/dummy_driver.h"
 #include "platform/program_log.h"
 
@@ -110,6 +111,7 @@ QorControl::~QorControl() {
     }
     unlockDevice(deviceNumber);
     storeToolUsageTimes();
+    forgetPlcController(this);
 }
 
 void QorControl::appendExtraDrivers(const QorControlPrefs& prefs) {

@@ -210,6 +210,11 @@ class QorControl {
 
     // One cycle's share of the soft-PLC's pending position correction (all zero when none).
     PathPoint nextCorrectionStep();
+    // The soft PLC's axis request, stored whole; answers param2.
+    int setPlcAxisRequest(char axis, int index, double value, int param1, int param2);
+    // count (at most the driver's) inputs of the extra QorBUS-Serial I/O from one fresh read; false
+    // without that driver or when its read failed.
+    bool readExtraInputs(int count, uint8_t* out);
 
     // Vacuum zones and work areas.
     void resetVacuumZones();
