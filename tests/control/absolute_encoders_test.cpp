@@ -124,10 +124,11 @@ TEST_F(AbsEncoderTest, AFirstHomingStoresEveryEnabledAxisAndTheYSlave) {
     EXPECT_EQ(occurrences(log.text(), "Warning: Absolute encoder home offsets changed !\n"), 1);
 }
 
-TEST_F(AbsEncoderTest, TheNullDriverGivesEveryAxisAZeroOffset) {
+TEST_F(AbsEncoderTest, HomingOnTheNullDriverGivesEveryAxisAZeroOffset) {
     QorControlFeed c(*prefs, false, std::make_unique<IBDummyDriver>(false));
     ASSERT_TRUE(c.axes[kAxisX]->enabled);
-    c.checkHomeEncoderOffsets(nullptr);
+    c.homeAll();
+    EXPECT_FALSE(c.mustHome);
     for (const QorControlAxis* axis : c.axes) {
         EXPECT_EQ(axis->homeEncoderOffset, 0) << axis->letter;
     }
