@@ -19,8 +19,13 @@ point3d crossing(const point3d& a, const point3d& b, bool alongY, double c) {
 
 std::unique_ptr<Polyline> pieceOf(const std::vector<point3d>& points, const Polyline& whole) {
     auto piece = std::make_unique<Polyline>(int(points.size()), points.data());
-    removeShortSegments(piece->n_points, piece->points.data(), isClosedPolyline(*piece),
-                        kShortestPieceSegment);
+    const bool closed = isClosedPolyline(*piece);
+    removeShortSegments(piece->n_points, piece->points.data(), closed, kShortestPieceSegment);
+    if (closed && piece->n_points > 1) {
+        // The removal drops a closed piece's repeated closing point; the piece closes again.
+        const point3d first = piece->points[0];
+        piece->appendPoint(first);
+    }
     piece->tool = whole.tool;
     piece->toolbox_tool = whole.toolbox_tool;
     piece->speed = whole.speed;
