@@ -121,3 +121,27 @@ bool PointList::joinNearestEnds(const PointList& other, double maxDistance) {
     points = std::move(mine);
     return true;
 }
+
+void PointList::trimStart(double length) {
+    constexpr double kTiny = 0.000001;
+    if (count < 2 || length <= kTiny) {
+        return;
+    }
+    int end = 1;  // the segment end-1 -> end reaching the length, or the last one
+    double walked = distance(points[0], points[1]);
+    while (walked < length && end < count - 1) {
+        ++end;
+        walked += distance(points[size_t(end - 1)], points[size_t(end)]);
+    }
+    const point3d& from = points[size_t(end - 1)];
+    const point3d& to = points[size_t(end)];
+    const double segment = distance(from, to);
+    int first = end;
+    if (walked - length > kTiny && segment > kTiny) {
+        const double t = (length - (walked - segment)) / segment;
+        points[size_t(end - 1)] = sum(from, scaled(difference(to, from), t));
+        first = end - 1;
+    }
+    std::copy(points.begin() + first, points.begin() + count, points.begin());
+    count -= first;
+}

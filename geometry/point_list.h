@@ -44,6 +44,11 @@ struct PointList {
     // plane, or for an angle that is no number; an angle of 0 appends only the end. Points never go
     // past the buffer's room (nor past kArcBufferLimit). false when nothing was appended.
     bool appendArc(const point3d& centre, double angle, const point3d& end, int plane);
+
+    // Drops the first `length` mm of the path (3-D arc length): it then begins at the point that far
+    // along, or at the next vertex when that point lies within 1e-6 of it. A length beyond the path
+    // leaves only the last point; a list of fewer than 2 points or a length of 1e-6 or less stays.
+    void trimStart(double length);
 };
 
 // Appends a point, growing the buffer in steps of 32 points when it is full.
