@@ -40,8 +40,9 @@ class PageSplitter {
     PageSplitter(Job& job, const QorControlPrefs& prefs)
         : job_(job), prefs_(prefs), alongY_(rollAlongY(prefs)), margin_(prefs.tool_radius[1]) {}
 
-    // Halves every line longer than the travel at the middle of its length along the roll, round after
-    // round. True when a halved line was no part's own (every line then counts as outer).
+    // Halves every line longer than the travel at the middle of its extent along the roll, round
+    // after round; a line of no finite extent is left whole, its halving would never end. True when a
+    // halved line was no part's own (every line then counts as outer).
     bool halveLongLines();
     void placeReaderPages();
     void buildPages(bool looseParts);

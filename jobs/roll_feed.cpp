@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -77,11 +78,11 @@ void Job::feedNextPage(QorControl& controller, bool manual) {
     }
     // A job without pages is fed through a page of its own for this feed only: kept, it would take
     // over the cut list's lines, which only pages would then own.
-    std::unique_ptr<JobPage> stand_in;
+    std::unique_ptr<JobPage> standIn;
     if (!page) {
-        stand_in = std::make_unique<JobPage>();
-        stand_in->origin = page_origin;
-        page = stand_in.get();
+        standIn = std::make_unique<JobPage>();
+        standIn->origin = page_origin;
+        page = standIn.get();
         pages.append(page);
     }
     first_feed = true;
@@ -91,7 +92,7 @@ void Job::feedNextPage(QorControl& controller, bool manual) {
     rollFeed(controller, manual);
     page->origin = placed;
     page_origin = keptOrigin;
-    if (stand_in) {
+    if (standIn) {
         pages.remove(page);
     }
 }

@@ -5,7 +5,7 @@
 
 class Job;
 class QorControl;
-struct QorControlPrefs;
+class QorControlPrefs;
 
 // The roll program, with the page data preset as its variables #3000 to #3030. False when it cannot
 // be read or does not run to its end.

@@ -8,6 +8,7 @@
 #include "jobs/roll_feed.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -56,7 +57,7 @@ class RollDrag {
 
   private:
     // Waits are whole milliseconds.
-    void wait(double ms) { controller_.delay(double(int(ms))); }
+    void wait(double ms) { controller_.delay(std::trunc(ms)); }
     bool moveZBy(double dz);
     bool stopped() { return controller_.checkStop(false); }
 
