@@ -31,6 +31,7 @@
 class QorControlPrefs;
 struct LinePlan;
 struct PathRun3D;
+class IntensityTicks;
 
 // The order of the controller's ten axes.
 enum ControlAxisIndex { kAxisX, kAxisY, kAxisZ, kAxisA, kAxisB, kAxisC, kAxisX2, kAxisY2, kAxisZ2, kAxisC2 };
@@ -310,6 +311,16 @@ class QorControl {
     // The spline path through n points at speed v (path_planner_3d.cpp): work for a cutting move, tool
     // to switch the tool and turn it along the path. A non-finite point or speed is refused.
     void movePath3D(int n, const point3d* points, double v, bool work, bool tool);
+    // One line of a raster image (raster_line.cpp): the run-in from here to start, one pixel byte a tick
+    // from start towards end as the intensity channel's raw value, the run-out to runOutEnd (its X, Y
+    // clamped into the limits). 0 done; 1 start or end outside the X/Y limits; 2 run-in or run-out
+    // too short; 3 full speed not reached at the line's ends; 4 stopped; 5 no interpolated intensity
+    // channel. firstPixelLag: the first pixel tick's step less its distance beyond the point before.
+    int rasterLine(const point3d& start, const point3d& end, point3d& runOutEnd, double speed,
+                   const std::vector<uint8_t>& pixels, double& firstPixelLag);
+    // The line to end (scan_line.cpp) with the intensity factor following values spread evenly along
+    // it; fewer than two values or no length: nothing.
+    void scanLine(const point3d& end, double speed, const std::vector<double>& values);
 
     // Run state.
     std::atomic<bool> running{false};
@@ -516,6 +527,10 @@ class QorControl {
     // The line's points, speeds and angles; false for a move too short to make.
     bool planLine(const point3d& target, double speed, bool orient, double angle, LinePlan& plan);
     void setLineGuard(double speed, LinePlan& plan);
+    // The guard of a line of several segments, from each axis's largest share of any of them, and the
+    // walk of raster and scan lines with their tick values (intensity_walk.cpp); false after a stop.
+    void setWalkGuard(double speed, LinePlan& plan);
+    bool walkIntensityLine(const LinePlan& plan, int mode, IntensityTicks& values);
     // The move handed to the six-axis planner as a path of two points.
     void moveLineAsPath(const point3d& target, double speed, bool orient, double angle);
     // The steps of movePath3D (path_planner_3d.cpp, path_walk_3d.cpp); false when a stop ended it.

@@ -79,6 +79,9 @@ void QorControl::reportSample(const point3d& target, double speed, int mode, dou
         observed.y = target.y;
         observed.z = target.z;
         observed.c = mode == 1 ? value : 0;
+        if (mode == 2 || mode == 3) {
+            observed.s = value;  // the intensity factor or raw value
+        }
         observed.f = speed;
         sampleObserver->onSample(observed);
     }

@@ -140,6 +140,14 @@ void SimMachineDriver::setCardMode(int mode) {
     cardMode_ = mode;
 }
 
+void SimMachineDriver::setRawChannels(int count, const char* flags) {
+    unsigned mask = 0;
+    for (int i = 0; i < count && i < 32; ++i) {
+        mask |= flags[i] ? 1u << i : 0u;
+    }
+    rawChannelsCalls_.push_back({ticks().size(), mask});
+}
+
 void SimMachineDriver::readPositions(int count, int* positions, int* errors, bool) {
     advance();
     if (!positions) {

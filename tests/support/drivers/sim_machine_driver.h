@@ -51,6 +51,12 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     void setQueueLow(bool low) { queueLow_ = low; }
     void setEncoderDivisor(int divisor) { encoderDivisor_ = divisor; }
     int cardMode() const { return cardMode_; }
+    // Each setRawChannels call: the ticks pushed before it and its flags, bit i for channel i.
+    struct RawChannelsCall {
+        size_t afterTicks;
+        unsigned flags;
+    };
+    const std::vector<RawChannelsCall>& rawChannelsCalls() const { return rawChannelsCalls_; }
     // Plays the queued ticks up to the clock's time (every driver call does it first).
     void advance();
 
@@ -75,6 +81,7 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     bool pushMotionTick(int valueCount, const int* values, bool flush) override;
     bool waitQueueLevel(int ticks) override;
     void setCardMode(int mode) override;
+    void setRawChannels(int count, const char* flags) override;
     void readPositions(int count, int* positions, int* errors, bool chained) override;
     int readDriveRegister(int reg) override;
     bool queueLow() const override { return queueLow_; }
@@ -113,6 +120,7 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     bool queueLow_ = false;
     int encoderDivisor_ = 1;
     int cardMode_ = 0;
+    std::vector<RawChannelsCall> rawChannelsCalls_;
     double playedUntil_;  // clock time up to which the queue has been played
 };
 
