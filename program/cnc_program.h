@@ -126,7 +126,12 @@ class CncProgram {
     void repeatBlocks(int label, bool condition, int passes);
     // The first action of a block at or after the label, none when there is none.
     CtrlAction* findActionByBlock(int label) const;
-    void buildPreview();
+    // Draws the actions on the work area's canvas, every path of the n-th only; nothing while a
+    // preview build walks the actions.
+    void draw(int every);
+    // The preview list made again by a draw pass with drawing off, once no draw pass runs; answers
+    // its number of records.
+    int buildPreview();
 
     // The path being collected. flushPath ends it: extents, the owed tool compensation, reduction or
     // the approach marks, then one path action; it returns the number of points it found and does

@@ -28,10 +28,15 @@ bool toolCompAction::execute(QorControl* controller, ActionContext* context) {
 bool workPlanAction::execute(QorControl* controller, ActionContext* context) {
     PathPoint machine;
     controller->getPosition(machine);
+    takePlane(context, machine, true);
+    return passOver();
+}
+
+void workPlanAction::takePlane(ActionContext* context, const PathPoint& machine, bool useTcp) const {
     // Completed in the plane in force until now: the new plane's own unset origin would leave them
     // unset.
-    const point3d origin = context->mapPoint3({plane.X0, plane.Y0, plane.Z0}, machine, true);
-    const point3d offset = context->mapPoint3({plane.OffX, plane.OffY, plane.OffZ}, machine, true);
+    const point3d origin = context->mapPoint3({plane.X0, plane.Y0, plane.Z0}, machine, useTcp);
+    const point3d offset = context->mapPoint3({plane.OffX, plane.OffY, plane.OffZ}, machine, useTcp);
     context->workplane = plane;
     WorkFrame& frame = context->workplane;
     frame.X0 = origin.x;
@@ -43,5 +48,4 @@ bool workPlanAction::execute(QorControl* controller, ActionContext* context) {
     context->offset.x = 0;
     context->offset.y = 0;
     context->offset.z = 0;
-    return passOver();
 }

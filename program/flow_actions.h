@@ -65,6 +65,7 @@ class subprogramAction : public CtrlAction {
     subprogramAction(int N, const char* filename, const std::vector<double>& params);
 
     bool execute(QorControl* controller, ActionContext* context) override;
+    void draw(ActionContext* context) override;
     double progressLength() const override { return 25.0; }
     void dump() const override;
 

@@ -82,6 +82,7 @@ class selectToolAction : public CtrlAction {
     selectToolAction(int N, int tool) : CtrlAction(N), tool(tool) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
+    void draw(ActionContext* context) override;
     void dump() const override;
 
     int tool;  // -1 none (warehouse unchanged), 0 unload, 1-5 a holder, 6 and above a warehouse tool
@@ -114,6 +115,7 @@ class offsetAction : public CtrlAction {
         : CtrlAction(N), point(point), ABS(ABS), CSidx(CSidx) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
+    void draw(ActionContext* context) override;
     void dump() const override;
 
     PathPoint point;  // the offset, or with ABS where the current position is to be
@@ -140,12 +142,18 @@ class workPlanAction : public CtrlAction {
     workPlanAction(int N, const WorkFrame& plane) : CtrlAction(N), plane(plane) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
+    void draw(ActionContext* context) override;
     // An identity plane enables the translation of the moves after it; any other plane takes the
     // delta itself and disables it.
     void translate(const point3d& delta, bool& enabled) override;
     void dump() const override;
 
     WorkFrame plane;
+
+  private:
+    // The plane becomes the context's, its unset origin and offset taken from the machine position
+    // through the plane in force until now; the work offset's X, Y and Z are cleared.
+    void takePlane(ActionContext* context, const PathPoint& machine, bool useTcp) const;
 };
 
 class kinematicsAction : public CtrlAction {

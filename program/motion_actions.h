@@ -12,6 +12,7 @@ class movePathAction : public CtrlAction {
     movePathAction(int N, const PathPoint* points, int count);
 
     bool execute(QorControl* controller, ActionContext* context) override;
+    void draw(ActionContext* context) override;
     double distanceXY(const point3d& p) const override;
     bool isInsideRect(const ActionBox& box, bool all) const override;
     double progressLength() const override { return perim; }
@@ -32,6 +33,7 @@ class moveToAction : public CtrlAction {
         : CtrlAction(N), loc(loc), speed(speed), trunc(trunc), skip_dh(skip_dh) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
+    void draw(ActionContext* context) override;
     void translate(const point3d& delta, bool& enabled) override;
     bool isMoveTo() const override { return true; }
     void dump() const override;
@@ -48,6 +50,7 @@ class probeAction : public CtrlAction {
         : CtrlAction(N), loc(loc), appr_in(appr_in), finetune_in(finetune_in) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
+    void draw(ActionContext* context) override;
     void translate(const point3d& delta, bool& enabled) override;
     void dump() const override;
 
@@ -61,6 +64,7 @@ class moveHomeAction : public CtrlAction {
     moveHomeAction(int N, int axis_nr) : CtrlAction(N), axis_nr(axis_nr) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
+    void draw(ActionContext* context) override;
     void dump() const override;
 
     int axis_nr;  // 1 to 6 (X Y Z A B C); any other value homes all axes
