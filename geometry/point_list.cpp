@@ -18,6 +18,41 @@ void appendPointGrow(PointList& list, const point3d& p) {
 
 namespace {
 
+constexpr double kPlungeStep = 0.001;  // mm
+
+bool isPlunge(const point3d& p, const point3d& q) {
+    return p.x == q.x && p.y == q.y && p.z != q.z;
+}
+
+// Moves p one step towards q in x and y, unless q lies within a step of it.
+void stepTowards(point3d& p, const point3d& q) {
+    const double d = xyDistance(p, q);
+    if (d > kPlungeStep) {
+        p.x += (q.x - p.x) * kPlungeStep / d;
+        p.y += (q.y - p.y) * kPlungeStep / d;
+    }
+}
+
+}  // namespace
+
+void PointList::separatePlungePoints() {
+    for (int i = 1; i + 1 < count; ++i) {
+        if (isPlunge(points[i], points[i - 1])) {
+            stepTowards(points[i], points[i + 1]);
+        }
+    }
+    for (int i = count - 2; i >= 1; --i) {
+        if (isPlunge(points[i], points[i + 1])) {
+            stepTowards(points[i], points[i - 1]);
+        }
+    }
+    if (count >= 3 && isPlunge(points[count - 1], points[0])) {
+        stepTowards(points[count - 1], points[count - 2]);
+    }
+}
+
+namespace {
+
 constexpr int kMostPointsPerCorner = 15;
 
 // The points that replace one interior vertex V between P and N (see roundCorners).

@@ -36,6 +36,10 @@ struct PointList {
     // within maxDistance; a shared end point is kept once. false, nothing changed, otherwise.
     bool joinNearestEnds(const PointList& other, double maxDistance);
 
+    // Moves each point that lies straight above or below a neighbour 0.001 mm in x and y towards its
+    // other neighbour, so that the offsetter meets no segment without a direction in the plane.
+    void separatePlungePoints();
+
     // Appends the points of a circular arc that starts at the last point. plane 0 turns in XY about
     // +Z, 1 in XZ about +Y, 2 in YZ about +X; a positive angle (radians) turns counter-clockwise about
     // that normal, and the coordinate along the normal walks linearly to the end point's, so helices

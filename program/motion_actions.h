@@ -2,6 +2,7 @@
 #pragma once
 
 #include "geometry/path_point.h"
+#include "geometry/point_list.h"
 #include "program/ctrl_action.h"
 
 #include <memory>
@@ -25,7 +26,21 @@ class movePathAction : public CtrlAction {
     double perim = 0;                  // 3-D length, mm
     double EV[3] = {0, 0, 0};          // escape vector
     int dsn = -1;                      // index in the program's preview, -1 until drawn
+
+    // The run-time tool-radius compensation of a machine path, in place: the path is thinned to the
+    // tolerance below, its plunges are set apart and it is offset by -radius.
+    static void offsetPath(double radius, PointList& list);
+    // The thinning tolerance of offsetPath: it grows with the radius, within one to five times the
+    // filter precision.
+    static double offsetTolerance(double radius);
+    // A worn tool cuts narrower: each point moves sideways, against the radius's side, by the erosion
+    // (mm per metre) times the length cut up to it, so the worn tool keeps to the contour. Z is kept.
+    static void applyWearCompensation(double radius, double erosion, PointList& list);
 };
+
+// The segment start k (from start on, among the segments that begin on a point of the block) whose
+// segment passes nearest to p; the first on ties, start when no segment begins on the block.
+int findTcpRestartPoint(int block, const point3d& p, int start, int count, const PathPoint* points);
 
 class moveToAction : public CtrlAction {
   public:

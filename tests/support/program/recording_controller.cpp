@@ -62,12 +62,14 @@ bool RecordingController::travelTo(const PathPoint& p) {
         position_.x += t * (p.x - position_.x);
         position_.y += t * (p.y - position_.y);
         position_.z += t * (p.z - position_.z);
+        pathLengthDone += stopAfterLength - travelled_;
         travelled_ = stopAfterLength;
         stopRequested = true;
         return false;
     }
     position_ = p;
     travelled_ += length;
+    pathLengthDone += length;
     return true;
 }
 
@@ -101,6 +103,7 @@ void RecordingController::movePath6D(int count, PathPoint* points, bool plan) {
                 number(p.b) + ',' + number(p.c);
     }
     record("movePath6D", {double(plan)}, text);
+    pathLengthDone = 0;
     for (int i = 0; i < count && travelTo(points[i]); ++i) {
     }
 }

@@ -3,8 +3,8 @@
 // ("moveToPoint 10 20 5 0 0 0 10000", "selectTool 2", "delay 2500"; selectTool leaves out its
 // flag, a path ends with its points as x,y,z); queries (position, stop check, spindle and head
 // state, motion parameters) answer without a line. Moves finish at once and leave the machine at
-// their last point, which getPosition answers. Outputs go through the driver chain to the
-// RecordingDriver at its head.
+// their last point, which getPosition answers; a path counts its length travelled, as the
+// controller's own does. Outputs go through the driver chain to the RecordingDriver at its head.
 //
 // A test sets the answers: a stop after the trace reached n lines or the machine travelled a length
 // (a path then ends where that length is reached), the simulation mark (the controller's own
