@@ -93,6 +93,9 @@ class Job {
     void markChanged();
     // Moves the program, or the cut list's lines (not contours, not other pages), by delta.
     void translate(const point3d& delta);
+    // Draws the job on the work area's canvas, of a drawing every n-th cut line (the rapid path still
+    // links them all); nothing while execution holds the job busy.
+    void draw(int every);
     // Whether the program moves the rotary axis A, B or C (none without a program).
     bool usesAxisA() const { return usesAxis(0); }
     bool usesAxisB() const { return usesAxis(1); }

@@ -97,6 +97,8 @@ struct Polyline {
     // Fills a closed outline with lines along X, spacing apart and running back and forth; the
     // lines are new and the caller's. Nothing for an open line or a spacing of 1e-6 or less.
     void hatch(col_array<Polyline>& result, double spacing) const;
+    // Draws the line on the work area's canvas; emphasised for the selection.
+    void draw(bool emphasised) const;
     // The pieces on either side of the line X = c (Y = c with alongY), each ending or starting at
     // the crossing; a closed line's pieces run from one crossing round to the next. The pieces keep
     // the line's settings with id -1 and are the caller's. None below 2 points.
