@@ -88,7 +88,7 @@ typedef struct PlcSharedRecord {
     uint8_t inputs[PLC_IO_POINTS];  /* H */
     uint8_t outputs[PLC_IO_POINTS]; /* H/P */
     uint8_t reserved_286[2];
-    const char* error_text;                       /* H/P: a text the operator must see; never null */
+    const char* error_text;                       /* H/P: a text the operator must see; "" when none */
     double job_time;                              /* H: seconds since the job started, pauses included */
     uint8_t flags[PLC_FLAGS];                     /* H/P */
     int32_t serial_out_channel;                   /* P: card number, above 100 */
