@@ -236,7 +236,7 @@ bool BusHoming::run() {
     }
     c_.setRunning(true);
     c_.headUp();
-    c_.disableTool(false);
+    c_.disableTool(true);
     const int secondZ = secondZOutput();
     if (secondZ >= 0) {
         c_.driver->writeOutput(unsigned(secondZ), true);

@@ -211,7 +211,7 @@ bool homeOneAxis(QorControl& c, QorControlAxis& axis, bool release) {
 void QorControl::homeAll() {
     driver->enableDrives(true);
     headUp();
-    disableTool(false);
+    disableTool(true);
     selectTool(0, true);
     if (axes[kAxisC]->enabled) {
         static_cast<QorControlOrientationAxis&>(*axes[kAxisC]).setSymmetric(false);
