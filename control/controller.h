@@ -498,6 +498,7 @@ class QorControl {
     int pathCounter3D = 0;
     double travelLength = 0;
     double pathLengthDone = 0;
+    double passProgress = 0;  // of the job line being cut: the share of its passes begun, 0 to 1
     int64_t motionTicks = 0;
 
   protected:

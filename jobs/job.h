@@ -158,6 +158,20 @@ class Job {
     void splitIntoPages();
     // A negative id, or an id that more than one line of the cut list carries.
     bool isPartShared(int partId) const;
+    // Cuts the job, or its current page, on the controller, blocking until it is cut or stopped: a
+    // program job through its program, a drawing line by line. true when done (also when nothing
+    // was left to cut); false when it could not start, was stopped or failed. A stopped drawing
+    // keeps its done marks and resume length, so the next run goes on where it stopped.
+    bool execute(QorControl* controller);
+    // Makes warehouse tool number (6 and up) the tool in use; true at once without a warehouse or
+    // when it already is.
+    bool changeWarehouseTool(QorControl* controller, int tool);
+    // No pages, or the current page is the last one.
+    bool isLastPage() const;
+    // The line is cut: done, and the job's last done id.
+    void markDone(Polyline& polyline);
+    // Whether the head may cut now; false when no working area can be had.
+    bool waitForWorkingArea(QorControl* controller);
 
     int id = 0;
     char material_type_name[kTextSize] = "";

@@ -1,0 +1,80 @@
+// Starting a job's run: the checks every run passes, a program job's run, and the bookkeeping of done
+// lines and pages that the drawing run (job_run.cpp) relies on.
+#include "jobs/job.h"
+#include "jobs/job_run.h"
+
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+#include "platform/program_log.h"
+#include "program/cnc_program.h"
+
+namespace {
+
+// The controller keeps tool records 0 to 5 only; a line of a higher tool has no record to cut with.
+int firstToolBeyondHeads(PolylineArray& list) {
+    int found = 0;
+    list.walk([&](Polyline* polyline) {
+        if (!found && polyline->tool >= QorControl::kTools) {
+            found = polyline->tool;
+        }
+    });
+    return found;
+}
+
+int firstToolBeyondHeads(Job& job) {
+    int found = firstToolBeyondHeads(job.polylines);
+    col_list_node* node = job.pages.first;
+    for (int i = 0; !found && i < job.pages.count; ++i, node = node->next) {
+        found = firstToolBeyondHeads(JobPageList::data_of(node)->polylines);
+    }
+    return found;
+}
+
+}  // namespace
+
+bool Job::execute(QorControl* controller) {
+    stop_requested = false;
+    if (state == kJobEmpty || (!polylines.count && !cnc_program) || !controller ||
+        controller->checkStop(true)) {
+        return false;
+    }
+    if (const int tool = firstToolBeyondHeads(*this)) {
+        fprintf(g_log_file, "Job refused: tool %d has no head tool record (1 to 5)\n", tool);
+        return false;
+    }
+    done_length = 0;
+    current_work_offset = 0;
+    last_done_id = -1;
+    if (g_prefs->shared_wa_enabled) {
+        polylines.walk(
+            [](Polyline* polyline) { polyline->boundingBox(polyline->box_min, polyline->box_max); });
+        state = kJobExecuting;
+        executing = true;
+        const bool granted = waitForWorkingArea(controller);
+        executing = false;
+        if (!granted) {
+            return false;
+        }
+    }
+    if (is_drawing) {
+        return JobRun(*this, *controller).run();
+    }
+    if (!cnc_program) {
+        return false;
+    }
+    state = kJobExecuting;
+    reportStatus(kJobStartEvent, nullptr, -1);
+    const bool completed = cnc_program->run(controller);
+    state = completed ? kJobDone : kJobError;
+    reportStatus(completed ? kJobFinishEvent : kJobStopEvent, controller, -1);
+    return completed;
+}
+
+bool Job::isLastPage() const {
+    return !pages.count || pages.current == pages.first->prev;
+}
+
+void Job::markDone(Polyline& polyline) {
+    polyline.done = true;
+    last_done_id = polyline.id;
+}

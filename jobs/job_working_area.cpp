@@ -1,0 +1,10 @@
+// The working area a head needs before it cuts. A machine without shared working areas, and a
+// simulation, always may cut; on a shared table the head waits for the master's grant.
+#include "jobs/job.h"
+
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+
+bool Job::waitForWorkingArea(QorControl* controller) {
+    return !g_prefs->shared_wa_enabled || controller->simulation;
+}
