@@ -1,0 +1,55 @@
+// jobrun [--prefs FILE] JOB: loads JOB as the program loads a job file, runs it on the simulated
+// machine (the Null Driver in simulated time under the real controller and planners) with the
+// preferences of FILE or the defaults, and prints the final state, the length cut, the simulated job
+// time and the wall time. Exit status 1 when the job cannot be read or its run fails.
+#include "config/qorcontrol_prefs.h"
+#include "control/controller_feed.h"
+#include "jobs/job.h"
+#include "platform/clock.h"
+#include "platform/program_log.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+int main(int argc, char** argv) {
+    setlocale(LC_NUMERIC, "C");
+    const char* prefsFile = nullptr;
+    int arg = 1;
+    if (arg + 1 < argc && strcmp(argv[arg], "--prefs") == 0) {
+        prefsFile = argv[arg + 1];
+        arg += 2;
+    }
+    if (arg + 1 != argc) {
+        fprintf(stderr, "usage: jobrun [--prefs FILE] JOB\n");
+        return 1;
+    }
+    g_log_file = stderr;
+    std::unique_ptr<QorControlPrefs> prefs(prefsFile ? QorControlPrefs::load(prefsFile)
+                                                     : new QorControlPrefs());
+    if (!prefs) {
+        fprintf(stderr, "jobrun: cannot read the preferences '%s'\n", prefsFile);
+        return 1;
+    }
+    g_prefs = prefs.get();
+    // The monotonic clock counts nanoseconds: no need to measure the rate.
+    g_tsc_ticks_per_second = platform::currentClock().rate();
+
+    std::unique_ptr<Job> job = Job::fromFile(argv[arg]);
+    if (job->state == kJobEmpty) {
+        fprintf(stderr, "jobrun: cannot read a job from '%s'\n", argv[arg]);
+        return 1;
+    }
+    job->simulation = true;
+    QorControlFeed controller(*prefs, true);
+    const int64_t wallStart = platform::monotonicNanoseconds();
+    const bool completed = job->execute(&controller);
+    const double wallSeconds = double(platform::monotonicNanoseconds() - wallStart) / 1e9;
+
+    printf("state: %s\n", jobStateLabel(job->state));
+    printf("cut length: %.1f mm\n", job->done_length);
+    printf("simulated job time: %.1f s\n", controller.getSimulatedTime() / 1000);
+    printf("wall time: %.3f s\n", wallSeconds);
+    return completed ? 0 : 1;
+}
