@@ -3,6 +3,7 @@
 #include "geometry/offset_polyline.h"
 #include "geometry/polyline_reduction.h"
 #include "tests/jobs/job_execute_testing.h"
+#include "tests/support/control/scoped_log.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,12 @@ TEST(JobExecute, DrawingLinesByKind) {
              f.add(kLine, 3);
          },
          {"selectTool 0", "moveTo 0 0 50 10000", "headUp"}},
+        {"waiting for the vacuum before the start",
+         [&](ExecuteFixture& f) {
+             f.prefs->vacuum_start_wait = true;
+             f.add(kLine, 1).done = true;
+         },
+         {"delay 20", "handlePause 0", "selectTool 0", "moveTo 0 0 50 10000", "headUp"}},
         {"automatic milling Z, open line: every pass approaches at the safe height and retracts",
          [&](ExecuteFixture& f) {
              autoMilling(f, f.add({{0, 0, -3}, {100, 0, -3}}, 1));
@@ -252,18 +259,26 @@ TEST(JobExecute, CutPhaseChangeParksAndWaitsForTwoResumes) {
     EXPECT_EQ(reporter.reports[2].event, kJobStartEvent);
 }
 
+// Pages of one line each, at the origins given, the first current; the job owns them.
+std::vector<Polyline*> addPages(Job& job, const Points& origins) {
+    std::vector<Polyline*> lines;
+    for (const point3d& origin : origins) {
+        auto* page = new JobPage;
+        page->origin = origin;
+        const double y = double(lines.size());
+        lines.push_back(new Polyline(2, Points{{10, y, 0}, {20, y, 0}}.data()));
+        lines.back()->tool = 1;
+        page->polylines.append(lines.back());
+        job.pages.append(page);
+    }
+    job.firstPage();
+    job.state = kJobReady;
+    return lines;
+}
+
 TEST(JobExecute, PagesWithoutRollControlRunOnePageAtATime) {
     ExecuteFixture f;
-    Polyline* lines[2];
-    for (int i = 0; i < 2; ++i) {
-        auto* page = new JobPage;
-        lines[i] = new Polyline(2, Points{{10, double(i), 0}, {20, double(i), 0}}.data());
-        lines[i]->tool = 1;
-        page->polylines.append(lines[i]);
-        f.job.pages.append(page);
-    }
-    f.job.firstPage();
-    f.job.state = kJobReady;
+    const auto lines = addPages(f.job, {{0, 0, 0}, {0, 0, 0}});
 
     EXPECT_TRUE(f.job.execute(&f.controller));
     EXPECT_EQ(f.job.state, kJobReady);
@@ -275,6 +290,35 @@ TEST(JobExecute, PagesWithoutRollControlRunOnePageAtATime) {
     EXPECT_EQ(f.job.state, kJobDone);
     EXPECT_TRUE(lines[1]->done);
     EXPECT_EQ(f.reports(), (Lines{"0 -1 none", "3 -1 controller", "0 -1 none", "3 -1 controller"}));
+}
+
+// With roll control one run cuts every page, feeding the material to each page that lies elsewhere;
+// a feed that fails ends the run as a stop.
+TEST(JobExecute, RollControlFeedsBetweenPagesInOneRun) {
+    struct Case {
+        double pageLimit;  // the longest single drag; 0 refuses every feed
+        bool result;
+        int state;
+        Lines reports;
+        double materialAt;  // the page origin the material stands at afterwards
+    } cases[] = {
+        {200, true, kJobDone, {"0 -1 none", "3 -1 controller"}, 150},
+        {0, false, kJobExecuting, {"0 -1 none", "1 -1 controller"}, 0},
+    };
+    for (const auto& c : cases) {
+        ExecuteFixture f;
+        testsupport::ScopedLog log;
+        f.prefs->enable_roll_control = true;
+        f.prefs->roll_limit_page = c.pageLimit;
+        const auto lines = addPages(f.job, {{0, 0, 0}, {0, 150, 0}});
+        EXPECT_EQ(f.job.execute(&f.controller), c.result) << c.pageLimit;
+        EXPECT_EQ(f.job.state, c.state) << c.pageLimit;
+        EXPECT_EQ(f.reports(), c.reports) << c.pageLimit;
+        EXPECT_TRUE(lines[0]->done);
+        EXPECT_EQ(lines[1]->done, c.result) << c.pageLimit;
+        EXPECT_EQ(f.job.page_origin.y, c.materialAt) << c.pageLimit;
+        EXPECT_FALSE(f.job.executing);
+    }
 }
 
 }  // namespace
