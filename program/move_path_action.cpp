@@ -128,7 +128,7 @@ class PathRun {
         return {p.x + offset.x, p.y + offset.y, p.z + offset.z + toolLengthInZ()};
     }
 
-    // Only the first point is asked: the later ones were completed from it when the path was read.
+    // Only the first point is asked; completing it fills the points after it as well.
     void takeProgramPoints() {
         points_ = action_.pts.get();
         if (hasUnsetAxis(points_[0])) {
@@ -193,10 +193,12 @@ class PathRun {
     // Under TCP kinematics without the spline interpolator the chain takes the radius into account.
     void compensate() {
         double& radius = context_->tool_radius;
-        if (radius == 0 || (chain_ && !controller_->splineInterpolator)) {
+        if (radius == 0) {
             return;
         }
-        movePathAction::offsetPath(radius, list_);
+        if (!chain_ || controller_->splineInterpolator) {
+            movePathAction::offsetPath(radius, list_);
+        }
         ToolBoxEntry* tool = warehouseToolInUse();
         if (!tool || !(tool->erosion > 0)) {
             return;
