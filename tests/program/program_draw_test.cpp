@@ -65,6 +65,20 @@ movePathAction* firstPath(const CncProgram& program) {
     return nullptr;
 }
 
+// The warehouse of one test as g_toolbox.
+class ScopedWarehouse {
+  public:
+    ScopedWarehouse() : previous_(g_toolbox) { g_toolbox = &table; }
+    ~ScopedWarehouse() { g_toolbox = previous_; }
+    ScopedWarehouse(const ScopedWarehouse&) = delete;
+    ScopedWarehouse& operator=(const ScopedWarehouse&) = delete;
+
+    ToolBoxTable table;
+
+  private:
+    ToolBoxTable* previous_;
+};
+
 class ProgramDraw : public CncProgramTest {
   protected:
     std::vector<Stroke> drawn(CncProgram& p, int every = 1) {
@@ -91,11 +105,9 @@ TEST_F(ProgramDraw, FirstPathAwayFromHomeIsReachedByAGreyLineFromHomePlusOffset)
 
 // Warehouse tool n is entry n - 6; entry n itself is given another holder so the two cannot agree.
 TEST_F(ProgramDraw, PathColourFollowsToolStateAndWarehouse) {
-    ToolBoxTable warehouse;
-    warehouse.entries[1].holder = 3;
-    warehouse.entries[7].holder = 4;
-    ToolBoxTable* previous = g_toolbox;
-    g_toolbox = &warehouse;
+    ScopedWarehouse warehouse;
+    warehouse.table.entries[1].holder = 3;
+    warehouse.table.entries[7].holder = 4;
     struct Case {
         const char* tool;
         bool done;
@@ -124,13 +136,10 @@ TEST_F(ProgramDraw, PathColourFollowsToolStateAndWarehouse) {
             EXPECT_NEAR(strokes[0].colour[k], c.colour[k], 1e-12) << c.tool << " done " << c.done;
         }
     }
-    g_toolbox = previous;
 }
 
 TEST_F(ProgramDraw, WarehouseToolsOutsideTheTableTakeToolZerosColour) {
-    ToolBoxTable warehouse;
-    ToolBoxTable* previous = g_toolbox;
-    g_toolbox = &warehouse;
+    ScopedWarehouse warehouse;
     prefs->use_toolbox = true;
     auto p = program("G1 X10 Y10 F600\nG1 X20\n");
     for (int tool : {101, 1000}) {
@@ -138,7 +147,6 @@ TEST_F(ProgramDraw, WarehouseToolsOutsideTheTableTakeToolZerosColour) {
         EXPECT_EQ(drawn(*p)[0].colour, kPendingBlue) << tool;
         p->actions.erase(p->actions.begin());
     }
-    g_toolbox = previous;
 }
 
 // Ten paths, each reached by a rapid from the end of the one before.

@@ -59,6 +59,35 @@ TEST_F(ProgramPreview, TwoBuildsGiveTheSameRecordsAndDrawNothing) {
     EXPECT_FALSE(p->busy);
 }
 
+// A canvas on which the GUI's draw pass comes in while the build is under way.
+class DrawDuringBuild : public testsupport::RecordingCanvas {
+  public:
+    explicit DrawDuringBuild(CncProgram& program) : program_(program) {}
+
+    void setDrawingEnabled(bool on) override {
+        RecordingCanvas::setDrawingEnabled(on);
+        if (!on) {
+            // The GUI's frame, on a canvas that draws.
+            RecordingCanvas::setDrawingEnabled(true);
+            program_.draw(1);
+            RecordingCanvas::setDrawingEnabled(false);
+        }
+    }
+
+  private:
+    CncProgram& program_;
+};
+
+TEST_F(ProgramPreview, ADrawPassDuringABuildDrawsNothing) {
+    auto p = program("G0 X5 Y5\nG1 X10 F600\n");
+    DrawDuringBuild canvas(*p);
+    EXPECT_EQ(p->buildPreview(), 1);
+    for (const testsupport::CanvasCall& call : canvas.calls) {
+        EXPECT_EQ(call.name, "setDrawingEnabled");
+    }
+    EXPECT_FALSE(p->busy);
+}
+
 TEST_F(ProgramPreview, IsBuiltWithoutACanvas) {
     auto p = program("G1 X10 Y10 F600\nG1 X20\n");
     EXPECT_EQ(p->buildPreview(), 1);
