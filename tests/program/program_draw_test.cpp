@@ -220,11 +220,12 @@ TEST_F(ProgramDraw, UnsetAxesAreTakenFromTheCurrentPointWithTheOffset) {
 
 TEST_F(ProgramDraw, NothingIsDrawnThroughAMissingPoint) {
     prefs->home_pos = {7, 8, 9};
+    prefs->offset = {1, 1, 0};
     for (const char* text :
          {"", "G1 Z-2 F100\nG1 X3\n", "G205 P1\nG1 X5 F100\nG1 Y5\n", "G28\nG1 X1 F10\n"}) {
         auto p = program(text);
         const std::vector<Stroke> strokes = drawn(*p);
-        point3d last{7, 8, 9};
+        point3d last{8, 9, 9};
         for (const Stroke& s : strokes) {
             for (const point3d& q : s.points) {
                 EXPECT_TRUE(std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z)) << text;
