@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CncProgram;
@@ -38,6 +39,9 @@ class Job {
     // its first recognised pair of characters picks, then normalised. A file that cannot be read
     // gives an empty job.
     static std::unique_ptr<Job> fromFile(const char* path);
+    // The slave head's job "Master/slave job n": the master's lines for this head, fetched through
+    // the shared-area client, in reverse part order when the preferences ask for it.
+    static std::unique_ptr<Job> fromMaster(int number);
 
     Job();
     // A job that is executing or failed is reported cancelled first (see reportStatus).
@@ -142,6 +146,24 @@ class Job {
     bool isInsideMaterial(const point3d& p);
     // The operator's sort: the cutting order when asked for, then the tool order of the preferences.
     void sortPolylines();
+    // Shared table, the master's side, called on the command server's thread while the worker may
+    // execute the job. Marks the lines the other head cuts (cut times from a simulation run decide,
+    // the table ends and whole parts overrule) and gives their area grown by 100 in X/Y; false,
+    // with a zero area, when the job is empty or done, has no cut times, or nothing is shared.
+    bool splitForJobShare(double fraction, point3d& minimum, point3d& maximum);
+    // The next shared line left to cut whose box lies between the corners in X/Y, in slot order
+    // behind after (from the first slot when after is none or gone); none when no line is left.
+    Polyline* nextPolylineInArea(const Polyline* after, const point3d& minimum, const point3d& maximum);
+    // The line with the id is done, its length counted once; false when no line has the id.
+    bool markPolylineDone(int id);
+    int countSharedPolylines();
+    // The area the lines left to cut need, each box moved by its tool's head offset: the head's own
+    // lines, or all lines left when none is its own; a program job's tool extents. A zero area when
+    // nothing is left.
+    void workAreaNeeded(const QorControl& controller, point3d& minimum, point3d& maximum);
+    // Keeps the area granted to this head claimed where the head stands (the GUI refresh asks); true
+    // when there is nothing to confirm, also while execution is claiming an area.
+    bool confirmAreaAtHead(QorControl& controller);
     // Hands the event to the installed reporter, unless the job is marked not to report, is a
     // simulation, or the controller is simulating.
     void reportStatus(JobEvent event, QorControl* controller, int cause);
@@ -202,7 +224,7 @@ class Job {
     int64_t finish_time = 0;
     double thickness[kThicknessEntries] = {};
     double total_length = 1.0;
-    double done_length = 0;
+    AtomicMark<double> done_length;  // mm
     double resume_length = 0;
     point3d box_min, box_max;  // all six 0: not computed
     int n_measure_points = 0;
@@ -212,13 +234,29 @@ class Job {
     bool slave_job = false;
     bool shared_job = false;
     std::atomic<bool> executing{false};
-    int last_done_id = -1;
+    std::atomic<int> last_done_id{-1};
     std::atomic<bool> changed{true};  // the views redraw and clear it
+    // Held while the cut list is copied or replaced and while the command server walks it.
+    mutable std::mutex cut_list_mutex;
 
   private:
     bool usesAxis(int axis) const;
     void clearBox();
     void showCurrentPage();
+};
+
+// Execution's hold on the cut list while it copies or replaces it: the job is busy, so drawing
+// skips it, and the command server's walks wait.
+class CutListGuard {
+  public:
+    explicit CutListGuard(Job& job) : job_(job), lock_(job.cut_list_mutex) { job_.busy = true; }
+    ~CutListGuard() { job_.busy = false; }
+    CutListGuard(const CutListGuard&) = delete;
+    CutListGuard& operator=(const CutListGuard&) = delete;
+
+  private:
+    Job& job_;
+    std::lock_guard<std::mutex> lock_;
 };
 
 // The current job, or none. Threads take their own reference with currentJob() and never touch the

@@ -61,6 +61,7 @@ Polyline* Job::findPolyline(int id) const {
 }
 
 bool Job::isPolylineDone(int id) const {
+    std::lock_guard<std::mutex> lock(cut_list_mutex);
     const Polyline* line = findPolyline(id);
     return line && line->done;
 }

@@ -2,6 +2,7 @@
 // lines and pages that the drawing run (job_run.cpp) relies on.
 #include "jobs/job.h"
 #include "jobs/job_run.h"
+#include "jobs/shared_area_client.h"
 
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
@@ -77,4 +78,7 @@ bool Job::isLastPage() const {
 void Job::markDone(Polyline& polyline) {
     polyline.done = true;
     last_done_id = polyline.id;
+    if (slave_job && g_shared_area_client) {
+        g_shared_area_client->markPolylineDone(polyline.id);
+    }
 }

@@ -3,6 +3,7 @@
 
 #include "geometry/matrix4.h"
 #include "jobs/crossing.h"
+#include "jobs/shared_area_mark.h"
 #include "persistence/col_array.h"
 #include "persistence/point3d.h"
 
@@ -15,7 +16,7 @@ struct Polyline {
     static constexpr double kSpeedNotSet = std::numeric_limits<double>::max();
 
     int id = -1;           // position in the cut list, given after loading
-    bool done = false;     // cut in the current run
+    BoolMark done;         // cut in the current run
     int tool = 0;          // head tool 1 to 5; -1 contour or rapid-move point; 0 none
     int toolbox_tool = 0;  // warehouse tool 6 to 99, 0 none; `tool` is then its holder
     int n_points = 0;
@@ -32,8 +33,8 @@ struct Polyline {
     double v_speed = 0;     // plunge speed (mm/s); 0 none
     bool joined = false;    // made by joining lines with spline blends
     bool nofilter = false;  // the controller leaves this path unfiltered
-    bool in_own_area = false;
-    bool shared = false;
+    BoolMark in_own_area;
+    BoolMark shared;
     point3d box_min, box_max;
     double cut_time = 0;  // job time (s) at which the line was cut
 

@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
     const double wallSeconds = double(platform::monotonicNanoseconds() - wallStart) / 1e9;
 
     printf("state: %s\n", jobStateLabel(job->state));
-    printf("cut length: %.1f mm\n", job->done_length);
+    printf("cut length: %.1f mm\n", double(job->done_length));
     printf("simulated job time: %.1f s\n", controller.getSimulatedTime() / 1000);
     printf("wall time: %.3f s\n", wallSeconds);
     return completed ? 0 : 1;
