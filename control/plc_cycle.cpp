@@ -204,14 +204,15 @@ bool sendSerialOut(QorControl& c, PlcSharedRecord& next) {
     if (next.serial_out_count <= 0 || next.serial_out_channel <= 100 || c.checkStop(false)) {
         return false;
     }
-    int count =
-        (next.serial_out_count + kSerialOutBitsPerByte - 1) / kSerialOutBitsPerByte * kSerialOutBitsPerByte;
+    // Rounded up in 64 bits: the PLC may ask for any int.
+    long long count = (static_cast<long long>(next.serial_out_count) + kSerialOutBitsPerByte - 1) /
+                      kSerialOutBitsPerByte * kSerialOutBitsPerByte;
     if (count > PLC_SERIAL_OUT_BITS) {
-        fprintf(g_log_file, "PLC serial-out of %d bits cut to %d\n", count, PLC_SERIAL_OUT_BITS);
+        fprintf(g_log_file, "PLC serial-out of %lld bits cut to %d\n", count, PLC_SERIAL_OUT_BITS);
         count = PLC_SERIAL_OUT_BITS;
     }
-    next.serial_out_count = count;
-    c.driver->serialOut(unsigned(next.serial_out_channel), count, next.serial_out_bits);
+    next.serial_out_count = int(count);
+    c.driver->serialOut(unsigned(next.serial_out_channel), int(count), next.serial_out_bits);
     next.serial_out_channel = 0;
     next.serial_out_count = 0;
     return true;

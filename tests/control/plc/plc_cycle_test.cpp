@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <climits>
 #include <cmath>
 #include <thread>
 
@@ -178,8 +179,9 @@ TEST_F(PlcHostCycle, SerialOutGoesToCardsAboveOneHundred) {
         bool cut;
     };
     const Case cases[] = {
-        {150, 13, 16, false},  {50, 13, 0, false}, {101, 400, 400, false},
-        {150, 401, 400, true}, {150, 0, 0, false},
+        {150, 13, 16, false}, {50, 13, 0, false},         {101, 400, 400, false}, {150, 401, 400, true},
+        {150, 0, 0, false},   {150, INT_MAX, 400, false},  // rounding up must not overflow; logged with its
+                                                           // own count
     };
     size_t cuts = 0;
     for (const Case& k : cases) {
