@@ -169,7 +169,8 @@ class PathRun {
     }
 
     // A slow path stopped in hold mode goes on from where the machine stands, on the nearest segment
-    // of the stopped block, when that lies within reach; the list then begins on that segment.
+    // of the stopped block, when that lies within reach; the list then begins on that segment. Out of
+    // reach the whole block is cut again, so no stretch of it is skipped.
     bool reentersOnPath(point3d& reentry) {
         if (entry_ == count_ - 1 || !context_->hold_mode || !(points_[entry_].f < kSlowFeed)) {
             return false;
@@ -177,9 +178,13 @@ class PathRun {
         const PathPoint machine = position();
         const PathPoint& offset = context_->offset;
         const point3d at{machine.x - offset.x, machine.y - offset.y, machine.z - offset.z - toolLengthInZ()};
-        entry_ = findTcpRestartPoint(context_->block_nr, at, entry_, count_, points_);
-        closestPointOnSegment(reentry, at, xyz(points_[entry_]), xyz(points_[entry_ + 1]));
-        return distance(reentry, at) < kReentryReach;
+        const int nearest = findTcpRestartPoint(context_->block_nr, at, entry_, count_, points_);
+        closestPointOnSegment(reentry, at, xyz(points_[nearest]), xyz(points_[nearest + 1]));
+        if (!(distance(reentry, at) < kReentryReach)) {
+            return false;
+        }
+        entry_ = nearest;
+        return true;
     }
 
     void applyIntensity() {

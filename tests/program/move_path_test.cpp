@@ -205,7 +205,7 @@ TEST_F(CncPathMove, AHoldModeRestartReentersWhereTheMachineStands) {
     const Case cases[] = {
         {"on block 6", {100, 20, 0}, 50, "100,20,0 100,50,0 100,100,0"},
         {"tie: the first segment", {100, 0, 0}, 50, "100,0,0 100,0,0 100,50,0 100,100,0"},
-        {"out of reach", {300, 20, 0}, 50, "100,0,0 100,50,0 100,100,0"},
+        {"out of reach: the whole block", {300, 20, 0}, 50, "50,0,0 100,0,0 100,50,0 100,100,0"},
         {"fast path", {100, 20, 0}, 83, "50,0,0 100,0,0 100,50,0 100,100,0"},
     };
     for (const Case& c : cases) {
