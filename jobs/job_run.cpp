@@ -5,6 +5,8 @@
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,6 +21,12 @@ double gap(const point3d& a, const point3d& b) {
 double environmentNumber(const char* name, double unset) {
     const char* text = std::getenv(name);
     return text ? std::atof(text) : unset;
+}
+
+// Out-of-range values are clamped: no tool number of the job reaches them either.
+int environmentInteger(const char* name, int unset) {
+    const char* text = std::getenv(name);
+    return text ? int(std::clamp<long>(std::strtol(text, nullptr, 10), INT_MIN, INT_MAX)) : unset;
 }
 
 }  // namespace
@@ -62,11 +70,11 @@ void JobRun::setUp() {
     }
     first_polyline_ = true;
     c_.resetJobTimer();
-    c_.autoToolZ = true;
+    c_.autoToolZ = true;  // the paths of a drawing use the tools' own Z handling
     discard_offset_ = {environmentNumber("QORCONTROL_DISCARD_X", 0),
                        environmentNumber("QORCONTROL_DISCARD_Y", 0),
                        environmentNumber("QORCONTROL_DISCARD_Z", 0)};
-    discard_tool_ = int(environmentNumber("QORCONTROL_DISCARD_TOOL", -1));
+    discard_tool_ = environmentInteger("QORCONTROL_DISCARD_TOOL", -1);
     placeFirstPage();
 }
 
@@ -109,14 +117,15 @@ void JobRun::copyCutList() {
     copy_.remove_if(nullptr, [](const Polyline* polyline, void*) { return int(polyline->disabled); });
     cut_phase_ = 0;
     if (copy_.count) {
-        const Polyline* phaseSetter = copy_.first();
-        copy_.walk([&](Polyline* polyline) {
-            if (!polyline->done && phaseSetter->done) {
-                phaseSetter = polyline;
-            }
-        });
-        cut_phase_ = phaseSetter->cut_phase;
         copy_.setCursor(0);
+        // The phase of the first line left to cut, or of the first line when all are cut.
+        const Polyline* phaseSetter = copy_.first();
+        for (unsigned i = 0; i < copy_.count && phaseSetter->done; ++i) {
+            if (!copy_[i]->done) {
+                phaseSetter = copy_[i];
+            }
+        }
+        cut_phase_ = phaseSetter->cut_phase;
     }
 }
 
@@ -139,12 +148,7 @@ void JobRun::placeCursorOnOwnArea() {
 // One walk round the ring. A line picked out of order (a shared table hands the lines out by area)
 // makes the walk begin again at the first slot, so that no line before it is missed.
 JobRun::Outcome JobRun::walkPolylines() {
-    bool keepScanMark = restart_scan_;
     for (;;) {
-        if (!keepScanMark) {
-            restart_scan_ = false;
-        }
-        keepScanMark = false;
         Polyline* polyline = copy_.current();
         if (!polyline->done) {
             if (multiHead()) {
