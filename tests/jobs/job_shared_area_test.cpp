@@ -103,6 +103,24 @@ TEST(JobSharedArea, APartWithALineOutsideTheGrantIsLeftToTheOtherHead) {
     EXPECT_EQ(f.marks(&Polyline::in_own_area), (std::vector<bool>{false, false, false, true}));
 }
 
+// The line the head waited for is marked done by the master's server while the head confirms its
+// area: nothing is left in the own area, so the page pass ends rather than searching for ever.
+TEST(JobSharedArea, ExecutionEndsThePassWhenTheOwnAreaEmptiedDuringTheWait) {
+    SharedAreaFixture f;
+    Polyline& line = f.line(100, 150);
+    f.master.grants = {wholeTable(), farAway()};
+    int requests = 0;
+    f.master.on_request = [&](const std::string& name) {
+        if (name == "requestArea" && ++requests == 4) {
+            line.done = true;
+        }
+    };
+
+    EXPECT_TRUE(f.job.execute(&f.controller));
+    EXPECT_EQ(requests, 4);
+    EXPECT_TRUE(callsOf(f.controller.trace(), "movePath").empty());
+}
+
 TEST(JobSharedArea, RefusalsAndStopsEndTheWait) {
     const struct {
         const char* what;
