@@ -1,7 +1,8 @@
 // The bus-drive jog: the operator's jog command (directions, step length, acceleration mode) is read
 // afresh every batch of ticks and turned into ticks, slowing down near the limits, with the hardware
 // queue kept a bounded distance ahead so that a released button stops the machine promptly.
-#include "control/controller_feed.h"
+#include "control/bus_jog.h"
+
 #include "control/homing_steps.h"
 #include "control/jog_correction.h"
 #include "control/plc_host.h"
@@ -11,18 +12,80 @@
 
 JogCorrection g_jog_correction = nullptr;
 
+namespace busjog {
+
+double PathPoint::*const kAxisFields[kJogAxes] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
+                                                  &PathPoint::a, &PathPoint::b, &PathPoint::c};
+
+PathPoint standstill() {
+    PathPoint z = restingPathPoint();
+    z.x = z.y = z.z = z.a = z.b = z.c = z.f = 0;
+    return z;
+}
+
+PathPoint axisPositions(const QorControlFeed& c) {
+    PathPoint p = restingPathPoint();
+    for (int i = 0; i < kJogAxes; ++i) {
+        p.*kAxisFields[i] = double(c.axes[i]->position) * c.axes[i]->stepDistance;
+    }
+    return p;
+}
+
+double clampAxis(const QorControlFeed& c, int axis, double value) {
+    return std::clamp(value, c.axes[axis]->minLimit, c.axes[axis]->maxLimit);
+}
+
+PathPoint correctedIncrement(const QorControlFeed& c, const PathPoint& previous, PathPoint& position,
+                             double speed) {
+    PathPoint increment = standstill();
+    for (double PathPoint::*field : kAxisFields) {
+        increment.*field = position.*field - previous.*field;
+    }
+    increment.f = speed;
+    if (!g_jog_correction) {
+        return increment;
+    }
+    g_jog_correction(position, increment);
+    for (int i = 0; i < kJogAxes; ++i) {
+        if (position.*kAxisFields[i] != clampAxis(c, i, position.*kAxisFields[i])) {
+            position = previous;
+            return standstill();
+        }
+    }
+    return increment;
+}
+
+void offerToPlc(QorControlFeed& c, const PathPoint& position) {
+    const point3d at{position.x, position.y, position.z};
+    if (!callPlcTrajectoryHook(1, &at, nullptr, c.currentTool, false, c.isSecondHeadActive(),
+                               &c.toolOffset)) {
+        c.stopRequested = true;
+        g_status_message.set("Invalid JOG trajectory");
+    }
+}
+
+}  // namespace busjog
+
 namespace {
+
+using namespace busjog;
 
 constexpr double kStartStep = 0.0008;  // mm per tick
 constexpr double kSlowStartStep = 0.0004;
 constexpr double kStopStep = 0.0006;
 constexpr double kTopStep = 0.04;
+// Sums of the acceleration step drift below the top step by a rounding error; this much below it
+// counts as there, or one more step would overshoot it.
+constexpr double kTopStepTolerance = 1e-12;
 constexpr double kAccelerationStep = 0.0004;
 constexpr int kAccelerateAfterBatches = 50;
 constexpr int kQueueCheckBatches = 6;
 constexpr int kQueueAhead = 240;
 constexpr double kLimitZoneStep = 0.004;  // mm per tick for each mm (degree) from a limit
 constexpr double kDegree = 3.14159265358979323846 / 180;
+constexpr char kNoAxisRequest = '1';
+constexpr int kConstantSpeed = 1;
+constexpr int kAccelerateAtOnce = 2;
 
 double rotationStepOf(double homeRotRelSpeed) {
     if (homeRotRelSpeed >= 0.75) {
@@ -34,8 +97,13 @@ double rotationStepOf(double homeRotRelSpeed) {
     return homeRotRelSpeed >= 0.1 ? 180 : 360;
 }
 
-double PathPoint::*const kFields[] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
-                                      &PathPoint::a, &PathPoint::b, &PathPoint::c};
+bool anyDirection(const PathPoint& d) {
+    return d.x != 0 || d.y != 0 || d.z != 0 || d.a != 0 || d.b != 0 || d.c != 0;
+}
+
+void clearDirections(PathPoint& d) {
+    d.x = d.y = d.z = d.a = d.b = d.c = 0;
+}
 
 class BusJog {
   public:
@@ -49,125 +117,140 @@ class BusJog {
     int run();
 
   private:
-    PathPoint positions() const {
-        PathPoint p = restingPathPoint();
-        for (int i = 0; i < 6; ++i) {
-            p.*kFields[i] = double(c_.axes[i]->position) * c_.axes[i]->stepDistance;
-        }
-        return p;
-    }
-    double clampAxis(int i, double value) const {
-        return std::clamp(value, c_.axes[i]->minLimit, c_.axes[i]->maxLimit);
-    }
+    void start();
     void zeroFiltered(double command) {
         if (!threeAxis_) {
-            c_.outputFiltered(command, zero());
+            c_.outputFiltered(command, standstill());
         }
-    }
-    static PathPoint zero() {
-        PathPoint z = restingPathPoint();
-        z.x = z.y = z.z = z.a = z.b = z.c = z.f = 0;
-        return z;
     }
     void drain() {
         zeroFiltered(0);
         c_.driver->flushMotion(true);
         c_.driver->waitQueueLevel(0);
     }
+    void slowDownToStop();
+    void moveBatch(const PathPoint& d, int mode);
     void tick(const PathPoint& d, double v, double speed);
-    void slowDownNearLimits(const PathPoint& d, double& v) const;
-    void offerToPlc();
+    void slowDownNearLimits(const PathPoint& d);
 
     QorControlFeed& c_;
     const bool udp_;
     const int batch_;
     const double window_;
     const bool threeAxis_;
+    double startStep_ = kStartStep;
+    double v_ = kStartStep;  // mm per tick
+    int k_ = 0;              // batches since the axes started
+    PathPoint last_ = standstill();
     PathPoint p_ = restingPathPoint();
     PathPoint previous_ = restingPathPoint();
 };
 
 void BusJog::tick(const PathPoint& d, double v, double speed) {
     for (int i = 0; i < 3; ++i) {
-        p_.*kFields[i] = clampAxis(i, p_.*kFields[i] + d.*kFields[i] * v);
+        p_.*kAxisFields[i] = clampAxis(c_, i, p_.*kAxisFields[i] + d.*kAxisFields[i] * v);
     }
     if (threeAxis_) {
         c_.outputSample3D(point3d{p_.x, p_.y, p_.z}, speed, false, 0, 0);
         previous_ = p_;
         return;
     }
-    for (int i = 3; i < 6; ++i) {
-        p_.*kFields[i] = clampAxis(i, p_.*kFields[i] + d.*kFields[i] * v / c_.jogRotationStep);
+    for (int i = 3; i < kJogAxes; ++i) {
+        p_.*kAxisFields[i] =
+            clampAxis(c_, i, p_.*kAxisFields[i] + d.*kAxisFields[i] * v / c_.jogRotationStep);
     }
-    PathPoint increment = zero();
-    for (double PathPoint::*field : kFields) {
-        increment.*field = p_.*field - previous_.*field;
-    }
-    increment.f = speed;
-    if (g_jog_correction) {
-        g_jog_correction(p_, increment);
-        for (int i = 0; i < 6; ++i) {
-            if (p_.*kFields[i] != clampAxis(i, p_.*kFields[i])) {
-                p_ = previous_;
-                increment = zero();
-                break;
-            }
-        }
-    }
-    c_.outputFiltered(window_, increment);
+    c_.outputFiltered(window_, correctedIncrement(c_, previous_, p_, speed));
     previous_ = p_;
 }
 
-void BusJog::slowDownNearLimits(const PathPoint& d, double& v) const {
+void BusJog::slowDownNearLimits(const PathPoint& d) {
     for (int n = 9; n >= 1; --n) {
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < kJogAxes; ++i) {
             const QorControlAxis& axis = *c_.axes[i];
             const double zone = axis.isLinear() ? n : n * kDegree;
-            const double at = p_.*kFields[i];
-            if (d.*kFields[i] != 0 && v > kLimitZoneStep * n &&
+            const double at = p_.*kAxisFields[i];
+            if (d.*kAxisFields[i] != 0 && v_ > kLimitZoneStep * n &&
                 (at - axis.minLimit < zone || axis.maxLimit - at < zone)) {
-                v = kLimitZoneStep * n;
+                v_ = kLimitZoneStep * n;
             }
         }
     }
 }
 
-void BusJog::offerToPlc() {
-    const point3d at{p_.x, p_.y, p_.z};
-    if (!callPlcTrajectoryHook(1, &at, nullptr, c_.currentTool, false, c_.isSecondHeadActive(),
-                               &c_.toolOffset)) {
-        c_.stopRequested = true;
-        g_status_message.set("Invalid JOG trajectory");
+// The released button: the last directions ramp down tick by tick, then the queue drains.
+void BusJog::slowDownToStop() {
+    while (v_ > kStopStep) {
+        v_ -= kStartStep / 3;
+        tick(last_, v_, threeAxis_ ? c_.startSpeed : c_.tickRate * v_);
+    }
+    drain();
+    k_ = 0;
+    v_ = startStep_;
+}
+
+void BusJog::moveBatch(const PathPoint& d, int mode) {
+    const double s = d.f;
+    if (s >= 1) {
+        v_ = s / (udp_ ? 288 : 256);
+    } else if (s > 0) {
+        v_ = s / (udp_ ? 72 : 64);
+    }
+    double cap = c_.maxDiameterSpeed;
+    if (c_.slowJog) {
+        cap /= 5;
+    }
+    v_ = std::min(v_, cap / (5 * c_.tickRate));
+    for (int i = 0; i < batch_; ++i) {
+        tick(d, v_, c_.tickRate * v_);
+    }
+    last_ = d;
+    ++k_;
+    if ((k_ > kAccelerateAfterBatches || mode == kAccelerateAtOnce) && v_ < kTopStep - kTopStepTolerance &&
+        mode != kConstantSpeed) {
+        v_ += kAccelerationStep;
+    }
+    if (k_ > kQueueCheckBatches && k_ % kQueueCheckBatches == 0) {
+        c_.driver->flushMotion(false);
+        c_.driver->waitQueueLevel(kQueueAhead);
+    }
+    slowDownNearLimits(d);
+    if ((s >= 1 && k_ > 15) || (s > 0 && s < 1 && k_ > 3)) {
+        clearDirections(c_.lastCommandedPoint);
+        drain();
+        k_ = 0;
+        // The next press starts afresh: at zero a held button in constant speed would never move.
+        v_ = startStep_;
     }
 }
 
-int BusJog::run() {
+void BusJog::start() {
     c_.jogRotationStep = rotationStepOf(c_.homeRotRelSpeed);
-    double cap = c_.maxDiameterSpeed;
     PathPoint& command = c_.lastCommandedPoint;
-    command.x = command.y = command.z = command.a = command.b = command.c = command.f = command.s = 0;
+    clearDirections(command);
+    command.f = command.s = 0;
     c_.manualStopRequested = false;
     if (c_.slowJog) {
-        cap /= 5;
         c_.setHomingDirections(false);
         for (QorControlAxis* axis : c_.axes) {
             if (axis->enabled) {
                 axis->stepDistance = axis->turnDistance / (axis->microsteps * axis->turnSteps);
             }
         }
+        startStep_ = kSlowStartStep;
     }
-    p_ = previous_ = positions();
+    v_ = startStep_;
+    p_ = previous_ = axisPositions(c_);
     c_.jogging = true;
     if (!threeAxis_) {
-        c_.outputFiltered(-2, zero());
+        c_.outputFiltered(-2, standstill());
         for (int i = 0; i < int(window_); ++i) {
-            c_.outputFiltered(window_, zero());
+            c_.outputFiltered(window_, standstill());
         }
     }
-    const double startStep = c_.slowJog ? kSlowStartStep : kStartStep;
-    double v = startStep;
-    int k = 0;
-    PathPoint last = zero();
+}
+
+int BusJog::run() {
+    start();
     while (!c_.manualStopRequested) {
         if (c_.checkStop(false)) {
             if (c_.stopRequested) {
@@ -176,56 +259,28 @@ int BusJog::run() {
             c_.jogging = false;
             return c_.stopRequested;
         }
-        const PathPoint d = command;  // one copy per turn: other threads write the command
+        // One copy of each record per turn: the operator's and the PLC's threads write them.
+        PathPoint d = c_.lastCommandedPoint;
         const PlcAxisRequest request = c_.plcAxisRequest;
-        const bool buttonsHeld = request.axis != '1';
-        const bool moving =
-            !buttonsHeld && (d.x != 0 || d.y != 0 || d.z != 0 || d.a != 0 || d.b != 0 || d.c != 0);
-        if (buttonsHeld) {
-            command.x = command.y = command.z = command.a = command.b = command.c = 0;
+        if (request.axis != kNoAxisRequest) {
+            clearDirections(c_.lastCommandedPoint);
+            clearDirections(d);
+            if (request.axis >= 'A' && v_ <= kStartStep) {
+                handwheelJog(c_, request.axis);
+                p_ = previous_ = axisPositions(c_);
+                continue;
+            }
         }
-        if (!moving) {
-            if (k > 0) {
-                while (v > kStopStep) {
-                    v -= kStartStep / 3;
-                    tick(last, v, threeAxis_ ? c_.startSpeed : c_.tickRate * v);
-                }
-                drain();
-                k = 0;
-                v = startStep;
+        if (!anyDirection(d)) {
+            if (k_ > 0) {
+                slowDownToStop();
             }
             c_.clock.sleep(10);
             c_.pollAlarms(true, true);
             continue;
         }
-        const double s = d.f;
-        const int mode = d.s <= 2 ? int(d.s) : 0;
-        if (s >= 1) {
-            v = s / (udp_ ? 288 : 256);
-        } else if (s > 0) {
-            v = s / (udp_ ? 72 : 64);
-        }
-        v = std::min(v, cap / (5 * c_.tickRate));
-        for (int i = 0; i < batch_; ++i) {
-            tick(d, v, c_.tickRate * v);
-        }
-        last = d;
-        ++k;
-        if ((k > kAccelerateAfterBatches || mode == 2) && v < kTopStep && mode != 1) {
-            v += kAccelerationStep;
-        }
-        if (k > kQueueCheckBatches && k % kQueueCheckBatches == 0) {
-            c_.driver->flushMotion(false);
-            c_.driver->waitQueueLevel(kQueueAhead);
-        }
-        slowDownNearLimits(d, v);
-        if ((s >= 1 && k > 15) || (s > 0 && s < 1 && k > 3)) {
-            command.x = command.y = command.z = command.a = command.b = command.c = 0;
-            drain();
-            k = 0;
-            v = 0;
-        }
-        offerToPlc();
+        moveBatch(d, d.s <= 2 ? int(d.s) : 0);
+        offerToPlc(c_, p_);
     }
     zeroFiltered(0);
     zeroFiltered(-2);

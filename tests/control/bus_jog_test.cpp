@@ -1,6 +1,8 @@
-// The bus-drive jog on the simulated QorBUS-UDP machine: the operator's jog command and the PLC's
-// axis request are written by events on the clock, as the jog dialog's thread would.
+// The bus-drive jog on the simulated QorBUS machine: the operator's jog command and the PLC's axis
+// request are written by events on the clock, as the jog dialog's thread would. The machine's queue
+// wait lets the clock run, so a held button is released on time.
 #include "control/controller_feed.h"
+#include "control/jog_correction.h"
 #include "control/plc_host.h"
 #include "control/status_message.h"
 #include "tests/control/stop_fixture.h"
@@ -15,9 +17,11 @@
 namespace {
 
 using stoptest::StopTest;
+using testsupport::DriverCall;
 
 constexpr double kStep = 1e-4;  // mm per drive step
 constexpr double kStart = 500;  // mm
+constexpr double kHeld = 0;     // step length of a held button
 
 bool refuseAll(int, const point3d*, const void*, int, bool, int, const point3d*) {
     return false;
@@ -27,59 +31,269 @@ class ControllerJog : public StopTest {
   protected:
     ControllerJog() {
         QorControlAxis& x = *c().axes[kAxisX];
-        x.stepDistance = kStep;
         x.minLimit = 0;
         x.maxLimit = 1000;
-        x.position = int64_t(kStart / kStep);
-        m().setDrivePosition(x.drive, x.position);
+        useStep(kStep);
         c().maxDiameterSpeed = 1000;
         c().plcAxisRequest = PlcAxisRequest{'1', 0, 0, -1, -1};
+        m().setQueueWaitTakesTime(true);
     }
-    ~ControllerJog() override { setPlcTrajectoryHook(nullptr); }
+    ~ControllerJog() override {
+        setPlcTrajectoryHook(nullptr);
+        g_jog_correction = nullptr;
+    }
 
-    // Presses X+ at 5 ms with step length f and ends the jog at endMs.
-    int jogX(double f, double endMs = 3000) {
-        clock.after(5, [this, f] {
+    // X stands at kStart on drive steps of step mm.
+    void useStep(double step) {
+        QorControlAxis& x = *c().axes[kAxisX];
+        x.stepDistance = step;
+        x.position = std::llround(kStart / step);
+        m().setDrivePosition(x.drive, x.position);
+        step_ = step;
+        firstTick_ = m().ticks().size();
+    }
+    // Presses X+ at atMs with step length f (kHeld: held) and acceleration mode.
+    void pressX(double atMs, double f, int mode = 0) {
+        clock.after(atMs, [this, f, mode] {
             c().lastCommandedPoint.x = 1;
             c().lastCommandedPoint.f = f;
+            c().lastCommandedPoint.s = mode;
         });
+    }
+    void releaseAt(double ms) {
+        clock.after(ms, [this] { c().lastCommandedPoint.x = 0; });
+    }
+    int jogUntil(double endMs) {
         clock.after(endMs, [this] { c().manualStopRequested = true; });
         return c().jog();
     }
-    double xMoved() { return double(m().drivePosition(c().axes[kAxisX]->drive)) * kStep - kStart; }
-    int largestXTick() {
-        int largest = 0;
-        for (const std::vector<int>& tick : m().ticks()) {
-            largest = std::max(largest, std::abs(tick.at(size_t(c().axes[kAxisX]->drive))));
-        }
-        return largest;
+    int jogX(double f, double endMs = 3000) {
+        pressX(5, f);
+        return jogUntil(endMs);
     }
+    double xMoved() { return double(m().drivePosition(c().axes[kAxisX]->drive)) * step_ - kStart; }
+    // X's drive values of the ticks since the last useStep, in mm.
+    std::vector<double> xTicks() {
+        std::vector<double> values;
+        const size_t drive = size_t(c().axes[kAxisX]->drive);
+        for (size_t i = firstTick_; i < m().ticks().size(); ++i) {
+            values.push_back(m().ticks()[i].at(drive) * step_);
+        }
+        return values;
+    }
+    std::vector<double> movingXTicks() {
+        std::vector<double> moving = xTicks();
+        moving.erase(std::remove(moving.begin(), moving.end(), 0.0), moving.end());
+        return moving;
+    }
+    double largestXTick() {
+        const std::vector<double> x = xTicks();
+        return x.empty() ? 0 : *std::max_element(x.begin(), x.end());
+    }
+    void threeAxisMode() {
+        c().splineInterpolator = true;
+        c().axes[kAxisC]->enabled = false;
+    }
+
+    double step_ = kStep;
+    size_t firstTick_ = 0;
 };
 
 TEST_F(ControllerJog, AOneMillimetreStepMovesExactlyOneMillimetre) {
     for (bool spline : {true, false}) {
         SCOPED_TRACE(spline);
         c().splineInterpolator = spline;
-        c().axes[kAxisX]->position = int64_t(kStart / kStep);
-        m().setDrivePosition(c().axes[kAxisX]->drive, c().axes[kAxisX]->position);
-        c().manualStopRequested = false;
+        useStep(kStep);
         jogX(1);
         EXPECT_NEAR(xMoved(), 1.0, kStep / 2);
         EXPECT_FALSE(c().jogging);
     }
 }
 
-TEST_F(ControllerJog, OnTheSerialBusAStepIsSixteenTicksABatch) {
-    prefs->driver_type = 3;
-    jogX(1);
-    EXPECT_NEAR(xMoved(), 1.0, kStep / 2);
+TEST_F(ControllerJog, AStepIsSixteenBatchesOrFourOfEqualTicks) {
+    struct Case {
+        int driverType;
+        double length;
+        size_t ticks;
+    };
+    const Case cases[] = {{3, 1, 16 * 16}, {4, 1, 16 * 18}, {3, 0.1, 4 * 16}, {4, 0.1, 4 * 18}};
+    threeAxisMode();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << "driver_type " << row.driverType << ", step " << row.length);
+        prefs->driver_type = row.driverType;
+        useStep(1e-6);
+        jogX(row.length);
+        const std::vector<double> moving = movingXTicks();
+        EXPECT_EQ(moving.size(), row.ticks);
+        const double each = row.length / double(row.ticks);
+        EXPECT_TRUE(std::all_of(moving.begin(), moving.end(),
+                                [&](double v) { return std::fabs(v - each) <= 1.5e-6; }));
+        EXPECT_NEAR(xMoved(), row.length, 1e-6);
+    }
 }
 
 TEST_F(ControllerJog, NearALimitNoTickExceedsTheSlowDown) {
     c().axes[kAxisX]->maxLimit = kStart + 2.5;
     jogX(1);
-    EXPECT_LE(largestXTick(), int(std::lround(0.012 / kStep)));
+    EXPECT_LE(largestXTick(), 0.012 + kStep / 2);
     EXPECT_GT(xMoved(), 0.9);
+}
+
+TEST_F(ControllerJog, AReleasedButtonRampsDownFromTopSpeedThenDrains) {
+    threeAxisMode();
+    useStep(1e-6);
+    pressX(5, kHeld, 2);
+    releaseAt(2000);
+    EXPECT_EQ(jogUntil(3000), 1);  // no hang: the release is seen, the jog ends on request
+
+    const std::vector<double> x = xTicks();
+    const auto top = std::max_element(x.begin(), x.end());
+    ASSERT_NE(top, x.end());
+    EXPECT_NEAR(*top, 0.04, 1.5e-6);
+    const auto lastTop = std::find_if(std::make_reverse_iterator(x.end()), std::make_reverse_iterator(top),
+                                      [&](double v) { return v == *top; });
+    std::vector<double> ramp(lastTop.base(), x.end());
+    ramp.erase(std::find(ramp.begin(), ramp.end(), 0.0), ramp.end());
+    // 0.04 - n x 0.0008/3 while above 0.0006: 148 ticks, the last at 0.00053.
+    ASSERT_EQ(ramp.size(), 148u);
+    for (size_t n = 0; n < ramp.size(); ++n) {
+        EXPECT_NEAR(ramp[n], *top - double(n + 1) * 0.0008 / 3, 1.5e-6) << "tick " << n;
+    }
+    EXPECT_LE(ramp.back(), 0.0006);
+    EXPECT_FALSE(c().jogging);
+    // Then the queue is flushed and emptied before anything else reaches the machine.
+    std::vector<testsupport::RecordedCall> motion;
+    for (const testsupport::RecordedCall& call : m().calls()) {
+        const bool moves = call.call == DriverCall::MotionTick && x.at(call.number - firstTick_) != 0;
+        if (moves) {
+            motion.clear();
+        } else if (call.call != DriverCall::PulseStep && call.call != DriverCall::SetDirectionLine) {
+            motion.push_back(call);
+        }
+    }
+    ASSERT_GE(motion.size(), 2u);
+    EXPECT_EQ(motion[0], (testsupport::RecordedCall{DriverCall::FlushMotion, 0, 1}));
+    EXPECT_EQ(motion[1], (testsupport::RecordedCall{DriverCall::WaitQueueLevel, 0, 0}));
+}
+
+TEST_F(ControllerJog, AHeldButtonKeepsTheQueueAShortWayAhead) {
+    threeAxisMode();
+    pressX(5, kHeld, 2);
+    int deepest = 0;
+    for (double at : {300.0, 700.0, 1100.0, 1500.0}) {
+        clock.after(at, [&] {
+            m().advance();
+            deepest = std::max(deepest, m().queueLevel());
+        });
+    }
+    jogUntil(1600);
+    EXPECT_GT(deepest, 0);
+    EXPECT_LE(deepest, 240 + 6 * 18);
+    EXPECT_EQ(m().queueLevel(), 0);
+}
+
+TEST_F(ControllerJog, AccelerationModes) {
+    struct Case {
+        int mode;
+        int batch;  // 1 = the first
+        double perTick;
+    };
+    const Case cases[] = {
+        {1, 10, 0.0008}, {1, 60, 0.0008},               // constant speed
+        {2, 1, 0.0008},  {2, 10, 0.0008 + 9 * 0.0004},  // from the start
+        {0, 51, 0.0008}, {0, 52, 0.0008 + 0.0004},      // after 50 batches
+    };
+    threeAxisMode();
+    for (const Case& row : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode << ", batch " << row.batch);
+        useStep(1e-6);
+        pressX(5, kHeld, row.mode);
+        releaseAt(1000);
+        jogUntil(1500);
+        const std::vector<double> moving = movingXTicks();
+        const size_t at = size_t(row.batch - 1) * 18;
+        ASSERT_GT(moving.size(), at + 17);
+        EXPECT_NEAR(moving[at], row.perTick, 1.5e-6);
+        EXPECT_NEAR(moving[at + 17], row.perTick, 1.5e-6);
+    }
+}
+
+TEST_F(ControllerJog, AHeldButtonAfterAStepMovesAtOnce) {
+    threeAxisMode();
+    pressX(5, 1);
+    pressX(1000, kHeld, 1);
+    releaseAt(1500);
+    jogUntil(2000);
+    EXPECT_GT(xMoved(), 1.1);
+}
+
+TEST_F(ControllerJog, SlowJogGoesAtAFifthWithTheStepDistanceRestored) {
+    threeAxisMode();
+    QorControlAxis& x = *c().axes[kAxisX];
+    x.turnDistance = 1;
+    x.turnSteps = 200;
+    x.microsteps = 50;  // 1e-4 mm a step
+    c().maxDiameterSpeed = 100;
+    for (bool slow : {false, true}) {
+        SCOPED_TRACE(slow);
+        c().slowJog = slow;
+        useStep(kStep);
+        pressX(5, kHeld, 2);
+        releaseAt(1500);
+        jogUntil(2000);
+        const double cap = 100 / (slow ? 5.0 : 1.0) / (5 * 1220.7);
+        const std::vector<double> moving = movingXTicks();
+        EXPECT_GT(
+            std::count_if(moving.begin(), moving.end(), [&](double v) { return std::fabs(v - cap) < kStep; }),
+            500);
+        EXPECT_LT(largestXTick(), cap + 0.0004);
+        EXPECT_EQ(x.stepDistance, kStep);
+    }
+    c().slowJog = true;
+    useStep(2 * kStep);  // a homing fine tuning left another step distance
+    jogUntil(10);
+    EXPECT_EQ(x.stepDistance, kStep);
+}
+
+TEST_F(ControllerJog, RotationStepFollowsTheRelativeRotarySpeed) {
+    const std::pair<double, double> cases[] = {{1, 45},    {0.75, 45}, {0.6, 90},  {0.5, 90},
+                                               {0.3, 180}, {0.1, 180}, {0.05, 360}};
+    for (const auto& [relativeSpeed, rotation] : cases) {
+        c().homeRotRelSpeed = relativeSpeed;
+        jogUntil(10);
+        EXPECT_EQ(c().jogRotationStep, rotation) << relativeSpeed;
+    }
+}
+
+// The correction stands for jogging about the tool centre point: Y follows X.
+void yFollowsX(PathPoint& position, PathPoint& increment) {
+    position.y += increment.x;
+    increment.y = increment.x;
+}
+void throwsYOut(PathPoint& position, PathPoint&) {
+    position.y = -1;
+}
+
+TEST_F(ControllerJog, TheCorrectionChangesEachTickOrCancelsItOutsideTheLimits) {
+    struct Case {
+        JogCorrection correction;
+        double x, y;
+    };
+    const Case cases[] = {{nullptr, 1, 0}, {yFollowsX, 1, 1}, {throwsYOut, 0, 0}};
+    c().splineInterpolator = false;
+    QorControlAxis& y = *c().axes[kAxisY];
+    y.stepDistance = kStep;
+    y.minLimit = 0;
+    y.maxLimit = 1000;
+    for (const Case& row : cases) {
+        y.position = std::llround(kStart / kStep);
+        m().setDrivePosition(y.drive, y.position);
+        useStep(kStep);
+        g_jog_correction = row.correction;
+        jogX(1);
+        EXPECT_NEAR(xMoved(), row.x, kStep / 2);
+        EXPECT_NEAR(double(m().drivePosition(y.drive)) * kStep - kStart, row.y, kStep / 2);
+    }
 }
 
 TEST_F(ControllerJog, APlcAxisRequestTakesTheButtonsAway) {

@@ -129,6 +129,10 @@ bool SimMachineDriver::pushMotionTick(int valueCount, const int* values, bool fl
 bool SimMachineDriver::waitQueueLevel(int ticks) {
     advance();
     RecordingDriver::waitQueueLevel(ticks);
+    if (queueWaitTakesTime_ && queueLevel_ > ticks) {
+        platform::currentClock().sleep(double(queueLevel_ - std::max(ticks, 0)) * 1000 / getTickRate());
+        advance();
+    }
     queueLevel_ = std::min(queueLevel_, std::max(ticks, 0));
     playedUntil_ = double(machineTime());
     return true;

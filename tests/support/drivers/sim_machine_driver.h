@@ -49,6 +49,9 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     void setQueueLevel(int ticks) { queueLevel_ = ticks; }
     int queueLevel() const { return queueLevel_; }
     void setQueueLow(bool low) { queueLow_ = low; }
+    // waitQueueLevel lets the clock run while the queue plays down, as a real card's wait does, so a
+    // loop that only waits on the queue still sees time pass.
+    void setQueueWaitTakesTime(bool takesTime) { queueWaitTakesTime_ = takesTime; }
     void setEncoderDivisor(int divisor) { encoderDivisor_ = divisor; }
     int cardMode() const { return cardMode_; }
     // Each setRawChannels call: the ticks pushed before it and its flags, bit i for channel i.
@@ -118,6 +121,7 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     size_t sends_ = 0;
     int queueLevel_ = 0;
     bool queueLow_ = false;
+    bool queueWaitTakesTime_ = false;
     int encoderDivisor_ = 1;
     int cardMode_ = 0;
     std::vector<RawChannelsCall> rawChannelsCalls_;
