@@ -22,8 +22,84 @@ namespace {
 
 constexpr int kTicksPerPause = 16;
 constexpr double kPauseMs = 1;
+constexpr double kRateTolerance = 1e-9;
+
+// The planar unit direction of the piece from a to b.
+void directionOf(const point3d& a, const point3d& b, double u[2]) {
+    const double size = std::hypot(b.x - a.x, b.y - a.y);
+    u[0] = size > 0 ? (b.x - a.x) / size : 0;
+    u[1] = size > 0 ? (b.y - a.y) / size : 0;
+}
+
+// The highest speed at which the bend at point i stays within every axis's limit. Passing the bend
+// turns an axis's velocity by speed x (its share after - its share before), within one tick while a
+// tick is shorter than the pieces, and over a tick's length of bends once it is longer; the walk
+// guard's change of speed comes on top where it pushes the same way as the turn.
+double bendSpeed(const QorControl& c, const LinePlan& plan, int i, bool speedingUp) {
+    const point3d& before = plan.points[size_t(i - 1)];
+    const point3d& at = plan.points[size_t(i)];
+    const point3d& after = plan.points[size_t(i + 1)];
+    double u1[2], u2[2];
+    directionOf(before, at, u1);
+    directionOf(at, after, u2);
+    const double piece =
+        std::min(std::hypot(at.x - before.x, at.y - before.y), std::hypot(after.x - at.x, after.y - at.y));
+    double highest = HUGE_VAL;
+    for (int k = 0; k < 2; ++k) {
+        const double turn = std::fabs(u2[k] - u1[k]);
+        if (!(turn > 0)) {
+            continue;
+        }
+        const QorControlAxis& axis = *c.axes[k];
+        const bool grows = std::fabs(u2[k]) > std::fabs(u1[k]);
+        const double share = std::max(std::fabs(u1[k]), std::fabs(u2[k]));
+        double room;
+        if (speedingUp) {
+            room = grows ? axis.maxAcceleration * plan.tick - plan.rise * share
+                         : axis.maxDeceleration * plan.tick;
+        } else {
+            room = grows ? axis.maxAcceleration * plan.tick
+                         : axis.maxDeceleration * plan.tick - plan.fall * share;
+        }
+        room = std::max(0.0, room);
+        highest = std::min({highest, room / turn, std::sqrt(room * piece / (plan.tick * turn))});
+    }
+    return highest;
+}
 
 }  // namespace
+
+void limitBendSpeeds(const QorControl& c, LinePlan& plan, int first, int last, bool speedingUp) {
+    std::vector<double> ceiling;
+    for (int i = first; i <= last; ++i) {
+        ceiling.push_back(bendSpeed(c, plan, i, speedingUp));
+    }
+    // A tick near a bend runs between the speeds of the bend's neighbours.
+    const int count = int(ceiling.size());
+    for (int j = 0; j < count; ++j) {
+        const double lowest = std::min({ceiling[size_t(j)], ceiling[size_t(std::max(0, j - 1))],
+                                        ceiling[size_t(std::min(count - 1, j + 1))]});
+        double& speed = plan.speeds[size_t(first + j)];
+        speed = std::min(speed, lowest);
+    }
+}
+
+bool holdToGuardRate(LinePlan& plan, int first, int last, bool speedingUp) {
+    // The fastest speed at point `to` when point `from` has `from`'s speed: v squared changes by
+    // twice the rate times the distance.
+    auto reach = [&](int from, int to) {
+        const double rate = (speedingUp ? plan.rise : plan.fall) / plan.tick;
+        const double v = plan.speeds[size_t(from)];
+        return std::sqrt(v * v + 2 * rate * distance(plan.points[size_t(from)], plan.points[size_t(to)]));
+    };
+    const int step = speedingUp ? 1 : -1;
+    const int begin = speedingUp ? first : last;
+    const int end = speedingUp ? last + 1 : first - 1;
+    for (int i = begin; i != end; i += step) {
+        plan.speeds[size_t(i)] = std::min(plan.speeds[size_t(i)], reach(i - step, i));
+    }
+    return plan.speeds[size_t(end)] <= reach(end - step, end) * (1 + kRateTolerance);
+}
 
 void QorControl::setWalkGuard(double speed, LinePlan& plan) {
     plan.length = 0;

@@ -9,6 +9,13 @@
 // at which a tick covers one pixel width. The lag answered is that first tick's step less its
 // distance beyond the previous point, for the caller to shift the next lines by.
 //
+// A run-in from a head standing aside of the line, or a run-out to an end aside of it (the engraving
+// hands the next row's start), does not go straight: it follows the line's direction and leaves it by
+// the cube of its distance from the line, so the axes meet the line without a corner at full speed
+// and the bend lies where the speed is low. Such a run's speeds are lowered where its bends need room
+// and held to the walk guard's rate of change; the line's own speeds are never lowered for them, a
+// run too short for that is refused as a short ramp.
+//
 // Invariants: nothing moves for the answers 1, 2, 3 and 5, nor for a stop found before the walk; a
 // stop during the walk leaves the raw channel switched on (the caller's stop handling resets).
 //
@@ -30,6 +37,7 @@ constexpr int kRampDensity = 3;     // run-in and run-out points per line point
 constexpr double kFullSpeed = 0.9;  // share of the speed the line's ends must reach
 constexpr int kModeRaw = 3;
 constexpr int kRawFlags = 10;
+constexpr double kOnTheLine = 1e-9;  // mm across the line below which a run stays straight
 
 enum RasterResult { kDone, kOutside, kRampTooShort, kSpeedNotReached, kStopped, kNoRawChannel };
 
@@ -45,6 +53,41 @@ void addRun(std::vector<point3d>& points, const point3d& from, const point3d& to
     for (int i = 0; i < count; ++i) {
         points.push_back({from.x + ux * i * spacing, from.y + uy * i * spacing, from.z});
     }
+}
+
+// How a run's offset across the line grows from its first point (0) to its last (1): the run-out
+// leaves the line and the run-in joins it in the line's direction and without curvature.
+double leavingLine(double f) {
+    return f * f * f;
+}
+
+double joiningLine(double f) {
+    const double rest = 1 - f;
+    return 1 - rest * rest * rest;
+}
+
+// A run from `from` to `to` as addRun spaces it along the chord, but led along the line's direction
+// `along` (a unit XY vector): each point keeps its chord point's distance along the line, and its
+// offset across the line follows `across`. Its bend then lies where the speed is low, rather than
+// all of it in one tick at full speed where the run meets the line. A run on the line's extension,
+// or one that does not advance along the line, stays straight.
+bool addBlendedRun(std::vector<point3d>& points, const point3d& from, const point3d& to, const point3d& along,
+                   int count, double spacing, double (*across)(double)) {
+    const double chord = planarDistance(from, to);
+    const double ahead = (to.x - from.x) * along.x + (to.y - from.y) * along.y;
+    const double offsetX = to.x - from.x - along.x * ahead;
+    const double offsetY = to.y - from.y - along.y * ahead;
+    if (!(ahead > 0) || std::hypot(offsetX, offsetY) < kOnTheLine) {
+        addRun(points, from, to, count, spacing);
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const double f = i * spacing / chord;
+        const double w = across(f);
+        points.push_back(
+            {from.x + along.x * ahead * f + offsetX * w, from.y + along.y * ahead * f + offsetY * w, from.z});
+    }
+    return true;
 }
 
 class PixelTicks : public IntensityTicks {
@@ -100,19 +143,33 @@ int QorControl::rasterLine(const point3d& start, const point3d& end, point3d& ru
     }
     LinePlan plan;
     plan.points.reserve(size_t(a + l + r));
-    addRun(plan.points, here, start, a, d / kRampDensity);
+    const double length = planarDistance(start, end);
+    const point3d along =
+        length > 0 ? point3d{(end.x - start.x) / length, (end.y - start.y) / length, 0} : point3d{0, 0, 0};
+    const bool bentIn = addBlendedRun(plan.points, here, start, along, a, d / kRampDensity, joiningLine);
     addRun(plan.points, start, end, l, d);
-    addRun(plan.points, end, runOutEnd, r - 1, d / kRampDensity);
+    const bool bentOut =
+        addBlendedRun(plan.points, end, runOutEnd, along, r - 1, d / kRampDensity, leavingLine);
     plan.points.push_back(runOutEnd);
     plan.speeds.assign(plan.points.size(), speed);
     plan.speeds.front() = startSpeed;
     plan.speeds.back() = stopSpeed;
+    setWalkGuard(speed, plan);
+    if (bentIn) {
+        limitBendSpeeds(*this, plan, 1, a - 1, true);
+    }
+    if (bentOut) {
+        limitBendSpeeds(*this, plan, a + l + 1, plan.count() - 2, false);
+    }
     applySpeedProfile(plan.count(), plan.points.data(), nullptr, plan.speeds.data(), false);
-    if (plan.speeds[size_t(a)] < kFullSpeed * speed) {
+    // A bent run also keeps to the guard's rate, so its bends have their allowance.
+    const bool inKeeps = !bentIn || holdToGuardRate(plan, 1, a - 1, true);
+    const bool outKeeps = !bentOut || holdToGuardRate(plan, a + l + 1, plan.count() - 2, false);
+    if (!inKeeps || plan.speeds[size_t(a)] < kFullSpeed * speed) {
         fputs("Insuficient acceleration ramp", g_log_file);
         return kSpeedNotReached;
     }
-    if (plan.speeds[size_t(a + l)] < kFullSpeed * speed) {
+    if (!outKeeps || plan.speeds[size_t(a + l)] < kFullSpeed * speed) {
         fputs("Insuficient deceleration ramp", g_log_file);
         return kSpeedNotReached;
     }
@@ -128,7 +185,6 @@ int QorControl::rasterLine(const point3d& start, const point3d& end, point3d& ru
     char flags[kRawFlags] = {};
     flags[channel] = 1;
     driver->setRawChannels(kRawFlags, flags);
-    setWalkGuard(speed, plan);
     PixelTicks ticks(pixels, a, firstPixelLag);
     if (!walkIntensityLine(plan, kModeRaw, ticks)) {
         return kStopped;

@@ -160,12 +160,95 @@ TEST_F(ControllerRasterLine, TicksKeepTheAxesWithinTheirLimits) {
         {{x + 6, y + 8, 0}, {x + 30, y + 40, 0}, {x + 36, y + 48, 0}, 200},
         {{x + 4, y, 0}, {x + 5, y, 0}, {x + 9, y, 0}, 150},
         {{x - 10, y, 0}, {x - 40, y, 0}, {x - 50, y, 0}, 300},
+        // Run-outs ending a row pitch or more aside, as the next row's run-in start does.
+        {{x + 10, y, 0}, {x + 25, y, 0}, {x + 35, y + 0.5, 0}, kSpeed},
+        {{x + 10, y, 0}, {x + 25, y, 0}, {x + 35, y + 0.5, 0}, 200},
+        {{x + 10, y, 0}, {x + 25, y, 0}, {x + 35, y - 2, 0}, kSpeed},
+        {{x + 10, y, 0}, {x + 25, y, 0}, {x + 35, y - 2, 0}, 200},
+        // Run-ins from a head standing aside of the line.
+        {{x + 10, y + 0.5, 0}, {x + 25, y + 0.5, 0}, {x + 35, y + 0.5, 0}, kSpeed},
+        {{x + 10, y + 0.5, 0}, {x + 25, y + 0.5, 0}, {x + 35, y + 0.5, 0}, 200},
+        {{x + 10, y - 2, 0}, {x + 25, y - 2, 0}, {x + 35, y - 2, 0}, kSpeed},
+        {{x + 10, y - 2, 0}, {x + 25, y - 2, 0}, {x + 35, y - 2, 0}, 200},
     };
     for (const Case& k : cases) {
         point3d runOut = k.runOut;
-        ASSERT_EQ(c.rasterLine(k.start, k.end, runOut, k.speed, pixels(50), lag), 0) << k.end.x;
+        const std::string which = "from (" + std::to_string(k.start.x) + ", " + std::to_string(k.start.y) +
+                                  ") to (" + std::to_string(k.end.x) + ", " + std::to_string(k.end.y) +
+                                  "), out to (" + std::to_string(k.runOut.x) + ", " +
+                                  std::to_string(k.runOut.y) + ") at " + std::to_string(k.speed);
+        ASSERT_EQ(c.rasterLine(k.start, k.end, runOut, k.speed, pixels(50), lag), 0) << which;
         const testsupport::MotionReport report = judge();
-        EXPECT_TRUE(report.passes()) << k.end.x << " at " << k.speed << "\n" << report.describe();
+        EXPECT_TRUE(report.passes()) << which << "\n" << report.describe();
+        moveHere();
+    }
+}
+
+TEST_F(ControllerRasterLine, ABendAsideLeavesTheLinesPixelTicksAlone) {
+    struct Case {
+        const char* what;
+        double startAside, runOutAside;
+    };
+    const Case cases[] = {
+        {"straight", 0, 0},
+        {"run-out 0.5 mm aside", 0, 0.5},
+        {"run-out 2 mm aside", 0, -2},
+        {"run-in 0.5 mm aside", 0.5, 0.5},
+        {"run-in 2 mm aside", -2, -2},
+    };
+    std::vector<PathPoint> straight;  // the straight line's pixel ticks
+    for (const Case& k : cases) {
+        const double y = kHereY + k.startAside;
+        point3d runOut{kHereX + 35, kHereY + k.runOutAside, 0};
+        ASSERT_EQ(c.rasterLine({kHereX + 10, y, 0}, {kHereX + 25, y, 0}, runOut, kSpeed, pixels(100), lag), 0)
+            << k.what;
+        std::vector<PathPoint> line;
+        const std::vector<int> raw = rawValues();
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (raw[i] != 0) {
+                EXPECT_EQ(raw[i], int(100 + line.size())) << k.what;
+                line.push_back(h.samples()[sampleMark + i]);
+                EXPECT_EQ(line.back().y, y) << k.what;
+            }
+        }
+        if (straight.empty()) {
+            straight = line;
+        }
+        ASSERT_EQ(line.size(), straight.size()) << k.what;
+        // The same full-speed step on every pixel; behind an unchanged run-in, the very same ticks.
+        for (size_t i = 1; i < line.size(); ++i) {
+            EXPECT_NEAR(line[i].x - line[i - 1].x, straight[i].x - straight[i - 1].x, 1e-9)
+                << k.what << " " << i;
+            if (k.startAside == 0) {
+                EXPECT_EQ(line[i].x, straight[i].x) << k.what << " " << i;
+            }
+        }
+        moveHere();
+    }
+}
+
+TEST_F(ControllerRasterLine, RunsThatTurnBackGoStraight) {
+    struct Case {
+        const char* what;
+        point3d start, end, runOut;
+    };
+    const double x = kHereX, y = kHereY;
+    const Case cases[] = {
+        {"run-out end behind the line's end", {x + 10, y, 0}, {x + 25, y, 0}, {x + 20, y + 10, 0}},
+        {"run-out end square to the line's end", {x + 10, y, 0}, {x + 25, y, 0}, {x + 25, y + 10, 0}},
+        {"head beyond the line's start", {x - 5, y + 10, 0}, {x + 10, y + 10, 0}, {x + 20, y + 10, 0}},
+        {"a line of no length", {x + 10, y + 5, 0}, {x + 10, y + 5, 0}, {x + 20, y + 10, 0}},
+    };
+    for (const Case& k : cases) {
+        point3d runOut = k.runOut;
+        ASSERT_EQ(c.rasterLine(k.start, k.end, runOut, 20, pixels(10), lag), 0) << k.what;
+        for (size_t i = sampleMark; i < h.samples().size(); ++i) {
+            ASSERT_TRUE(std::isfinite(h.samples()[i].x) && std::isfinite(h.samples()[i].y)) << k.what;
+        }
+        const QorControlAxis& ax = *c.axes[kAxisX];
+        const QorControlAxis& ay = *c.axes[kAxisY];
+        EXPECT_EQ(ax.position, ax.toSteps(runOut.x)) << k.what;
+        EXPECT_EQ(ay.position, ay.toSteps(runOut.y)) << k.what;
         moveHere();
     }
 }
