@@ -19,10 +19,12 @@ constexpr double kStep = 1e-4;  // mm per drive step
 constexpr double kStart = 500;  // mm
 constexpr int kWheel = 7;       // the handwheel's drive register
 
-std::vector<double> g_xIncrements;
+std::vector<double> g_xIncrements;  // those that move
+std::vector<double> g_xTicks;       // all
 
 // Stands in for the operator's correction to see every tick's increment, changing nothing.
 void recordIncrement(PathPoint&, PathPoint& increment) {
+    g_xTicks.push_back(increment.x);
     if (increment.x != 0) {
         g_xIncrements.push_back(increment.x);
     }
@@ -38,6 +40,7 @@ class ControllerJogHandwheel : public StopTest {
         c().splineInterpolator = false;
         c().plcAxisRequest = PlcAxisRequest{'X', kWheel, 0.01, -1, -1};
         g_xIncrements.clear();
+        g_xTicks.clear();
         g_jog_correction = recordIncrement;
     }
     ~ControllerJogHandwheel() override { g_jog_correction = nullptr; }
@@ -47,6 +50,7 @@ class ControllerJogHandwheel : public StopTest {
         x.position = std::llround(kStart / kStep);
         m().setDrivePosition(x.drive, x.position);
         g_xIncrements.clear();
+        g_xTicks.clear();
     }
     // The wheel stands at from, turns to to at 20 ms; the jog ends at 100 ms.
     void turnWheel(int from, int to) {
@@ -122,6 +126,22 @@ TEST_F(ControllerJogHandwheel, ButtonsStepTwelveCountsATurn) {
         EXPECT_TRUE(std::all_of(g_xIncrements.begin(), g_xIncrements.end(),
                                 [&](double v) { return std::fabs(v - row.perTick) < 1e-12; }));
         EXPECT_NEAR(xMoved(), row.perTick * double(g_xIncrements.size()), kStep / 2);
+    }
+}
+
+// Inputs from 300 on are slow to read: the minus button is looked at every fourth turn, and a press
+// counts for that turn and the next.
+TEST_F(ControllerJogHandwheel, ASlowButtonIsSampledEveryFourthTurnAndHeldForTwo) {
+    c().plcAxisRequest.param1 = 2300;  // input 300, pressed when off: the machine has none, so off
+    c().plcAxisRequest.param2 = 6;
+    turnWheel(1000, 1000);
+    ASSERT_GE(g_xTicks.size(), 8u * 24);
+    const double minus = -12 * 0.01 / 24;
+    for (size_t turn = 0; turn < 8; ++turn) {
+        const double expected = turn % 4 < 2 ? minus : 0;
+        for (size_t t = 0; t < 24; ++t) {
+            ASSERT_NEAR(g_xTicks[turn * 24 + t], expected, 1e-12) << "turn " << turn;
+        }
     }
 }
 
