@@ -300,6 +300,18 @@ TEST_F(ControllerJog, APlcAxisRequestTakesTheButtonsAway) {
     c().plcAxisRequest.axis = '0';
     jogX(1);
     EXPECT_EQ(xMoved(), 0);
+
+    // Taken from a held button mid-move: the axis slows down and stays.
+    c().plcAxisRequest.axis = '1';
+    useStep(kStep);
+    pressX(5, kHeld, 2);
+    clock.after(1000, [this] { c().plcAxisRequest.axis = '0'; });
+    double standing = 0;
+    clock.after(1500, [&] { standing = xMoved(); });
+    jogUntil(2500);
+    EXPECT_GT(standing, 1);
+    EXPECT_EQ(xMoved(), standing);
+    EXPECT_EQ(c().lastCommandedPoint.x, 0);
 }
 
 TEST_F(ControllerJog, ARefusedTrajectoryStopsTheJog) {
