@@ -55,9 +55,9 @@ PathPoint correctedIncrement(const QorControlFeed& c, const PathPoint& previous,
     return increment;
 }
 
+// The PLC's header promises jog positions as one six-axis record.
 void offerToPlc(QorControlFeed& c, const PathPoint& position) {
-    const point3d at{position.x, position.y, position.z};
-    if (!callPlcTrajectoryHook(1, &at, nullptr, c.currentTool, false, c.isSecondHeadActive(),
+    if (!callPlcTrajectoryHook(1, nullptr, &position, c.currentTool, false, c.isSecondHeadActive(),
                                &c.toolOffset)) {
         c.stopRequested = true;
         g_status_message.set("Invalid JOG trajectory");

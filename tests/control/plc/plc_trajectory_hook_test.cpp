@@ -72,8 +72,10 @@ class PlcTrajectoryHookOnTheClock : public stoptest::StopTest {
     void play(TestPlcScenario scenario) { c().numericRegisters[15] = scenario; }
 };
 
+// The hook reads the jog's position as the six-axis record the header promises: it refuses only
+// once X passes 0.5 mm.
 TEST_F(PlcTrajectoryHookOnTheClock, ARefusingHookStopsTheJog) {
-    play(kScenarioRefuse);
+    play(kScenarioRefuseSixAxisPastHalf);
     ASSERT_TRUE(runPlcCycle(&c(), false));
     clock.after(5, [this] {
         c().lastCommandedPoint.x = 1;

@@ -23,6 +23,13 @@ static bool refuse(int count, const plc_point3d* points, const void* points6, in
     return false;
 }
 
+/* A six-axis record begins with its X, Y, Z, A, B, C as doubles. */
+static bool refuse_six_axis_past_half(int count, const plc_point3d* points, const void* points6, int tool,
+                                      bool tool_on, int second_head, const plc_point3d* offset) {
+    (void)points, (void)tool, (void)tool_on, (void)second_head, (void)offset;
+    return !(points6 && count > 0 && ((const double*)points6)[0] > 0.5);
+}
+
 static void block(void) {
     atomic_store(&g_released, 0);
     atomic_store(&g_waiting, 1);
@@ -85,6 +92,9 @@ void plc_cycle(PlcSharedRecord* r) {
             break;
         case kScenarioRefuse:
             r->trajectory_hook = refuse;
+            break;
+        case kScenarioRefuseSixAxisPastHalf:
+            r->trajectory_hook = refuse_six_axis_past_half;
             break;
         case kScenarioNoHook:
             r->trajectory_hook = 0;
