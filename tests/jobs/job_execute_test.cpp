@@ -259,6 +259,19 @@ TEST(JobExecute, CutPhaseChangeParksAndWaitsForTwoResumes) {
     EXPECT_EQ(reporter.reports[2].event, kJobStartEvent);
 }
 
+// The run begins in the phase of the first line left to cut, wherever the cut list's cursor stands.
+TEST(JobExecute, TheFirstLineLeftToCutSetsTheStartingPhase) {
+    ExecuteFixture f;
+    for (int phase : {1, 2, 3}) {
+        f.add({{10, double(phase), 0}, {20, double(phase), 0}}, 1).cut_phase = phase;
+    }
+    f.job.polylines.first()->done = true;
+    f.job.polylines.setCursor(2);
+    ASSERT_TRUE(f.job.execute(&f.controller));
+    EXPECT_EQ(jobexec::callsOf(f.controller.trace(), "moveToPoint").size(), 1u) << "one park: from 2 to 3";
+    EXPECT_EQ(f.reports(), (Lines{"0 -1 none", "1 2 none", "0 -1 none", "3 -1 controller"}));
+}
+
 // Pages of one line each, at the origins given, the first current; the job owns them.
 std::vector<Polyline*> addPages(Job& job, const Points& origins) {
     std::vector<Polyline*> lines;
