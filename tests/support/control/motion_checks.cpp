@@ -45,6 +45,9 @@ std::string MotionReport::describe() const {
     describeOne(out, "recorded steps off", stepSum);
     describeOne(out, "velocity change over limit (mm/s)", velocityChange);
     describeOne(out, "speed over limit (mm/s)", speed);
+    describeOne(out, "velocity change / limit", accelerationFactor);
+    describeOne(out, "tick step change over limit (steps)", tickStepChange);
+    describeOne(out, "tick step change / limit", tickStepFactor);
     return out.str();
 }
 
@@ -81,14 +84,34 @@ MotionReport MotionChecks::check(const MotionRecord& record) const {
             const double limit = speedingUp ? axis.maxAcceleration : axis.maxDeceleration;
             report.velocityChange.take(std::fabs(velocity - previousVelocity) - limit * tickTime_, t,
                                        axis.letter);
+            report.accelerationFactor.take(std::fabs(velocity - previousVelocity) / (limit * tickTime_), t,
+                                           axis.letter);
             report.speed.take(std::fabs(velocity) - axis.maxSpeed, t, axis.letter);
             if (t < count) {
                 previousPosition = record.samples[t].*field;
             }
             previousVelocity = velocity;
         }
+        checkTickSteps(record, axis, report);
     }
     return report;
+}
+
+void MotionChecks::checkTickSteps(const MotionRecord& record, const QorControlAxis& axis,
+                                  MotionReport& report) const {
+    const int count = int(record.ticks.size());
+    int previous = 0;  // at rest before the first tick and after the last
+    for (int t = 0; t <= count; ++t) {
+        const std::vector<int>* tick = t < count ? &record.ticks[t] : nullptr;
+        const int steps = tick && unsigned(axis.drive) < tick->size() ? (*tick)[axis.drive] : 0;
+        const double limit =
+            (std::abs(steps) > std::abs(previous) ? axis.maxAcceleration : axis.maxDeceleration) * tickTime_ *
+            tickTime_ / axis.stepDistance;
+        const double change = std::abs(steps - previous);
+        report.tickStepChange.take(change - limit - 2, t, axis.letter);
+        report.tickStepFactor.take((change - 2) / limit, t, axis.letter);
+        previous = steps;
+    }
 }
 
 }  // namespace testsupport

@@ -7,6 +7,9 @@
 //   while speeding up, maxDeceleration while slowing; T = 1 / tick rate), the move starting and
 //   ending at rest;
 // - no axis moves faster than its maxSpeed (+ 1e-9).
+// Beside these, two measures that passes() leaves to the caller: the worst velocity change as a
+// factor of its limit, and the step counts of consecutive ticks, which may differ by at most
+// a x T^2 / stepDistance + 2 (a carried remainder let out at once breaks it).
 // Velocities come from the unrounded samples, since rounding to steps alone moves a tick by a step.
 // Axes X, Y, Z, A, B, C that are enabled are judged; positions in mm (radians), speeds in mm/s.
 #pragma once
@@ -43,6 +46,10 @@ struct MotionReport {
     WorstCase velocityChange;  // |dv| - limit x T, mm/s
     WorstCase speed;           // |v| - maxSpeed, mm/s
 
+    WorstCase accelerationFactor;  // |dv| / (limit x T)
+    WorstCase tickStepChange;      // |step count change| - (limit x T^2 / stepDistance + 2), steps
+    WorstCase tickStepFactor;      // (|step count change| - 2) / (limit x T^2 / stepDistance)
+
     bool passes() const;
     // One line per rule, for test failures.
     std::string describe() const;
@@ -55,6 +62,8 @@ class MotionChecks {
     MotionReport check(const MotionRecord& record) const;
 
   private:
+    void checkTickSteps(const MotionRecord& record, const QorControlAxis& axis, MotionReport& report) const;
+
     const QorControl& controller_;
     double tickTime_;
 };

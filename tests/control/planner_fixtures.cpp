@@ -1,0 +1,224 @@
+#include "tests/control/planner_fixtures.h"
+
+#include "config/qorcontrol_prefs.h"
+
+#include <cmath>
+#include <cstdint>
+
+namespace invariants {
+
+namespace {
+
+constexpr int kRawDrive = 9;
+
+point3d origin() {
+    return {kOriginX, kOriginY, 0};
+}
+
+std::vector<point3d> square() {
+    const double s = 50;
+    return {origin(),
+            {kOriginX + s, kOriginY, 0},
+            {kOriginX + s, kOriginY + s, 0},
+            {kOriginX, kOriginY + s, 0},
+            origin()};
+}
+
+// From the origin round a centre 50 mm to its left: count points after the first.
+std::vector<point3d> spiral(int count, double turns, double startRadius, double endRadius) {
+    std::vector<point3d> path;
+    for (int i = 0; i <= count; ++i) {
+        const double f = double(i) / count;
+        const double r = startRadius + (endRadius - startRadius) * f;
+        const double a = 2 * M_PI * turns * f;
+        path.push_back({kOriginX - startRadius + r * std::cos(a), kOriginY + r * std::sin(a), 0});
+    }
+    return path;
+}
+
+// 10,000 points 0.1 mm apart along X on a wave of 20 mm over 94 mm.
+std::vector<point3d> polyline() {
+    std::vector<point3d> path;
+    for (int i = 0; i < 10000; ++i) {
+        const double x = 0.1 * i;
+        path.push_back({kOriginX + x, kOriginY + 20 * std::sin(x / 15), 0});
+    }
+    return path;
+}
+
+PathPoint pathPoint(double x, double y, double a, double b, double c, double f) {
+    PathPoint p = restingPathPoint();
+    p.x = x;
+    p.y = y;
+    p.z = 0;
+    p.a = a;
+    p.b = b;
+    p.c = c;
+    p.f = f;
+    return p;
+}
+
+std::vector<PathPoint> turning() {
+    return {pathPoint(kOriginX, kOriginY, 0, 0, 0, 200),
+            pathPoint(kOriginX + 20, kOriginY, 0.5, 0.2, 1.0, 200),
+            pathPoint(kOriginX + 20, kOriginY + 30, 1.0, 0.6, 2.5, 200),
+            pathPoint(kOriginX + 25, kOriginY + 35, 0.2, 0.1, 0.5, 200)};
+}
+
+std::vector<PathPoint> sixAxis(const std::vector<point3d>& points, double f) {
+    std::vector<PathPoint> path;
+    for (const point3d& p : points) {
+        path.push_back(pathPoint(p.x, p.y, 0, 0, 0, f));
+    }
+    return path;
+}
+
+void path3D(QorControlFeed& c, const std::vector<point3d>& path, double v, bool tool = false) {
+    c.movePath3D(int(path.size()), path.data(), v, true, tool);
+}
+
+void path6D(QorControlFeed& c, std::vector<PathPoint> path) {
+    c.movePath6D(int(path.size()), path.data(), true);
+}
+
+void toOrigin(QorControlFeed& c, testsupport::SimMachineDriver*) {
+    c.moveLine3D(origin(), 500, false, 0);
+}
+
+void sixAxisPrefs(QorControlPrefs& p) {
+    p.enable_a_axis = true;
+    p.enable_b_axis = true;
+    p.c_rot_limit = 720;
+    p.spline_interpolator = false;
+}
+
+void knifePrefs(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+    toOrigin(c, machine);
+    c.smoothTolerance = 0.01;
+    c.currentTool = 1;
+    c.tangentialTool = true;
+    c.tools[1].tangential = true;
+    c.autoToolZ = false;
+}
+
+void correctionPrefs(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+    toOrigin(c, machine);
+    c.splineInterpolator = false;
+    c.workingAccTime = 20;
+}
+
+void rawIntensity(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+    toOrigin(c, machine);
+    c.intensityChannels[c.intensityChannel].interpAxis = kRawDrive;
+}
+
+std::vector<point3d> onePoint() {
+    return {origin()};
+}
+
+std::vector<point3d> repeatedPoints() {
+    return {origin(), origin(), origin()};
+}
+
+std::vector<point3d> zeroLengthSegments() {
+    const point3d a{kOriginX + 10, kOriginY, 0};
+    const point3d b{kOriginX + 10, kOriginY + 10, 0};
+    return {origin(), a, a, a, b, b};
+}
+
+}  // namespace
+
+void setUp(const Fixture& fixture, QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+    // Flat: the gain of row 1 at every speed, so each axis accelerates at its limit at any speed.
+    for (QorControlAxis* axis : c.axes) {
+        AxisFields::SpeedTorqueRow* table = axis->speedTorqueTable;
+        for (int k = 2; k < QorControlAxis::kTorqueRows; ++k) {
+            table[k].factor = table[1].factor;
+        }
+    }
+    fixture.prepare(c, machine);
+}
+
+void adjustPrefs(const Fixture& fixture, QorControlPrefs& p) {
+    p.enable_mode_3d = true;
+    p.limit_min = {0, 0, -50};
+    p.limit_max = {1500, 1000, 50};
+    p.enable_orient = true;
+    p.spline_interpolator = true;
+    if (fixture.adjust) {
+        fixture.adjust(p);
+    }
+}
+
+const std::vector<Fixture>& fixtures() {
+    static const std::vector<Fixture> table = {
+        {"short line", nullptr, toOrigin,
+         [](QorControlFeed& c) {
+             c.moveLine3D({kOriginX + 0.5, kOriginY + 0.3, 0}, 500, false, 0);
+         },
+         nullptr},
+        {"long line", nullptr, toOrigin,
+         [](QorControlFeed& c) {
+             c.moveLine3D({kOriginX + 800, kOriginY + 500, 20}, 10000, false, 0);
+         },
+         nullptr},
+        {"square", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, square(), 200); }, nullptr},
+        {"circle", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, spiral(360, 1, 50, 50), 300); },
+         nullptr},
+        {"spiral", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, spiral(1000, 5, 50, 5), 300); },
+         nullptr},
+        {"polyline", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, polyline(), 300); }, nullptr},
+        {"knife square", nullptr, knifePrefs, [](QorControlFeed& c) { path3D(c, square(), 200, true); },
+         nullptr},
+        {"6-D A, B, C", sixAxisPrefs, toOrigin, [](QorControlFeed& c) { path6D(c, turning()); }, nullptr},
+        {"6-D circle", sixAxisPrefs, toOrigin,
+         [](QorControlFeed& c) { path6D(c, sixAxis(spiral(360, 1, 50, 50), 300)); }, nullptr},
+        {"point move", nullptr, toOrigin,
+         [](QorControlFeed& c) { c.moveToPoint(pathPoint(kOriginX + 40, kOriginY - 30, 0, 0, 0, 300), 300); },
+         nullptr},
+        {"C turn", nullptr, toOrigin,
+         [](QorControlFeed& c) {
+             const point3d q{kOriginX + 3, kOriginY, 0};
+             c.positionCAxis(M_PI / 2, &q);
+         },
+         nullptr},
+        {"oriented move", nullptr, toOrigin,
+         [](QorControlFeed& c) {
+             const point3d q{kOriginX + 20, kOriginY, 0};
+             c.moveWithOrientation(M_PI / 3, 10, &q);
+         },
+         nullptr},
+        {"PLC correction feed", nullptr, correctionPrefs,
+         [](QorControlFeed& c) {
+             c.correctionTarget.z = 0.5;
+             c.correctionPending = true;
+             c.delay(400);
+         },
+         nullptr},
+        {"raster line", nullptr, rawIntensity,
+         [](QorControlFeed& c) {
+             point3d runOut{kOriginX + 70, kOriginY, 0};
+             double lag = 0;
+             c.rasterLine({kOriginX + 10, kOriginY, 0}, {kOriginX + 60, kOriginY, 0}, runOut, 200,
+                          std::vector<uint8_t>(50, 128), lag);
+         },
+         nullptr},
+        {"scan line", nullptr, toOrigin,
+         [](QorControlFeed& c) {
+             c.scanLine({kOriginX + 50, kOriginY + 20, 0}, 150, {0, 0.5, 1, 0.5});
+         },
+         nullptr},
+        {"one point", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, onePoint(), 200); }, onePoint},
+        {"repeated points", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, repeatedPoints(), 200); },
+         repeatedPoints},
+        {"zero-length segments", nullptr, toOrigin,
+         [](QorControlFeed& c) { path3D(c, zeroLengthSegments(), 200); }, zeroLengthSegments},
+        {"6-D one point", sixAxisPrefs, toOrigin,
+         [](QorControlFeed& c) { path6D(c, sixAxis(onePoint(), 200)); }, onePoint},
+        {"6-D zero-length segments", sixAxisPrefs, toOrigin,
+         [](QorControlFeed& c) { path6D(c, sixAxis(zeroLengthSegments(), 200)); }, zeroLengthSegments},
+    };
+    return table;
+}
+
+}  // namespace invariants
