@@ -53,7 +53,9 @@ bool DriveProbe::approach(double& remaining, double& v, double speed, double ris
             const double d = c_.stepDistance(v);
             advance(d, v);
             remaining -= d;
-            v = std::min(v + rise, speed);
+            // A probe slower than the start speed has a negative rise: v comes down to the
+            // probing speed and stays there instead of falling through zero.
+            v = rise < 0 ? std::max(v + rise, speed) : std::min(v + rise, speed);
         }
         if (c_.checkStop(false)) {
             return false;

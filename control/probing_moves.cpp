@@ -75,7 +75,9 @@ bool QorControlFeed::driveMoveTo(const point3d* target, point3d* result, double 
     while ((!switched && remaining > 0) || v > startSpeed) {
         switched = probe.activeTwice(input) || switched;
         for (int i = 0, n = probe.ticksToSend(); i < n; ++i) {
-            v = std::max(v - fall, startSpeed);
+            // A probe slower than the start speed has a negative fall: it goes to the start
+            // speed at once instead of speeding up for ever.
+            v = v > startSpeed ? std::max(v - fall, startSpeed) : startSpeed;
             const double d = stepDistance(v);
             probe.advance(d, v);
             remaining -= d;

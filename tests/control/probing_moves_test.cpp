@@ -125,6 +125,31 @@ TEST_F(ProbingMoveTest, AQueueOf193TicksHoldsThePass) {
     }
 }
 
+// The approach ends on input2 at 2 mm; the move goes on to input at 2.5 mm. With a probing speed
+// below the start speed the approach must settle at that speed and the braking at the start
+// speed, never running away in either direction.
+TEST_F(ProbingMoveTest, AProbeSlowerThanTheStartSpeedNeitherStallsNorRunsAway) {
+    constexpr int kFarSensor = 32;
+    int reads = 0;
+    m().addSwitch(kFarSensor, kAxisX, [this, &reads](int64_t position) {
+        if (++reads > 20000) {
+            c().stopRequested = true;  // a runaway would never end the test otherwise
+        }
+        return position > kSensorEdge + 2000;
+    });
+    const point3d target{10, 0, 0};
+    point3d result{};
+    EXPECT_TRUE(c().driveMoveTo(&target, &result, c().startSpeed / 3, kFarSensor, kSensor));
+    // As above, the allowance for the queued release ticks shows as an overshoot.
+    const double queuedRelease = 193 * tickDistance(c().startSpeed * 0.5 / 2);
+    EXPECT_GE(result.x, 2.5 - tickDistance(c().startSpeed));
+    EXPECT_LE(result.x, 2.5 + tickDistance(c().startSpeed) + queuedRelease);
+    const std::vector<int> x = ticksOf(kAxisX);
+    const int fastest = *std::max_element(x.begin(), x.end());
+    EXPECT_LE(fastest * axis(kAxisX).stepDistance, tickDistance(c().startSpeed) + axis(kAxisX).stepDistance);
+    EXPECT_FALSE(c().driveMoveActive);
+}
+
 TEST_F(ProbingMoveTest, DriveMoveToWithoutReleaseNeverMovesBack) {
     const point3d target{10, 0, 0};
     point3d result{};
