@@ -1,9 +1,11 @@
 // The set-up of the motion invariants: the harness's clock, preferences and log with a bus controller
 // of its own on the simulated machine at a chosen tick rate. The controller checks its output filter
 // as it runs: each output must be the mean of the last N commanded positions (N the filter's ring),
-// and after a drain the commanded position itself. A stop can be scheduled at a sample.
+// and after a drain the commanded position itself. A stop can be scheduled at a sample, and the
+// clock runs events (an operator's press) at set times.
 #pragma once
 
+#include "tests/control/stop_fixture.h"
 #include "tests/support/control/feed_harness.h"
 
 #include <array>
@@ -54,7 +56,7 @@ class InvariantRig {
     FilterCheckedFeed& controller() { return *controller_; }
     testsupport::SimMachineDriver& machine() { return *machine_; }
     StopScheduler& recorder() { return *recorder_; }
-    testsupport::VirtualClock& clock() { return h_.clock(); }
+    stoptest::EventClock& clock() { return events_; }
     double tickRate() const { return tickRate_; }
 
     PathPoint position() const;
@@ -63,6 +65,7 @@ class InvariantRig {
 
   private:
     testsupport::FeedHarness h_;
+    stoptest::EventClock events_;  // the clock in use from here on
     double tickRate_;
     testsupport::SimMachineDriver* machine_ = nullptr;
     std::unique_ptr<FilterCheckedFeed> controller_;

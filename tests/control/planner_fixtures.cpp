@@ -1,6 +1,7 @@
 #include "tests/control/planner_fixtures.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "tests/control/stop_fixture.h"
 
 #include <cmath>
 #include <cstdint>
@@ -112,6 +113,30 @@ void rawIntensity(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
     c.intensityChannels[c.intensityChannel].interpAxis = kRawDrive;
 }
 
+void jogPrefs(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+    toOrigin(c, machine);
+    c.plcAxisRequest = PlcAxisRequest{'1', 0, 0, -1, -1};
+    if (machine) {
+        machine->setQueueWaitTakesTime(true);
+    }
+}
+
+// A press of X+ for one step of 5 mm, the jog ended after three seconds; only on a clock that runs
+// the operator's events (the simulation has none, so it jogs nothing).
+void jogStep(QorControlFeed& c) {
+    auto* clock = dynamic_cast<stoptest::EventClock*>(&platform::currentClock());
+    if (!clock) {
+        return;
+    }
+    clock->after(5, [&c] {
+        c.lastCommandedPoint.x = 1;
+        c.lastCommandedPoint.f = 5;
+        c.lastCommandedPoint.s = 0;
+    });
+    clock->after(3000, [&c] { c.manualStopRequested = true; });
+    c.jog();
+}
+
 std::vector<point3d> onePoint() {
     return {origin()};
 }
@@ -208,6 +233,7 @@ const std::vector<Fixture>& fixtures() {
              c.scanLine({kOriginX + 50, kOriginY + 20, 0}, 150, {0, 0.5, 1, 0.5});
          },
          nullptr},
+        {"jog step", nullptr, jogPrefs, jogStep, nullptr},
         {"one point", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, onePoint(), 200); }, onePoint},
         {"repeated points", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, repeatedPoints(), 200); },
          repeatedPoints},
