@@ -137,6 +137,30 @@ void jogStep(QorControlFeed& c) {
     c.jog();
 }
 
+void manualPrefs(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+    toOrigin(c, machine);
+    c.running = true;
+    c.mustHome = false;
+    for (int i : {kAxisX, kAxisY}) {
+        c.axes[i]->homeSteps = 0;
+        c.axes[i]->homeEncoderOffset = 0;
+    }
+}
+
+// The operator's target 10 mm on in X, the motion ended after a second.
+void manualMotion(QorControlFeed& c) {
+    auto* clock = dynamic_cast<stoptest::EventClock*>(&platform::currentClock());
+    if (!clock) {
+        return;
+    }
+    clock->after(1, [&c] {
+        c.lastCommandedPoint.x = kOriginX + 10;
+        c.lastCommandedPoint.y = kOriginY;
+    });
+    clock->after(1000, [&c] { c.manualStopRequested = true; });
+    c.manualMotion();
+}
+
 std::vector<point3d> onePoint() {
     return {origin()};
 }
@@ -234,6 +258,7 @@ const std::vector<Fixture>& fixtures() {
          },
          nullptr},
         {"jog step", nullptr, jogPrefs, jogStep, nullptr},
+        {"manual motion", nullptr, manualPrefs, manualMotion, nullptr},
         {"one point", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, onePoint(), 200); }, onePoint},
         {"repeated points", nullptr, toOrigin, [](QorControlFeed& c) { path3D(c, repeatedPoints(), 200); },
          repeatedPoints},

@@ -198,8 +198,10 @@ TEST_P(PlannerInvariants, EndsKeepsLimitsFilterAndTime) {
         EXPECT_LE(timeFactor, known.time) << what << ": " << seconds << " s";
     }
     // The measured factors, for the table of known excesses.
-    std::printf("%s: velocity change %.3g, tick steps %.3g, %.4g s, %.3g of the bound\n", what.c_str(),
-                report.accelerationFactor.excess, report.tickStepFactor.excess, seconds, timeFactor);
+    std::printf(
+        "%s: %zu ticks, X on by %.4g mm, velocity change %.3g, tick steps %.3g, %.4g s, %.3g of the bound\n",
+        what.c_str(), run.ticks(), run.rig.position().x - run.start.x, report.accelerationFactor.excess,
+        report.tickStepFactor.excess, seconds, timeFactor);
 }
 
 // The XYZ speed and the ABC speed of sample i (mm/s, rad/s), from the sample before it.
