@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 namespace invariants {
 
@@ -100,6 +101,21 @@ void knifePrefs(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
     c.tangentialTool = true;
     c.tools[1].tangential = true;
     c.autoToolZ = false;
+}
+
+// The probing sensor: on from 5 mm on in X, whichever way the drive counts.
+constexpr int kSensor = 30;
+
+void probeSensor(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+    toOrigin(c, machine);
+    QorControlAxis& x = *c.axes[kAxisX];
+    x.homeEncoderOffset = 0;
+    if (machine) {
+        const int64_t here = machine->drivePosition(x.drive);
+        const int64_t away = x.toSteps(5);
+        machine->addSwitch(kSensor, x.drive,
+                           [here, away](int64_t p) { return std::llabs(p - here) >= away; });
+    }
 }
 
 void correctionPrefs(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
@@ -235,6 +251,13 @@ const std::vector<Fixture>& fixtures() {
          [](QorControlFeed& c) {
              const point3d q{kOriginX + 20, kOriginY, 0};
              c.moveWithOrientation(M_PI / 3, 10, &q);
+         },
+         nullptr},
+        {"probing move", nullptr, probeSensor,
+         [](QorControlFeed& c) {
+             const point3d target{kOriginX + 20, kOriginY, 0};
+             point3d result;
+             c.driveMoveTo(&target, &result, 20, kSensor, kSensor);
          },
          nullptr},
         {"PLC correction feed", nullptr, correctionPrefs,
