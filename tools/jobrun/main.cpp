@@ -2,43 +2,27 @@
 // machine (the Null Driver in simulated time under the real controller and planners) with the
 // preferences of FILE or the defaults, and prints the final state, the length cut, the simulated job
 // time and the wall time. Exit status 1 when the job cannot be read or its run fails.
-#include "config/qorcontrol_prefs.h"
 #include "control/controller_feed.h"
 #include "jobs/job.h"
 #include "platform/clock.h"
-#include "platform/program_log.h"
+#include "tools/common/tool_prefs.h"
 
 #include <clocale>
 #include <cstdio>
-#include <cstring>
-#include <memory>
 
 int main(int argc, char** argv) {
     setlocale(LC_NUMERIC, "C");
-    const char* prefsFile = nullptr;
-    int arg = 1;
-    if (arg + 1 < argc && strcmp(argv[arg], "--prefs") == 0) {
-        prefsFile = argv[arg + 1];
-        arg += 2;
-    }
-    if (arg + 1 != argc) {
-        fprintf(stderr, "usage: jobrun [--prefs FILE] JOB\n");
-        return 1;
-    }
-    g_log_file = stderr;
-    std::unique_ptr<QorControlPrefs> prefs(prefsFile ? QorControlPrefs::load(prefsFile)
-                                                     : new QorControlPrefs());
+    const char* file = nullptr;
+    const std::unique_ptr<QorControlPrefs> prefs = loadToolPrefs("jobrun", "JOB", argc, argv, &file);
     if (!prefs) {
-        fprintf(stderr, "jobrun: cannot read the preferences '%s'\n", prefsFile);
         return 1;
     }
-    g_prefs = prefs.get();
     // The monotonic clock counts nanoseconds: no need to measure the rate.
     g_tsc_ticks_per_second = platform::currentClock().rate();
 
-    std::unique_ptr<Job> job = Job::fromFile(argv[arg]);
+    std::unique_ptr<Job> job = Job::fromFile(file);
     if (job->state == kJobEmpty) {
-        fprintf(stderr, "jobrun: cannot read a job from '%s'\n", argv[arg]);
+        fprintf(stderr, "jobrun: cannot read a job from '%s'\n", file);
         return 1;
     }
     job->simulation = true;
