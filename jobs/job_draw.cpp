@@ -61,7 +61,9 @@ point3d drawRapidPath(const PolylineArray& lines, const point3d& start) {
 }  // namespace
 
 void Job::draw(int every) {
-    if (busy) {
+    // A run replacing the cut list holds the lock: the job is skipped for that moment.
+    std::unique_lock<std::mutex> lock(cut_list_mutex, std::try_to_lock);
+    if (busy || !lock.owns_lock()) {
         return;
     }
     const point3d start = rapidStart();

@@ -47,8 +47,12 @@ bool Job::execute(QorControl* controller) {
     current_work_offset = 0;
     last_done_id = -1;
     if (g_prefs->shared_wa_enabled) {
-        polylines.walk(
-            [](Polyline* polyline) { polyline->boundingBox(polyline->box_min, polyline->box_max); });
+        {
+            // The command server reads these boxes for the master.
+            std::lock_guard<std::mutex> lock(cut_list_mutex);
+            polylines.walk(
+                [](Polyline* polyline) { polyline->boundingBox(polyline->box_min, polyline->box_max); });
+        }
         state = kJobExecuting;
         executing = true;
         const bool granted = waitForWorkingArea(controller);

@@ -35,9 +35,8 @@ bool JobRun::run() {
     setUp();
     Outcome outcome;
     while ((outcome = pagePass()) == Outcome::kGoOn && g_prefs->enable_roll_control && !job_.isLastPage()) {
-        job_.busy = true;
+        CutListGuard guard(job_);
         job_.nextPage();
-        job_.busy = false;
     }
     copy_.clear();
     return outcome == Outcome::kGoOn ? finish() : end(outcome);
@@ -105,10 +104,11 @@ JobRun::Outcome JobRun::pagePass() {
         return Outcome::kStop;
     }
     c_.clock.yield();
-    job_.busy = true;
-    copyCutList();
-    placeCursorOnOwnArea();
-    job_.busy = false;
+    {
+        CutListGuard guard(job_);
+        copyCutList();
+        placeCursorOnOwnArea();
+    }
     return copy_.count ? walkPolylines() : Outcome::kGoOn;
 }
 
@@ -219,6 +219,7 @@ bool JobRun::finish() {
 void JobRun::settleAfterLastPage() {
     const QorControlPrefs& prefs = *g_prefs;
     if (!job_.isLastPage()) {
+        CutListGuard guard(job_);
         job_.nextPage();
         job_.state = kJobReady;
         return;
@@ -231,6 +232,7 @@ void JobRun::settleAfterLastPage() {
         job_.feedNextPage(c_, false);
     }
     if (prefs.roll_auto_rewind) {
+        CutListGuard guard(job_);
         job_.firstPage();
     }
 }

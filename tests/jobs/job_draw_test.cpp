@@ -9,7 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <future>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -236,6 +239,24 @@ TEST_F(JobDraw, DrawsNothingWhileBusy) {
     job.busy = true;
     job.draw(1);
     EXPECT_TRUE(canvas.calls.empty());
+}
+
+// A run holds the cut-list lock while it replaces the list, even between its busy marks.
+TEST_F(JobDraw, DrawsNothingWhileARunHoldsTheCutList) {
+    addColumns(3);
+    std::promise<void> locked, release;
+    std::thread run([&] {
+        std::lock_guard<std::mutex> lock(job.cut_list_mutex);
+        locked.set_value();
+        release.get_future().wait();
+    });
+    locked.get_future().wait();
+    job.draw(1);
+    release.set_value();
+    run.join();
+    EXPECT_TRUE(canvas.calls.empty());
+    job.draw(1);
+    EXPECT_FALSE(canvas.calls.empty());
 }
 
 // No line ends at a point that is not there: empty lines are passed over and an empty job only
