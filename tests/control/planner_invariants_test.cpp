@@ -30,7 +30,8 @@ constexpr double kFilterTolerance = 1e-7;  // mm: rounding of the filter's runni
 constexpr double kOnPathTolerance = 1e-3;  // mm: a braking tick against the chords of the full run
 constexpr double kTimeFactor = 1.05;
 
-// Where the controller's own rules fix the ticks beyond the invariants: the worst factors measured.
+// Findings: where a fixture breaks a rule, the worst factors measured (the controller's own rules
+// fix the ticks, or the cause is still to be found); every other fixture keeps the rules.
 struct KnownExcess {
     const char* fixture;
     double acceleration;  // velocity change / limit
@@ -42,17 +43,18 @@ const KnownExcess kKnownExcesses[] = {
     // The samples carry the knife's C target, which jumps at each corner; the drive gets at most
     // its edge steps a tick (the tick factor stays below 1).
     {"knife square", 1900, 1, kTimeFactor, true},
-    // The bus C turn streams its own ramp; at 500 ticks a second its steps jump by 2.5 x the limit.
+    // The bus C turn starts and ends on its floor rates (20 and 30 motor turns a minute); at 500
+    // ticks a second its first steps jump by 2.5 x the limit.
     {"C turn", kFactorTolerance, 2.6, kTimeFactor, false},
     // Slower than the bound (measured 2.53, 1.17, 1.20): the straight move's smoothing passes lower
     // its inner speeds, most on a short move of five points.
     {"short line", kFactorTolerance, 1, 2.6, false},
     {"long line", kFactorTolerance, 1, 1.2, false},
     {"point move", kFactorTolerance, 1, 1.25, false},
-    // Measured 1.96: the spline through the corners slows to the smallest diameter's speed around
-    // each of them instead of stopping once.
+    // Measured 1.96: the four corners cost far more than the bound's stop at each; not yet explained.
     {"square", kFactorTolerance, 1, 2.0, false},
-    // Measured 4.30 (1220.7) and 3.83 (500): the six-axis circle runs far below its feed.
+    // Measured 4.30 (1220.7) and 3.83 (500): the six-axis circle runs far below its feed; not yet
+    // explained.
     {"6-D circle", kFactorTolerance, 1, 4.4, false},
 };
 
