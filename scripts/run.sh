@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The furthest end-to-end job the project can do so far: kelvane converts a sample drawing, with the
-# demo report program of samples/bin on PATH; dxf2xml, the DXF filter both programs start by name, is on
-# PATH too. Everything it writes stays under build/run.
+# The furthest end-to-end jobs the project can do so far: kelvane converts sample drawings, with the
+# demo report program of samples/bin on PATH (dxf2xml, the DXF filter both programs start by name, is on
+# PATH too), and jobrun cuts sample jobs on the simulated machine. Everything written stays under
+# build/run.
 # Usage: scripts/run.sh BUILD_DIR
 set -euo pipefail
 build=${1:-build/release}
@@ -33,4 +34,7 @@ echo "kelvane exited with status $?: it read the drawing (in inches) through dxf
 echo "their labels, drawn with the stroke font build/run/drives/c/vantrel/data/ssfont.vmd, are its tool-0 polylines."
 xmllint --noout "$run/labelled_plates_out.xml"
 echo "xmllint accepts the cut job. Output: build/run/labelled_plates_out.xml."
-echo "qorcontrol cannot run a job yet (see README.md)."
+echo "== jobrun samples/square.plt: the HPGL square cut on the simulated machine (1000 plotter units an inch)"
+"$top/$build/tools/jobrun/jobrun" "$top/samples/square.plt"
+echo "== jobrun samples/frame.cnc: a G-code program, read as a drawing as the default preferences ask"
+"$top/$build/tools/jobrun/jobrun" "$top/samples/frame.cnc"
