@@ -118,6 +118,7 @@ class BusJog {
 
   private:
     void start();
+    void fillWindow();
     void zeroFiltered(double command) {
         if (!threeAxis_) {
             c_.outputFiltered(command, standstill());
@@ -138,6 +139,7 @@ class BusJog {
     const int batch_;
     const double window_;
     const bool threeAxis_;
+    bool windowFilled_ = false;
     double startStep_ = kStartStep;
     double v_ = kStartStep;  // mm per tick
     int k_ = 0;              // batches since the axes started
@@ -243,9 +245,17 @@ void BusJog::start() {
     c_.jogging = true;
     if (!threeAxis_) {
         c_.outputFiltered(-2, standstill());
-        for (int i = 0; i < int(window_); ++i) {
-            c_.outputFiltered(window_, standstill());
-        }
+    }
+}
+
+// Held back until the first look at the stop, so a jog started while stopped pushes no ticks.
+void BusJog::fillWindow() {
+    if (threeAxis_ || windowFilled_) {
+        return;
+    }
+    windowFilled_ = true;
+    for (int i = 0; i < int(window_); ++i) {
+        c_.outputFiltered(window_, standstill());
     }
 }
 
@@ -259,6 +269,7 @@ int BusJog::run() {
             c_.jogging = false;
             return c_.stopRequested;
         }
+        fillWindow();
         // One copy of each record per turn: the operator's and the PLC's threads write them.
         PathPoint d = c_.lastCommandedPoint;
         const PlcAxisRequest request = c_.plcAxisRequest;

@@ -73,6 +73,11 @@ void QorControl::scanLine(const point3d& end, double speed, const std::vector<do
     applySpeedProfile(count, plan.points.data(), nullptr, plan.speeds.data(), true);
     smoothSpeeds(count, plan.points.data(), plan.speeds.data());
     handlePause(false);
+    // The walk looks at the stop only after its first tick, and a call made while stopped must not
+    // move at all.
+    if (checkStop(false)) {
+        return;
+    }
     if (toolSelected) {
         enableTool(false);
     }

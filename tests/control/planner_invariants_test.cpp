@@ -244,11 +244,6 @@ const StopFinding kStopFindings[] = {
     {"6-D circle", 5, 0.05, Again::Nothing},
     // The oriented move's lift and turn after the stop leave the full run's path.
     {"oriented move", 3, 0.05, Again::Nothing},
-    // The scan line starts again on a call made while the stop is pending (at 1220.7 ticks a
-    // second with standstill ticks only, at 500 it moves).
-    {"scan line", 1e-9, kOnPathTolerance, Again::Moves},
-    // The jog fills its filter's window with standstill ticks before it looks at a pending stop.
-    {"jog step", 1e-9, kOnPathTolerance, Again::StandstillTicks},
 };
 
 const StopFinding& stopAllowance(const std::string& fixture) {
