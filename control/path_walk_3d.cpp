@@ -210,15 +210,23 @@ bool orientSample(QorControl& c, PathRun3D& run, int n, const Walk& w, point3d& 
     return std::fabs(angle - current) > c.minEdgeAngle;
 }
 
+// A stop brakes before the tick advances, so the advance that follows the stop is already slower:
+// the advance otherwise runs at the last tick's speed. The walk never moves backward.
+void brakeForStop(const QorControl& c, Walk& w) {
+    w.m -= limitedChange(kStopBrake * c.maxAxisSpeed, w.guard.fall);
+    w.speed = std::max(0.0, std::min(w.speed, w.m));
+}
+
 // The feed control: sets K, the speed of this tick, from the channel's speed I and the override's
-// speed E, lowering m for a stop, a pause, a spindle current over its limit or the override and
-// raising it again afterwards. false when a stop has braked to stopSpeed.
-bool controlFeed(const QorControl& c, bool override, double v, double I, double E, Walk& w, double& K) {
+// speed E, lowering m for a pause, a spindle current over its limit or the override and raising it
+// again afterwards; a stop has lowered it already (brakeForStop). false when a stop has braked to
+// stopSpeed.
+bool controlFeed(const QorControl& c, bool stopping, bool override, double v, double I, double E, Walk& w,
+                 double& K) {
     const double M = c.maxAxisSpeed;
     const IntensityChannel& channel = c.intensityChannels[c.intensityChannel];
     auto lower = [&](double share) { w.m -= limitedChange(share * M, w.guard.fall); };
-    if (c.stopRequested) {
-        lower(kStopBrake);
+    if (stopping) {
         K = std::min(I, w.m);
         if (K <= c.stopSpeed) {
             return false;
@@ -271,6 +279,10 @@ bool QorControl::walkPath3D(PathRun3D& run) {
     double angle = 0;
     while (w.remaining > kShortest && w.i < n - 1) {
         const double E = run.v * (relativeSpeedEnabled ? relativeSpeed.load() : 1.0);
+        const bool stopping = stopRequested;
+        if (stopping) {
+            brakeForStop(*this, w);
+        }
         const double F = std::min(w.remaining, stepDistance(w.speed));
         w.remaining -= F;
         if (run.work) {
@@ -284,7 +296,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
         const point3d ahead = unit(splineDerivative(fit, w.i, std::min(w.s + F / 2, fit.lengths[w.i])));
         setGuard(*this, scaled(difference(target, w.head), 1 / w.guard.tick), ahead, w);
         double K = 0;
-        if (!controlFeed(*this, run.override, run.v, I, E, w, K)) {
+        if (!controlFeed(*this, stopping, run.override, run.v, I, E, w, K)) {
             driver->flushMotion(true);
             driver->waitQueueLevel(0);
             return false;
