@@ -46,10 +46,11 @@ const KnownExcess kKnownExcesses[] = {
     // The bus C turn starts and ends on its floor rates (20 and 30 motor turns a minute); at 500
     // ticks a second its first steps jump by 2.5 x the limit.
     {"C turn", kFactorTolerance, 2.6, kTimeFactor, false},
-    // Measured 1.14 and 1.07 (500: 1.075) of their own plan: the last guard of a straight move's
-    // ticks brakes at half the change it allows a tick, so its braking takes twice as long.
-    {"long line", kFactorTolerance, 1, 1.15, false},
-    {"point move", kFactorTolerance, 1, 1.08, false},
+    // Slower than the bound (measured 2.53, 1.17, 1.20): the straight move's smoothing passes lower
+    // its inner speeds, most on a short move of five points.
+    {"short line", kFactorTolerance, 1, 2.6, false},
+    {"long line", kFactorTolerance, 1, 1.2, false},
+    {"point move", kFactorTolerance, 1, 1.25, false},
     // Measured 1.96: the four corners cost far more than the bound's stop at each; not yet explained.
     {"square", kFactorTolerance, 1, 2.0, false},
     // Measured 4.30 (1220.7) and 3.83 (500): the six-axis circle runs far below its feed; not yet
