@@ -6,7 +6,9 @@ cap per piece (the feed, the axes' speeds along the tangent, the curvature speed
 radius, stops where the path has a corner sharper than the edge angle); a forward and a backward pass
 with exact constant-acceleration kinematics (v^2 = u^2 + 2 a s, the path acceleration being the
 tightest axis limit along the tangent times the look-ahead factor) give each piece's speeds, and the
-time of a piece is 2 s / (u + v). Six-axis moves add the output filter's window. The machine's values
+time of a piece is 2 s / (u + v). A straight move is bounded by its own plan instead: its few points'
+speeds after its look-ahead (which gains slowly below the torque table's first row) and its smoothing,
+exact constant acceleration between them. Six-axis moves add the output filter's window. The machine's values
 are those of the fixtures' controller (default preferences, flat torque tables).
 Run once; the test reads the checked-in result and needs no numpy.
 """
@@ -26,6 +28,14 @@ WORKING_WINDOW = 0.1  # s
 ORIGIN = np.array([200.0, 200.0, 0.0])
 RATES = ("1220.7", "500")
 PIECE = 0.01  # mm
+# The straight move's own plan: its points about SMOOTH_CHECK_DIST apart, the minimum speed of the
+# look-ahead's forward pass, and the axes' steps (X, Y and Z alike) and speed of their torque table's
+# first row, below which a chunk of microsteps gains as much speed as it does at that row's speed.
+SMOOTH_CHECK_DIST = 2.5  # mm
+MIN_SPEED = 0.666  # mm/s
+STEP = 12.5 / 1024  # mm
+MICROSTEPS = 4
+ROW1_SPEED = 62.5  # mm/s
 
 
 def curvature_speed(radius, v):
@@ -86,12 +96,62 @@ def move_time(points, feed, factors, v_start, v_end, radius_of=None):
     return profile_time(lengths, caps, acc, dec, v_start, v_end)
 
 
+def reachable(d, v, limits, factor):
+    """The speed at the end of one segment of the straight move from v: the dominant axis's speed grows
+    chunk by chunk of microsteps by its torque-weighted acceleration, which below the torque table's
+    first row is that row's gain; the other axes may lower the acceleration with their own limits."""
+    d = np.abs(d)
+    dominant = int(np.argmax(d))
+    acc = limits[dominant] * factor
+    for a in range(3):
+        if a != dominant and d[a] * acc > d[dominant] * limits[a]:
+            acc = d[dominant] * limits[a] / d[a]
+    steps = round(d[dominant] / STEP)
+    cosine = d[dominant] / np.linalg.norm(d)
+
+    def gain(u):
+        return STEP / ROW1_SPEED * (1 if u <= ROW1_SPEED else ROW1_SPEED / u)
+
+    u, j = v * cosine, 1
+    while j < steps:
+        u += gain(u) * acc * MICROSTEPS
+        j += MICROSTEPS
+    if j > steps:
+        u += gain(u) * acc * (MICROSTEPS + steps - j)
+    return u / cosine
+
+
+def smooth(points, speeds, times):
+    """Each inner speed pulled toward the line between its neighbours, from the end."""
+    for _ in range(times):
+        for i in range(len(speeds) - 2, 0, -1):
+            m = np.linalg.norm(points[i + 1] - points[i - 1])
+            r = np.linalg.norm(points[i] - points[i - 1])
+            o = speeds[i - 1] + (speeds[i + 1] - speeds[i - 1]) * r / m
+            t = speeds[i]
+            speeds[i] = (2 * o + t) / 3 if t > o and t > MIN_DIAMETER_SPEED else (2 * t + o) / 3
+
+
 def line(target, feed):
-    """A straight positioning move from the origin."""
-    points = [ORIGIN, ORIGIN + np.array(target)]
-    length = np.linalg.norm(target)
-    factors = (0.86, 0.85) if length < 5 else (0.96, 0.95)
-    return move_time(points, feed, factors, START_SPEED, STOP_SPEED)
+    """A straight positioning move from the origin, as its own plan asks: points about
+    SMOOTH_CHECK_DIST apart (at least five) at the feed within the axes' speeds, the rapid start and
+    stop speeds at its ends, the look-ahead's braking then accelerating pass (conservative below 5 mm)
+    and its smoothing (twice for six points or fewer); between two points exact constant acceleration."""
+    d = np.array(target, dtype=float)
+    length = float(np.linalg.norm(d))
+    feed = min(feed, float(np.min(AXIS_SPEED / (np.abs(d) / length + 1e-300))))
+    count = max(5, int(length / SMOOTH_CHECK_DIST))
+    points = [ORIGIN + d * i / (count - 1) for i in range(count)]
+    speeds = [START_SPEED] + [feed] * (count - 2) + [STOP_SPEED]
+    acc_factor, brake_factor = (0.86, 0.85) if length < 5 else (0.96, 0.95)
+    piece = d / (count - 1)
+    for i in range(count - 2, 0, -1):
+        speeds[i] = min(speeds[i], reachable(piece, speeds[i + 1], AXIS_DEC, brake_factor))
+    for i in range(count - 1):
+        speeds[i + 1] = max(min(speeds[i + 1], reachable(piece, speeds[i], AXIS_ACC, acc_factor)), MIN_SPEED)
+    smooth(points, speeds, 2 if count <= 6 else 1)
+    v = np.array(speeds)
+    return float(np.sum(2 * np.linalg.norm(piece) / (v[:-1] + v[1:])))
 
 
 def square_path(feed):
