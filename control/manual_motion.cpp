@@ -136,12 +136,43 @@ static void readManualPositions(QorControlFeed& c) {
     }
 }
 
-static void setManualSteps(QorControlFeed& c, const QorControlAxis& axis, double speed) {
+static double setManualSteps(QorControlFeed& c, const QorControlAxis& axis, double speed) {
     const int steps = int(std::lround(c.stepDistance(speed) / axis.stepDistance));
     for (const QorControlAxis* a : {&axis, static_cast<const QorControlAxis*>(axis.gantrySlave)}) {
         if (a && unsigned(a->drive) < unsigned(QorControlFeed::kDrives)) {
             c.driveSteps[a->drive] = steps;
         }
+    }
+    return steps * axis.stepDistance;
+}
+
+// The aim looks one turn ahead; close to the target it can point back before the axis gets there
+// (or away from it once there), and the axis would swing from side to side. It only slows the axis
+// then, never turns it back.
+static void holdShortOfTheTarget(const QorControlAxis& axis, double& aim, double distance) {
+    if (aim * distance < 0 || std::fabs(distance) < axis.stepDistance / 2) {
+        aim = 0;
+    }
+}
+
+// A turn's ticks run on without a look at the drives, and near the target the square-root aim can
+// carry them past it (most at a slow tick rate, where each tick changes the speed most), so the
+// axis would hunt round the target for good. Toward the target the speed is held to one that can
+// still stop within what is left of the distance at the loop's own speed change a tick, yet never
+// lowered faster than the axis may slow down.
+static void brakeBefore(const QorControlFeed& c, const QorControlAxis& axis, double& speed, double left,
+                        double maxChange) {
+    const bool there = std::fabs(left) < axis.stepDistance / 2;
+    if (speed == 0 || (speed * left < 0 && !there)) {
+        return;
+    }
+    const double change = maxChange / c.tickRate;  // mm a tick, per tick
+    const double stoppable =
+        there ? 0 : (std::sqrt(change * change + 8 * change * std::fabs(left)) - change) / 2;
+    const double floor = std::fabs(speed) - axis.maxDeceleration / c.tickRate;
+    const double held = std::max(stoppable * c.tickRate, floor);
+    if (held < std::fabs(speed)) {
+        speed = std::copysign(held, speed);
     }
 }
 
@@ -177,17 +208,22 @@ bool QorControlFeed::manualMotion() {
         double gy = squareRootLaw((2 * dy - qy) * maxAxisSpeed / 2);
         scaleTogether(gx, gy, x.maxSpeed, y.maxSpeed);
         scaleTogether(gx, gy, maxManualSpeed, maxManualSpeed);
+        holdShortOfTheTarget(x, gx, dx);
+        holdShortOfTheTarget(y, gy, dy);
         if (manualStopRequested || stopRequested || paused || !running) {
             if (std::fabs(sx) < 2 && std::fabs(sy) < 2) {
                 break;
             }
             gx = gy = 0;
         }
+        double leftX = dx, leftY = dy;
         for (int tick = 1; tick <= kTicksPerTurn; ++tick) {
             sx = approach(sx, gx, maxChange);
             sy = approach(sy, gy, maxChange);
-            setManualSteps(*this, x, sx);
-            setManualSteps(*this, y, sy);
+            brakeBefore(*this, x, sx, leftX, maxChange);
+            brakeBefore(*this, y, sy, leftY, maxChange);
+            leftX -= setManualSteps(*this, x, sx);
+            leftY -= setManualSteps(*this, y, sy);
             driver->pushMotionTick(driveCount, driveSteps, tick == kTicksPerTurn);
         }
         if (!stopRequested && driver->pollError(false)) {

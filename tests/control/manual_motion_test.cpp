@@ -3,8 +3,11 @@
 // pulse loop steps it on the event clock.
 #include "control/controller.h"
 #include "control/plc_host.h"
+#include "tests/control/invariant_rig.h"
+#include "tests/control/planner_fixtures.h"
 #include "tests/control/stop_fixture.h"
 #include "tests/support/control/feed_harness.h"
+#include "tests/support/control/motion_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -206,6 +210,54 @@ TEST_F(ControllerManualMotionPulse, ATargetBeyondTheLimitsStopsAtTheLimit) {
 TEST_F(ControllerManualMotionPulse, PulseJogAnswersTheKeyboardModeAtOnce) {
     EXPECT_EQ(c->jog(), 0);
     EXPECT_TRUE(m->callsOf(testsupport::DriverCall::PulseStep).empty());
+}
+
+}  // namespace
+
+namespace {
+
+// On the motion rig at the bus's rate and at 500 ticks a second, with steps fine enough that the
+// rounding of a slow tick to no step at all stays below one: a target 10 mm on is reached to within a
+// step and held there (no hunting round it), and the drive's own motion keeps the axis's acceleration.
+TEST(ControllerManualMotionRates, EndsWithinAStepOfTheTargetWithinTheAxisLimits) {
+    constexpr double kFineStep = 1e-3;
+    for (double rate : {1220.7, 500.0}) {
+        const invariants::Fixture* manual = nullptr;
+        for (const invariants::Fixture& f : invariants::fixtures()) {
+            manual = std::string(f.name) == "manual motion" ? &f : manual;
+        }
+        ASSERT_NE(manual, nullptr);
+        invariants::InvariantRig rig(rate,
+                                     [manual](QorControlPrefs& p) { invariants::adjustPrefs(*manual, p); });
+        QorControlFeed& c = rig.controller();
+        invariants::setUp(*manual, c, &rig.machine());
+        QorControlAxis& x = *c.axes[kAxisX];
+        for (int i : {kAxisX, kAxisY}) {
+            c.axes[i]->stepDistance = kFineStep;
+        }
+        const PathPoint start = rig.position();
+        const size_t firstTick = rig.machine().ticks().size();
+        const double target = start.x + 10;
+        rig.clock().after(1, [&c, &start, target] {
+            c.lastCommandedPoint.x = target;
+            c.lastCommandedPoint.y = start.y;
+        });
+        rig.clock().after(1000, [&c] { c.manualStopRequested = true; });
+        c.manualMotion();
+
+        testsupport::MotionRecord record = rig.record(start, 0, firstTick);
+        record.samples.clear();
+        PathPoint at = start;
+        for (const std::vector<int>& tick : record.ticks) {
+            at.x += tick.at(size_t(x.drive)) * kFineStep;
+            at.y += tick.at(size_t(c.axes[kAxisY]->drive)) * kFineStep;
+            record.samples.push_back(at);
+        }
+        const testsupport::MotionReport report = testsupport::MotionChecks(c, rate).check(record);
+        EXPECT_NEAR(rig.position().x, target, kFineStep * 1.001) << rate;
+        EXPECT_LE(report.velocityChange.excess, 0) << rate << "\n" << report.describe();
+        EXPECT_LE(report.speed.excess, 0) << rate << "\n" << report.describe();
+    }
 }
 
 }  // namespace

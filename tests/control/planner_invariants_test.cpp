@@ -185,6 +185,15 @@ TEST_P(PlannerInvariants, EndsKeepsLimitsFilterAndTime) {
     if (samples > 0) {  // a move without samples (the bus C turn) is judged by its ticks alone
         EXPECT_EQ(report.endpointSteps.excess, 0) << what << "\n" << report.describe();
     }
+    if (f.name == std::string("manual motion")) {
+        // Its operator's target lies 10 mm on in X. Near it a tick slower than half a step makes no
+        // step at all, so the square-root aim may leave the axis short by up to (rate x step)^2 /
+        // (2 maxAxisSpeed) (0.015 mm at 500 ticks a second, 0.089 mm at 1220.7); measured 1.2 steps
+        // (0.015 mm) short at both rates, and it no longer swings round the target.
+        const QorControlAxis& x = *run.c.axes[kAxisX];
+        const double shortBy = std::pow(rate * x.stepDistance, 2) / (2 * run.c.maxAxisSpeed);
+        EXPECT_NEAR(run.rig.position().x - run.start.x, 10, std::max(shortBy, x.stepDistance)) << what;
+    }
     EXPECT_EQ(std::fmod(report.stepSum.excess, known.cTurnsWrap ? turnSteps(run.c) : HUGE_VAL), 0)
         << what << "\n"
         << report.describe();
