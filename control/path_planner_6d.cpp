@@ -106,7 +106,7 @@ bool PathRun6D::walkSegment(int j, const Corner& corner) {
     const PathPoint& point = points_[j];
     SegmentPlan plan = planRest(point);
     for (int64_t tick = 1; tick < plan.ticks; ++tick) {
-        if (!outputTick(plan, point)) {
+        if (stopPending() || !outputTick(plan, point)) {
             return false;
         }
         const bool overrideChanged = overrideNow() != plan.override;
@@ -120,7 +120,7 @@ bool PathRun6D::walkSegment(int j, const Corner& corner) {
             tick = 0;
         }
     }
-    return outputEndSample(point, plan);
+    return !stopPending() && outputEndSample(point, plan);
 }
 
 bool PathRun6D::outputTick(const SegmentPlan& plan, const PathPoint& point) {
@@ -190,6 +190,12 @@ bool PathRun6D::pauseOrFollow(const Corner& corner) {
         c_.outputFiltered(kCurve, m_);
     }
     return true;
+}
+
+// A stop that came while the filter blended, or with a segment's last sample, drains the window
+// before the next increment: nothing moves the commanded position after a stop.
+bool PathRun6D::stopPending() {
+    return c_.stopRequested && !pauseOrFollow(Corner{});
 }
 
 bool PathRun6D::outputEndSample(const PathPoint& point, const SegmentPlan& plan) {

@@ -80,6 +80,7 @@ class PathRun6D {
     bool outputTick(const SegmentPlan& plan, const PathPoint& point);
     bool adaptFeed(double speed);
     bool pauseOrFollow(const Corner& corner);
+    bool stopPending();
     bool outputEndSample(const PathPoint& point, const SegmentPlan& plan);
     bool turnCorner(const Corner& corner);
     bool output(const PathPoint& sample);

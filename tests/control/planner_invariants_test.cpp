@@ -245,10 +245,11 @@ struct StopFinding {
 const StopFinding kStopFindings[] = {
     // The knife's C target jumps at the corners in the samples (see the knife's excess above).
     {"knife square", 8000, kOnPathTolerance, Again::Nothing},
-    // The six-axis filter brakes on a curve along its own chords.
-    {"6-D circle", 5, 0.05, Again::Nothing},
-    // The oriented move's lift and turn after the stop leave the full run's path.
-    {"oriented move", 3, 0.05, Again::Nothing},
+    // The six-axis stop drains the output filter: on a curve or a bend the moving output lies inside
+    // the commanded path by the window's averaging (0.046 mm on the circle of R 50), and the drain
+    // ends on the commanded position itself, so its ticks leave the full run's filtered path.
+    {"6-D circle", 1e-9, 0.05, Again::Nothing},
+    {"oriented move", 1e-9, 0.05, Again::Nothing},
 };
 
 const StopFinding& stopAllowance(const std::string& fixture) {
