@@ -46,16 +46,16 @@ const KnownExcess kKnownExcesses[] = {
     // The bus C turn starts and ends on its floor rates (20 and 30 motor turns a minute); at 500
     // ticks a second its first steps jump by 2.5 x the limit.
     {"C turn", kFactorTolerance, 2.6, kTimeFactor, false},
-    // Slower than the bound (measured 2.53, 1.17, 1.20): the straight move's smoothing passes lower
-    // its inner speeds, most on a short move of five points.
-    {"short line", kFactorTolerance, 1, 2.6, false},
-    {"long line", kFactorTolerance, 1, 1.2, false},
-    {"point move", kFactorTolerance, 1, 1.25, false},
-    // Measured 1.96: the four corners cost far more than the bound's stop at each; not yet explained.
+    // Measured 1.14 and 1.07 (500: 1.075) of their own plan: the last guard of a straight move's
+    // ticks brakes at half the change it allows a tick, so its braking takes twice as long.
+    {"long line", kFactorTolerance, 1, 1.15, false},
+    {"point move", kFactorTolerance, 1, 1.08, false},
+    // Measured 1.96: the path's own planned speeds take 1.38 s, but the walk stays at about half of
+    // them wherever it speeds up (from the start and out of each corner); not yet explained.
     {"square", kFactorTolerance, 1, 2.0, false},
-    // Measured 4.30 (1220.7) and 3.83 (500): the six-axis circle runs far below its feed; not yet
-    // explained.
-    {"6-D circle", kFactorTolerance, 1, 4.4, false},
+    // Measured 1.07 at 1220.7 ticks a second (500: 1.0): the window the axes' accelerations ask for
+    // (108 ms, not 100) lengthens the output's lag, which the curve blend holds within its radius.
+    {"6-D circle", kFactorTolerance, 1, 1.08, false},
 };
 
 const KnownExcess& allowed(const std::string& fixture) {

@@ -8,7 +8,8 @@ with exact constant-acceleration kinematics (v^2 = u^2 + 2 a s, the path acceler
 tightest axis limit along the tangent times the look-ahead factor) give each piece's speeds, and the
 time of a piece is 2 s / (u + v). A straight move is bounded by its own plan instead: its few points'
 speeds after its look-ahead (which gains slowly below the torque table's first row) and its smoothing,
-exact constant acceleration between them. Six-axis moves add the output filter's window. The machine's values
+exact constant acceleration between them. The six-axis circle is walked tick by tick through the output
+filter, whose curve blend holds its pace. The machine's values
 are those of the fixtures' controller (default preferences, flat torque tables).
 Run once; the test reads the checked-in result and needs no numpy.
 """
@@ -25,6 +26,7 @@ MIN_DIAMETER, MAX_DIAMETER = 4.0, 160.0
 MIN_DIAMETER_SPEED = 25.0
 EDGE_ANGLE = math.radians(22.5)
 WORKING_WINDOW = 0.1  # s
+CURVE_BLEND_MAX_RADIUS = 10.0  # mm
 ORIGIN = np.array([200.0, 200.0, 0.0])
 RATES = ("1220.7", "500")
 PIECE = 0.01  # mm
@@ -192,9 +194,48 @@ def wave_radius(p):
     return math.inf if bend < 1e-12 else (1 + slope * slope) ** 1.5 / bend
 
 
+def six_axis_curve_time(points, feed, rate):
+    """A six-axis path of gentle bends with short segments, tick by tick: each segment takes the whole
+    ticks its feed needs (rounded up: never faster than the feed), and after each tick inside a segment the output filter waits
+    with standstill until its output (the mean of the window's commanded positions) lies within the
+    curve-blend radius of the commanded position: a third of the largest radius, but at least 1.6 x the
+    blend segment length. The last segment and the end samples do not wait (which only makes it
+    faster); at the end the window drains."""
+    count = int(rate * WORKING_WINDOW)
+    window = [points[0].copy() for _ in range(count)]
+    total = points[0] * count
+    position = points[0].copy()
+    ticks = 0
+
+    def push(p):
+        nonlocal total, ticks
+        total = total + p - window[ticks % count]
+        window[ticks % count] = p.copy()
+        ticks += 1
+
+    for j in range(1, len(points)):
+        delta = points[j] - points[j - 1]
+        length = float(np.linalg.norm(delta))
+        n = math.ceil(rate * length / feed)
+        last = j + 1 == len(points)
+        if not last:
+            reference = min(float(np.linalg.norm(points[j + 1] - points[j])), 1.2 * length)
+            segment_radius = 1.6 * reference
+            radius = max(CURVE_BLEND_MAX_RADIUS / 3, segment_radius)
+        for _ in range(n - 1):
+            position = position + delta / n
+            push(position)
+            while not last and np.linalg.norm(position - total / count) > radius:
+                push(position)
+        position = points[j].copy()
+        push(position)
+    while np.linalg.norm(position - total / count) > 1e-9 and ticks < 10**7:
+        push(position)
+    return ticks / rate
+
+
 def bounds():
     circle = spiral_points(360, 1, 50, 50)
-    six_axis_circle = circle
     return {
         "short line": line((0.5, 0.3, 0), 500),
         "long line": line((800, 500, 20), 10000),
@@ -204,18 +245,19 @@ def bounds():
         "spiral": move_time(spiral_points(1000, 5, 50, 5), 300, (0.86, 0.85), START_SPEED, STOP_SPEED,
                             spiral_radius(50, 5, 5)),
         "polyline": move_time(wave_points(), 300, (0.86, 0.85), START_SPEED, STOP_SPEED, wave_radius),
-        # The filter spreads a jump of the commanded speed over its window, which its acceleration
-        # (300 mm/s over 0.1 s) keeps within the axes' limits: the commanded time plus one window.
-        "6-D circle": float(np.sum(np.linalg.norm(np.diff(six_axis_circle, axis=0), axis=1))) / 300 + WORKING_WINDOW,
     }
 
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
+    six_axis_circle = spiral_points(360, 1, 50, 50)
     with open(os.path.join(here, "job_time_bounds.csv"), "w") as out:
         for name, seconds in bounds().items():
             for rate in RATES:
                 out.write(f"{name},{rate},{seconds:.6f}\n")
+        # The curve blend keeps the output filter's lag within its radius, which sets the circle's pace.
+        for rate in RATES:
+            out.write(f"6-D circle,{rate},{six_axis_curve_time(six_axis_circle, 300, float(rate)):.6f}\n")
 
 
 if __name__ == "__main__":
