@@ -50,8 +50,9 @@ const KnownExcess kKnownExcesses[] = {
     // ticks brakes at half the change it allows a tick, so its braking takes twice as long.
     {"long line", kFactorTolerance, 1, 1.15, false},
     {"point move", kFactorTolerance, 1, 1.08, false},
-    // Measured 1.96: the path's own planned speeds take 1.38 s, but the walk stays at about half of
-    // them wherever it speeds up (from the start and out of each corner); not yet explained.
+    // Measured 1.96: the path's own plan takes 2.15 s (its look-ahead gains slowly below the torque
+    // table's first row, from the start and out of each corner at the curvature floor, and a work
+    // move smooths three times), which the bound does not model yet; the walk adds 6 %.
     {"square", kFactorTolerance, 1, 2.0, false},
     // Measured 1.07 at 1220.7 ticks a second (500: 1.0): the window the axes' accelerations ask for
     // (108 ms, not 100) lengthens the output's lag, which the curve blend holds within its radius.
