@@ -16,6 +16,8 @@ packages=(
   python3 python3-ezdxf python3-pil libxml2-utils hp2xx pstoedit gnuplot-nox libjpeg-turbo-progs
   # reference libraries the tests compare against
   libpolyclipping-dev ghostscript
+  # the python modules of the scripts that made the checked-in reference data
+  python3-numpy python3-scipy python3-shapely
   # fonts the text tests draw with
   fonts-dejavu-core hershey-fonts-data
 )
