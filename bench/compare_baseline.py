@@ -4,8 +4,10 @@
 Usage: compare_baseline.py RUN.json [BASELINE.json]
 RUN.json is Google Benchmark's --benchmark_format=json output; the baseline (by default
 control_motion_baseline.json beside this script) holds "figures": {name: value} and "lower_is_better":
-[names]. Every figure named in the baseline is looked up among the run's counters. Exit status 1 when
-a figure is worse by more than the margin or missing from the run, else 0.
+[names], and may hold "goals": {name: value}. Every figure named in the baseline is looked up among the
+run's counters; each line also tells whether the figure meets its goal, since a figure far inside its
+goal can move by more than the margin with the machine's load. Exit status 1 when a figure is worse by
+more than the margin or missing from the run, else 0.
 """
 import json
 import os
@@ -29,6 +31,14 @@ def worse(name, now, then, lower_is_better):
     return now < then * (1 - MARGIN)
 
 
+def goal_note(name, now, goals, lower_is_better):
+    if name not in goals:
+        return ""
+    goal = goals[name]
+    met = now < goal if lower_is_better else now >= goal
+    return f"; goal {'<' if lower_is_better else '>='} {goal:g} {'met' if met else 'MISSED'}"
+
+
 def main(argv):
     if len(argv) not in (2, 3):
         print(__doc__.strip(), file=sys.stderr)
@@ -40,6 +50,7 @@ def main(argv):
     with open(baseline_path) as f:
         baseline = json.load(f)
     lower = set(baseline.get("lower_is_better", []))
+    goals = baseline.get("goals", {})
     failed = False
     for name, then in baseline["figures"].items():
         if name not in now:
@@ -48,7 +59,8 @@ def main(argv):
             continue
         change = (now[name] - then) / then * 100 if then else 0.0
         bad = worse(name, now[name], then, name in lower)
-        print(f"{name}: {now[name]:.6g} against {then:.6g} ({change:+.1f} %){'  WORSE' if bad else ''}")
+        note = goal_note(name, now[name], goals, name in lower)
+        print(f"{name}: {now[name]:.6g} against {then:.6g} ({change:+.1f} %){'  WORSE' if bad else ''}{note}")
         failed = failed or bad
     return 1 if failed else 0
 

@@ -1,8 +1,13 @@
 // The planners end to end, over the motion fixtures of the planner invariants, on the simulation
 // controller (its Null Driver adds simulated time instead of sleeping, so what is timed is the
 // planners' and the tick output's own work):
-// - tick_p999_us: the 99.9th percentile of the time from one tick to the next, planning between
-//   ticks included (goal: below 16 us, 2 % of the 0.8192 ms QorBUS tick);
+// - tick_p999_us: the 99.9th percentile of the wall time from one tick to the next, planning between
+//   ticks included, over ten timed runs of every fixture (goal: below 16 us, 2 % of the 0.8192 ms
+//   QorBUS tick). The gaps are stored in memory touched before timing, and one untimed run first
+//   warms the caches and the heap the timed runs' controllers reuse: a fresh page's first touch
+//   faults, some 14 us on a virtual machine, and storing the gaps into fresh pages faulted once in
+//   512 ticks, which alone set the percentile. The timer interrupt (some 20 to 30 us on a virtual machine,
+//   once a millisecond) lands in about one gap in 2,000, so a loaded machine can still lift the figure;
 // - segments_per_second: the 10,000-point polyline's segments over the time before its first tick
 //   (goal: 500,000);
 // - realtime_factor: a job of ten simulated minutes, the fixtures over and over, in simulated over
@@ -54,9 +59,11 @@ class SimulatedFixture {
     std::unique_ptr<QorControlFeed> feed_;
 };
 
-// The wall time between consecutive ticks of one run, and the time before its first.
+// The wall time between consecutive ticks of each run, and the time before its first.
 class TickTimes : public SampleObserver {
   public:
+    // Room for `capacity` gaps, every page of it touched now.
+    explicit TickTimes(size_t capacity) : gaps_(capacity, 0.0) {}
     void start() {
         last_ = Clock::now();
         first_ = true;
@@ -67,15 +74,26 @@ class TickTimes : public SampleObserver {
         if (first_) {
             beforeFirstUs = us;
             first_ = false;
-        } else if (gaps.size() < gaps.capacity()) {
-            gaps.push_back(us);
+        } else {
+            if (seen_ < gaps_.size()) {
+                gaps_[seen_] = us;
+            }
+            ++seen_;
         }
         last_ = now;
     }
-    std::vector<double> gaps;
+    size_t seen() const { return seen_; }
+    bool overflowed() const { return seen_ > gaps_.size(); }
+    std::vector<double> sortedGaps() const {
+        std::vector<double> gaps(gaps_.begin(), gaps_.begin() + std::min(seen_, gaps_.size()));
+        std::sort(gaps.begin(), gaps.end());
+        return gaps;
+    }
     double beforeFirstUs = 0;
 
   private:
+    std::vector<double> gaps_;
+    size_t seen_ = 0;
     Clock::time_point last_;
     bool first_ = true;
 };
@@ -93,20 +111,29 @@ bool benched(const invariants::Fixture& f) {
     return !f.degenerate;
 }
 
-void tickP999(benchmark::State& state) {
-    TickTimes times;
-    times.gaps.reserve(size_t(1) << 21);
-    for (auto _ : state) {
-        for (const invariants::Fixture& f : invariants::fixtures()) {
-            if (benched(f)) {
-                SimulatedFixture simulated(f);
-                times.start();
-                simulated.run(&times);
-            }
+// Every benched fixture once, each on a controller of its own.
+void runBenched(TickTimes& times) {
+    for (const invariants::Fixture& f : invariants::fixtures()) {
+        if (benched(f)) {
+            SimulatedFixture simulated(f);
+            times.start();
+            simulated.run(&times);
         }
     }
-    std::vector<double>& all = times.gaps;
-    std::sort(all.begin(), all.end());
+}
+
+void tickP999(benchmark::State& state) {
+    TickTimes warmUp(0);
+    runBenched(warmUp);
+    TickTimes times(warmUp.seen() * size_t(state.max_iterations));
+    for (auto _ : state) {
+        runBenched(times);
+    }
+    if (times.overflowed()) {
+        state.SkipWithError("a timed run ticked more often than the warm-up run");
+        return;
+    }
+    const std::vector<double> all = times.sortedGaps();
     state.counters["tick_p999_us"] = all.empty() ? 0 : all[size_t(double(all.size() - 1) * 0.999)];
     state.counters["tick_median_us"] = all.empty() ? 0 : all[all.size() / 2];
     state.counters["ticks"] = double(all.size());
@@ -120,7 +147,7 @@ void segmentsPerSecond(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         SimulatedFixture simulated(*polyline);
-        TickTimes times;
+        TickTimes times(0);
         state.ResumeTiming();
         times.start();
         simulated.run(&times);
