@@ -41,8 +41,10 @@ struct KnownExcess {
 };
 const KnownExcess kKnownExcesses[] = {
     // The samples carry the knife's C target, which jumps at each corner; the drive gets at most
-    // its edge steps a tick (the tick factor stays below 1).
-    {"knife square", 1900, 1, kTimeFactor, true},
+    // its edge steps a tick (the tick factor stays below 1). Time measured 1.07: its plan takes
+    // 1.38 s against the bound's 1.33 s, as the curvature speeds also slow the bend between two
+    // points (the knife's tight tolerance leaves a sharp one at each corner); the walk adds the rest.
+    {"knife square", 1900, 1, 1.08, true},
     // The bus C turn starts and ends on its floor rates (20 and 30 motor turns a minute); at 500
     // ticks a second its first steps jump by 2.5 x the limit.
     {"C turn", kFactorTolerance, 2.6, kTimeFactor, false},
@@ -50,13 +52,13 @@ const KnownExcess kKnownExcesses[] = {
     // ticks brakes at half the change it allows a tick, so its braking takes twice as long.
     {"long line", kFactorTolerance, 1, 1.15, false},
     {"point move", kFactorTolerance, 1, 1.08, false},
-    // Measured 1.96: the path's own plan takes 2.15 s (its look-ahead gains slowly below the torque
-    // table's first row, from the start and out of each corner at the curvature floor, and a work
-    // move smooths three times), which the bound does not model yet; the walk adds 6 %.
-    {"square", kFactorTolerance, 1, 2.0, false},
-    // Measured 1.07 at 1220.7 ticks a second (500: 1.0): the window the axes' accelerations ask for
-    // (108 ms, not 100) lengthens the output's lag, which the curve blend holds within its radius.
-    {"6-D circle", kFactorTolerance, 1, 1.08, false},
+    // Measured 1.06 of the path's own plan (2.15 s, the bound), all in the walk: 0.06 s on the
+    // last piece, whose landing brakes at half the slowest axis's change, 0.04 s on the first, out
+    // of the start speed with each tick at the last tick's speed, and a few ms about each corner.
+    {"square", kFactorTolerance, 1, 1.07, false},
+    // Measured 1.05 (500: 1.053) of its own plan: the last guard of its ticks brakes at half the
+    // change it allows a tick, as the straight move's.
+    {"raster line", kFactorTolerance, 1, 1.06, false},
 };
 
 const KnownExcess& allowed(const std::string& fixture) {
@@ -70,6 +72,7 @@ const KnownExcess& allowed(const std::string& fixture) {
 }
 
 // The bound of each fixture's job time at each tick rate, in seconds (data/job_time_bounds.csv).
+// A row's last two fields are the rate and the seconds: a fixture's name may hold commas.
 std::map<std::string, double> readTimeBounds() {
     std::string folder = __FILE__;
     folder.erase(folder.find_last_of('/') + 1);
@@ -77,10 +80,12 @@ std::map<std::string, double> readTimeBounds() {
     std::map<std::string, double> bounds;
     std::string line;
     while (std::getline(file, line)) {
-        std::stringstream row(line);
-        std::string name, rate, seconds;
-        if (std::getline(row, name, ',') && std::getline(row, rate, ',') && std::getline(row, seconds)) {
-            bounds[name + "@" + rate] = std::stod(seconds);
+        const size_t seconds = line.rfind(',');
+        const size_t rate =
+            seconds == std::string::npos || seconds == 0 ? seconds : line.rfind(',', seconds - 1);
+        if (rate != std::string::npos) {
+            bounds[line.substr(0, rate) + "@" + line.substr(rate + 1, seconds - rate - 1)] =
+                std::stod(line.substr(seconds + 1));
         }
     }
     return bounds;
@@ -202,7 +207,8 @@ TEST_P(PlannerInvariants, EndsKeepsLimitsFilterAndTime) {
     EXPECT_LE(report.tickStepFactor.excess, known.tickSteps) << what << "\n" << report.describe();
     EXPECT_LE(run.c.worstMean, kFilterTolerance) << what;
     EXPECT_LE(run.c.worstDrain, kFilterTolerance) << what;
-    const double seconds = double(samples) / rate;
+    // A move without samples (the bus C turn) takes as long as its ticks.
+    const double seconds = double(samples > 0 ? samples : run.ticks()) / rate;
     const auto bound = bounds.find(what);
     double timeFactor = 0;
     if (bound != bounds.end()) {
