@@ -295,6 +295,9 @@ class QorControl {
     // cvals: a C angle per point, or none; used only with C enabled.
     void applySpeedProfile(int n, const point3d* points, const double* cvals, double* speeds,
                            bool conservative);
+    // The look-ahead's cap on the dominant axis's acceleration (mm/s^2): the path's, and for a
+    // conservative move the current tool's; HUGE_VAL when neither holds.
+    double accelerationCap(bool conservative) const;
     void smoothSpeeds(int n, const point3d* points, double* speeds);
     // Lowers each bend's F by the radius it suggests.
     void limitCornerSpeeds(int n, PathPoint* points);

@@ -55,11 +55,11 @@ double bendSpeed(const QorControl& c, const LinePlan& plan, int i, bool speeding
         const double share = std::max(std::fabs(u1[k]), std::fabs(u2[k]));
         double room;
         if (speedingUp) {
-            room = grows ? axis.maxAcceleration * plan.tick - plan.rise * share
-                         : axis.maxDeceleration * plan.tick;
+            room = grows ? plan.limitOf(axis, true) * plan.tick - plan.rise * share
+                         : plan.limitOf(axis, false) * plan.tick;
         } else {
-            room = grows ? axis.maxAcceleration * plan.tick
-                         : axis.maxDeceleration * plan.tick - plan.fall * share;
+            room = grows ? plan.limitOf(axis, true) * plan.tick
+                         : plan.limitOf(axis, false) * plan.tick - plan.fall * share;
         }
         room = std::max(0.0, room);
         highest = std::min({highest, room / turn, std::sqrt(room * piece / (plan.tick * turn))});
@@ -99,6 +99,10 @@ bool holdToGuardRate(LinePlan& plan, int first, int last, bool speedingUp) {
         plan.speeds[size_t(i)] = std::min(plan.speeds[size_t(i)], reach(i - step, i));
     }
     return plan.speeds[size_t(end)] <= reach(end - step, end) * (1 + kRateTolerance);
+}
+
+void holdBrakingToGuardRate(LinePlan& plan) {
+    holdToGuardRate(plan, 1, plan.count() - 2, false);
 }
 
 void QorControl::setWalkGuard(double speed, LinePlan& plan) {

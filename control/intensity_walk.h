@@ -25,3 +25,8 @@ void limitBendSpeeds(const QorControl& c, LinePlan& plan, int first, int last, b
 // last + 1 on one that brakes, so the bends' allowance holds. False when the line's point beyond
 // the run (last + 1, or first - 1 when braking) cannot keep its speed at that rate.
 bool holdToGuardRate(LinePlan& plan, int first, int last, bool speedingUp);
+
+// Keeps every point's planned speed to the walk guard's fall, braking towards the line's end. The walk
+// takes a falling planned speed as it comes, and below the torque table's first row the look-ahead
+// gains speed linearly in distance, faster than a constant braking between the points allows.
+void holdBrakingToGuardRate(LinePlan& plan);

@@ -17,6 +17,14 @@ struct LinePlan : SpeedGuard {
     double direction[3] = {};  // |d| / length of X, Y, Z
     double cPerLength = 0;     // rad per mm of C, with orient
     bool orient = false;
+    double accelerationCap = HUGE_VAL;  // mm/s^2 on X, Y and Z: the look-ahead's, where above 0
+
+    // An axis's acceleration (rising) or deceleration, under the look-ahead's cap for X, Y and Z: the
+    // walk keeps to what the plan's speeds were made reachable with.
+    double limitOf(const QorControlAxis& axis, bool rising) const {
+        const double own = rising ? axis.maxAcceleration : axis.maxDeceleration;
+        return axis.isLinear() && accelerationCap > 0 ? std::min(own, accelerationCap) : own;
+    }
 
     int count() const { return int(points.size()); }
 

@@ -2,16 +2,18 @@
 //
 // Algorithm: the line is cut into k >= 5 equal pieces of about smoothCheckDist; its points carry the
 // rapid start speed, the move's speed and the rapid stop speed, and the look-ahead and smoothing of
-// speed_profile.cpp make them reachable. The samples then walk the line one output tick at a time, the
-// speed between two points interpolated so that its square is linear in distance (constant
-// acceleration between points). A last guard trims each sample's speed: it rises by at most what
-// every moving axis may gain in one tick, and stays below the speed from which the axes can still
-// brake to rest, tick by tick, before the target. The planned speeds stay the ceiling.
+// speed_profile.cpp make them reachable; their braking is then held to the guard's fall. The samples
+// then walk the line one output tick at a time, the speed between two points interpolated so that its
+// square is linear in distance (constant acceleration between points). A last guard trims each
+// sample's speed: it rises by at most what every moving axis may gain in one tick, and stays below the
+// speed from which the axes can still brake to rest, tick by tick, before the target. The planned
+// speeds stay the ceiling.
 //
 // Invariants: the final sample lands on the target; nothing moves for a refused or too short move; a
 // stop ends the walk after the current sample, without the final one.
 //
 // Units: mm, mm/s, the C angle in radians.
+#include "control/intensity_walk.h"
 #include "control/line_plan.h"
 #include "control/plc_host.h"
 #include "control/status_message.h"
@@ -31,6 +33,10 @@ constexpr double kConservativeBelow = 5;  // mm: shorter lines use the conservat
 constexpr int kSecondSmoothingUpTo = 6;
 // Share of an axis's one-tick speed change the guard plans with, so rounding never crosses the limit.
 constexpr double kGuardShare = 0.9;
+
+bool conservative(const LinePlan& plan) {
+    return plan.length < kConservativeBelow;
+}
 
 bool finite(const point3d& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -64,12 +70,12 @@ void QorControl::moveLine3D(const point3d& target, double speed, bool orient, do
         return;
     }
     const double* angles = plan.orient ? plan.angles.data() : nullptr;
-    applySpeedProfile(plan.count(), plan.points.data(), angles, plan.speeds.data(),
-                      plan.length < kConservativeBelow);
+    applySpeedProfile(plan.count(), plan.points.data(), angles, plan.speeds.data(), conservative(plan));
     smoothSpeeds(plan.count(), plan.points.data(), plan.speeds.data());
     if (plan.count() <= kSecondSmoothingUpTo) {
         smoothSpeeds(plan.count(), plan.points.data(), plan.speeds.data());
     }
+    holdBrakingToGuardRate(plan);
     handlePause(false);
     if (checkStop(false) || !outputLineSamples(plan)) {
         return;
@@ -137,20 +143,21 @@ bool QorControl::planLine(const point3d& target, double x, bool orient, double a
     plan.points.back() = target;
     plan.speeds.front() = rapidsStartSpeed;
     plan.speeds.back() = rapidsStopSpeed;
+    plan.accelerationCap = accelerationCap(conservative(plan));
     setLineGuard(x, plan);
     return true;
 }
 
 // The largest path speed change per tick that keeps every moving axis within its acceleration
-// (rising) and deceleration (falling).
+// (rising) and deceleration (falling), under the plan's cap.
 void QorControl::setLineGuard(double x, LinePlan& plan) {
     const double tick = stepDistance(x) / x;
     plan.rise = HUGE_VAL;
     plan.fall = HUGE_VAL;
     auto limit = [&](const QorControlAxis& axis, double perLength) {
         if (perLength > 0) {
-            plan.rise = std::min(plan.rise, axis.maxAcceleration * tick / perLength);
-            plan.fall = std::min(plan.fall, axis.maxDeceleration * tick / perLength);
+            plan.rise = std::min(plan.rise, plan.limitOf(axis, true) * tick / perLength);
+            plan.fall = std::min(plan.fall, plan.limitOf(axis, false) * tick / perLength);
         }
     };
     for (int a = 0; a < 3; ++a) {

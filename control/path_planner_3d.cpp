@@ -2,10 +2,11 @@
 //
 // Algorithm: the path is densified and rounded (preparePath), its ends trimmed or lengthened by the
 // tool's overcuts, and a spline fitted through it. Every point gets a speed from the curvature, the
-// axes and the look-ahead; the speeds' squares become a fourth spline channel, so between points the
-// samples get the acceleration the look-ahead integrated. A tangential tool is turned to the path's
-// start direction and lowered; then the walk (path_walk_3d.cpp) samples the spline one output tick at
-// a time. A one-way knife may cut the path's last stretch again in reverse.
+// axes and the look-ahead, its braking held below a cap on the look-ahead's acceleration; the speeds'
+// squares become a fourth spline channel, so between points the samples get the acceleration the
+// look-ahead integrated. A tangential tool is turned to the path's start direction and lowered; then
+// the walk (path_walk_3d.cpp) samples the spline one output tick at a time. A one-way knife may cut
+// the path's last stretch again in reverse.
 //
 // Invariants: nothing moves for a refused path (a non-finite point or speed, the soft-PLC's veto, a
 // prepared path under three points); the process-wide path buffers belong to this call until it
@@ -29,6 +30,9 @@ namespace {
 constexpr double kShortest = 1e-6;
 // d of a reversed run: just above nothing, so the start is not trimmed but counts as moved.
 constexpr double kReversedStart = 2e-6;
+// Share of a cap on the look-ahead's acceleration that a capped path's planned speeds brake with at
+// most: the look-ahead keeps such a share of the axes' own limits, but takes a cap whole.
+constexpr double kCapBrakingShare = 0.85;
 
 bool finite(const point3d& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -52,6 +56,33 @@ bool acceptable(int n, const point3d* points, double v) {
 
 double planeLength(const point3d& v) {
     return std::hypot(v.x, v.y);
+}
+
+// Under a cap on the look-ahead's acceleration, the points' speeds brake towards the path's end at
+// most at kCapBrakingShare of it on each axis it holds back, v squared changing by twice that rate
+// times the segment's length: the walk takes a falling planned speed as it comes, and the look-ahead's
+// integration and smoothing and the spline through the speeds' squares brake harder between points.
+void holdCappedBraking(const QorControl& c, int n, const point3d* p, double* speeds, bool work) {
+    const double cap = c.accelerationCap(work);
+    if (!(cap > 0)) {
+        return;
+    }
+    for (int i = n - 2; i >= 1; --i) {
+        const point3d d = difference(p[i + 1], p[i]);
+        const double along[3] = {std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)};
+        const double len = length(d);
+        double rate = HUGE_VAL;
+        for (int a = 0; a < 3; ++a) {
+            const QorControlAxis& axis = *c.axes[a];
+            const double limit = kCapBrakingShare * cap;
+            if (along[a] > kShortest && (a < kAxisZ || axis.enabled) && limit < axis.maxDeceleration) {
+                rate = std::min(rate, limit * len / along[a]);
+            }
+        }
+        if (rate < HUGE_VAL) {
+            speeds[i] = std::min(speeds[i], std::sqrt(speeds[i + 1] * speeds[i + 1] + 2 * rate * len));
+        }
+    }
 }
 
 bool offsetsSet(const QorControl& c) {
@@ -224,6 +255,7 @@ void QorControl::planPathSpeeds3D(PathRun3D& run) {
     for (int k = 0; k <= (run.work ? smoothLevel : 0); ++k) {
         smoothSpeeds(n, p, speeds);
     }
+    holdCappedBraking(*this, n, p, speeds, run.work);
     // The tool presses harder where it runs faster.
     if (run.tool && zPressureRange != 0) {
         for (int i = 1; i < n - 1; ++i) {

@@ -5,9 +5,9 @@
 // of the smaller and the larger of the segment's two point speeds. The feed control then lowers it
 // for a stop, a pause, a spindle current over its limit or the operator's override, and raises it
 // again afterwards, by fixed shares of maxAxisSpeed a tick. A last guard trims the speed so that no
-// axis's velocity changes within one tick by more than its acceleration: what the bend ahead takes of
-// each axis's change is set aside, the rest bounds the change of the path speed, and the feed
-// control's ramps never outrun it. The planned speeds stay the ceiling.
+// axis's velocity changes within one tick by more than its acceleration (or the look-ahead's cap on
+// it): what the bend ahead takes of each axis's change is set aside, the rest bounds the change of
+// the path speed, and the feed control's ramps never outrun it. The planned speeds stay the ceiling.
 //
 // Invariants: the walk starts and ends at rest and its last sample lands on the path's end; a stop
 // brakes to stopSpeed and drains the queue, with nothing pushed after; a pause brakes to 0, flushes
@@ -48,6 +48,7 @@ constexpr double kLandingShare = 0.5;
 struct Walk {
     double m = 0;      // the feed control's speed
     double speed = 0;  // the last sample's speed: the next tick's advance
+    double moved = 0;  // the speed the last tick advanced at
     bool adapting = false;
     bool first = true;
     double remaining = 0;  // path length left
@@ -58,6 +59,7 @@ struct Walk {
     point3d head;           // the last sample's target
     SpeedGuard guard;       // this tick's change, what the bend leaves of it
     SpeedGuard landing;     // the braking to rest at the end
+    double cap = HUGE_VAL;  // the look-ahead's cap on X, Y and Z (mm/s^2), where above 0
 };
 
 // A decrease or increase of the feed control, never more than the guard allows a tick; without a
@@ -86,6 +88,13 @@ double earlyOffDistance(const QorControl& c, bool tool) {
                                                                                               : 0;
 }
 
+// The smaller of an axis's acceleration and deceleration, under the look-ahead's cap: the walk keeps
+// to what the planned speeds were made reachable with.
+double changeLimit(const QorControlAxis& axis, const Walk& w) {
+    const double own = std::min(axis.maxAcceleration, axis.maxDeceleration);
+    return w.cap > 0 ? std::min(own, w.cap) : own;
+}
+
 point3d headPosition(const QorControl& c) {
     auto at = [&c](int a) { return double(c.axes[a]->position) * c.axes[a]->stepDistance; };
     return {at(kAxisX), at(kAxisY), at(kAxisZ)};
@@ -104,8 +113,7 @@ void setGuard(const QorControl& c, const point3d& velocity, const point3d& ahead
         if ((a == kAxisZ && !axis.enabled) || share <= kShortest) {
             continue;
         }
-        const double limit =
-            kGuardShare * std::min(axis.maxAcceleration, axis.maxDeceleration) * w.guard.tick;
+        const double limit = kGuardShare * changeLimit(axis, w) * w.guard.tick;
         const double turn = std::fabs(v[a] - w.speed * t[a]);
         change = std::min(change, std::max(limit - turn, kLeastRoom * limit) / share);
     }
@@ -117,7 +125,7 @@ void setLanding(const QorControl& c, Walk& w) {
     for (int a = 0; a < 3; ++a) {
         const QorControlAxis& axis = *c.axes[a];
         if (a < kAxisZ || axis.enabled) {
-            change = std::min(change, std::min(axis.maxAcceleration, axis.maxDeceleration));
+            change = std::min(change, changeLimit(axis, w));
         }
     }
     w.landing.tick = w.guard.tick;
@@ -162,6 +170,7 @@ void startWalk(QorControl& c, const PathRun3D& run, int n, Walk& w) {
     w.earlyOff = earlyOffDistance(c, run.tool);
     w.head = headPosition(c);
     w.guard.tick = c.stepDistance(run.v) / run.v;
+    w.cap = c.accelerationCap(run.work);
     setLanding(c, w);
     const point3d start = unit(splineDerivative(run.fit, 0, 0));
     setGuard(c, {}, start, w);
@@ -211,9 +220,11 @@ bool orientSample(QorControl& c, PathRun3D& run, int n, const Walk& w, point3d& 
 }
 
 // A stop brakes before the tick advances, so the advance that follows the stop is already slower:
-// the advance otherwise runs at the last tick's speed. The walk never moves backward.
+// the advance otherwise runs at the last tick's speed. It brakes from the speed the last tick moved
+// at, so a rise set for this tick is taken back too: a bend's little room to brake would otherwise
+// only cancel it. The walk never moves backward.
 void brakeForStop(const QorControl& c, Walk& w) {
-    w.m -= limitedChange(kStopBrake * c.maxAxisSpeed, w.guard.fall);
+    w.m = std::min(w.m, w.moved) - limitedChange(kStopBrake * c.maxAxisSpeed, w.guard.fall);
     w.speed = std::max(0.0, std::min(w.speed, w.m));
 }
 
@@ -284,6 +295,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
             brakeForStop(*this, w);
         }
         const double F = std::min(w.remaining, stepDistance(w.speed));
+        w.moved = w.speed;
         w.remaining -= F;
         if (run.work) {
             pathLengthDone += F;

@@ -154,6 +154,7 @@ int QorControl::rasterLine(const point3d& start, const point3d& end, point3d& ru
     plan.speeds.assign(plan.points.size(), speed);
     plan.speeds.front() = startSpeed;
     plan.speeds.back() = stopSpeed;
+    plan.accelerationCap = accelerationCap(false);
     setWalkGuard(speed, plan);
     if (bentIn) {
         limitBendSpeeds(*this, plan, 1, a - 1, true);
@@ -162,6 +163,7 @@ int QorControl::rasterLine(const point3d& start, const point3d& end, point3d& ru
         limitBendSpeeds(*this, plan, a + l + 1, plan.count() - 2, false);
     }
     applySpeedProfile(plan.count(), plan.points.data(), nullptr, plan.speeds.data(), false);
+    holdBrakingToGuardRate(plan);
     // A bent run also keeps to the guard's rate, so its bends have their allowance.
     const bool inKeeps = !bentIn || holdToGuardRate(plan, 1, a - 1, true);
     const bool outKeeps = !bentOut || holdToGuardRate(plan, a + l + 1, plan.count() - 2, false);

@@ -81,7 +81,9 @@ void QorControl::scanLine(const point3d& end, double speed, const std::vector<do
     if (toolSelected) {
         enableTool(false);
     }
+    plan.accelerationCap = accelerationCap(true);
     setWalkGuard(speed, plan);
+    holdBrakingToGuardRate(plan);
     ScanTicks ticks(values, length);
     if (!walkIntensityLine(plan, kModeScaled, ticks)) {
         return;

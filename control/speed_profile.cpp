@@ -184,6 +184,14 @@ void QorControl::limitSpeedsForCAxis(int n, const point3d*, const SplineCubic* c
     }
 }
 
+double QorControl::accelerationCap(bool conservative) const {
+    double cap = pathAccLimit > 0 ? pathAccLimit : HUGE_VAL;
+    if (conservative && currentTool > 0) {
+        cap = std::min(cap, tools[currentTool].accLimit);
+    }
+    return cap;
+}
+
 // The speed reachable at the end of segment from v: the dominant axis's speed integrated over its
 // steps, a chunk of microsteps per table lookup.
 double QorControl::reachableSpeed(const point3d& p, const point3d& q, const double* cvals, int i, double v,
@@ -209,12 +217,7 @@ double QorControl::reachableSpeed(const point3d& p, const point3d& q, const doub
             acc = d * limit(*other) / e;
         }
     }
-    if (pathAccLimit > 0) {
-        acc = std::min(acc, pathAccLimit);
-    }
-    if (conservative && currentTool > 0) {
-        acc = std::min(acc, tools[currentTool].accLimit);
-    }
+    acc = std::min(acc, accelerationCap(conservative));
     const int64_t steps = std::llround(d / dominant.stepDistance);
     const double cosine = d / s.len;
     const int64_t chunk = dominant.microsteps;

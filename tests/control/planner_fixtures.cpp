@@ -177,6 +177,22 @@ void manualMotion(QorControlFeed& c) {
     c.manualMotion();
 }
 
+// The caps on the look-ahead's acceleration, well below the axes' own limits: the path's (a roll's
+// feed moves under it) and the current tool's, which holds for cutting moves.
+constexpr double kPathAccCap = 1000;
+constexpr double kToolAccCap = 800;
+
+void pathAccCapped(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+    toOrigin(c, machine);
+    c.pathAccLimit = kPathAccCap;
+}
+
+void toolAccCapped(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+    toOrigin(c, machine);
+    c.currentTool = 1;
+    c.tools[1].accLimit = kToolAccCap;
+}
+
 std::vector<point3d> onePoint() {
     return {origin()};
 }
@@ -291,6 +307,37 @@ const std::vector<Fixture>& fixtures() {
          [](QorControlFeed& c) { path6D(c, sixAxis(onePoint(), 200)); }, onePoint},
         {"6-D zero-length segments", sixAxisPrefs, toOrigin,
          [](QorControlFeed& c) { path6D(c, sixAxis(zeroLengthSegments(), 200)); }, zeroLengthSegments},
+        {"path-capped square", nullptr, pathAccCapped, [](QorControlFeed& c) { path3D(c, square(), 200); },
+         nullptr, kPathAccCap},
+        {"path-capped line", nullptr, pathAccCapped,
+         [](QorControlFeed& c) {
+             c.moveLine3D({kOriginX + 100, kOriginY + 60, 0}, 2000, false, 0);
+         },
+         nullptr, kPathAccCap},
+        {"path-capped raster line", nullptr,
+         [](QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+             rawIntensity(c, machine);
+             c.pathAccLimit = kPathAccCap;
+         },
+         [](QorControlFeed& c) {  // with run-in and run-out long enough to reach 200 mm/s under the cap
+             point3d runOut{kOriginX + 110, kOriginY, 0};
+             double lag = 0;
+             c.rasterLine({kOriginX + 30, kOriginY, 0}, {kOriginX + 80, kOriginY, 0}, runOut, 200,
+                          std::vector<uint8_t>(50, 128), lag);
+         },
+         nullptr, kPathAccCap},
+        {"tool-capped circle", nullptr, toolAccCapped,
+         [](QorControlFeed& c) { path3D(c, spiral(360, 1, 50, 50), 300); }, nullptr, kToolAccCap},
+        {"tool-capped short line", nullptr, toolAccCapped,
+         [](QorControlFeed& c) {
+             c.moveLine3D({kOriginX + 4, kOriginY + 1, 0}, 500, false, 0);
+         },
+         nullptr, kToolAccCap},
+        {"tool-capped scan line", nullptr, toolAccCapped,
+         [](QorControlFeed& c) {
+             c.scanLine({kOriginX + 50, kOriginY + 20, 0}, 150, {0, 0.5, 1, 0.5});
+         },
+         nullptr, kToolAccCap},
     };
     return table;
 }

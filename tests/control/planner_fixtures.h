@@ -5,6 +5,7 @@
 #include "control/controller_feed.h"
 #include "tests/support/drivers/sim_machine_driver.h"
 
+#include <cmath>
 #include <vector>
 
 namespace invariants {
@@ -20,6 +21,8 @@ struct Fixture {
     void (*run)(QorControlFeed&);  // the judged motion
     // A degenerate path's points, which its motion may not leave: it may move nothing at all.
     std::vector<point3d> (*degenerate)();
+    // The most X, Y and Z may speed up or brake by (mm/s^2), where the move lowers their limits.
+    double accelerationCap = HUGE_VAL;
 };
 
 // Every fixture (jog steps and manual motion run through loops of their own and come last).

@@ -100,7 +100,9 @@ std::string label(const Fixture& f, double rate) {
 // One fixture on a rig of its own: prepared, then run with the marks set before it.
 struct FixtureRun {
     FixtureRun(const Fixture& f, double rate)
-        : rig(rate, [&f](QorControlPrefs& p) { invariants::adjustPrefs(f, p); }), c(rig.controller()) {
+        : rig(rate, [&f](QorControlPrefs& p) { invariants::adjustPrefs(f, p); }),
+          c(rig.controller()),
+          cap(f.accelerationCap) {
         invariants::setUp(f, c, &rig.machine());
         start = rig.position();
         firstSample = rig.recorder().samples.size();
@@ -111,11 +113,13 @@ struct FixtureRun {
     size_t ticks() { return rig.machine().ticks().size() - firstTick; }
     const PathPoint& sample(size_t i) { return rig.recorder().samples[firstSample + i]; }
     MotionReport report() {
-        return testsupport::MotionChecks(c, rig.tickRate()).check(rig.record(start, firstSample, firstTick));
+        return testsupport::MotionChecks(c, rig.tickRate(), cap)
+            .check(rig.record(start, firstSample, firstTick));
     }
 
     InvariantRig rig;
     invariants::FilterCheckedFeed& c;
+    double cap;  // mm/s^2 on X, Y, Z
     PathPoint start;
     size_t firstSample = 0, firstTick = 0;
 };
@@ -257,6 +261,11 @@ const StopFinding kStopFindings[] = {
     // ends on the commanded position itself, so its ticks leave the full run's filtered path.
     {"6-D circle", 1e-9, 0.05, Again::Nothing},
     {"oriented move", 1e-9, 0.05, Again::Nothing},
+    // Measured 0.0088 mm/s at 1220.7 ticks a second (500: 0): the stop comes in a rounded corner,
+    // where the turn leaves a tick 5 % of the capped change to brake with (0.037 mm/s), while a
+    // tick's distance grows by 0.15 % a tick against its advance along the spline, whose parameter
+    // is the chord length (the samples run up to 12 % faster than the walk's speed there).
+    {"path-capped square", 0.01, kOnPathTolerance, Again::Nothing},
 };
 
 const StopFinding& stopAllowance(const std::string& fixture) {

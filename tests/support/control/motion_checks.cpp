@@ -1,5 +1,6 @@
 #include "tests/support/control/motion_checks.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -51,8 +52,14 @@ std::string MotionReport::describe() const {
     return out.str();
 }
 
-MotionChecks::MotionChecks(const QorControl& controller, double tickRate)
-    : controller_(controller), tickTime_(1 / tickRate) {}
+MotionChecks::MotionChecks(const QorControl& controller, double tickRate, double cap)
+    : controller_(controller), tickTime_(1 / tickRate), cap_(cap) {}
+
+double MotionChecks::accelerationLimit(int i, bool speedingUp) const {
+    const QorControlAxis& axis = *controller_.axes[i];
+    const double own = speedingUp ? axis.maxAcceleration : axis.maxDeceleration;
+    return i <= kAxisZ ? std::min(own, cap_) : own;
+}
 
 MotionReport MotionChecks::check(const MotionRecord& record) const {
     MotionReport report;
@@ -81,7 +88,7 @@ MotionReport MotionChecks::check(const MotionRecord& record) const {
         for (int t = 0; t <= count; ++t) {
             const double velocity = t < count ? (record.samples[t].*field - previousPosition) / tickTime_ : 0;
             const bool speedingUp = std::fabs(velocity) > std::fabs(previousVelocity);
-            const double limit = speedingUp ? axis.maxAcceleration : axis.maxDeceleration;
+            const double limit = accelerationLimit(i, speedingUp);
             report.velocityChange.take(std::fabs(velocity - previousVelocity) - limit * tickTime_, t,
                                        axis.letter);
             report.accelerationFactor.take(std::fabs(velocity - previousVelocity) / (limit * tickTime_), t,
@@ -92,21 +99,20 @@ MotionReport MotionChecks::check(const MotionRecord& record) const {
             }
             previousVelocity = velocity;
         }
-        checkTickSteps(record, axis, report);
+        checkTickSteps(record, i, report);
     }
     return report;
 }
 
-void MotionChecks::checkTickSteps(const MotionRecord& record, const QorControlAxis& axis,
-                                  MotionReport& report) const {
+void MotionChecks::checkTickSteps(const MotionRecord& record, int i, MotionReport& report) const {
+    const QorControlAxis& axis = *controller_.axes[i];
     const int count = int(record.ticks.size());
     int previous = 0;  // at rest before the first tick and after the last
     for (int t = 0; t <= count; ++t) {
         const std::vector<int>* tick = t < count ? &record.ticks[t] : nullptr;
         const int steps = tick && unsigned(axis.drive) < tick->size() ? (*tick)[axis.drive] : 0;
-        const double limit =
-            (std::abs(steps) > std::abs(previous) ? axis.maxAcceleration : axis.maxDeceleration) * tickTime_ *
-            tickTime_ / axis.stepDistance;
+        const double limit = accelerationLimit(i, std::abs(steps) > std::abs(previous)) * tickTime_ *
+                             tickTime_ / axis.stepDistance;
         const double change = std::abs(steps - previous);
         report.tickStepChange.take(change - limit - 2, t, axis.letter);
         report.tickStepFactor.take((change - 2) / limit, t, axis.letter);

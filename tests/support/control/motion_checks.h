@@ -5,7 +5,8 @@
 //   and the sum of the axis's recorded steps equals its change;
 // - no axis changes its velocity within one tick by more than its limit x T + 1e-9 (maxAcceleration
 //   while speeding up, maxDeceleration while slowing; T = 1 / tick rate), the move starting and
-//   ending at rest;
+//   ending at rest; X, Y and Z at most at the cap a planner puts on them for a path or a tool, where
+//   it is lower;
 // - no axis moves faster than its maxSpeed (+ 1e-9).
 // Beside these, two measures that passes() leaves to the caller: the worst velocity change as a
 // factor of its limit, and the step counts of consecutive ticks, which may differ by at most
@@ -16,6 +17,7 @@
 
 #include "control/controller.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -57,15 +59,20 @@ struct MotionReport {
 
 class MotionChecks {
   public:
-    // The limits, step sizes, drives and counters of the controller's axes, and its tick rate.
-    MotionChecks(const QorControl& controller, double tickRate);
+    // The limits, step sizes, drives and counters of the controller's axes, and its tick rate. cap:
+    // the most X, Y and Z may speed up or brake by in this motion (mm/s^2), where the planner lowers
+    // their limits; it lowers the tick step bound alike.
+    MotionChecks(const QorControl& controller, double tickRate, double cap = HUGE_VAL);
     MotionReport check(const MotionRecord& record) const;
 
   private:
-    void checkTickSteps(const MotionRecord& record, const QorControlAxis& axis, MotionReport& report) const;
+    void checkTickSteps(const MotionRecord& record, int i, MotionReport& report) const;
+    // Axis i's acceleration or deceleration limit, under the cap for X, Y and Z.
+    double accelerationLimit(int i, bool speedingUp) const;
 
     const QorControl& controller_;
     double tickTime_;
+    double cap_;
 };
 
 }  // namespace testsupport
