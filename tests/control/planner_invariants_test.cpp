@@ -48,10 +48,6 @@ const KnownExcess kKnownExcesses[] = {
     // The bus C turn starts and ends on its floor rates (20 and 30 motor turns a minute); at 500
     // ticks a second its first steps jump by 2.5 x the limit.
     {"C turn", kFactorTolerance, 2.6, kTimeFactor, false},
-    // Measured 1.14 and 1.07 (500: 1.075) of their own plan: the last guard of a straight move's
-    // ticks brakes at half the change it allows a tick, so its braking takes twice as long.
-    {"long line", kFactorTolerance, 1, 1.15, false},
-    {"point move", kFactorTolerance, 1, 1.08, false},
     // Measured 1.06 of the path's own plan (2.15 s, the bound), all in the walk: 0.06 s on the
     // last piece, whose landing brakes at half the slowest axis's change, 0.04 s on the first, out
     // of the start speed with each tick at the last tick's speed, and a few ms about each corner.
@@ -254,8 +250,10 @@ struct StopFinding {
     Again again;  // the most a later call while stopped may do
 };
 const StopFinding kStopFindings[] = {
-    // The knife's C target jumps at the corners in the samples (see the knife's excess above).
-    {"knife square", 8000, kOnPathTolerance, Again::Nothing},
+    // The knife's C target jumps at the corners in the samples (see the knife's excess above). Its
+    // samples swing round each corner on the tool offset's arc of some 0.3 mm: the stopped run's lie
+    // on it, the full run's chords up to 2.1 um inside it at 500 ticks a second.
+    {"knife square", 8000, 0.003, Again::Nothing},
     // The six-axis stop drains the output filter: on a curve or a bend the moving output lies inside
     // the commanded path by the window's averaging (0.046 mm on the circle of R 50), and the drain
     // ends on the commanded position itself, so its ticks leave the full run's filtered path.
