@@ -41,10 +41,10 @@ struct KnownExcess {
 };
 const KnownExcess kKnownExcesses[] = {
     // The samples carry the knife's C target, which jumps at each corner; the drive gets at most
-    // its edge steps a tick (the tick factor stays below 1). Time measured 1.07: its plan takes
+    // its edge steps a tick (the tick factor stays below 1). Time measured 1.06: its plan takes
     // 1.38 s against the bound's 1.33 s, as the curvature speeds also slow the bend between two
     // points (the knife's tight tolerance leaves a sharp one at each corner); the walk adds the rest.
-    {"knife square", 1900, 1, 1.08, true},
+    {"knife square", 1900, 1, 1.07, true},
     // The bus C turn starts and ends on its floor rates (20 and 30 motor turns a minute); at 500
     // ticks a second its first steps jump by 2.5 x the limit.
     {"C turn", kFactorTolerance, 2.6, kTimeFactor, false},
@@ -52,9 +52,6 @@ const KnownExcess kKnownExcesses[] = {
     // last piece, whose landing brakes at half the slowest axis's change, 0.04 s on the first, out
     // of the start speed with each tick at the last tick's speed, and a few ms about each corner.
     {"square", kFactorTolerance, 1, 1.07, false},
-    // Measured 1.05 (500: 1.053) of its own plan: the last guard of its ticks brakes at half the
-    // change it allows a tick, as the straight move's.
-    {"raster line", kFactorTolerance, 1, 1.06, false},
 };
 
 const KnownExcess& allowed(const std::string& fixture) {
