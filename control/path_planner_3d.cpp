@@ -64,7 +64,7 @@ double planeLength(const point3d& v) {
 // integration and smoothing and the spline through the speeds' squares brake harder between points.
 void holdCappedBraking(const QorControl& c, int n, const point3d* p, double* speeds, bool work) {
     const double cap = c.accelerationCap(work);
-    if (!(cap > 0)) {
+    if (!(cap > 0 && cap < HUGE_VAL)) {
         return;
     }
     for (int i = n - 2; i >= 1; --i) {
