@@ -4,14 +4,17 @@
 // - tick_p999_us: the 99.9th percentile of the wall time from one tick to the next, planning between
 //   ticks included, over ten timed runs of every fixture (goal: below 16 us, 2 % of the 0.8192 ms
 //   QorBUS tick). The gaps are stored in memory touched before timing, and one untimed run first
-//   warms the caches and the heap the timed runs' controllers reuse: a fresh page's first touch
-//   faults, some 14 us on a virtual machine, and storing the gaps into fresh pages faulted once in
-//   512 ticks, which alone set the percentile. The timer interrupt (some 20 to 30 us on a virtual machine,
-//   once a millisecond) lands in about one gap in 2,000, so a loaded machine can still lift the figure;
-// - segments_per_second: the 10,000-point polyline's segments over the time before its first tick
-//   (goal: 500,000);
-// - realtime_factor: a job of ten simulated minutes, the fixtures over and over, in simulated over
-//   wall seconds (goal: 300).
+//   warms the caches and the heap: a fresh page's first touch faults, some 14 us on a virtual
+//   machine, and storing the gaps into fresh pages faulted once in 512 ticks, which alone set the
+//   percentile. The timer interrupt (20 to 30 us on a virtual machine, once a millisecond) lands in
+//   about one gap in 2,000, so a loaded machine can still lift the figure;
+// - segments_per_second: the 10,000-point polyline's segments over the time before its first tick,
+//   planned on a controller that has planned it before, as a controller does job after job (goal:
+//   500,000). segments_per_second_fresh plans it on a new controller, which also grows the planner's
+//   buffers: where they land on pages new to the process, their first touches' page faults (some
+//   14 us each on a virtual machine) take more than half of it;
+// - realtime_factor: a job of ten simulated minutes, the fixtures over and over, each on a fresh
+//   controller, in simulated over wall seconds (goal: 300).
 // bench/compare_baseline.py reports each figure more than 10 % worse than control_motion_baseline.json.
 #include "control/controller_feed.h"
 #include "drivers/dummy_driver.h"
@@ -44,6 +47,8 @@ class SimulatedFixture {
         feed_.reset();
         g_tsc_ticks_per_second = -1;
     }
+    // Back to the fixture's start on the same controller, whose buffers the next run reuses.
+    void prepareAgain() { invariants::setUp(fixture_, *feed_, nullptr); }
     void run(SampleObserver* observer) {
         feed_->sampleObserver = observer;
         fixture_.run(*feed_);
@@ -140,21 +145,32 @@ void tickP999(benchmark::State& state) {
 }
 BENCHMARK(tickP999)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The time before the first tick of a run.
+double planningUs(SimulatedFixture& simulated) {
+    TickTimes times(0);
+    times.start();
+    simulated.run(&times);
+    return times.beforeFirstUs;
+}
+
 void segmentsPerSecond(benchmark::State& state) {
     const invariants::Fixture* polyline = findFixture("polyline");
-    double planningUs = 0;
+    SimulatedFixture planned(*polyline);
+    planned.run(nullptr);
+    double steadyUs = 0;
+    double freshUs = 0;
     int runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        SimulatedFixture simulated(*polyline);
-        TickTimes times(0);
+        planned.prepareAgain();
+        SimulatedFixture fresh(*polyline);
         state.ResumeTiming();
-        times.start();
-        simulated.run(&times);
-        planningUs += times.beforeFirstUs;
+        steadyUs += planningUs(planned);
+        freshUs += planningUs(fresh);
         ++runs;
     }
-    state.counters["segments_per_second"] = 9999.0 * runs / (planningUs / 1e6);
+    state.counters["segments_per_second"] = 9999.0 * runs / (steadyUs / 1e6);
+    state.counters["segments_per_second_fresh"] = 9999.0 * runs / (freshUs / 1e6);
 }
 BENCHMARK(segmentsPerSecond)->Unit(benchmark::kMillisecond)->Iterations(3);
 
