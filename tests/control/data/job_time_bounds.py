@@ -12,6 +12,10 @@ their code does, with exact constant-acceleration kinematics wherever the plan l
 - the straight moves, the square, the knife square, the raster and the scan line: their own plan's
   points and speeds (the look-ahead gains slowly below the torque table's first row, the spline path
   slows on its curvature, the smoothing passes), exact constant acceleration between the points;
+- the capped fixtures: the same models with the look-ahead's acceleration (both ways, on the dominant
+  axis) no larger than the path's cap, or than the current tool's on a conservative (cutting) move;
+  the capped circle by its spline path's own plan, as the pieces leave out the look-ahead's slow
+  gain below the torque table's first row, which under a low cap takes a large share of its time;
 - the six-axis paths and the oriented move: tick by tick through the output filter, its window
   widened where an axis's acceleration asks for it, its blends and drains;
 - the C turn, the probing move, the correction feed and the jog step: the ticks their own rules fix.
@@ -71,10 +75,29 @@ CURVE_BLEND_MAX_RADIUS = 10.0  # mm
 # The soft-PLC's position correction: its step a tick and its filter window.
 CORRECTION_STEP = 0.02  # mm
 CORRECTION_WINDOW = 0.02  # s
+# The capped fixtures' caps on the look-ahead's acceleration (mm/s^2): the path's, and the current
+# tool's (tool 1), which holds only on conservative moves.
+FIXTURE_PATH_CAP = 1000.0
+FIXTURE_TOOL_CAP = 800.0
+
 # Ticks of a jog batch on the fixtures' bus (its UDP form).
 JOG_BATCH = 18
 # Samples between two looks at the probing sensor (one of the driver's own inputs).
 PROBE_PASS = 2
+
+
+class Caps:
+    """The caps on the look-ahead's acceleration of the dominant axis: the path's, and the current
+    tool's (infinite when no tool is current), which holds only on a conservative move."""
+
+    def __init__(self, path=math.inf, tool=math.inf):
+        self.path, self.tool = path, tool
+
+    def of(self, conservative):
+        return min(self.path, self.tool if conservative else math.inf)
+
+
+NO_CAPS = Caps()
 
 
 def curvature_speed(radius, v):
@@ -143,16 +166,18 @@ def torque_factor(u, row1_speed):
     return ROW1_STEP_TIME * (1 if u <= row1_speed else row1_speed / u)
 
 
-def reachable(d, v, limits, factor):
+def reachable(d, v, limits, factor, cap):
     """The speed at the end of one segment of the straight move from v: the dominant axis's speed grows
     chunk by chunk of microsteps by its torque-weighted acceleration, which below the torque table's
-    first row is that row's gain; the other axes may lower the acceleration with their own limits."""
+    first row is that row's gain; the other axes may lower the acceleration with their own limits,
+    and the cap bounds it."""
     d = np.abs(d)
     dominant = int(np.argmax(d))
     acc = limits[dominant] * factor
     for a in range(3):
         if a != dominant and d[a] * acc > d[dominant] * limits[a]:
             acc = d[dominant] * limits[a] / d[a]
+    acc = min(acc, cap)
     steps = round(d[dominant] / STEP)
     cosine = d[dominant] / np.linalg.norm(d)
     u, j = v * cosine, 1
@@ -175,16 +200,18 @@ def smooth(points, speeds, times):
             speeds[i] = (2 * o + t) / 3 if t > o and t > MIN_DIAMETER_SPEED else (2 * t + o) / 3
 
 
-def apply_speed_profile(points, speeds, conservative):
+def apply_speed_profile(points, speeds, conservative, caps):
     """The look-ahead over a planned polyline: a braking pass from the end (the first point keeps its
     speed) and an accelerating pass from the start, each segment integrated over its dominant axis's
-    steps; the accelerating pass never leaves a point below MIN_SPEED."""
+    steps under the caps that hold for the move; the accelerating pass never leaves a point below
+    MIN_SPEED."""
     acc_factor, brake_factor = (0.86, 0.85) if conservative else (0.96, 0.95)
+    cap = caps.of(conservative)
     for i in range(len(points) - 2, 0, -1):
-        braking = reachable(points[i + 1] - points[i], speeds[i + 1], AXIS_DEC, brake_factor)
+        braking = reachable(points[i + 1] - points[i], speeds[i + 1], AXIS_DEC, brake_factor, cap)
         speeds[i] = min(speeds[i], braking)
     for i in range(len(points) - 1):
-        step = reachable(points[i + 1] - points[i], speeds[i], AXIS_ACC, acc_factor)
+        step = reachable(points[i + 1] - points[i], speeds[i], AXIS_ACC, acc_factor, cap)
         speeds[i + 1] = max(min(speeds[i + 1], step), MIN_SPEED)
 
 
@@ -195,7 +222,7 @@ def plan_time(points, speeds):
     return float(np.sum(2 * lengths / (v[:-1] + v[1:])))
 
 
-def line(target, feed):
+def line(target, feed, caps=NO_CAPS):
     """A straight positioning move from the origin, as its own plan asks: points about
     SMOOTH_CHECK_DIST apart (at least five) at the feed within the axes' speeds, the rapid start and
     stop speeds at its ends, the look-ahead (conservative below 5 mm) and its smoothing (twice for six
@@ -206,7 +233,7 @@ def line(target, feed):
     count = max(5, int(length / SMOOTH_CHECK_DIST))
     points = [ORIGIN + d * i / (count - 1) for i in range(count)]
     speeds = [START_SPEED] + [feed] * (count - 2) + [STOP_SPEED]
-    apply_speed_profile(points, speeds, length < 5)
+    apply_speed_profile(points, speeds, length < 5, caps)
     smooth(points, speeds, 2 if count <= 6 else 1)
     return plan_time(points, speeds)
 
@@ -271,14 +298,14 @@ def curvature_speeds(points, feed):
     return speeds + [STOP_SPEED]
 
 
-def spline_path(points, feed, tolerance):
+def spline_path(points, feed, tolerance, caps=NO_CAPS):
     """A work move of the spline planner, as its own plan asks: its prepared points, their curvature
     speeds, the conservative look-ahead and the smoothing (once, then SMOOTH_LEVEL times more); exact
     constant acceleration between the points. Its corners are not stops: the spline rounds them
     within the tolerance and crosses them at the curvature floor."""
     prepared = prepare_path(points, tolerance)
     speeds = curvature_speeds(prepared, min(feed, MAX_DIAMETER_SPEED))
-    apply_speed_profile(prepared, speeds, True)
+    apply_speed_profile(prepared, speeds, True, caps)
     smooth(prepared, speeds, 1 + SMOOTH_LEVEL)
     return plan_time(prepared, speeds)
 
@@ -430,7 +457,7 @@ def oriented_move(angle, lift, target):
     return [np.array([*(ORIGIN[:2] + way * t), z, 0, 0, c]) for t, z, c in points], feeds
 
 
-def raster_line(start, end, run_out, speed):
+def raster_line(start, end, run_out, speed, caps=NO_CAPS):
     """The raster line's own plan from the origin: the run-in to the line's start and the run-out
     after its end in points a third of SMOOTH_CHECK_DIST apart, the line in points SMOOTH_CHECK_DIST
     apart, the speed between the start and stop speeds, and the positioning look-ahead without
@@ -446,11 +473,11 @@ def raster_line(start, end, run_out, speed):
     points = (along(ORIGIN, s, run_in, SMOOTH_CHECK_DIST / 3) + along(s, e, cut, SMOOTH_CHECK_DIST) +
               along(e, r, run_on - 1, SMOOTH_CHECK_DIST / 3) + [r])
     speeds = [START_SPEED] + [speed] * (len(points) - 2) + [STOP_SPEED]
-    apply_speed_profile(points, speeds, False)
+    apply_speed_profile(points, speeds, False, caps)
     return plan_time(points, speeds)
 
 
-def scan_line(end, speed):
+def scan_line(end, speed, caps=NO_CAPS):
     """The scan line's own plan from the origin: at least twelve evenly spread points at the speed
     within the axes' speeds, the start and stop speeds at its ends, the work look-ahead and one
     smoothing."""
@@ -460,7 +487,7 @@ def scan_line(end, speed):
     count = max(12, int(length / SMOOTH_CHECK_DIST))
     points = [ORIGIN + d * i / (count - 1) for i in range(count)]
     speeds = [START_SPEED] + [speed] * (count - 2) + [STOP_SPEED]
-    apply_speed_profile(points, speeds, True)
+    apply_speed_profile(points, speeds, True, caps)
     smooth(points, speeds, 1)
     return plan_time(points, speeds)
 
@@ -539,6 +566,7 @@ def turning():
 def bounds(rate):
     """Each fixture's bound at one tick rate."""
     circle = spiral_points(360, 1, 50, 50)
+    path_capped, tool_capped = Caps(path=FIXTURE_PATH_CAP), Caps(tool=FIXTURE_TOOL_CAP)
     return {
         "short line": line((0.5, 0.3, 0), 500),
         "long line": line((800, 500, 20), 10000),
@@ -559,6 +587,13 @@ def bounds(rate):
                                    200),
         "scan line": scan_line((50, 20, 0), 150),
         "jog step": jog_step(rate),
+        "path-capped square": spline_path(square(), 200, SMOOTH_TOLERANCE, path_capped),
+        "path-capped line": line((100, 60, 0), 2000, path_capped),
+        "path-capped raster line": raster_line(np.array([30.0, 0, 0]), np.array([80.0, 0, 0]),
+                                               np.array([110.0, 0, 0]), 200, path_capped),
+        "tool-capped circle": spline_path(circle, 300, SMOOTH_TOLERANCE, tool_capped),
+        "tool-capped short line": line((4, 1, 0), 500, tool_capped),
+        "tool-capped scan line": scan_line((50, 20, 0), 150, tool_capped),
     }
 
 
