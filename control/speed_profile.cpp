@@ -59,17 +59,18 @@ double radiusSpeed(const QorControl& c, double m, double v) {
     return (r - c.minDiameter) * k + c.minDiameterSpeed;
 }
 
-// The speed at which no axis spends more than kBendShare of its acceleration on the bend at point i:
-// its centripetal share v^2 x 2|c2| at the start of segment i and at the end of segment i - 1 (the
-// two may differ where Hermite segments meet). The rest is left for speeding up and braking.
-double bendSpeed(const QorControlAxis* const xyz[3], int axisCount, const point3d* points,
+// The speed at which no axis spends more than kBendShare of its acceleration (under the look-ahead's
+// cap) on the bend at point i: its centripetal share v^2 x 2|c2| at the start of segment i and at the
+// end of segment i - 1 (the two may differ where Hermite segments meet). The rest is left for
+// speeding up and braking.
+double bendSpeed(const QorControlAxis* const xyz[3], int axisCount, double cap, const point3d* points,
                  const SplineCubic* const c[3], int i) {
     const double before = distance(points[i], points[i - 1]);
     double speed = HUGE_VAL;
     for (int a = 0; a < axisCount; ++a) {
         const SplineCubic& in = c[a][i - 1];
         const double bend = std::max(std::fabs(2 * c[a][i].c2), std::fabs(2 * in.c2 + 6 * in.c3 * before));
-        const double limit = kBendShare * std::min(xyz[a]->maxAcceleration, xyz[a]->maxDeceleration);
+        const double limit = kBendShare * std::min({xyz[a]->maxAcceleration, xyz[a]->maxDeceleration, cap});
         if (bend * speed * speed > limit) {
             speed = std::sqrt(limit / bend);
         }
@@ -138,6 +139,8 @@ double* QorControl::curvatureSpeeds(int n, const point3d* points, const SplineCu
     const SplineCubic* const cubics[3] = {cx, cy, cz};
     const double f = xyz[0]->turnDistance / 60;
     const double stop = work ? stopSpeed : rapidsStopSpeed;
+    const double capped = accelerationCap(work);
+    const double cap = capped > 0 ? capped : HUGE_VAL;  // as the walk takes it
     speeds[0] = std::min(v, work ? startSpeed : rapidsStartSpeed);
     for (int i = 1; i < n - 1; ++i) {
         double s = radiusSpeed(*this, 2 * length(cx[i], cy[i], cz[i], &SplineCubic::c2), v);
@@ -149,7 +152,7 @@ double* QorControl::curvatureSpeeds(int n, const point3d* points, const SplineCu
                 s = xyz[a]->maxSpeed / d[a];
             }
         }
-        s = std::min(s, bendSpeed(xyz, axisCount, points, cubics, i));
+        s = std::min(s, bendSpeed(xyz, axisCount, cap, points, cubics, i));
         // X alone moving s does not ask for another round: its band is left below.
         bool again = true;
         while (again) {

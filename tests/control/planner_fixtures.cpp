@@ -181,6 +181,8 @@ void manualMotion(QorControlFeed& c) {
 // feed moves under it) and the current tool's, which holds for cutting moves.
 constexpr double kPathAccCap = 1000;
 constexpr double kToolAccCap = 800;
+// A cap low enough that a fast circle's turn alone would take more than it.
+constexpr double kLowAccCap = 300;
 
 void pathAccCapped(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
     toOrigin(c, machine);
@@ -338,6 +340,12 @@ const std::vector<Fixture>& fixtures() {
              c.scanLine({kOriginX + 50, kOriginY + 20, 0}, 150, {0, 0.5, 1, 0.5});
          },
          nullptr, kToolAccCap},
+        {"path-capped fast circle", nullptr,
+         [](QorControlFeed& c, testsupport::SimMachineDriver* machine) {
+             toOrigin(c, machine);
+             c.pathAccLimit = kLowAccCap;
+         },
+         [](QorControlFeed& c) { path3D(c, spiral(360, 1, 50, 50), 1000); }, nullptr, kLowAccCap},
     };
     return table;
 }

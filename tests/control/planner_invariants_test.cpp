@@ -260,11 +260,12 @@ const StopFinding kStopFindings[] = {
     // ends on the commanded position itself, so its ticks leave the full run's filtered path.
     {"6-D circle", 1e-9, 0.05, Again::Nothing},
     {"oriented move", 1e-9, 0.05, Again::Nothing},
-    // Measured 0.0088 mm/s at 1220.7 ticks a second (500: 0): the stop comes in a rounded corner,
-    // where the turn leaves a tick 5 % of the capped change to brake with (0.037 mm/s), while a
-    // tick's distance grows by 0.15 % a tick against its advance along the spline, whose parameter
-    // is the chord length (the samples run up to 12 % faster than the walk's speed there).
-    {"path-capped square", 0.01, kOnPathTolerance, Again::Nothing},
+    // Measured 0.034 mm/s at 1220.7 ticks a second, 0.091 at 500 (since its corners' curvature
+    // speeds keep to half the cap): the stop comes in a rounded corner, where the turn leaves a tick
+    // 5 % of the capped change to brake with (0.037 and 0.09 mm/s), while a tick's distance grows
+    // against its advance along the spline, whose parameter is the chord length (the samples run up
+    // to 12 % faster than the walk's speed there).
+    {"path-capped square", 0.1, kOnPathTolerance, Again::Nothing},
 };
 
 const StopFinding& stopAllowance(const std::string& fixture) {

@@ -282,11 +282,12 @@ def prepare_path(points, tolerance):
     return np.array(prepared)
 
 
-def curvature_speeds(points, feed):
+def curvature_speeds(points, feed, cap=math.inf):
     """A work move's speed per point of its spline: the square-root law on the radius its second
-    derivative gives, the axes' speeds along its tangent, the stop speed as the floor; the start and
-    stop speeds at its ends."""
-    h, c1, c2, _ = hermite_spline(points)
+    derivative gives, the axes' speeds along its tangent, half of each axis's acceleration (under the
+    cap) for its share of the bend on either side of the point, the stop speed as the floor; the start
+    and stop speeds at its ends."""
+    h, c1, c2, c3 = hermite_spline(points)
     speeds = [min(feed, START_SPEED)]
     for i in range(1, len(points) - 1):
         bend = 2 * float(np.linalg.norm(c2[i]))
@@ -294,6 +295,10 @@ def curvature_speeds(points, feed):
         for axis in range(3):
             if abs(c1[i][axis]) * s > AXIS_SPEED[axis]:
                 s = AXIS_SPEED[axis] / abs(c1[i][axis])
+            axis_bend = max(abs(2 * c2[i][axis]), abs(2 * c2[i - 1][axis] + 6 * c3[i - 1][axis] * h[i - 1]))
+            limit = 0.5 * min(AXIS_ACC[axis], AXIS_DEC[axis], cap)
+            if axis_bend * s * s > limit:
+                s = math.sqrt(limit / axis_bend)
         speeds.append(max(s, min(feed, STOP_SPEED)))
     return speeds + [STOP_SPEED]
 
@@ -304,7 +309,7 @@ def spline_path(points, feed, tolerance, caps=NO_CAPS):
     constant acceleration between the points. Its corners are not stops: the spline rounds them
     within the tolerance and crosses them at the curvature floor."""
     prepared = prepare_path(points, tolerance)
-    speeds = curvature_speeds(prepared, min(feed, MAX_DIAMETER_SPEED))
+    speeds = curvature_speeds(prepared, min(feed, MAX_DIAMETER_SPEED), caps.of(True))
     apply_speed_profile(prepared, speeds, True, caps)
     smooth(prepared, speeds, 1 + SMOOTH_LEVEL)
     return plan_time(prepared, speeds)
