@@ -79,6 +79,7 @@ CORRECTION_WINDOW = 0.02  # s
 # tool's (tool 1), which holds only on conservative moves.
 FIXTURE_PATH_CAP = 1000.0
 FIXTURE_TOOL_CAP = 800.0
+FIXTURE_LOW_CAP = 300.0  # the path's, under which a fast circle's turn is held
 
 # Ticks of a jog batch on the fixtures' bus (its UDP form).
 JOG_BATCH = 18
@@ -599,6 +600,7 @@ def bounds(rate):
         "tool-capped circle": spline_path(circle, 300, SMOOTH_TOLERANCE, tool_capped),
         "tool-capped short line": line((4, 1, 0), 500, tool_capped),
         "tool-capped scan line": scan_line((50, 20, 0), 150, tool_capped),
+        "path-capped fast circle": spline_path(circle, 1000, SMOOTH_TOLERANCE, Caps(path=FIXTURE_LOW_CAP)),
     }
 
 
