@@ -84,25 +84,47 @@ void limitBendSpeeds(const QorControl& c, LinePlan& plan, int first, int last, b
     }
 }
 
-bool holdToGuardRate(LinePlan& plan, int first, int last, bool speedingUp) {
-    // The fastest speed at point `to` when point `from` has `from`'s speed: v squared changes by
-    // twice the rate times the distance.
-    auto reach = [&](int from, int to) {
-        const double rate = (speedingUp ? plan.rise : plan.fall) / plan.tick;
-        const double v = plan.speeds[size_t(from)];
-        return std::sqrt(v * v + 2 * rate * distance(plan.points[size_t(from)], plan.points[size_t(to)]));
-    };
-    const int step = speedingUp ? 1 : -1;
-    const int begin = speedingUp ? first : last;
-    const int end = speedingUp ? last + 1 : first - 1;
-    for (int i = begin; i != end; i += step) {
-        plan.speeds[size_t(i)] = std::min(plan.speeds[size_t(i)], reach(i - step, i));
+namespace {
+
+// The fastest speed at point `to` when point `from`, the run's next towards its resting end, has its
+// speed: v squared changes by twice the change's rate (change / T) times the distance. Braking, a walk
+// that takes the planned speed at each tick's start falls by v - sqrt(v^2 - 2 change v) a tick, more
+// than fall at change = fall; fall - fall^2 / 2v falls by exactly fall from v, and by less from faster
+// speeds. A tick can fall by more than fall only from above fall, and within a piece only from above
+// its slower end + fall, so the change is taken at the slower point's speed but no less than fall, and
+// on the line's last piece, which no tick leaves for a slower one, at its end's speed + fall.
+double reachable(const LinePlan& plan, int from, int to, bool speedingUp) {
+    const double v = plan.speeds[size_t(from)];
+    double change = plan.rise;
+    if (!speedingUp) {
+        const double slowest = from == plan.count() - 1 ? v + plan.fall : std::max(v, plan.fall);
+        change = plan.fall - plan.fall * plan.fall / (2 * slowest);
     }
-    return plan.speeds[size_t(end)] <= reach(end - step, end) * (1 + kRateTolerance);
+    return std::sqrt(v * v +
+                     2 * change / plan.tick * distance(plan.points[size_t(from)], plan.points[size_t(to)]));
+}
+
+// Holds first..last to the rate, from the point before (after, braking) the run on.
+void holdRun(LinePlan& plan, int first, int last, bool speedingUp) {
+    const int step = speedingUp ? 1 : -1;
+    const int end = speedingUp ? last + 1 : first - 1;
+    for (int i = speedingUp ? first : last; i != end; i += step) {
+        plan.speeds[size_t(i)] = std::min(plan.speeds[size_t(i)], reachable(plan, i - step, i, speedingUp));
+    }
+}
+
+}  // namespace
+
+bool holdToGuardRate(LinePlan& plan, int first, int last, bool speedingUp) {
+    holdRun(plan, first, last, speedingUp);
+    const int end = speedingUp ? last + 1 : first - 1;
+    const int step = speedingUp ? 1 : -1;
+    return plan.speeds[size_t(end)] <= reachable(plan, end - step, end, speedingUp) * (1 + kRateTolerance);
 }
 
 void holdBrakingToGuardRate(LinePlan& plan) {
-    holdToGuardRate(plan, 1, plan.count() - 2, false);
+    // The start point too: the walk starts from rest, but a feed below the start speed brakes from it.
+    holdRun(plan, 0, plan.count() - 2, false);
 }
 
 void QorControl::setWalkGuard(double speed, LinePlan& plan) {

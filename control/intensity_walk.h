@@ -26,7 +26,8 @@ void limitBendSpeeds(const QorControl& c, LinePlan& plan, int first, int last, b
 // the run (last + 1, or first - 1 when braking) cannot keep its speed at that rate.
 bool holdToGuardRate(LinePlan& plan, int first, int last, bool speedingUp);
 
-// Keeps every point's planned speed to the walk guard's fall, braking towards the line's end. The walk
-// takes a falling planned speed as it comes, and below the torque table's first row the look-ahead
-// gains speed linearly in distance, faster than a constant braking between the points allows.
+// Keeps every point's planned speed, the start point's too, to the walk guard's fall, braking towards
+// the line's end, counted in whole ticks. The walk takes a falling planned speed as it comes, and below
+// the torque table's first row the look-ahead gains speed linearly in distance, faster than a constant
+// braking between the points allows; a feed below the start speed brakes from the start.
 void holdBrakingToGuardRate(LinePlan& plan);

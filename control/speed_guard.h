@@ -12,12 +12,15 @@ struct SpeedGuard {
     double fall = 0;
     double tick = 0;  // s
 
-    // The planned speed trimmed: at most previous + rise, and no faster than braking() allows. At
-    // least half the smaller change, so the walk always moves on: braking() never asks for less
-    // than fall, so the floor only lifts a planned speed below it.
+    // The planned speed trimmed: at most previous + rise, and no faster than braking() allows. A
+    // planned speed that would stall the walk (none, or no number) gives half the smaller change,
+    // within both trims, so the walk always moves on; a slow one is kept, and the walk moves on at it
+    // since neither trim asks for less than a change.
     double guard(double planned, double previous, double remaining) const {
-        const double speed = std::min({planned, previous + rise, braking(remaining / tick)});
-        return std::max(speed, std::min(rise, fall) / 2);
+        if (!(planned > 0)) {
+            return std::min(rise, fall) / 2;
+        }
+        return std::min({planned, previous + rise, braking(remaining / tick)});
     }
 
     // The fastest speed of this tick from which ticks that fall by at most `fall` each still cover

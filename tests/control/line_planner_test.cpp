@@ -2,6 +2,8 @@
 // the moves too short or invalid to make, and the motion checker on rapids and short moves.
 #include "control/plc_host.h"
 #include "control/status_message.h"
+#include "tests/control/invariant_rig.h"
+#include "tests/control/planner_fixtures.h"
 #include "tests/support/control/feed_harness.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +115,57 @@ TEST_F(LinePlanner, CTurnSlowsTheLine) {
     EXPECT_NEAR(speed, 100 / (M_PI / 2 / 20 * 100), 0.05);
     EXPECT_NEAR(double(cAxis.position) * cAxis.stepDistance, M_PI / 2, cAxis.stepDistance);
     EXPECT_NEAR(samples.back().x, 20, 1e-12);
+}
+
+// Slow feeds, alone and on short lines under a low cap on the acceleration, on flat torque tables:
+// braking from the rapid start speed down to the feed keeps every tick's change within the cap, at
+// both tick rates, and a line long enough to leave the start and stop speeds behind runs at the feed,
+// not at some least speed (a short one's smoothing mixes them into its points).
+TEST(LinePlannerSlowFeeds, RunAtTheFeedWithinTheCap) {
+    struct Case {
+        const char* what;
+        double length, feed, cap;
+        bool atFeed;  // in the middle
+    };
+    const Case cases[] = {
+        {"30 mm at 1 mm/s", 30, 1, HUGE_VAL, true},
+        {"0.05 mm at 0.5 mm/s under 200", 0.05, 0.5, 200, false},
+        {"0.1 mm at 0.5 mm/s under 100", 0.1, 0.5, 100, false},
+        {"0.1 mm at 0.5 mm/s under 200", 0.1, 0.5, 200, false},
+        {"0.1 mm at 1 mm/s under 100", 0.1, 1, 100, false},
+        {"0.02 mm at 0.2 mm/s under 800", 0.02, 0.2, 800, false},
+    };
+    const invariants::Fixture atOrigin{
+        "slow feed", nullptr,
+        [](QorControlFeed& c, testsupport::SimMachineDriver*) {
+            c.moveLine3D({invariants::kOriginX, invariants::kOriginY, 0}, 500, false, 0);
+        },
+        nullptr, nullptr};
+    for (double rate : {FeedHarness::kBusTickRate, 500.0}) {
+        for (const Case& k : cases) {
+            invariants::InvariantRig rig(rate,
+                                         [&](QorControlPrefs& p) { invariants::adjustPrefs(atOrigin, p); });
+            QorControlFeed& c = rig.controller();
+            invariants::setUp(atOrigin, c, &rig.machine());
+            if (std::isfinite(k.cap)) {
+                c.pathAccLimit = k.cap;
+            }
+            const PathPoint start = rig.position();
+            const size_t firstSample = rig.recorder().samples.size(),
+                         firstTick = rig.machine().ticks().size();
+            c.moveLine3D({start.x + k.length, start.y, 0}, k.feed, false, 0);
+            const testsupport::MotionReport report =
+                MotionChecks(c, rate, k.cap).check(rig.record(start, firstSample, firstTick));
+            EXPECT_TRUE(report.passes()) << k.what << " at " << rate << "\n" << report.describe();
+            const std::vector<PathPoint>& samples = rig.recorder().samples;
+            const size_t middle = (firstSample + samples.size()) / 2;
+            ASSERT_GT(middle, firstSample) << k.what;
+            if (k.atFeed) {
+                EXPECT_NEAR((samples[middle].x - samples[middle - 1].x) * rate, k.feed, 0.01 * k.feed)
+                    << k.what << " at " << rate;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -46,6 +46,7 @@ const Case kCases[] = {
     {"too short for the speed", 0.9, 1.2, 1 / 1220.7, 800, 3},
     {"fall below rise", 5, 0.7, 1 / 1220.7, 100, 20},
     {"a few ticks", 0.9, 1.2, 1 / 1220.7, 10, 0.01},
+    {"a feed below the changes", 9, 9, 1 / 500.0, 1, 0.3},
 };
 
 TEST(SpeedGuard, BrakesAtItsFullChangeAndLandsWithinIt) {
@@ -58,6 +59,7 @@ TEST(SpeedGuard, BrakesAtItsFullChangeAndLandsWithinIt) {
         for (size_t i = 1; i < v.size(); ++i) {
             EXPECT_LE(v[i] - v[i - 1], k.rise * (1 + 1e-9)) << k.what << " tick " << i;
             EXPECT_LE(v[i - 1] - v[i], k.fall * (1 + 1e-9)) << k.what << " tick " << i;
+            EXPECT_LE(v[i], k.planned) << k.what << " tick " << i;
             if (braking == v.size() && v[i] < v[i - 1] && v[i - 1] == top) {
                 braking = i;
             }
@@ -104,8 +106,9 @@ TEST(SpeedGuard, EdgesGiveAFiniteSpeedThatMovesOn) {
     for (const Edge& e : edges) {
         EXPECT_DOUBLE_EQ(g.guard(100, 50, e.remaining), e.expected) << e.what;
     }
-    // A planned speed below the floor still moves on, at half the smaller change.
+    // A planned speed of nothing still moves on, at half the smaller change; a slow one is kept.
     EXPECT_DOUBLE_EQ(g.guard(0, 0, 10), 0.45);
+    EXPECT_DOUBLE_EQ(g.guard(0.3, 0, 10), 0.3);
 }
 
 }  // namespace
