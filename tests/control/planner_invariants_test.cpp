@@ -41,10 +41,8 @@ struct KnownExcess {
 };
 const KnownExcess kKnownExcesses[] = {
     // The samples carry the knife's C target, which jumps at each corner; the drive gets at most
-    // its edge steps a tick (the tick factor stays below 1). Time measured 1.06: its plan takes
-    // 1.38 s against the bound's 1.33 s, as the curvature speeds also slow the bend between two
-    // points (the knife's tight tolerance leaves a sharp one at each corner); the walk adds the rest.
-    {"knife square", 1900, 1, 1.07, true},
+    // its edge steps a tick (the tick factor stays below 1).
+    {"knife square", 1900, 1, kTimeFactor, true},
     // The bus C turn starts and ends on its floor rates (20 and 30 motor turns a minute); at 500
     // ticks a second its first steps jump by 2.5 x the limit.
     {"C turn", kFactorTolerance, 2.6, kTimeFactor, false},
@@ -215,6 +213,9 @@ TEST_P(PlannerInvariants, EndsKeepsLimitsFilterAndTime) {
     if (bound != bounds.end()) {
         timeFactor = seconds / bound->second;
         EXPECT_LE(timeFactor, known.time) << what << ": " << seconds << " s";
+    } else {
+        // Manual motion lasts as long as the operator holds it, not as long as its motion takes.
+        EXPECT_TRUE(f.degenerate || f.name == std::string("manual motion")) << what << " has no time bound";
     }
     // The measured factors, for the table of known excesses.
     std::printf(
