@@ -101,11 +101,13 @@ point3d headPosition(const QorControl& c) {
 }
 
 // The guard's largest change of the path speed this tick: per axis, its change limit less what the
-// turn from the last tick's velocity onto the unit direction ahead takes, over the axis's share of
-// the direction.
-void setGuard(const QorControl& c, const point3d& velocity, const point3d& ahead, Walk& w) {
+// turn from the last tick's velocity onto the path ahead takes, over the axis's share of it. The
+// path ahead is the spline's derivative as it is: its parameter is the chord length, so in a bend a
+// tick moves the head further than its advance (some 12 % on a square's rounded corners), and a
+// unit direction would leave that out of each axis's change.
+void setGuard(const QorControl& c, const point3d& velocity, const point3d& derivative, Walk& w) {
     const double v[3] = {velocity.x, velocity.y, velocity.z};
-    const double t[3] = {ahead.x, ahead.y, ahead.z};
+    const double t[3] = {derivative.x, derivative.y, derivative.z};
     double change = HUGE_VAL;
     for (int a = 0; a < 3; ++a) {
         const QorControlAxis& axis = *c.axes[a];
@@ -172,9 +174,20 @@ void startWalk(QorControl& c, const PathRun3D& run, int n, Walk& w) {
     w.guard.tick = c.stepDistance(run.v) / run.v;
     w.cap = c.accelerationCap(run.work);
     setLanding(c, w);
-    const point3d start = unit(splineDerivative(run.fit, 0, 0));
+    const point3d start = splineDerivative(run.fit, 0, 0);
     setGuard(c, {}, start, w);
-    w.speed = guarded(w, axisSpeedCap(c, start, w.m));
+    w.speed = guarded(w, axisSpeedCap(c, unit(start), w.m));
+}
+
+// The spline's derivative half a tick on, in the next segment where the tick crosses into it: the
+// derivative's length jumps at a point where the chords on either side differ.
+point3d derivativeAhead(const SplineFit& fit, int n, const Walk& w, double half) {
+    int i = w.i;
+    double s = w.s + half;
+    if (s > fit.lengths[i] && i < n - 2) {
+        s -= fit.lengths[i++];
+    }
+    return splineDerivative(fit, i, std::min(s, fit.lengths[i]));
 }
 
 // The tool's output goes off before the path's end; the path runs on.
@@ -305,8 +318,9 @@ bool QorControl::walkPath3D(PathRun3D& run) {
         point3d target = last ? p[n - 1] : splinePoint(fit, p[w.i], w.i, w.s);
         const double I = channelSpeed(run, w);
         const bool turn = run.orient && orientSample(*this, run, n, w, target, angle);
-        const point3d ahead = unit(splineDerivative(fit, w.i, std::min(w.s + F / 2, fit.lengths[w.i])));
-        setGuard(*this, scaled(difference(target, w.head), 1 / w.guard.tick), ahead, w);
+        const point3d derivative = derivativeAhead(fit, n, w, F / 2);
+        const point3d ahead = unit(derivative);
+        setGuard(*this, scaled(difference(target, w.head), 1 / w.guard.tick), derivative, w);
         double K = 0;
         if (!controlFeed(*this, stopping, run.override, run.v, I, E, w, K)) {
             driver->flushMotion(true);
@@ -321,7 +335,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
             w.adapting = false;
             w.speed = 0;
             w.head = headPosition(*this);
-            setGuard(*this, {}, ahead, w);
+            setGuard(*this, {}, derivative, w);
         }
         const bool holding = paused && w.m < kShortest;
         w.speed = holding ? 0 : guarded(w, axisSpeedCap(*this, ahead, w.m));
