@@ -252,21 +252,14 @@ struct StopFinding {
     Again again;  // the most a later call while stopped may do
 };
 const StopFinding kStopFindings[] = {
-    // The knife's C target jumps at the corners in the samples (see the knife's excess above). Its
-    // samples swing round each corner on the tool offset's arc of some 0.3 mm: the stopped run's lie
-    // on it, the full run's chords up to 2.1 um inside it at 500 ticks a second.
-    {"knife square", 8000, 0.003, Again::Nothing},
+    // The knife's samples swing round each corner on the tool offset's arc of some 0.3 mm: the
+    // stopped run's lie on it, the full run's chords up to 2.2 um inside it at 500 ticks a second.
+    {"knife square", 1e-9, 0.003, Again::Nothing},
     // The six-axis stop drains the output filter: on a curve or a bend the moving output lies inside
     // the commanded path by the window's averaging (0.046 mm on the circle of R 50), and the drain
     // ends on the commanded position itself, so its ticks leave the full run's filtered path.
     {"6-D circle", 1e-9, 0.05, Again::Nothing},
     {"oriented move", 1e-9, 0.05, Again::Nothing},
-    // Measured 0.034 mm/s at 1220.7 ticks a second, 0.091 at 500 (since its corners' curvature
-    // speeds keep to half the cap): the stop comes in a rounded corner, where the turn leaves a tick
-    // 5 % of the capped change to brake with (0.037 and 0.09 mm/s), while a tick's distance grows
-    // against its advance along the spline, whose parameter is the chord length (the samples run up
-    // to 12 % faster than the walk's speed there).
-    {"path-capped square", 0.1, kOnPathTolerance, Again::Nothing},
 };
 
 const StopFinding& stopAllowance(const std::string& fixture) {
