@@ -50,9 +50,9 @@ const KnownExcess kKnownExcesses[] = {
     // last piece, whose landing brakes at half the slowest axis's change, 0.04 s on the first, out
     // of the start speed with each tick at the last tick's speed, and a few ms about each corner.
     {"square", kFactorTolerance, 1, 1.07, false},
-    // Measured 1.053 of its plan under the cap (2.63 s) at both rates, 1.048 without the braking
-    // hold at 0.85 of the cap (+0.012 s, 0.45 %): as on the square, the walk's start (+0.04 s) and
-    // its landing (+0.06 s), and some 8 ms about each corner.
+    // Measured 1.053 of its plan under the cap (2.66 s) at both rates, 1.049 without the braking
+    // hold at 0.85 of the cap (+0.010 to 0.012 s, 0.4 %): as on the square, the walk's start
+    // (+0.04 s) and its landing (+0.06 s), and some 8 ms about each corner.
     {"path-capped square", kFactorTolerance, 1, 1.06, false},
 };
 
