@@ -50,10 +50,15 @@ const KnownExcess kKnownExcesses[] = {
     // last piece, whose landing brakes at half the slowest axis's change, 0.04 s on the first, out
     // of the start speed with each tick at the last tick's speed, and a few ms about each corner.
     {"square", kFactorTolerance, 1, 1.07, false},
-    // Measured 1.053 of its plan under the cap (2.66 s) at both rates, 1.049 without the braking
-    // hold at 0.85 of the cap (+0.010 to 0.012 s, 0.4 %): as on the square, the walk's start
-    // (+0.04 s) and its landing (+0.06 s), and some 8 ms about each corner.
-    {"path-capped square", kFactorTolerance, 1, 1.06, false},
+    // Measured 1.063 of its plan under the cap (2.63 s) at both rates: as on the square, the walk's
+    // start (+0.04 s) and its landing (+0.06 s), some 8 ms about each corner, the braking held to
+    // 0.85 of the cap (+0.011 s) and the bends held to half of it (+0.025 s).
+    {"path-capped square", kFactorTolerance, 1, 1.07, false},
+    // The curvature speeds hold a bend to half of the cap on each axis, so that the walk keeps room
+    // to change speed in it; the bound's bends take the whole cap. Measured 1.073 and 1.269 (the
+    // fast circle turned at 2.2 times the cap before the bends were held to it).
+    {"tool-capped circle", kFactorTolerance, 1, 1.08, false},
+    {"path-capped fast circle", kFactorTolerance, 1, 1.28, false},
 };
 
 const KnownExcess& allowed(const std::string& fixture) {

@@ -285,9 +285,10 @@ def prepare_path(points, tolerance):
 
 def curvature_speeds(points, feed, cap=math.inf):
     """A work move's speed per point of its spline: the square-root law on the radius its second
-    derivative gives, the axes' speeds along its tangent, half of each axis's acceleration (under the
-    cap) for its share of the bend on either side of the point, the stop speed as the floor; the start
-    and stop speeds at its ends."""
+    derivative gives, the axes' speeds along its tangent, each axis's acceleration (under the cap) for
+    its share of the bend on either side of the point, the stop speed as the floor; the start and stop
+    speeds at its ends. The bend takes the whole acceleration: the planner's rule of half of it (so
+    the walk keeps room to change speed in a bend) is its own, and its cost shows in the test."""
     h, c1, c2, c3 = hermite_spline(points)
     speeds = [min(feed, START_SPEED)]
     for i in range(1, len(points) - 1):
@@ -297,7 +298,7 @@ def curvature_speeds(points, feed, cap=math.inf):
             if abs(c1[i][axis]) * s > AXIS_SPEED[axis]:
                 s = AXIS_SPEED[axis] / abs(c1[i][axis])
             axis_bend = max(abs(2 * c2[i][axis]), abs(2 * c2[i - 1][axis] + 6 * c3[i - 1][axis] * h[i - 1]))
-            limit = 0.5 * min(AXIS_ACC[axis], AXIS_DEC[axis], cap)
+            limit = min(AXIS_ACC[axis], AXIS_DEC[axis], cap)
             if axis_bend * s * s > limit:
                 s = math.sqrt(limit / axis_bend)
         speeds.append(max(s, min(feed, STOP_SPEED)))
