@@ -223,20 +223,25 @@ def plan_time(points, speeds):
     return float(np.sum(2 * lengths / (v[:-1] + v[1:])))
 
 
-def line(target, feed, caps=NO_CAPS):
-    """A straight positioning move from the origin, as its own plan asks: points about
-    SMOOTH_CHECK_DIST apart (at least five) at the feed within the axes' speeds, the rapid start and
-    stop speeds at its ends, the look-ahead (conservative below 5 mm) and its smoothing (twice for six
-    points or fewer)."""
+def straight_plan(target, feed, least_points, conservative, smoothings, caps):
+    """A straight plan from the origin: points about SMOOTH_CHECK_DIST apart (at least least_points)
+    at the feed within the axes' speeds, the rapid start and stop speeds at its ends, the look-ahead
+    and its smoothing; smoothings(count) tells how often it smooths."""
     d = np.array(target, dtype=float)
     length = float(np.linalg.norm(d))
     feed = min(feed, float(np.min(AXIS_SPEED / (np.abs(d) / length + 1e-300))))
-    count = max(5, int(length / SMOOTH_CHECK_DIST))
+    count = max(least_points, int(length / SMOOTH_CHECK_DIST))
     points = [ORIGIN + d * i / (count - 1) for i in range(count)]
     speeds = [START_SPEED] + [feed] * (count - 2) + [STOP_SPEED]
-    apply_speed_profile(points, speeds, length < 5, caps)
-    smooth(points, speeds, 2 if count <= 6 else 1)
+    apply_speed_profile(points, speeds, conservative(length), caps)
+    smooth(points, speeds, smoothings(count))
     return plan_time(points, speeds)
+
+
+def line(target, feed, caps=NO_CAPS):
+    """A straight positioning move, as its own plan asks: at least five points, the look-ahead
+    conservative below 5 mm, smoothing twice for six points or fewer."""
+    return straight_plan(target, feed, 5, lambda length: length < 5, lambda count: 2 if count <= 6 else 1, caps)
 
 
 def hermite_spline(points):
@@ -485,18 +490,9 @@ def raster_line(start, end, run_out, speed, caps=NO_CAPS):
 
 
 def scan_line(end, speed, caps=NO_CAPS):
-    """The scan line's own plan from the origin: at least twelve evenly spread points at the speed
-    within the axes' speeds, the start and stop speeds at its ends, the work look-ahead and one
+    """The scan line's own plan: at least twelve evenly spread points, the work look-ahead and one
     smoothing."""
-    d = np.array(end, dtype=float)
-    length = float(np.linalg.norm(d))
-    speed = min(speed, float(np.min(AXIS_SPEED / (np.abs(d) / length + 1e-300))))
-    count = max(12, int(length / SMOOTH_CHECK_DIST))
-    points = [ORIGIN + d * i / (count - 1) for i in range(count)]
-    speeds = [START_SPEED] + [speed] * (count - 2) + [STOP_SPEED]
-    apply_speed_profile(points, speeds, True, caps)
-    smooth(points, speeds, 1)
-    return plan_time(points, speeds)
+    return straight_plan(end, speed, 12, lambda length: True, lambda count: 1, caps)
 
 
 def round_half_away(x):
