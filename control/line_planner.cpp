@@ -149,15 +149,21 @@ bool QorControl::planLine(const point3d& target, double x, bool orient, double a
 }
 
 // The largest path speed change per tick that keeps every moving axis within its acceleration
-// (rising) and deceleration (falling), under the plan's cap.
+// (rising) and deceleration (falling), under the plan's cap. An axis without a limit (0) constrains
+// nothing, as on the spline path. The tick is taken at no less than the least speed, which the
+// look-ahead lifts every point to: a feed too small for its tick to be a number would give it none.
 void QorControl::setLineGuard(double x, LinePlan& plan) {
-    const double tick = stepDistance(x) / x;
+    const double at = std::max(x, minSpeed);
+    const double tick = stepDistance(at) / at;
     plan.rise = HUGE_VAL;
     plan.fall = HUGE_VAL;
     auto limit = [&](const QorControlAxis& axis, double perLength) {
-        if (perLength > 0) {
-            plan.rise = std::min(plan.rise, plan.limitOf(axis, true) * tick / perLength);
-            plan.fall = std::min(plan.fall, plan.limitOf(axis, false) * tick / perLength);
+        const double up = plan.limitOf(axis, true), down = plan.limitOf(axis, false);
+        if (perLength > 0 && up > 0) {
+            plan.rise = std::min(plan.rise, up * tick / perLength);
+        }
+        if (perLength > 0 && down > 0) {
+            plan.fall = std::min(plan.fall, down * tick / perLength);
         }
     };
     for (int a = 0; a < 3; ++a) {

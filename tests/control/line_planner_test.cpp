@@ -168,4 +168,35 @@ TEST(LinePlannerSlowFeeds, RunAtTheFeedWithinTheCap) {
     }
 }
 
+// A feed too small to be a number of its own (denormal) and an axis without a deceleration limit: the
+// line still ends on its target (it used to walk at speed 0 for ever), ended by a stop if it does not.
+TEST(LinePlannerSlowFeeds, EndsWithoutAFeedOrALimit) {
+    struct Case {
+        const char* what;
+        double length, feed, xDeceleration;
+    };
+    const Case cases[] = {
+        {"a denormal feed", 10, 4.9e-324, 6000},
+        {"X without a deceleration limit", 10, 100, 0},
+    };
+    const invariants::Fixture atOrigin{
+        "no limit", nullptr,
+        [](QorControlFeed& c, testsupport::SimMachineDriver*) {
+            c.moveLine3D({invariants::kOriginX, invariants::kOriginY, 0}, 500, false, 0);
+        },
+        nullptr, nullptr};
+    for (const Case& k : cases) {
+        invariants::InvariantRig rig(FeedHarness::kBusTickRate,
+                                     [&](QorControlPrefs& p) { invariants::adjustPrefs(atOrigin, p); });
+        QorControlFeed& c = rig.controller();
+        invariants::setUp(atOrigin, c, &rig.machine());
+        c.axes[kAxisX]->maxDeceleration = k.xDeceleration;
+        const PathPoint start = rig.position();
+        rig.recorder().stopAt = rig.recorder().samples.size() + 100000;
+        c.moveLine3D({start.x + k.length, start.y, 0}, k.feed, false, 0);
+        EXPECT_NEAR(rig.position().x, start.x + k.length, c.axes[kAxisX]->stepDistance) << k.what;
+        EXPECT_FALSE(c.stopRequested) << k.what << ": ended only by the stop";
+    }
+}
+
 }  // namespace
