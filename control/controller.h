@@ -22,6 +22,7 @@
 #include "persistence/point3d.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdint>
@@ -298,6 +299,9 @@ class QorControl {
     // The look-ahead's cap on the dominant axis's acceleration (mm/s^2): the path's, and for a
     // conservative move the current tool's; HUGE_VAL when neither holds.
     double accelerationCap(bool conservative) const;
+    // An axis's acceleration limit under such a cap, as the walks take it: a cap of 0 or below holds
+    // nothing there.
+    static double underCap(double limit, double cap) { return cap > 0 ? std::min(limit, cap) : limit; }
     void smoothSpeeds(int n, const point3d* points, double* speeds);
     // Lowers each bend's F by the radius it suggests.
     void limitCornerSpeeds(int n, PathPoint* points);

@@ -23,7 +23,7 @@ struct LinePlan : SpeedGuard {
     // walk keeps to what the plan's speeds were made reachable with.
     double limitOf(const QorControlAxis& axis, bool rising) const {
         const double own = rising ? axis.maxAcceleration : axis.maxDeceleration;
-        return axis.isLinear() && accelerationCap > 0 ? std::min(own, accelerationCap) : own;
+        return axis.isLinear() ? QorControl::underCap(own, accelerationCap) : own;
     }
 
     int count() const { return int(points.size()); }

@@ -91,8 +91,7 @@ double earlyOffDistance(const QorControl& c, bool tool) {
 // The smaller of an axis's acceleration and deceleration, under the look-ahead's cap: the walk keeps
 // to what the planned speeds were made reachable with.
 double changeLimit(const QorControlAxis& axis, const Walk& w) {
-    const double own = std::min(axis.maxAcceleration, axis.maxDeceleration);
-    return w.cap > 0 ? std::min(own, w.cap) : own;
+    return QorControl::underCap(std::min(axis.maxAcceleration, axis.maxDeceleration), w.cap);
 }
 
 point3d headPosition(const QorControl& c) {

@@ -70,7 +70,9 @@ double bendSpeed(const QorControlAxis* const xyz[3], int axisCount, double cap, 
     for (int a = 0; a < axisCount; ++a) {
         const SplineCubic& in = c[a][i - 1];
         const double bend = std::max(std::fabs(2 * c[a][i].c2), std::fabs(2 * in.c2 + 6 * in.c3 * before));
-        const double limit = kBendShare * std::min({xyz[a]->maxAcceleration, xyz[a]->maxDeceleration, cap});
+        const double limit =
+            kBendShare *
+            QorControl::underCap(std::min(xyz[a]->maxAcceleration, xyz[a]->maxDeceleration), cap);
         if (bend * speed * speed > limit) {
             speed = std::sqrt(limit / bend);
         }
@@ -139,8 +141,7 @@ double* QorControl::curvatureSpeeds(int n, const point3d* points, const SplineCu
     const SplineCubic* const cubics[3] = {cx, cy, cz};
     const double f = xyz[0]->turnDistance / 60;
     const double stop = work ? stopSpeed : rapidsStopSpeed;
-    const double capped = accelerationCap(work);
-    const double cap = capped > 0 ? capped : HUGE_VAL;  // as the walk takes it
+    const double cap = accelerationCap(work);
     speeds[0] = std::min(v, work ? startSpeed : rapidsStartSpeed);
     for (int i = 1; i < n - 1; ++i) {
         double s = radiusSpeed(*this, 2 * length(cx[i], cy[i], cz[i], &SplineCubic::c2), v);

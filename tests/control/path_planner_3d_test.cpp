@@ -4,6 +4,7 @@
 // too broken to run.
 #include "control/plc_host.h"
 #include "control/status_message.h"
+#include "tests/control/planner_fixtures.h"
 #include "tests/support/control/feed_harness.h"
 
 #include <gtest/gtest.h>
@@ -26,20 +27,11 @@ bool refusingHook(int, const point3d*, const void*, int, bool, int, const point3
 }
 
 // Where the paths are drawn: inside the table, away from the limits.
-constexpr double kOriginX = 200;
-constexpr double kOriginY = 200;
+using invariants::kOriginX;
+using invariants::kOriginY;
 
 std::vector<point3d> circle(double radius, int points, double turns = 1, double endRadius = -1) {
-    if (endRadius < 0) {
-        endRadius = radius;
-    }
-    std::vector<point3d> path;
-    for (int i = 0; i <= points; ++i) {
-        const double f = double(i) / points;
-        const double r = radius + (endRadius - radius) * f;
-        const double a = 2 * M_PI * turns * f;
-        path.push_back({kOriginX - radius + r * std::cos(a), kOriginY + r * std::sin(a), 0});
-    }
+    std::vector<point3d> path = invariants::spiral(points, turns, radius, endRadius < 0 ? radius : endRadius);
     path.front() = {kOriginX, kOriginY, 0};
     return path;
 }

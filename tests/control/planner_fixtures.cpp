@@ -26,18 +26,6 @@ std::vector<point3d> square() {
             origin()};
 }
 
-// From the origin round a centre 50 mm to its left: count points after the first.
-std::vector<point3d> spiral(int count, double turns, double startRadius, double endRadius) {
-    std::vector<point3d> path;
-    for (int i = 0; i <= count; ++i) {
-        const double f = double(i) / count;
-        const double r = startRadius + (endRadius - startRadius) * f;
-        const double a = 2 * M_PI * turns * f;
-        path.push_back({kOriginX - startRadius + r * std::cos(a), kOriginY + r * std::sin(a), 0});
-    }
-    return path;
-}
-
 // 10,000 points 0.1 mm apart along X on a wave of 20 mm over 94 mm.
 std::vector<point3d> polyline() {
     std::vector<point3d> path;
@@ -210,6 +198,17 @@ std::vector<point3d> zeroLengthSegments() {
 }
 
 }  // namespace
+
+std::vector<point3d> spiral(int count, double turns, double startRadius, double endRadius) {
+    std::vector<point3d> path;
+    for (int i = 0; i <= count; ++i) {
+        const double f = double(i) / count;
+        const double r = startRadius + (endRadius - startRadius) * f;
+        const double a = 2 * M_PI * turns * f;
+        path.push_back({kOriginX - startRadius + r * std::cos(a), kOriginY + r * std::sin(a), 0});
+    }
+    return path;
+}
 
 void setUp(const Fixture& fixture, QorControlFeed& c, testsupport::SimMachineDriver* machine) {
     // Flat: the gain of row 1 at every speed, so each axis accelerates at its limit at any speed.

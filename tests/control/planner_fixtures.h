@@ -25,6 +25,9 @@ struct Fixture {
     double accelerationCap = HUGE_VAL;
 };
 
+// From the origin round a centre startRadius to its left, the radius going linearly to endRadius:
+// count points after the first.
+std::vector<point3d> spiral(int count, double turns, double startRadius, double endRadius);
 // Every fixture (jog steps and manual motion run through loops of their own and come last).
 const std::vector<Fixture>& fixtures();
 // The controller's torque tables made flat, then the fixture's own preparation.
