@@ -2,8 +2,12 @@
 # One static library per source folder, made of every .cpp in it; headers are included as
 # "folder/file.h" from the project root. A folder's main.cpp is its program's entry, not library code.
 function(qor_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(folder IN LISTS ARG_FOLDERS)  # FOLDERS: more folders, from the project root, of one library
+        file(GLOB more CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+        list(APPEND sources ${more})
+    endforeach()
     list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
     if(NOT sources)
         return()  # a folder whose code has not been written yet

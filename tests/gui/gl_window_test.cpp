@@ -5,6 +5,10 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkgl.h>
 
+#include "tests/support/gui/gui_session.h"
+#include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/pixels.h"
+
 namespace {
 
 constexpr int kSize = 64;
@@ -27,24 +31,11 @@ gboolean clearToOrange(GtkWidget* area, GdkEventExpose*, gpointer) {
     return TRUE;
 }
 
-void runMainLoopFor(int milliseconds) {
-    g_timeout_add(
-        milliseconds,
-        [](gpointer) -> gboolean {
-            gtk_main_quit();
-            return FALSE;
-        },
-        nullptr);
-    gtk_main();
-}
-
 }  // namespace
 
-TEST(GlWindowGui, ClearsToAColourThatTheWindowShows) {
-    int argc = 0;
-    ASSERT_TRUE(gtk_init_check(&argc, nullptr)) << "no X display";
-    ASSERT_TRUE(gtk_gl_init_check(&argc, nullptr));
+class GlWindowGui : public testsupport::GuiTest {};
 
+TEST_F(GlWindowGui, ClearsToAColourThatTheWindowShows) {
     auto mode = GdkGLConfigMode(GDK_GL_MODE_RGB | GDK_GL_MODE_DOUBLE);
     GdkGLConfig* config = gdk_gl_config_new_by_mode(mode);
     ASSERT_NE(config, nullptr) << "no double-buffered RGB visual";
@@ -55,18 +46,14 @@ TEST(GlWindowGui, ClearsToAColourThatTheWindowShows) {
     ASSERT_TRUE(gtk_widget_set_gl_capability(area, config, nullptr, TRUE, GDK_GL_RGBA_TYPE));
     g_signal_connect(area, "expose-event", G_CALLBACK(clearToOrange), nullptr);
     gtk_container_add(GTK_CONTAINER(window), area);
-    gtk_widget_show_all(window);
-    runMainLoopFor(500);
+    ASSERT_TRUE(testsupport::showAndPaint(window));
 
-    GdkPixbuf* shot =
-        gdk_pixbuf_get_from_drawable(nullptr, area->window, nullptr, kSize / 2, kSize / 2, 0, 0, 1, 1);
-    ASSERT_NE(shot, nullptr);
-    const guchar* rgb = gdk_pixbuf_get_pixels(shot);
-    EXPECT_EQ(rgb[0], 255);
-    EXPECT_NEAR(rgb[1], 128, 1);
-    EXPECT_EQ(rgb[2], 0);
+    const auto pixel = testsupport::readPixel(area, kSize / 2, kSize / 2);
+    ASSERT_TRUE(pixel);
+    EXPECT_EQ(pixel->r, 255);
+    EXPECT_NEAR(pixel->g, 128, 1);
+    EXPECT_EQ(pixel->b, 0);
 
-    g_object_unref(shot);
     gtk_widget_destroy(window);
     g_object_unref(config);
 }

@@ -1,0 +1,69 @@
+#include "tests/support/gui/main_loop.h"
+
+#include <X11/extensions/Xcomposite.h>
+#include <gdk/gdkx.h>
+
+namespace testsupport {
+namespace {
+
+constexpr guint kWakeMs = 10;
+
+gboolean keepWaking(gpointer) {
+    return TRUE;
+}
+
+gboolean noteMapped(GtkWidget*, GdkEvent*, gpointer mapped) {
+    *static_cast<bool*>(mapped) = true;
+    return FALSE;
+}
+
+// GUI tests run in parallel on one X server, where toplevels without a window manager all open at the
+// same place. A window drawn into storage of its own keeps its pixels when another test's window covers
+// it on the screen.
+void keepPixelsOwn(GtkWidget* toplevel) {
+    gtk_widget_realize(toplevel);
+    Display* display = GDK_WINDOW_XDISPLAY(toplevel->window);
+    int event_base, error_base;
+    if (XCompositeQueryExtension(display, &event_base, &error_base)) {
+        XCompositeRedirectWindow(display, GDK_WINDOW_XID(toplevel->window), CompositeRedirectAutomatic);
+    }
+}
+
+}  // namespace
+
+bool pumpUntil(const std::function<bool()>& condition, int bound_ms) {
+    // The wake-up source lets the loop look at conditions that no event announces.
+    const guint wake = g_timeout_add(kWakeMs, keepWaking, nullptr);
+    const gint64 deadline = g_get_monotonic_time() + gint64(bound_ms) * 1000;
+    bool holds = condition();
+    while (!holds && g_get_monotonic_time() < deadline) {
+        gtk_main_iteration_do(TRUE);
+        holds = condition();
+    }
+    g_source_remove(wake);
+    return holds;
+}
+
+bool showAndPaint(GtkWidget* toplevel) {
+    bool mapped = false;
+    const gulong handler = g_signal_connect(toplevel, "map-event", G_CALLBACK(noteMapped), &mapped);
+    keepPixelsOwn(toplevel);
+    gtk_widget_show_all(toplevel);
+    // Settled: the server has answered every request (a resize, say) and nothing waits to be handled.
+    GdkDisplay* display = gtk_widget_get_display(toplevel);
+    const bool shown = pumpUntil([&mapped, display] {
+        gdk_display_sync(display);
+        return mapped && !gtk_events_pending();
+    });
+    g_signal_handler_disconnect(toplevel, handler);
+    if (!shown) {
+        return false;
+    }
+    // Expose events of the mapping may still be on their way; paint the whole window now instead.
+    gdk_window_invalidate_rect(toplevel->window, nullptr, TRUE);
+    gdk_window_process_updates(toplevel->window, TRUE);
+    gdk_display_sync(display);
+    return true;
+}
+
+}  // namespace testsupport

@@ -1,0 +1,21 @@
+// Driving the GTK main loop from a test: no fixed waits, only conditions, each with a bound so a fault
+// fails the test instead of hanging it.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+namespace testsupport {
+
+constexpr int kPumpBoundMs = 5000;
+
+// Runs main loop iterations until condition holds or bound_ms have passed; whether it holds.
+bool pumpUntil(const std::function<bool()>& condition, int bound_ms = kPumpBoundMs);
+
+// Shows the window and everything in it, waits until the X server has mapped it and every change on
+// its way (a resize) is done, and paints it at once, so what it shows can be read back, whatever other
+// windows cover it; false when that does not happen within the bound.
+bool showAndPaint(GtkWidget* toplevel);
+
+}  // namespace testsupport
