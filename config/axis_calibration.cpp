@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "config/calibration_limit.h"
 #include "platform/file_handle.h"
 
 AxisCalibration* g_axis_calibration_x = nullptr;
@@ -22,6 +23,16 @@ bool differsFrom(const AxisCalibration::Row& row, double value) {
 bool increasesOn(const AxisCalibration::Row& row, const AxisCalibration::Row& previous) {
     return row.output > previous.output && row.inputLow > previous.inputLow &&
            row.inputHigh > previous.inputHigh;
+}
+
+// NaN reads "nan" whatever its sign bit.
+std::string number(double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    char text[32];
+    snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 }  // namespace
@@ -51,6 +62,11 @@ AxisCalibration::AxisCalibration(const std::string& path, double min, double max
     }
     reportEnds();
     fprintf(stderr, "'%s' callibration table has %d points\n", path.c_str(), count);
+    std::string reason = unsoundReason();
+    if (!reason.empty()) {
+        fprintf(stderr, "Error: '%s' calibration table not used: %s\n", path.c_str(), reason.c_str());
+        count = 0;
+    }
 }
 
 // A value that is no finite number ("nan", "inf", an overflowing "1e309") is refused like a row out of
@@ -79,6 +95,52 @@ void AxisCalibration::reportEnds() const {
     }
 }
 
+// The ranges bound the positions that correct and uncorrect start from. Each interval's interpolation
+// is monotonic in the position (its every step is a correctly rounded, monotonic operation), so its
+// outputs lie between those at the ends of the stretch of the axis that it serves: bounding those
+// bounds every output. A blend of two bounded outputs by a factor within 0..1 is bounded too, and a
+// blending range that runs backwards has no such factor.
+std::string AxisCalibration::unsoundReason() const {
+    if (count < 2) {
+        return "";
+    }
+    for (double end : {min, max, otherMin, otherMax}) {
+        if (!withinCalibrationLimit(end)) {
+            return "a range ends at " + number(end) + ", beyond " + number(kCalibrationLimit);
+        }
+    }
+    if (otherMin > otherMax) {
+        return "the blending range runs backwards";
+    }
+    for (int i = 0; i + 1 < count; ++i) {
+        for (double Row::*input : {&Row::inputLow, &Row::inputHigh}) {
+            std::string reason = unsoundInterval(i, input);
+            if (!reason.empty()) {
+                return reason;
+            }
+        }
+    }
+    return "";
+}
+
+// Interval i serves the positions of the axis from its first row's input (from min for the first
+// interval) up to the next row's (up to max for the last).
+std::string AxisCalibration::unsoundInterval(int i, double Row::*input) const {
+    double from = i == 0 ? min : std::max(rows[i].*input, min);
+    double to = i == count - 2 ? max : std::min(rows[i + 1].*input, max);
+    if (from > to) {
+        return "";
+    }
+    for (double a : {from, to}) {
+        double corrected = along(i, a, input);
+        if (!withinCalibrationLimit(corrected)) {
+            return "it corrects " + number(a) + " to " + number(corrected) + ", beyond " +
+                   number(kCalibrationLimit);
+        }
+    }
+    return "";
+}
+
 double AxisCalibration::blendFactor(double b) const {
     if (otherMax == otherMin) {
         return 0;
@@ -97,6 +159,10 @@ double AxisCalibration::interpolate(double a, double Row::*input) {
     while (i > 0 && rows[i].*input > a) {
         --i;
     }
+    return along(i, a, input);
+}
+
+double AxisCalibration::along(int i, double a, double Row::*input) const {
     const Row& low = rows[i];
     const Row& high = rows[i + 1];
     return low.output + (high.output - low.output) * (a - low.*input) / (high.*input - low.*input);

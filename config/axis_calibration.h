@@ -8,6 +8,10 @@
 // The file form: one row per text line "column1 column2 [column3]"; "#" begins a comment line; each
 // column must increase from row to row, the first row must equal the axis minimum and the last the
 // maximum. Reading reports to the standard error stream.
+//
+// A table is used only when it corrects every position of its axis, at every position of the blending
+// axis, to a finite number within kCalibrationLimit; any other table is reported and emptied, so the
+// axis runs uncorrected.
 #pragma once
 
 #include <string>
@@ -33,26 +37,34 @@ class AxisCalibration {
     // Reads the table at path. The ranges and every value read are multiplied by scale (pi/180 for
     // C, whose file is in degrees; 1.0 otherwise). A file that cannot be opened gives an empty table
     // and no message; an unsorted row is reported and dropped; ends that differ from the axis range
-    // are reported and the table is used all the same.
+    // are reported and the table is used all the same. A table that could correct a position of the
+    // axis to no finite number within kCalibrationLimit is reported and left empty.
     AxisCalibration(const std::string& path, double min, double max, double otherMin, double otherMax,
                     double scale);
 
     // The position to send for the wanted position a with the blending axis at b. A position outside
     // min..max, or a table of fewer than 2 rows, leaves a unchanged; beyond the first or last row the
-    // end intervals extend.
+    // end intervals extend. A finite number for finite a and b.
     double correct(double a, double b);
     // The inverse of correct: the wanted position that correct maps to a, found by fixed-point
-    // iteration to within 1e-12 (at most 51 steps).
+    // iteration to within 1e-12 (at most 51 steps). A finite number for finite a and b.
     double uncorrect(double a, double b);
 
   private:
     // Appends row unless a column fails to increase, which is reported.
     void addRow(const Row& row);
     void reportEnds() const;
+    // Why the table could correct a position of the axis to no finite number within
+    // kCalibrationLimit; empty when it cannot.
+    std::string unsoundReason() const;
+    // Why interval i of the input column could, where the axis uses it; empty when it cannot.
+    std::string unsoundInterval(int i, double Row::*input) const;
     // Where b lies in the blending range, 0 at otherMin to 1 at otherMax (clamped); 0 for an empty range.
     double blendFactor(double b) const;
     // Steps cachedRow to the interval of the input column that holds a, and interpolates the output.
     double interpolate(double a, double Row::*input);
+    // The output for a along the line through rows i and i + 1 of the input column.
+    double along(int i, double a, double Row::*input) const;
 };
 
 // The tables of X (blended by Y), Y (blended by X), Z and C (radians); null or replaced by each

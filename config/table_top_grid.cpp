@@ -1,11 +1,28 @@
 #include "config/table_top_grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
+#include "config/calibration_limit.h"
 #include "platform/file_handle.h"
 
 TableTopGrid* g_table_top_grid = nullptr;
+
+namespace {
+
+bool withinLimit(const point3d& p) {
+    return withinCalibrationLimit(p.x) && withinCalibrationLimit(p.y) && withinCalibrationLimit(p.z);
+}
+
+// Where p lies in the cell from low to high: 0 at low, 1 at high, beyond them outside the cell. The
+// border cells extend linearly, but no further than kCalibrationLimit cell widths: no machine reaches
+// that far, and it keeps the bilinear products of any finite position finite.
+double cellFraction(double p, double low, double high) {
+    return std::clamp((p - low) / (high - low), -kCalibrationLimit, kCalibrationLimit);
+}
+
+}  // namespace
 
 void TableTopGrid::load(const std::string& path) {
     nx = ny = cachedColumn = cachedRow = 0;
@@ -47,10 +64,10 @@ bool TableTopGrid::readPoints(FILE* file) {
     char line[256];
     for (size_t k = 0; k < total; ++k) {
         point3d p;
-        // A value that is no finite number is a bad line too: it would turn every correction near it
-        // into NaN.
+        // A value that is no finite number within kCalibrationLimit is a bad line too: it would turn
+        // the corrections near it into NaN or infinity.
         if (!fgets(line, sizeof line, file) || sscanf(line, "%lf %lf %lf", &p.x, &p.y, &p.z) != 3 ||
-            !std::isfinite(p.x + p.y + p.z)) {
+            !withinLimit(p)) {
             int column = static_cast<int>(k / ny);
             int row = static_cast<int>(k % ny);
             fprintf(stderr, "%d/%d Error reading table top calibration file\n", row, column);
@@ -82,7 +99,8 @@ bool TableTopGrid::reportFlatCell() const {
 
 // The search starts in the cached cell, so points along a path cost a step or two. It settles on the
 // cell that holds (x, y), or on a border cell for a point beyond the grid; u and v are then outside
-// 0..1 and the border cell extends linearly.
+// 0..1 and the border cell extends linearly. With every value of the grid within kCalibrationLimit and
+// u and v too, each product is within its cube, so the height is finite for any finite position.
 double TableTopGrid::zCorrection(double x, double y) {
     if (nx < 2 || ny < 2) {
         return 0;
@@ -101,8 +119,8 @@ double TableTopGrid::zCorrection(double x, double y) {
     while (j < ny - 2 && y >= point(0, j + 1).y) {
         ++j;
     }
-    double u = (x - point(i, 0).x) / (point(i + 1, 0).x - point(i, 0).x);
-    double v = (y - point(0, j).y) / (point(0, j + 1).y - point(0, j).y);
+    double u = cellFraction(x, point(i, 0).x, point(i + 1, 0).x);
+    double v = cellFraction(y, point(0, j).y, point(0, j + 1).y);
     double low = u * point(i + 1, j).z + (1 - u) * point(i, j).z;
     double high = u * point(i + 1, j + 1).z + (1 - u) * point(i, j + 1).z;
     return low * (1 - v) + high * v - point(0, 0).z;

@@ -22,12 +22,13 @@ class TableTopGrid {
 
     // Replaces the grid with the one at path. No grid (nx 0) when the file cannot be opened, has no
     // header, a header with a negative count, a point line that is missing or holds fewer than three
-    // numbers, or two neighbouring columns at one X or rows at one Y (a cell of no width); all but
-    // the first two are reported.
+    // finite numbers within kCalibrationLimit, or two neighbouring columns at one X or rows at one Y
+    // (a cell of no width); all but the first two are reported.
     void load(const std::string& path);
 
     // The height of the table at (x, y) relative to the grid's first point, interpolated bilinearly in
-    // its cell; beyond the border the border cell extends linearly. 0 for a grid smaller than 2 x 2.
+    // its cell; beyond the border the border cell extends linearly (up to kCalibrationLimit cell
+    // widths). 0 for a grid smaller than 2 x 2; a finite number for finite x and y.
     double zCorrection(double x, double y);
 
     // Point i of row j.

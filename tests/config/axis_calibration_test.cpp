@@ -1,7 +1,9 @@
 // Axis calibration tables read from their text files, and the mapping through them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -144,6 +146,79 @@ TEST_F(AxisCalibrationTest, EmptyBlendingRangeUsesColumnTwoAlone) {
     AxisCalibration& calibration = load("0 0 0\n500 400 600\n1000 1000 1000\n", 0, 1000, 5, 5);
     EXPECT_DOUBLE_EQ(calibration.correct(200, 5), 250);
     EXPECT_DOUBLE_EQ(calibration.correct(200, 900), 250);
+}
+
+// Damaged files whose every number is finite: a table is either refused whole, with one line naming
+// the file and why, and then leaves every position alone, or it corrects (and uncorrects) every
+// position of its axis, at every position of the blending axis, to a finite number.
+class AxisCalibrationFinite : public AxisCalibrationTest {
+  protected:
+    // Positions across min..max (without computing max - min, which may overflow) and the rows' own.
+    std::vector<double> axisPositions() const {
+        std::vector<double> positions;
+        for (int k = 0; k <= 200; ++k) {
+            double t = k / 200.0;
+            positions.push_back(table->min * (1 - t) + table->max * t);
+        }
+        for (int k = 0; k < table->count; ++k) {
+            positions.push_back(std::clamp(table->rows[k].inputLow, table->min, table->max));
+            positions.push_back(std::clamp(table->rows[k].inputHigh, table->min, table->max));
+        }
+        return positions;
+    }
+    std::vector<double> blendingPositions() const {
+        return {table->otherMin, table->otherMin / 2 + table->otherMax / 2, table->otherMax, -DBL_MAX,
+                DBL_MAX};
+    }
+};
+
+TEST_F(AxisCalibrationFinite, TablesThatCouldCorrectToNoFiniteNumberAreRefused) {
+    const struct {
+        const char* text;
+        double min, max, otherMin, otherMax;
+        const char* refusal;  // null: the table is used
+    } cases[] = {
+        {"0 0 0\n2147483647 500 490\n1000 1000 1000\n", -1000, 1000, -1e308, 260,
+         "a range ends at -1e+308, beyond 1e+100"},
+        {"0 0 0\n2147483647 500 490\n", -1000, 1e308, 0, 260, "a range ends at 1e+308, beyond 1e+100"},
+        // A blending range whose width overflows.
+        {"0 0\n1000 1000\n", 0, 1000, -1.7e308, 1.7e308, "a range ends at -1.7e+308, beyond 1e+100"},
+        {"0 0 0\n500 400 600\n1000 1000 1000\n", 0, 1000, 260, -260, "the blending range runs backwards"},
+        {"-1e308 -1e308\n1e308 1e308\n", 0, 1000, 0, 1, "it corrects 0 to nan, beyond 1e+100"},
+        // A steep end interval extended across a long axis.
+        {"0 0\n1 1e-300\n", 0, 1000, 0, 1, "it corrects 1000 to 1e+303, beyond 1e+100"},
+        {"0 0\n1 4.9e-324\n2 1\n", -1, 2, 0, 1, "it corrects -1 to -inf, beyond 1e+100"},
+        // Sound, however extreme: a steep interval only where the axis does not extend it, values at the
+        // limit, rows out of order, ranges of no width.
+        {"0 0\n1 4.9e-324\n2 1\n", 0, 2, 0, 1, nullptr},
+        {"-1e100 -1e100 -1e100\n1e100 1e100 1e100\n", -1e100, 1e100, -1e100, 1e100, nullptr},
+        {"0 0\n500 600\n400 300\n1000 1000\n", 0, 1000, 0, 1, nullptr},
+        {"0 0\n1000 1000\n", 500, 500, 0, 1, nullptr},
+        {"0 0 0\n500 400 600\n1000 1000 1000\n", 0, 1000, 5, 5, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        load(c.text, c.min, c.max, c.otherMin, c.otherMax);
+        if (c.refusal) {
+            EXPECT_THAT(messages, testing::EndsWith("Error: '" + path +
+                                                    "' calibration table not used: " + c.refusal + "\n"));
+            EXPECT_EQ(table->count, 0);
+        } else {
+            EXPECT_THAT(messages, testing::Not(testing::HasSubstr("not used")));
+            EXPECT_GE(table->count, 2);
+        }
+        for (double b : blendingPositions()) {
+            for (double a : axisPositions()) {
+                double sent = table->correct(a, b);
+                ASSERT_TRUE(std::isfinite(sent)) << a << " at " << b << " gives " << sent;
+                ASSERT_TRUE(std::isfinite(table->uncorrect(sent, b))) << sent << " at " << b;
+                ASSERT_TRUE(std::isfinite(table->uncorrect(a, b))) << a << " at " << b;
+                if (c.refusal) {
+                    ASSERT_EQ(sent, a);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -143,6 +144,38 @@ TEST_F(TableTopGridTest, MissingFileOrHeaderAndTooSmallGridsCorrectNothing) {
 TEST_F(TableTopGridTest, HeaderPromisingMorePointsThanTheFileHoldsFailsWithoutAllocatingThem) {
     EXPECT_EQ(load("2000000000 2000000000\n0 0 0\n").nx, 0);
     EXPECT_EQ(messages, "1/0 Error reading table top calibration file\n");
+}
+
+// Grids whose every number is finite: a value beyond the calibration limit is refused like a bad line;
+// a grid that loads gives a finite height at any finite position, however far beyond its border.
+class TableTopCalibrationFinite : public TableTopGridTest {};
+
+TEST_F(TableTopCalibrationFinite, GridsGiveFiniteHeightsEverywhereOrNoGrid) {
+    const struct {
+        const char* text;
+        const char* message;  // empty: the grid loads
+    } cases[] = {
+        {"2 2\n0 0 0\n0 1 1e300\n1 0 0\n1 1 0\n", "1/0 Error reading table top calibration file\n"},
+        // A cell whose width overflows.
+        {"2 2\n-1e308 0 0\n-1e308 1 0\n1e308 0 0\n1e308 1 0\n",
+         "0/0 Error reading table top calibration file\n"},
+        // Cells so narrow that a position a metre away lies 1e303 cells beyond them.
+        {"2 2\n0 0 0\n0 1e-300 1\n1e-300 0 1\n1e-300 1e-300 1\n", ""},
+        {"2 2\n-1e100 -1e100 -1e100\n-1e100 1e100 1e100\n1e100 -1e100 1e100\n1e100 1e100 -1e100\n", ""},
+    };
+    const double positions[] = {0, 1e-300, -1000, 1e6, 1e100, -1e100, 1e200, -1e200, DBL_MAX, -DBL_MAX};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        load(c.text);
+        EXPECT_EQ(messages, c.message);
+        EXPECT_EQ(grid.nx, *c.message ? 0 : 2);
+        for (double x : positions) {
+            for (double y : positions) {
+                double z = grid.zCorrection(x, y);
+                ASSERT_TRUE(std::isfinite(z)) << x << ", " << y << " gives " << z;
+            }
+        }
+    }
 }
 
 }  // namespace
