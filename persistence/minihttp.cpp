@@ -32,6 +32,7 @@ const char* const kMethodNames[] = {"NONE", "GET", "POST", "PUT"};
 std::string g_user_agent = "minihttp";
 std::optional<std::string> g_credentials;  // Base64 of user:password
 std::atomic<int> g_timeout_ms{30000};
+std::atomic<int> g_rate_window_ms{30000};
 std::once_flag g_error_handler_installed;
 
 std::string method_name(int method) {
@@ -121,13 +122,15 @@ std::unique_ptr<minihttp_reply> send_with_retries(const std::string& url, int me
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         std::string error;
         std::unique_ptr<minihttp_connection> connection =
-            minihttp_connection::open(target.host, target.port, g_timeout_ms, error);
+            minihttp_connection::open(target.host, target.port, g_timeout_ms, g_rate_window_ms, error);
         if (!connection) {
             report_attempt(error);
             continue;
         }
         if (!connection->send_all(text.data(), text.size())) {
-            report_attempt("cannot send the request to " + target.host);
+            const std::string& stalled = connection->stalled;
+            report_attempt("cannot send the request to " + target.host +
+                           (stalled.empty() ? "" : ": " + stalled));
             continue;
         }
         return std::make_unique<minihttp_reply>(std::move(connection));
@@ -219,6 +222,10 @@ void minihttp::set_user_agent(const char* text) {
 
 void minihttp::set_timeout(int milliseconds) {
     g_timeout_ms = std::max(milliseconds, 1);
+}
+
+void minihttp::set_rate_window(int milliseconds) {
+    g_rate_window_ms = std::max(milliseconds, 1);
 }
 
 std::unique_ptr<minihttp_reply> minihttp::request(int method) {

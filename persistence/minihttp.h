@@ -2,8 +2,9 @@
 //
 // It speaks HTTP/1.0 over its own connection (minihttp_connection.h, minihttp_reply.h), like the
 // libxml2 nano-HTTP layer it once sat on, but bounded: every wait ends after a silence of the
-// time-out, a reply body may hold at most reply_limit bytes (inflated), and a reply that cannot be
-// read whole (cut short, broken chunks or gzip data) is a failure with status 408 or 502, never a
+// time-out, an exchange slower than 1 KiB/s over the rate window ends too (minihttp_rate_floor.h),
+// a reply body may hold at most reply_limit bytes (inflated), and a reply that cannot be read whole
+// (cut short, too slow, broken chunks or gzip data) is a failure with status 408 or 502, never a
 // shorter success. On top it adds a query string from name and value pairs with its own escaping,
 // Basic authorization, a user-agent header, up to four connection attempts, the whole reply body in
 // one buffer, and texts for the status codes the production server answers with. Redirections are
@@ -57,6 +58,8 @@ class minihttp {
     // Process-wide: the longest silence of a server within one exchange (connecting, sending, each
     // wait for more of the reply), initially 30 s.
     static void set_timeout(int milliseconds);
+    // Process-wide: the window over which an exchange must average 1 KiB/s or fail, initially 30 s.
+    static void set_rate_window(int milliseconds);
 
     // Sends the request with up to four connection attempts. The reply, its head read, or null.
     // Afterwards status holds the outcome and the query is consumed.

@@ -7,7 +7,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+
+#include "platform/clock.h"
 
 namespace {
 
@@ -45,7 +48,8 @@ int connect_within(const addrinfo& address, int timeout_ms) {
 }  // namespace
 
 std::unique_ptr<minihttp_connection> minihttp_connection::open(const std::string& host, int port,
-                                                               int timeout_ms, std::string& error) {
+                                                               int timeout_ms, int rate_window_ms,
+                                                               std::string& error) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -60,12 +64,19 @@ std::unique_ptr<minihttp_connection> minihttp_connection::open(const std::string
     for (const addrinfo* address = found; address; address = address->ai_next) {
         int fd = connect_within(*address, timeout_ms);
         if (fd >= 0) {
-            return std::unique_ptr<minihttp_connection>(new minihttp_connection(fd, timeout_ms));
+            return std::unique_ptr<minihttp_connection>(
+                new minihttp_connection(fd, timeout_ms, rate_window_ms));
         }
         error = "cannot connect to " + host + ":" + std::to_string(port) + ": " + strerror(errno);
     }
     return nullptr;
 }
+
+minihttp_connection::minihttp_connection(int fd, int timeout_ms, int rate_window_ms)
+    : fd(fd),
+      timeout_ms(timeout_ms),
+      rate_window_ms(rate_window_ms),
+      rate(rate_window_ms, platform::monotonicNanoseconds()) {}
 
 minihttp_connection::~minihttp_connection() {
     close(fd);
@@ -78,9 +89,20 @@ bool minihttp_connection::wait_for(short events) {
         polled = poll(&ready, 1, timeout_ms);
     } while (polled < 0 && errno == EINTR);
     if (polled == 0) {
-        timed_out = true;
+        stalled = "no answer within the time-out";
     }
     return polled == 1;
+}
+
+bool minihttp_connection::keeps_pace(size_t bytes) {
+    if (rate.moved(bytes, platform::monotonicNanoseconds())) {
+        return true;
+    }
+    char reason[80];
+    snprintf(reason, sizeof reason, "a transfer slower than %g bytes/s for %g s",
+             minihttp_rate_floor::bytes_per_second, rate_window_ms / 1000.0);
+    stalled = reason;
+    return false;
 }
 
 bool minihttp_connection::send_all(const char* data, size_t length) {
@@ -89,6 +111,9 @@ bool minihttp_connection::send_all(const char* data, size_t length) {
         if (sent > 0) {
             data += sent;
             length -= size_t(sent);
+            if (!keeps_pace(size_t(sent))) {
+                return false;
+            }
         } else if (!(sent < 0 && (errno == EAGAIN || errno == EINTR) && wait_for(POLLOUT))) {
             return false;
         }
@@ -100,7 +125,7 @@ long minihttp_connection::receive(char* dest, size_t room) {
     for (;;) {
         ssize_t got = recv(fd, dest, room, 0);
         if (got >= 0) {
-            return long(got);
+            return keeps_pace(size_t(got)) ? long(got) : -1;
         }
         if (!((errno == EAGAIN || errno == EINTR) && wait_for(POLLIN))) {
             return -1;

@@ -48,7 +48,7 @@ long minihttp_reply::fail(const std::string& reason) {
     if (!failed) {
         fprintf(stderr, "HTTP reply refused: %s\n", reason.c_str());
         failed = true;
-        status = connection->timed_out ? status_timed_out : status_bad_reply;
+        status = connection->stalled.empty() ? status_bad_reply : status_timed_out;
     }
     return -1;
 }
@@ -62,6 +62,10 @@ long minihttp_reply::read_raw(char* dest, size_t room) {
         return long(taken);
     }
     return connection->receive(dest, room);
+}
+
+std::string minihttp_reply::receive_failure(const std::string& otherwise) const {
+    return connection->stalled.empty() ? otherwise : connection->stalled;
 }
 
 // A line ending in a line feed (a carriage return before it is dropped).
@@ -83,8 +87,7 @@ bool minihttp_reply::read_line(std::string& line) {
         char chunk[4096];
         long got = connection->receive(chunk, sizeof chunk);
         if (got <= 0) {
-            fail(connection->timed_out ? "no answer within the time-out"
-                                       : "the connection ended inside the head");
+            fail(receive_failure("the connection ended inside the head"));
             return false;
         }
         pending.append(chunk, size_t(got));
@@ -172,8 +175,7 @@ long minihttp_reply::read_framed(char* dest, size_t room) {
     }
     long got = read_raw(dest, room);
     if (got < 0 || (got == 0 && body_framing == framing::length)) {
-        return fail(connection->timed_out ? "no answer within the time-out"
-                                          : "the body ended " + std::to_string(body_left) + " bytes short");
+        return fail(receive_failure("the body ended " + std::to_string(body_left) + " bytes short"));
     }
     if (got == 0) {
         body_ended = true;
@@ -192,8 +194,7 @@ long minihttp_reply::read_chunked(char* dest, size_t room) {
     }
     long got = read_raw(dest, size_t(std::min<unsigned long long>(room, body_left)));
     if (got <= 0) {
-        return fail(connection->timed_out ? "no answer within the time-out"
-                                          : "the body ended inside a chunk");
+        return fail(receive_failure("the body ended inside a chunk"));
     }
     body_left -= (unsigned long long)got;
     std::string line_end;

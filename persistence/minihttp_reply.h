@@ -2,9 +2,10 @@
 // Content-Length, in chunks, or up to the end of the connection) and inflated when gzip-encoded.
 //
 // A reply is read whole or not at all: a head that is no HTTP reply, a body shorter than its
-// Content-Length, broken chunk framing or gzip data, and silence beyond the connection's time-out are
-// failures. A failure is reported once on stderr and turns status into 408 (time-out) or 502 (a
-// reply that cannot be read), so a caller that judges the exchange by its status sees it fail.
+// Content-Length, broken chunk framing or gzip data, silence beyond the connection's time-out and a
+// transfer below its rate floor are failures. A failure is reported once on stderr and turns status
+// into 408 (time-out, slowness) or 502 (a reply that cannot be read), so a caller that judges the
+// exchange by its status sees it fail.
 #pragma once
 
 #include <zlib.h>
@@ -41,6 +42,8 @@ class minihttp_reply {
     bool read_head();
     bool take_header(const std::string& line);
     bool read_line(std::string& line);
+    // Why reading from the connection failed: the connection's stall, or otherwise.
+    std::string receive_failure(const std::string& otherwise) const;
     long read_raw(char* dest, size_t room);
     long read_framed(char* dest, size_t room);
     long read_chunked(char* dest, size_t room);

@@ -22,6 +22,10 @@ Replies that misbehave, for the client's limits (each handler runs on a thread o
   GET /short?close=C   Content-Length 100 but 10 bytes sent; the connection stays open for 5 s
                        unless C is 1
   GET /stall           reads the request and answers nothing for 5 s
+  GET /trickle?bytes=N&every=S   Content-Length N, then the /big body one byte every S seconds
+  GET /trickle-head?every=S      a head (with an empty body) sent one byte every S seconds
+  GET /paced?rate=R&seconds=T    Content-Length R x T, then the /big body at R bytes a second, sent
+                       every tenth of a second on absolute deadlines, so a late turn catches up
 """
 import gzip
 import http.server
@@ -30,6 +34,11 @@ import sys
 import time
 import urllib.parse
 import zlib
+
+
+def numbered(count):
+    """count bytes, byte i being i % 251 (zero bytes included)."""
+    return bytes(i % 251 for i in range(count))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -50,7 +59,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             misbehaving(query)
         elif url.path == "/big":
             count = int(urllib.parse.parse_qs(url.query)["bytes"][0])
-            self.reply(200, bytes(i % 251 for i in range(count)))
+            self.reply(200, numbered(count))
         elif url.path.startswith("/status/"):
             self.reply(int(url.path[len("/status/"):]), b"")
         elif url.path.startswith("/store/"):
@@ -136,6 +145,35 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def misbehave_stall(self, query):
         time.sleep(5)
+
+    def misbehave_trickle(self, query):
+        count = int(query["bytes"][0])
+        self.raw(200, [("Content-Length", str(count))])
+        self.send_paced(numbered(count), 1 / float(query["every"][0]), 1)
+
+    def misbehave_trickle_head(self, query):
+        head = b"HTTP/1.0 200 OK\r\nContent-Length: 0\r\nX-Padding: " + b"x" * 100 + b"\r\n\r\n"
+        self.send_paced(head, 1 / float(query["every"][0]), 1)
+
+    def misbehave_paced(self, query):
+        rate = float(query["rate"][0])
+        count = int(rate * float(query["seconds"][0]))
+        self.raw(200, [("Content-Length", str(count))])
+        self.send_paced(numbered(count), rate, max(1, int(rate / 10)))
+
+    def send_paced(self, payload, rate, piece):
+        """Sends payload at rate bytes a second in pieces of at most piece bytes, each once it is due."""
+        start = time.monotonic()
+        sent = 0
+        try:
+            while sent < len(payload):
+                due = min(len(payload), max(sent + piece, int(rate * (time.monotonic() - start))))
+                time.sleep(max(0.0, start + due / rate - time.monotonic()))
+                self.wfile.write(payload[sent:due])
+                self.wfile.flush()
+                sent = due
+        except OSError:
+            pass  # the client stopped reading
 
     def log_message(self, *args):
         pass

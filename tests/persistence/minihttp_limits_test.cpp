@@ -1,14 +1,17 @@
-// The HTTP client against replies that are too large, broken or too slow: each is a failure that the
-// caller sees (no buffer, status 408 or 502), never a shorter or framed body taken as success.
+// The HTTP client against replies that are too large, broken, silent or too slow: each is a failure
+// that the caller sees (no buffer, status 408 or 502), never a shorter or framed body taken as success.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "persistence/minihttp.h"
+#include "persistence/minihttp_rate_floor.h"
 #include "tests/persistence/http_peer_fixture.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,6 +21,10 @@ namespace {
 // machine to start answering.
 constexpr int kShortTimeoutMs = 2000;
 constexpr int kDefaultTimeoutMs = 30000;
+// The rate window of the program, and the one the peer tests stand in with: long enough for a busy
+// machine to keep a 2 KiB/s sender above the floor, short enough for the suite.
+constexpr int kDefaultRateWindowMs = 30000;
+constexpr int kShortRateWindowMs = 2000;
 
 struct Outcome {
     bool gotBuffer = false;
@@ -65,6 +72,17 @@ class MiniHttpPeerBase : public testsupport::HttpPeerFixture {
 };
 
 class MiniHttpLimitPeer : public MiniHttpPeerBase {};
+class MiniHttpRatePeer : public MiniHttpPeerBase {
+  protected:
+    void SetUp() override {
+        MiniHttpPeerBase::SetUp();
+        minihttp::set_rate_window(kShortRateWindowMs);
+    }
+    void TearDown() override {
+        minihttp::set_rate_window(kDefaultRateWindowMs);
+        MiniHttpPeerBase::TearDown();
+    }
+};
 class MiniHttpTimeoutPeer : public MiniHttpPeerBase {
   protected:
     void SetUp() override {
@@ -130,6 +148,69 @@ TEST_F(MiniHttpTimeoutPeer, DownloadOfABodyCutShortLeavesNoFile) {
     EXPECT_EQ(client.status, 502);
     EXPECT_EQ(testsupport::readFile(dir.file("reply.txt")), "");
     EXPECT_NE(access(dir.file("reply.txt").c_str(), F_OK), 0);
+}
+
+// The seconds at which a transfer fails the rate floor of the program's window, or -1 when it lasts
+// duration_s: opening bytes at once, then piece bytes every pause_s; in simulated time.
+double failureTime(size_t opening, size_t piece, double pause_s, double duration_s) {
+    const int64_t pause_ns = std::llround(pause_s * 1e9);
+    minihttp_rate_floor floor(kDefaultRateWindowMs, 0);
+    floor.moved(opening, 0);
+    for (int64_t now_ns = pause_ns; now_ns <= std::llround(duration_s * 1e9); now_ns += pause_ns) {
+        if (!floor.moved(piece, now_ns)) {
+            return double(now_ns) / 1e9;
+        }
+    }
+    return -1;
+}
+
+TEST(MiniHttpRateFloor, TransfersBelowOneKibPerSecondForAWindowFail) {
+    const struct {
+        size_t opening, piece;
+        double pause_s, duration_s, fails_at;
+    } cases[] = {
+        {0, 1, 0.2, 20000, 30},  // a 100,000-byte trickle, which would take 20,000 s
+        {0, 1000, 1, 100, 30},
+        {1 << 20, 1, 0.2, 20000, 30},  // a fast start does not carry a trickle past the window
+        // 2 KiB/s, and bursts after pauses just below the silence time-out, keep above the floor.
+        {0, 205, 0.1, 40, -1},
+        {0, 40000, 29, 300, -1},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(failureTime(c.opening, c.piece, c.pause_s, c.duration_s), c.fails_at)
+            << c.piece << " bytes every " << c.pause_s << " s";
+    }
+}
+
+// The peer stands in with a window of 2 s for the program's 30 s; the rates are the program's.
+TEST_F(MiniHttpRatePeer, TrickledRepliesFailSoonAfterTheWindow) {
+    const std::string reason = "a transfer slower than 1024 bytes/s for 2 s";
+    for (const char* path : {"/trickle?bytes=100000&every=0.2", "/trickle-head?every=0.2"}) {
+        Outcome outcome = get(path);
+        EXPECT_FALSE(outcome.gotBuffer) << path;
+        EXPECT_EQ(outcome.status, 408) << path;
+        EXPECT_EQ(outcome.messages, "HTTP reply refused: " + reason + "\n") << path;
+        EXPECT_LT(outcome.seconds, kShortRateWindowMs / 1000.0 + 5) << path;
+    }
+
+    testsupport::TempDir dir;
+    minihttp client((base_ + "/trickle?bytes=100000&every=0.2").c_str());
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(client.download(dir.file("reply.txt").c_str(), minihttp::method_get), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "HTTP reply refused: " + reason + "\n");
+    EXPECT_EQ(client.status, 408);
+    EXPECT_NE(access(dir.file("reply.txt").c_str(), F_OK), 0) << "no half-written file";
+}
+
+TEST_F(MiniHttpRatePeer, ASlowButRealReplyArrivesWhole) {
+    // 2 KiB/s for 4/3 of the window, as 40 s are of 30 s.
+    Outcome outcome = get("/paced?rate=2048&seconds=2.7");
+    EXPECT_EQ(outcome.status, 200);
+    EXPECT_EQ(outcome.messages, "");
+    ASSERT_EQ(outcome.body.size(), size_t(2048 * 2.7));
+    for (size_t i = 0; i < outcome.body.size(); ++i) {
+        ASSERT_EQ(uint8_t(outcome.body[i]), i % 251) << i;
+    }
 }
 
 }  // namespace
