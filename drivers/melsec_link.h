@@ -3,11 +3,14 @@
 // A frame is ENQ, the text, then the byte sum of the text modulo 256 as two upper-case hexadecimal
 // digits. Every text starts with the station and the PC number ("%02X%02X"), a two-letter command
 // and the message-wait digit "2". A reply starts with STX (data follows, ended by ETX and two sum
-// digits), ACK (a write was done) or NAK (refused); its sum is not examined.
+// digits), ACK (a write was done) or NAK (refused), then the station and PC number it comes from.
 //
-// Each request is sent at most three times: the first reply of the expected kind ends it, a silent
-// line or any other reply leads to the next sending. With 500 ms allowed for each byte, a silent
-// PLC fails a request in about 1.5 s.
+// Each request is sent at most three times: the first reply of the expected kind, from the station
+// and PC asked and with its sum right, ends it; a silent line or any other reply leads to the next
+// sending. Whole replies of other stations are skipped while the wait lasts. With 500 ms allowed for
+// each byte, a silent PLC fails a request in about 1.5 s. A request that succeeded after silent
+// sendings waits, as long again as it took and a byte wait more, for the replies a slow PLC still
+// owes those sendings, so that they never answer the next request.
 #pragma once
 
 #include "platform/serial_port.h"
@@ -28,8 +31,9 @@ const char* melsecLineSettings(int baudRate);
 MelsecPort melsecOpenPort(const char* device, int baudRate);
 
 // Sends one frame with text and reads the reply: replyLength bytes, or less when it starts with NAK
-// or its ETX has come with the two sum digits after it. None when the frame could not be written or
-// the line stayed silent for 500 ms before the reply was whole.
+// or its ETX has come with the two sum digits after it. Whole replies of other stations are skipped.
+// None when the frame could not be written or the line stayed silent for 500 ms before the reply
+// was whole.
 std::optional<std::string> melsecTransact(platform::SerialPort& port, const char* text, int replyLength);
 
 // Each request answers whether the PLC replied as expected within three sendings; a read leaves

@@ -17,6 +17,13 @@ bool validMultiple(int slave, int count, const void* values) {
     return slave <= kMaxSlave && count >= 1 && count <= kMaxDirectCount && values;
 }
 
+int valueOrFailure(int result, unsigned value) {
+    if (result > 0) {
+        return int(value);
+    }
+    return result < 0 ? result : kModbusNoReply;
+}
+
 }  // namespace
 
 int IBModBUSInterface::directExchange(const char* operation, int slave, int address,
@@ -69,22 +76,22 @@ int IBModBUSInterface::writeDirectMultipleRegisters(int slave, int address, int 
                           [&] { return modbusWriteRegisters(link, slave, address, count, values); });
 }
 
-// The single reads answer the value read, or a negative transport result as it is; after a CRC
-// error the value is 0.
+// The single reads answer the value read, or a negative transport result as it is. A read whose
+// every attempt failed its CRC answers kModbusNoReply: 0 would pass for a point that reads 0.
 int IBModBUSInterface::readDirectInput(int slave, int address) {
     unsigned value = 0;
-    int result = directSingle("readDirectInput", slave, address, [&] {
+    const int result = directSingle("readDirectInput", slave, address, [&] {
         return modbusReadBits(link, kModbusReadInputs, slave, address, 1, &value, 1);
     });
-    return result < 0 ? result : int(value);
+    return valueOrFailure(result, value);
 }
 
 int IBModBUSInterface::readDirectRegister(int slave, int address) {
     unsigned value = 0;
-    int result = directSingle("readDirectRegister", slave, address, [&] {
+    const int result = directSingle("readDirectRegister", slave, address, [&] {
         return modbusReadRegisters(link, kModbusReadRegisters, slave, address, 1, &value, 1);
     });
-    return result < 0 ? result : int(value);
+    return valueOrFailure(result, value);
 }
 
 int IBModBUSInterface::writeDirectCoil(int slave, int address, int value) {

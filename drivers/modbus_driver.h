@@ -42,7 +42,8 @@ class IBModBUSInterface : public IBDriver {
 
     // Direct operations, by slave and address, independent of the maps; each answers the transport
     // result (> 0 success). The multiple ones answer 0 without traffic for a slave above 255, a count
-    // outside 1 .. 32 or no values; the single ones -1 without a link, and the reads the value read.
+    // outside 1 .. 32 or no values; the single ones -1 without a link, and the reads the value read
+    // or, when no reply answered them, a negative result (never a value).
     int readDirectMultipleInputs(int slave, int address, int count, unsigned* values);
     int readDirectMultipleRegisters(int slave, int address, int count, unsigned* values);
     int writeDirectMultipleCoils(int slave, int address, int count, const int* values);

@@ -11,6 +11,8 @@ namespace {
 constexpr int kReplyTimeoutMs = 1000;
 constexpr int kQuietMs = 5;
 constexpr int kCrcLength = 2;
+// A line that keeps sending still lets the next request go out.
+constexpr int kMaxDrainedBytes = 4096;
 
 struct LineSpeed {
     int baudRate;
@@ -37,11 +39,28 @@ bool crcMatches(const uint8_t* reply, int length) {
     return reply[length - 2] == uint8_t(crc) && reply[length - 1] == uint8_t(crc >> 8);
 }
 
+// Only the addressed unit answers on an RTU line; another unit's frame is none of this request's.
+bool fromAddressedUnit(const ModbusLink&, const uint8_t* reply, const uint8_t* request) {
+    return reply[0] == request[0];
+}
+
+void drainLine(ModbusLink& link) {
+    uint8_t stale[256];
+    for (int drained = 0; drained < kMaxDrainedBytes;) {
+        const int got = link.serial.read(stale, sizeof stale, 0);
+        if (got <= 0) {
+            return;
+        }
+        drained += got;
+    }
+}
+
 void closeSerial(ModbusLink& link) {
     link.serial.close();
 }
 
-const ModbusLinkOps kRtuOps = {modbusSerialWrite, modbusSerialRead, crcMatches, kCrcLength, closeSerial};
+const ModbusLinkOps kRtuOps = {modbusSerialWrite, modbusSerialRead, crcMatches,      fromAddressedUnit,
+                               drainLine,         kCrcLength,       kReplyTimeoutMs, closeSerial};
 
 }  // namespace
 
@@ -64,8 +83,8 @@ int modbusSerialWrite(ModbusLink& link, const uint8_t* request, size_t length) {
     return link.serial.write(frame.data(), frame.size());
 }
 
-int modbusSerialRead(ModbusLink& link, uint8_t* buffer, int size, int expectedDataLength) {
-    if (link.serial.read(buffer, 1, kReplyTimeoutMs) != 1) {
+int modbusSerialRead(ModbusLink& link, uint8_t* buffer, int size, int expectedDataLength, int waitMs) {
+    if (link.serial.read(buffer, 1, waitMs) != 1) {
         return kModbusNoReply;
     }
     int limit = std::min(size, kModbusReplySize);

@@ -24,6 +24,8 @@ constexpr int kConnectTimeoutMs = 3000;
 constexpr int kFirstReplyWaitMs = 500;
 constexpr int kMaxInterruptedWaits = 19;
 constexpr int kSendTimeoutS = 1;
+// A peer that keeps sending still lets the next request go out.
+constexpr int kMaxDrainedBytes = 65536;
 
 // Waits for the socket to become readable: 1 when it is, 0 after the time-out, -1 on a failure.
 int waitReadable(int socket, int timeoutMs) {
@@ -57,24 +59,24 @@ bool readWhole(int socket, uint8_t* buffer, int length) {
     return true;
 }
 
-// Drops the rest of a refused frame (at most what its header announced), so that the next exchange
-// cannot take it for its reply.
-void discard(int socket, int length) {
-    uint8_t sink[256];
-    while (length > 0 && waitReadable(socket, charTimeoutMs()) == 1) {
-        ssize_t n = recv(socket, sink, std::min(sizeof sink, size_t(length)), 0);
-        if (n <= 0) {
+// Discards what the socket holds: a refused frame's rest, or before a request whatever answered an
+// earlier one.
+void drainSocket(ModbusLink& link) {
+    uint8_t stale[256];
+    for (int drained = 0; drained < kMaxDrainedBytes;) {
+        const ssize_t got = recv(link.socket, stale, sizeof stale, MSG_DONTWAIT);
+        if (got <= 0) {
             return;
         }
-        length -= int(n);
+        drained += int(got);
     }
 }
 
 // The first wait is long, for the device to work; a wait that only ran out still goes on to read.
-int waitForReply(int socket) {
+int waitForReply(int socket, int waitMs) {
     for (int interrupted = 0;; ++interrupted) {
         pollfd waiting{socket, POLLIN, 0};
-        int ready = poll(&waiting, 1, kFirstReplyWaitMs);
+        int ready = poll(&waiting, 1, waitMs);
         if (ready >= 0) {
             return 1;
         }
@@ -91,13 +93,20 @@ bool frameIntact(const uint8_t*, int) {
     return true;
 }
 
+// A frame of another transaction answers an earlier request: a duplicate, or one that came late.
+bool ofLastTransaction(const ModbusLink& link, const uint8_t*, const uint8_t*) {
+    return link.replyTransaction == link.lastTransaction;
+}
+
 void closeSocket(ModbusLink& link) {
     shutdown(link.socket, SHUT_RDWR);
     close(link.socket);
     link.socket = -1;
 }
 
-const ModbusLinkOps kTcpOps = {modbusTcpWrite, modbusTcpRead, frameIntact, 0, closeSocket};
+const ModbusLinkOps kTcpOps = {modbusTcpWrite,    modbusTcpRead, frameIntact,
+                               ofLastTransaction, drainSocket,   0,
+                               kFirstReplyWaitMs, closeSocket};
 
 void reportFailure(const char* what, int error) {
     fprintf(stderr, "%s: %s\n", what, strerror(error));
@@ -199,8 +208,8 @@ int modbusTcpWrite(ModbusLink& link, const uint8_t* request, size_t length) {
     return int(length);
 }
 
-int modbusTcpRead(ModbusLink& link, uint8_t* buffer, int size, int) {
-    int waited = waitForReply(link.socket);
+int modbusTcpRead(ModbusLink& link, uint8_t* buffer, int size, int, int waitMs) {
+    int waited = waitForReply(link.socket, waitMs);
     if (waited <= 0) {
         return waited;
     }
@@ -210,12 +219,12 @@ int modbusTcpRead(ModbusLink& link, uint8_t* buffer, int size, int) {
     }
     int length = header[4] * 256 + header[5];
     if (length == 0 || length > size || length > kModbusReplySize) {
-        discard(link.socket, length);
+        drainSocket(link);
         return kModbusNoReply;
     }
     if (!readWhole(link.socket, buffer, length)) {
         return kModbusNoReply;
     }
-    uint16_t transaction = uint16_t(header[0] * 256 + header[1]);
-    return transaction == link.lastTransaction ? length : kModbusNoReply;
+    link.replyTransaction = uint16_t(header[0] * 256 + header[1]);
+    return length;
 }

@@ -1,5 +1,7 @@
 #include "drivers/modbus_transport.h"
 
+#include "platform/clock.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -17,29 +19,56 @@ constexpr int kBroadcastSlave = 0;
 // value or count (4 bytes) before its CRC.
 constexpr int kEchoDataLength = 5;
 constexpr int kReplyHeaderLength = 3;  // slave, function, byte count
+constexpr int kEchoedFields = 4;       // a write's address and value or count
+constexpr int kExceptionFlag = 0x80;
+// Frames not meant for a request that one reply's wait skips; a line that keeps sending them fails
+// the request.
+constexpr int kMaxSkippedFrames = 8;
+constexpr int64_t kNanosPerMilli = 1000000;
 
 int byteCountOfBits(int count) {
     return (count + 7) / 8;
 }
 
+bool isWrite(int function) {
+    return function == kModbusWriteCoil || function == kModbusWriteRegister ||
+           function == kModbusWriteCoils || function == kModbusWriteRegisters;
+}
+
+int millisecondsLeft(int64_t deadlineNs) {
+    const int64_t left = deadlineNs - platform::monotonicNanoseconds();
+    return left <= 0 ? 0 : int((left + kNanosPerMilli - 1) / kNanosPerMilli);
+}
+
+// Whether a reply meant for request (length bytes before its CRC) answers it: 1 when it does, minus
+// the exception code for an exception reply, else kModbusNoReply.
+int judgeReply(const uint8_t* reply, int length, const uint8_t* request, int expectedDataLength) {
+    if (length < kReplyHeaderLength || reply[0] != request[0]) {
+        return kModbusNoReply;
+    }
+    if (reply[1] == (request[1] | kExceptionFlag)) {
+        return length == kReplyHeaderLength && reply[2] != 0 ? -int(reply[2]) : kModbusNoReply;
+    }
+    if (reply[1] != request[1] || length != expectedDataLength + 1) {
+        return kModbusNoReply;
+    }
+    const bool answers = isWrite(request[1]) ? std::equal(reply + 2, reply + 2 + kEchoedFields, request + 2)
+                                             : reply[2] == expectedDataLength - 2;
+    return answers ? 1 : kModbusNoReply;
+}
+
 // Sends a request and reads its reply into reply; a write to the broadcast address gets no reply.
 int exchange(ModbusLink* link, const std::vector<uint8_t>& request, uint8_t* reply, int expectedDataLength) {
+    if (link) {
+        link->ops->drain(*link);
+    }
     if (modbusSend(link, request.data(), request.size()) < int(request.size())) {
         return kModbusNoReply;
     }
-    int function = request[1];
-    bool isWrite = function == kModbusWriteCoil || function == kModbusWriteRegister ||
-                   function == kModbusWriteCoils || function == kModbusWriteRegisters;
-    if (isWrite && request[0] == kBroadcastSlave) {
+    if (isWrite(request[1]) && request[0] == kBroadcastSlave) {
         return 1;
     }
     return modbusReadReply(link, reply, kModbusReplySize, request.data(), expectedDataLength);
-}
-
-// Data bytes of a successful read reply: its byte count, never more than the frame holds.
-int replyDataLength(const ModbusLink* link, const uint8_t* reply, int length) {
-    int inFrame = length - kReplyHeaderLength - link->ops->trailerLength;
-    return std::max(0, std::min(int(reply[2]), inFrame));
 }
 
 int writeMultiple(ModbusLink* link, int slave, int function, int address, int count,
@@ -102,17 +131,22 @@ int modbusReadReply(ModbusLink* link, uint8_t* buffer, int size, const uint8_t* 
     if (!link) {
         return -1;
     }
-    int length = link->ops->read(*link, buffer, size, expectedDataLength);
-    if (length <= 0) {
-        return length;
+    const ModbusLinkOps& ops = *link->ops;
+    const int64_t deadline = platform::monotonicNanoseconds() + ops.replyWaitMs * kNanosPerMilli;
+    for (int skipped = 0; skipped <= kMaxSkippedFrames; ++skipped) {
+        const int length = ops.read(*link, buffer, size, expectedDataLength, millisecondsLeft(deadline));
+        if (length <= 0) {
+            return length;
+        }
+        if (!ops.frameIntact(buffer, length)) {
+            return 0;
+        }
+        if (ops.meantForRequest(*link, buffer, request)) {
+            const int verdict = judgeReply(buffer, length - ops.trailerLength, request, expectedDataLength);
+            return verdict > 0 ? length : verdict;
+        }
     }
-    if (!link->ops->frameIntact(buffer, length)) {
-        return 0;
-    }
-    if (buffer[1] != request[1]) {
-        return length >= kReplyHeaderLength ? -int(buffer[2]) : kModbusNoReply;
-    }
-    return length;
+    return kModbusNoReply;
 }
 
 int modbusReadBits(ModbusLink* link, int function, int slave, int address, int count, unsigned* values,
@@ -123,8 +157,7 @@ int modbusReadBits(ModbusLink* link, int function, int slave, int address, int c
     if (result <= 0) {
         return result;
     }
-    int bitsInReply = replyDataLength(link, reply, result) * 8;
-    for (int i = 0; i < count && i < maxValues && i < bitsInReply; ++i) {
+    for (int i = 0; i < count && i < maxValues; ++i) {
         values[i] = (reply[kReplyHeaderLength + i / 8] >> (i % 8)) & 1;
     }
     return result;
@@ -137,7 +170,7 @@ int modbusReadRegisters(ModbusLink* link, int function, int slave, int address, 
     if (result <= 0) {
         return result;
     }
-    int registers = std::min({maxValues, kMaxRegistersRead, replyDataLength(link, reply, result) / 2});
+    int registers = std::min({maxValues, kMaxRegistersRead, count});
     for (int i = 0; i < registers; ++i) {
         const uint8_t* data = reply + kReplyHeaderLength + 2 * i;
         values[i] = unsigned(data[0]) * 256 + data[1];

@@ -6,10 +6,15 @@
 // goes on the wire as 0. Everything is synchronous in the caller's thread and not thread-safe: the
 // driver holds its lock around each request.
 //
+// A reply is taken only when it answers its request: the same unit, the function (or its exception),
+// the byte count the request asked for, or the echo of a write. Whatever waits on the line before a
+// request is discarded, and frames that are not meant for the request (another unit's on a serial
+// line, another transaction's on TCP) are skipped while the reply's wait lasts, so a duplicated or
+// late reply never answers the next request.
+//
 // Results of the requests: > 0 success (the length of the reply); 0 a reply whose CRC did not match;
-// minus the exception code when the reply carries another function code than the request; -11 when
-// the request could not be sent or no complete, well-formed reply came. The send and read steps
-// answer -1 when there is no link.
+// minus the exception code for an exception reply; -11 when the request could not be sent or no
+// complete reply that answers it came. The send and read steps answer -1 when there is no link.
 #pragma once
 
 #include "platform/serial_port.h"
@@ -39,20 +44,29 @@ struct ModbusLink;
 struct ModbusLinkOps {
     // Frames and writes a request (unit address first, no checksum); the bytes written or -1.
     int (*send)(ModbusLink& link, const uint8_t* request, size_t length);
-    // Reads one reply into buffer, unit address first; its length, or a failure result.
-    int (*read)(ModbusLink& link, uint8_t* buffer, int size, int expectedDataLength);
-    // The reply's own integrity check: true when the frame is whole (the RTU CRC matches).
+    // Reads one frame into buffer, unit address first, waiting up to waitMs for it to begin; its
+    // length, or a failure result.
+    int (*read)(ModbusLink& link, uint8_t* buffer, int size, int expectedDataLength, int waitMs);
+    // The frame's own integrity check: true when the frame is whole (the RTU CRC matches).
     bool (*frameIntact)(const uint8_t* reply, int length);
+    // Whether the frame just read belongs to the request sent last, rather than to another unit
+    // (RTU) or to an earlier transaction (TCP); a frame that does not is skipped.
+    bool (*meantForRequest)(const ModbusLink& link, const uint8_t* reply, const uint8_t* request);
+    // Discards what waits on the line: before a request it can only answer an earlier one.
+    void (*drain)(ModbusLink& link);
     // Bytes after the data that belong to the frame, not to the reply (the RTU CRC).
     int trailerLength;
+    // How long a reply may take to begin.
+    int replyWaitMs;
     void (*close)(ModbusLink& link);
 };
 
 struct ModbusLink {
     int kind = kModbusRtu;
-    platform::SerialPort serial;   // kind RTU
-    int socket = -1;               // kind TCP
-    uint16_t lastTransaction = 0;  // transaction identifier of the last TCP request sent
+    platform::SerialPort serial;    // kind RTU
+    int socket = -1;                // kind TCP
+    uint16_t lastTransaction = 0;   // transaction identifier of the last TCP request sent
+    uint16_t replyTransaction = 0;  // transaction identifier of the last TCP frame read
     const ModbusLinkOps* ops = nullptr;
 };
 
@@ -85,18 +99,18 @@ uint16_t modbusCrc16(const uint8_t* data, size_t length);
 // Appends the CRC of frame, low byte first.
 void modbusAppendCrc(std::vector<uint8_t>& frame);
 int modbusSend(ModbusLink* link, const uint8_t* request, size_t length);
-// Reads one reply to request and checks its frame and function code (see the results above).
-// On an RTU line the reply is whole at expectedDataLength + 3 bytes, its CRC included.
+// Reads the reply to request and checks that it answers it (see the results above). The reply is
+// whole at expectedDataLength + 1 bytes before its CRC: a read's byte count is expectedDataLength - 2.
 int modbusReadReply(ModbusLink* link, uint8_t* buffer, int size, const uint8_t* request,
                     int expectedDataLength);
 
 // The RTU line.
 ModbusLink* modbusSerialOpen(const char* name, int baudRate);
 int modbusSerialWrite(ModbusLink& link, const uint8_t* request, size_t length);
-int modbusSerialRead(ModbusLink& link, uint8_t* buffer, int size, int expectedDataLength);
+int modbusSerialRead(ModbusLink& link, uint8_t* buffer, int size, int expectedDataLength, int waitMs);
 
 // The TCP line.
 bool isDottedAddress(const char* text);
 ModbusLink* modbusTcpConnect(const char* name);
 int modbusTcpWrite(ModbusLink& link, const uint8_t* request, size_t length);
-int modbusTcpRead(ModbusLink& link, uint8_t* buffer, int size, int expectedDataLength);
+int modbusTcpRead(ModbusLink& link, uint8_t* buffer, int size, int expectedDataLength, int waitMs);

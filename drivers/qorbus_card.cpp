@@ -54,9 +54,13 @@ std::optional<std::string> IBQorBusCard::exchange(
     std::optional<std::string> accepted;
     int tries = 0;
     int staleRepeats = 0;
+    bool sendNow = true;
     for (;;) {
-        ++tries;
-        send(request, terminator);
+        if (sendNow) {
+            ++tries;
+            send(request, terminator);
+        }
+        sendNow = true;
         std::optional<std::string> answer = receive(rule.t);
         if (!answer) {
             const bool tryAgain =
@@ -81,7 +85,11 @@ std::optional<std::string> IBQorBusCard::exchange(
             errorCode = kQorBusNotResponding;  // never the answer it asked for
             break;
         }
-        --tries;  // a stale answer costs no try
+        if (verdict == AnswerVerdict::Late) {
+            sendNow = false;  // this request's own answer may still come
+        } else {
+            --tries;  // a stale answer costs no try
+        }
     }
     if (tries > 1 && rule.drainAfterRetry) {
         drain();

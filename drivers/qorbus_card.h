@@ -6,8 +6,10 @@
 // different threads never interleave on one card. A missing answer is tried again (three tries in
 // all) while the transport says "not responding" (code 17), and for the requests that ask for it also
 // after a miss without a code. An answer of the wrong form is taken as stale (the answer to an
-// earlier request) and the request is sent again without counting a try, at most
-// kMaxStaleRepeats times. After a retried exchange the card is drained, unless the request says not.
+// earlier request) and the request is sent again without counting a try; an answer that names
+// another request (another input's number) is dropped and the wait goes on for this request's own;
+// at most kMaxStaleRepeats of the two in all. After a retried exchange the card is drained, unless the
+// request says not.
 #pragma once
 
 #include <array>
@@ -24,8 +26,8 @@ constexpr char kQorBusDrivePrefix[] = "QorDrive";
 constexpr int kMaxCardAxes = 12;
 constexpr int kMaxCardOutputs = 16;
 constexpr size_t kMaxAnswerLine = 258;
-// A card that keeps giving answers of the wrong form counts as not answering after this many
-// repeats; without a cap a confused card would hold its lock for ever.
+// A card that keeps giving answers of the wrong form, or late ones, counts as not answering after
+// this many; without a cap a confused card would hold its lock for ever.
 constexpr int kMaxStaleRepeats = 8;
 
 // Every wait for a card's answer, stretched by a factor that is 1 in the program; tests on a loaded
@@ -45,6 +47,7 @@ struct QorBusRequestRule {
 enum class AnswerVerdict {
     Accept,  // the answer is the one expected: the exchange succeeds
     Stale,   // an answer to something else: send the request again
+    Late,    // the answer to an earlier request that names it: wait on for this one's
     Refuse,  // the answer ends the request as failed
 };
 

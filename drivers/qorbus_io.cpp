@@ -72,9 +72,14 @@ bool IBQorBusDriver::readInput(unsigned n, int* queueLevel) {
                 on = inputCache[n] != 0;
             } else if (target.local >= 0 && target.local < target.card->inputCount) {
                 int value = 0;
-                auto check = [&value](const std::string& answer) {
-                    return sscanf(answer.c_str(), "I%*x=%d", &value) == 1 ? AnswerVerdict::Accept
-                                                                          : AnswerVerdict::Refuse;
+                // The answer names its input: another input's is the late answer to an earlier
+                // request, never this one's.
+                auto check = [&value, asked = unsigned(target.local)](const std::string& answer) {
+                    unsigned named = 0;
+                    if (sscanf(answer.c_str(), "I%x=%d", &named, &value) != 2) {
+                        return AnswerVerdict::Refuse;
+                    }
+                    return named == asked ? AnswerVerdict::Accept : AnswerVerdict::Late;
                 };
                 const auto answer =
                     askCard(*target.card, Id::Input, requestText("I%x", unsigned(target.local)), check);

@@ -20,8 +20,9 @@ using Id = QorBusRequestId;
 constexpr int kAcknowledgeT = 2;
 constexpr int kLateAcknowledgeT = 0;
 constexpr int kQueuePollT = 3;
-// A message sent again waits longer for its "OK"; any other answer sends it again, at most
-// kMaxStaleRepeats times, after which it counts as unanswered.
+// A message sent again waits longer for its "OK"; any other answer, an "OK" with another sequence
+// number included, sends it again, at most kMaxStaleRepeats times, after which it counts as
+// unanswered.
 constexpr QorBusRequestRule kRepeatRule{3, false, true};
 
 // Ticks that fill the cards' queues before they are started together.
@@ -41,8 +42,11 @@ constexpr int kShortSleepMs = 1;
 constexpr int kMaxQueueMisses = 3;
 constexpr int kMaxQueuePolls = 1001;
 
-bool beginsOk(const std::string& answer) {
-    return answer.compare(0, 2, "OK") == 0;
+// "OK" with the message's own sequence number: the only answer that acknowledges it.
+bool acknowledges(const std::string& answer, int sequence) {
+    unsigned acknowledged = 0;
+    return answer.compare(0, 2, "OK") == 0 && sscanf(answer.c_str() + 2, "%x", &acknowledged) == 1 &&
+           acknowledged == unsigned(sequence);
 }
 
 void sleepMs(int ms) {
@@ -126,7 +130,7 @@ bool IBQorBusDriver::recoverWrongSequence(unsigned i, int acknowledged) {
         late = card.receive(kLateAcknowledgeT);
     }
     answersPending = true;
-    if (late && beginsOk(*late)) {
+    if (late && acknowledges(*late, card.sequence)) {
         return true;
     }
     errorCode = 0;
@@ -138,8 +142,8 @@ bool IBQorBusDriver::repeatMessage(unsigned i) {
     int staleAnswers = 0;
     const std::optional<std::string> ok = card.exchange(
         card.message, kRepeatRule,
-        [&staleAnswers](const std::string& answer) {
-            if (beginsOk(answer)) {
+        [&staleAnswers, &card](const std::string& answer) {
+            if (acknowledges(answer, card.sequence)) {
                 return AnswerVerdict::Accept;
             }
             ++staleAnswers;
@@ -148,7 +152,8 @@ bool IBQorBusDriver::repeatMessage(unsigned i) {
         '\n');
     card.ticksInMessage = 0;
     if (!ok && staleAnswers > kMaxStaleRepeats) {
-        // A card that answers everything but "OK" would otherwise take the message for ever.
+        // A card that answers everything but this message's "OK" (a wrong sequence number for ever)
+        // would otherwise take every message twice, and never be reported.
         errorCode = kQorBusNotResponding;
         errorCard = int(i);
     }

@@ -33,7 +33,7 @@ const QorBusRequestRow kRequests[] = {
     {Id::Positions, "P", "", {2, false, true}},
     {Id::Register, "L", "", {2, false, false}},
     {Id::CardMode, "C%1d", "OK", {4, false, true}},
-    {Id::SerialOut, "J", "OK", {1, false, false, true}},
+    {Id::SerialOut, "J", "OK", {1, false, true, true}},
     {Id::Rs485Read, "JR", "", {2, false, false}},
     {Id::Rs485Write, "JW%02x:", "", {2, false, false}},
     {Id::Rs485Baud, "JB%d", "", {1, false, false}},

@@ -26,6 +26,7 @@ using testsupport::kBitOnFromStation3;
 using testsupport::kNakStation0;
 using testsupport::kReadM0100;
 using testsupport::kWriteY0010On;
+using testsupport::melsecMapTexts;
 using testsupport::nak;
 using testsupport::PlcStep;
 using testsupport::PtyPair;
@@ -38,22 +39,6 @@ const std::string kBitOffFromStation3 = stx("03FF0", "22");
 const std::string kPcTypeOfStation0 = enq("00FFPC2", "B1");
 const std::string kPcTypeReply = stx("00FF9A", "69");
 
-constexpr size_t kStride = IBMelSecNet::kAddressTextStride;
-
-// The map texts as the preferences hold them: the defaults, with some entries (by I/O number)
-// replaced.
-std::vector<char> mapTexts(const std::map<unsigned, std::string>& replaced) {
-    std::vector<char> texts(IBMelSecNet::kIoCount * kStride, '\0');
-    for (unsigned i = 0; i < IBMelSecNet::kIoCount; ++i) {
-        auto found = replaced.find(IBMelSecNet::kFirstIo + i);
-        char defaultText[16];
-        snprintf(defaultText, sizeof defaultText, "0:X%04X", i + 1);
-        std::string text = found != replaced.end() ? found->second : defaultText;
-        text.copy(&texts[i * kStride], kStride - 1);
-    }
-    return texts;
-}
-
 const std::map<unsigned, std::string> kTestMap = {
     {200, "0:X10"},   {201, "1:D0100"}, {202, "2:D0200"}, {203, "0:Y0010"},
     {205, "3:M0100"}, {206, "3:M0100"}, {210, "3:M0100"},
@@ -61,7 +46,7 @@ const std::map<unsigned, std::string> kTestMap = {
 
 struct MelsecLine {
     explicit MelsecLine(int baudRate = 9600) : driver(line.slaveName().c_str(), baudRate) {
-        driver.loadAddressMap(mapTexts(kTestMap).data());
+        driver.loadAddressMap(melsecMapTexts(kTestMap).data());
     }
     // Appends a recording driver that serves what a Null Driver would, and returns it.
     RecordingDriver& appendRecorder() {
@@ -270,7 +255,7 @@ TEST(MelsecDriver, BadMapTextIsLoggedAndTheOthersLoad) {
     FILE* previous = g_log_file;
     g_log_file = log;
     MelsecLine m;
-    m.driver.loadAddressMap(mapTexts({{203, "garbage"}, {204, "7:"}, {205, "12:D0005"}}).data());
+    m.driver.loadAddressMap(melsecMapTexts({{203, "garbage"}, {204, "7:"}, {205, "12:D0005"}}).data());
     g_log_file = previous;
     fclose(log);
 
@@ -349,7 +334,7 @@ TEST(MelsecDriver, PortThatCannotBeOpenedFailsAtOnce) {
 // Two threads share the line; the PLC sees each frame whole and nothing else while it answers.
 TEST(MelsecDriver, ThreadsNeverInterleaveOnTheLine) {
     const std::string read205 = enq("05FFBR2X000101", "31");
-    const std::string read206 = enq("06FFBR2X000201", "33");
+    const std::string read206 = enq("05FFBR2X000201", "32");  // the same station: one reply fits both
     const struct {
         const char* what;
         std::function<void(IBMelSecNet&)> first, second;
@@ -370,7 +355,7 @@ TEST(MelsecDriver, ThreadsNeverInterleaveOnTheLine) {
     constexpr int kCallsPerThread = 8;
     for (const auto& c : cases) {
         MelsecLine m;
-        m.driver.loadAddressMap(mapTexts({{205, "5:X0001"}, {206, "6:X0002"}}).data());
+        m.driver.loadAddressMap(melsecMapTexts({{205, "5:X0001"}, {206, "5:X0002"}}).data());
         ScriptedPlc plc(m.line, std::vector<PlcStep>(2 * kCallsPerThread, {c.frames[0], c.reply}));
         auto repeat = [&](const std::function<void(IBMelSecNet&)>& call) {
             return std::thread([&m, call] {

@@ -195,7 +195,7 @@ TEST(MelsecLink, ReplyEndsAtItsLengthALeadingNakOrTheSumAfterEtx) {
     } cases[] = {
         {"at its length", 5, ack("00FF") + "more", ack("00FF")},
         {"NAK ends it after the PC number", 9, kNakStation0, nak("00FF")},
-        {"ETX with its two sum digits", 12, kBitOnFromStation3, kBitOnFromStation3},
+        {"ETX with its two sum digits", 12, stx("00FF1", "20"), stx("00FF1", "20")},
         {"silent line", 5, "", std::nullopt},
         {"silence before the reply is whole", 9, std::string("\x02") + "03FF1", std::nullopt},
     };

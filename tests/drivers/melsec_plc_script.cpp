@@ -1,6 +1,11 @@
 #include "tests/drivers/melsec_plc_script.h"
 
+#include "drivers/melsec_driver.h"
+
 #include <poll.h>
+
+#include <chrono>
+#include <cstdio>
 
 namespace testsupport {
 
@@ -12,6 +17,8 @@ constexpr int kFrameWaitMs = 5000;
 // While the driver waits for a reply nothing more may come; this long is enough to see another
 // thread's frame arrive.
 constexpr int kQuietCheckMs = 10;
+// The gap between the two writes of a split reply: far below the driver's byte wait.
+constexpr int kSplitGapMs = 5;
 
 bool moreBytesArrive(int fd) {
     pollfd waiting{fd, POLLIN, 0};
@@ -19,6 +26,19 @@ bool moreBytesArrive(int fd) {
 }
 
 }  // namespace
+
+std::vector<char> melsecMapTexts(const std::map<unsigned, std::string>& replaced) {
+    constexpr size_t kStride = IBMelSecNet::kAddressTextStride;
+    std::vector<char> texts(IBMelSecNet::kIoCount * kStride, '\0');
+    for (unsigned i = 0; i < IBMelSecNet::kIoCount; ++i) {
+        auto found = replaced.find(IBMelSecNet::kFirstIo + i);
+        char defaultText[16];
+        snprintf(defaultText, sizeof defaultText, "0:X%04X", i + 1);
+        std::string text = found != replaced.end() ? found->second : defaultText;
+        text.copy(&texts[i * kStride], kStride - 1);
+    }
+    return texts;
+}
 
 std::string enq(const std::string& text, const std::string& sum) {
     return "\x05" + text + sum;
@@ -72,7 +92,13 @@ void ScriptedPlc::run() {
             interleaved_ = true;
         }
         if (!step.reply.empty()) {
-            line_.writeAtDevice(step.reply);
+            std::this_thread::sleep_for(std::chrono::milliseconds(step.delayMs));
+            const size_t first = step.splitAt != 0 ? step.splitAt : step.reply.size();
+            line_.writeAtDevice(step.reply.substr(0, first));
+            if (first < step.reply.size()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSplitGapMs));
+                line_.writeAtDevice(step.reply.substr(first));
+            }
         }
     }
 }

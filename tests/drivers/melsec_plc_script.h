@@ -7,6 +7,7 @@
 
 #include "tests/support/pty_pair.h"
 
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,7 +16,9 @@ namespace testsupport {
 
 struct PlcStep {
     std::string expectedFrame;  // ENQ, text and sum digits
-    std::string reply;          // written whole once the frame is in; empty for a silent PLC
+    std::string reply;          // written once the frame is in; empty for a silent PLC
+    int delayMs = 0;            // how long the PLC takes before it replies
+    size_t splitAt = 0;         // not 0: the reply goes out in two writes, this many bytes first
 };
 
 // Frames and replies as they travel. The sum digits are worked out once with python3 for each text
@@ -26,6 +29,10 @@ std::string stx(const std::string& data, const std::string& sum);
 std::string ack(const std::string& stationAndPc);
 // A refusal, with its two-digit error code as the PLC sends it.
 std::string nak(const std::string& stationAndPc, const std::string& errorCode = "");
+
+// The driver's map texts as the preferences hold them: the defaults, with the entries of some I/O
+// numbers replaced.
+std::vector<char> melsecMapTexts(const std::map<unsigned, std::string>& replaced);
 
 // Frames and replies that both the link and the driver tests use.
 inline const std::string kReadM0100 = enq("03FFBR2M010001", "24");  // station 3, device M0100

@@ -20,6 +20,7 @@
 
 namespace {
 
+using modbustest::mapTexts;
 using modbustest::ModbusServer;
 using modbustest::ServedRequest;
 using testing::ElementsAre;
@@ -32,18 +33,6 @@ constexpr int kRead = 2;
 constexpr int kReadRegister = 3;
 constexpr int kWriteCoil = 5;
 constexpr int kWriteRegister = 6;
-
-// Eight map texts, 40 characters apart; entries not given keep the preferences' default "1: n".
-std::string mapTexts(const std::map<int, std::string>& given) {
-    std::string block;
-    for (int i = 0; i < IBModBUSInterface::kPoints; ++i) {
-        auto found = given.find(i);
-        std::string text = found != given.end() ? found->second : "1: " + std::to_string(i + 1);
-        text.resize(IBModBUSInterface::kTextStride, '\0');
-        block += text;
-    }
-    return block;
-}
 
 // A driver on libmodbus's TCP server at its own address, with a recording driver behind it.
 struct DriverOnServer {
@@ -474,13 +463,14 @@ TEST(ModbusDriver, WrongCrcIsTriedSixTimes) {
     ASSERT_TRUE(driver.isReady());
     std::vector<uint8_t> reply = modbustest::withCrc(modbustest::bytes("01 03 02 00 2A"));
     reply.back() ^= 0xFF;
-    std::string replies;
-    for (int i = 0; i < 6; ++i) {
-        replies.append(reply.begin(), reply.end());
-    }
-    ASSERT_TRUE(pty.writeAtDevice(replies));
-    EXPECT_EQ(driver.readDirectRegister(1, 40), 0);
-    EXPECT_EQ(pty.readAtDevice(100, 100).size(), 6u * 8u) << "six requests of 8 bytes";
+    modbustest::ScriptedDevice device(pty.master(), false);
+    device.queue(
+        [reply](const modbustest::DeviceRequest&) { return std::vector<modbustest::DevicePiece>{{reply}}; },
+        6);
+    EXPECT_EQ(driver.readDirectRegister(1, 40), kModbusNoReply) << "never 0, which a register may hold";
+    std::vector<modbustest::DeviceRequest> requests = device.requests();
+    EXPECT_EQ(requests.size(), 6u);
+    EXPECT_EQ(modbustest::hex(requests.back().bytes), "01 03 00 27 00 01 34 01");
     EXPECT_EQ(log.text(), "Modbus Error: readDirectRegister 1/40 failed\n");
 }
 

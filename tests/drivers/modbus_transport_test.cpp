@@ -20,6 +20,8 @@
 namespace {
 
 using modbustest::bytes;
+using modbustest::DevicePiece;
+using modbustest::DeviceRequest;
 using modbustest::hex;
 using modbustest::withCrc;
 
@@ -36,8 +38,7 @@ double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-// One request on the RTU line: what goes out, what the device answers (ahead, so the reply waits in
-// the line when the request is read), and what the caller gets.
+// One request on the RTU line: what goes out, what the device answers, and what the caller gets.
 struct FrameCase {
     const char* what;
     std::function<int(ModbusLink*, unsigned*)> request;
@@ -139,7 +140,8 @@ TEST(ModbusTransport, RtuFrames) {
         if (c.result > 0 && !c.badCrc) {
             answer.push_back(0xAA);  // noise behind a whole reply, which must not be waited for
         }
-        ASSERT_TRUE(pty.writeAtDevice(std::string(answer.begin(), answer.end()))) << c.what;
+        modbustest::ScriptedDevice device(pty.master(), false);
+        device.queue([answer](const DeviceRequest&) { return std::vector<DevicePiece>{{answer}}; });
         std::vector<unsigned> values(c.values.size() + 1, 7);
         auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(c.request(link.get(), values.data()), c.result) << c.what;
@@ -149,8 +151,9 @@ TEST(ModbusTransport, RtuFrames) {
             EXPECT_EQ(values, c.values) << c.what;
         }
         if (c.sent) {
-            std::string sent = pty.readAtDevice(100, 100);
-            EXPECT_EQ(hex(std::vector<uint8_t>(sent.begin(), sent.end())), c.sent) << c.what;
+            std::vector<DeviceRequest> sent = device.requests(1);
+            ASSERT_EQ(sent.size(), 1u) << c.what;
+            EXPECT_EQ(hex(sent[0].bytes), c.sent) << c.what;
         }
     }
 }
@@ -194,33 +197,35 @@ TEST(ModbusTransport, DottedAddresses) {
     }
 }
 
-// A TCP link to a scripted peer: the listener, the link and the peer's end of the connection.
+// A TCP link to a scripted device: the listener, the link and the device on the accepted connection.
 struct ScriptedTcp {
     explicit ScriptedTcp(const std::string& address) : listener(modbustest::listenOn(address)) {
         link = open(address);
-        peer = modbustest::acceptOne(listener);
+        device = std::make_unique<modbustest::ScriptedDevice>(modbustest::acceptOne(listener), true);
     }
     ~ScriptedTcp() {
         link.reset();
-        close(peer);
+        device.reset();
         close(listener);
     }
-    // A reply to the next request, sent ahead: MBAP header with the next transaction (plus
-    // transactionShift) and the announced length, then the body.
+    // The reply to the next request: MBAP header with its transaction (plus transactionShift) and
+    // the announced length, then the body.
     void answerNext(const std::string& body, int announced = -1, int transactionShift = 0) {
         std::vector<uint8_t> data = bytes(body);
-        unsigned transaction = unsigned(g_modbus_transaction.load() + transactionShift) & 0xFFFF;
-        unsigned length = announced < 0 ? unsigned(data.size()) : unsigned(announced);
-        std::vector<uint8_t> frame = {uint8_t(transaction >> 8), uint8_t(transaction), 0, 0,
-                                      uint8_t(length >> 8),      uint8_t(length)};
-        frame.insert(frame.end(), data.begin(), data.end());
-        ASSERT_TRUE(modbustest::sendAll(peer, frame));
+        device->queue([data, announced, transactionShift](const DeviceRequest& request) {
+            std::vector<uint8_t> frame = request.framed(data, transactionShift);
+            if (announced >= 0) {
+                frame[4] = uint8_t(announced >> 8);
+                frame[5] = uint8_t(announced);
+            }
+            return std::vector<DevicePiece>{{frame}};
+        });
     }
     int readRegister(unsigned* value) { return modbusReadRegisters(link.get(), 3, 1, 40, 1, value, 1); }
 
     int listener;
     LinkPtr link;
-    int peer;
+    std::unique_ptr<modbustest::ScriptedDevice> device;
 };
 
 TEST(ModbusTransport, TcpFrameCarriesTheMbapHeader) {
@@ -232,13 +237,14 @@ TEST(ModbusTransport, TcpFrameCarriesTheMbapHeader) {
     g_modbus_transaction = 0xFFFF;
     tcp.answerNext("01 06 00 27 04 D2");
     EXPECT_EQ(modbusWriteSingle(tcp.link.get(), 6, 1, 40, 1234), 6);
-    EXPECT_EQ(hex(modbustest::receive(tcp.peer, 12)), "FF FF 00 00 00 06 01 06 00 27 04 D2");
+    EXPECT_EQ(hex(tcp.device->requests(1).at(0).bytes), "FF FF 00 00 00 06 01 06 00 27 04 D2");
     EXPECT_EQ(g_modbus_transaction, 0) << "the transaction counter wraps";
 
     tcp.answerNext("01 03 04 12 34");
     unsigned values[2] = {7, 7};
-    EXPECT_EQ(modbusReadRegisters(tcp.link.get(), 3, 1, 40, 2, values, 2), 5);
-    EXPECT_THAT(values, testing::ElementsAre(0x1234, 7)) << "only the registers the frame holds are taken";
+    EXPECT_EQ(modbusReadRegisters(tcp.link.get(), 3, 1, 40, 2, values, 2), kModbusNoReply)
+        << "a reply that holds fewer registers than its byte count announces answers nothing";
+    EXPECT_THAT(values, testing::ElementsAre(7, 7));
 }
 
 // What a real server never sends, and a peer that goes away: each ends in bounded time with -11,
@@ -270,20 +276,17 @@ TEST(ModbusTransport, TcpRepliesThatAreRefused) {
         EXPECT_EQ(tcp.readRegister(&value), c.result) << c.what;
         EXPECT_LT(secondsSince(start), 2.0) << c.what;
         EXPECT_EQ(value, 7u) << c.what;
-        modbustest::receive(tcp.peer, 12);
 
         tcp.answerNext("01 03 02 12 34");
         EXPECT_EQ(tcp.readRegister(&value), 5) << "after " << c.what;
         EXPECT_EQ(value, 0x1234u) << "after " << c.what;
-        modbustest::receive(tcp.peer, 12);
     }
 }
 
 TEST(ModbusTransport, TcpPeerThatClosedGivesNoReply) {
     ScriptedTcp tcp("127.0.20.3");
     ASSERT_TRUE(tcp.link);
-    close(tcp.peer);
-    tcp.peer = -1;
+    tcp.device->hangUp();
     unsigned value = 0;
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(tcp.readRegister(&value), kModbusNoReply);

@@ -26,7 +26,7 @@ int countOf(const std::vector<std::string>& requests, const std::string& text) {
 TEST(QorBusRequest, InputsAndBitVariables) {
     SerialDriverBench bench;
     EXPECT_EQ(requestText(qorbusRequest(QorBusRequestId::Input).form, 31u), "I1f");
-    bench.sim.setAnswer("If", QorBusSimAnswer{"I1f=1 Q=2AH"});
+    bench.sim.setAnswer("If", QorBusSimAnswer{"If=1 Q=2AH"});
     int level = -1;
     EXPECT_TRUE(bench.driver.readInput(15, &level));
     EXPECT_EQ(level, 42);
