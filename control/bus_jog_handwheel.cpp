@@ -4,6 +4,7 @@
 // A fast spin is cut to a bounded number of counts a turn and a bounded speed, so the wheel never
 // throws the machine.
 #include "control/bus_jog.h"
+#include "geometry/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,6 @@ constexpr int kButtonReadings = 6;
 constexpr int kSampledFrom = 300;  // inputs and registers from here on are slow to read
 constexpr int kSampleEvery = 4;    // turns
 constexpr double kTurnSleepMs = 2;
-constexpr double kPi = 3.14159265358979323846;
 
 // The counts from before to now on a counter that wraps at 16 bits.
 int countsBetween(int before, int now) {

@@ -22,7 +22,6 @@ constexpr size_t kStationAndPcLength = 4;
 constexpr size_t kTrailerLength = 3;  // ETX and the two sum digits of a data reply
 // Whole replies of other stations that one sending's wait skips.
 constexpr int kMaxForeignReplies = 8;
-constexpr int64_t kNanosPerMilli = 1000000;
 
 // What a request expects back: the reply's length and first byte, and the data field that follows
 // the header with the parser that turns it into a value (none for a bare acknowledgement).
@@ -80,7 +79,7 @@ std::string sumCheck(const char* text) {
 }
 
 int64_t millisecondsNow() {
-    return platform::monotonicNanoseconds() / kNanosPerMilli;
+    return platform::monotonicNanoseconds() / platform::kNanosPerMilli;
 }
 
 // Bytes left on the line by an earlier reply (the error code after a NAK, or the tail of a reply

@@ -12,7 +12,7 @@ constexpr int kReplyTimeoutMs = 1000;
 constexpr int kQuietMs = 5;
 constexpr int kCrcLength = 2;
 // A line that keeps sending still lets the next request go out.
-constexpr int kMaxDrainedBytes = 4096;
+constexpr int kRtuMaxDrainedBytes = 4096;
 
 struct LineSpeed {
     int baudRate;
@@ -46,7 +46,7 @@ bool fromAddressedUnit(const ModbusLink&, const uint8_t* reply, const uint8_t* r
 
 void drainLine(ModbusLink& link) {
     uint8_t stale[256];
-    for (int drained = 0; drained < kMaxDrainedBytes;) {
+    for (int drained = 0; drained < kRtuMaxDrainedBytes;) {
         const int got = link.serial.read(stale, sizeof stale, 0);
         if (got <= 0) {
             return;

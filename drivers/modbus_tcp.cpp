@@ -25,7 +25,7 @@ constexpr int kFirstReplyWaitMs = 500;
 constexpr int kMaxInterruptedWaits = 19;
 constexpr int kSendTimeoutS = 1;
 // A peer that keeps sending still lets the next request go out.
-constexpr int kMaxDrainedBytes = 65536;
+constexpr int kTcpMaxDrainedBytes = 65536;
 
 // Waits for the socket to become readable: 1 when it is, 0 after the time-out, -1 on a failure.
 int waitReadable(int socket, int timeoutMs) {
@@ -63,7 +63,7 @@ bool readWhole(int socket, uint8_t* buffer, int length) {
 // earlier one.
 void drainSocket(ModbusLink& link) {
     uint8_t stale[256];
-    for (int drained = 0; drained < kMaxDrainedBytes;) {
+    for (int drained = 0; drained < kTcpMaxDrainedBytes;) {
         const ssize_t got = recv(link.socket, stale, sizeof stale, MSG_DONTWAIT);
         if (got <= 0) {
             return;

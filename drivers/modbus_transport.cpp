@@ -24,7 +24,6 @@ constexpr int kExceptionFlag = 0x80;
 // Frames not meant for a request that one reply's wait skips; a line that keeps sending them fails
 // the request.
 constexpr int kMaxSkippedFrames = 8;
-constexpr int64_t kNanosPerMilli = 1000000;
 
 int byteCountOfBits(int count) {
     return (count + 7) / 8;
@@ -37,7 +36,7 @@ bool isWrite(int function) {
 
 int millisecondsLeft(int64_t deadlineNs) {
     const int64_t left = deadlineNs - platform::monotonicNanoseconds();
-    return left <= 0 ? 0 : int((left + kNanosPerMilli - 1) / kNanosPerMilli);
+    return left <= 0 ? 0 : int((left + platform::kNanosPerMilli - 1) / platform::kNanosPerMilli);
 }
 
 // Whether a reply meant for request (length bytes before its CRC) answers it: 1 when it does, minus
@@ -132,7 +131,7 @@ int modbusReadReply(ModbusLink* link, uint8_t* buffer, int size, const uint8_t* 
         return -1;
     }
     const ModbusLinkOps& ops = *link->ops;
-    const int64_t deadline = platform::monotonicNanoseconds() + ops.replyWaitMs * kNanosPerMilli;
+    const int64_t deadline = platform::monotonicNanoseconds() + ops.replyWaitMs * platform::kNanosPerMilli;
     for (int skipped = 0; skipped <= kMaxSkippedFrames; ++skipped) {
         const int length = ops.read(*link, buffer, size, expectedDataLength, millisecondsLeft(deadline));
         if (length <= 0) {

@@ -16,8 +16,6 @@ IBQorBusUDPDrv* g_qorbus_udp_driver = nullptr;
 
 namespace {
 
-constexpr unsigned kExtraIoFirstNumber = 300;
-
 struct CountLimit {
     int IBQorBusCard::*count;
     int limit;

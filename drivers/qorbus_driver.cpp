@@ -15,7 +15,6 @@ namespace {
 constexpr int kStatusRetryTEmpty = 4;
 constexpr int kFaultBroadcastPauseMs = 50;
 constexpr int kResetSettleMs = 450;
-constexpr unsigned kExtraIoFirstNumber = 300;
 
 // QORCONTROL_FORCE_N_AXIES as read once; -1 until then.
 std::atomic<int> forcedAxisCount{-1};

@@ -22,6 +22,9 @@
 #include <string>
 #include <vector>
 
+// Cards of the extra-I/O bus are numbered from here, after the motion bus's cards.
+constexpr unsigned kExtraIoFirstNumber = 300;
+
 class IBQorBusDriver : public IBDriver, public QorBusControl {
   public:
     explicit IBQorBusDriver(bool extraIoMode);

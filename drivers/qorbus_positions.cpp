@@ -11,7 +11,6 @@ namespace {
 
 using Id = QorBusRequestId;
 
-constexpr int kExtraIoFirstNumber = 300;
 constexpr int kExtraIoAxes = 4;
 constexpr int kRegisterFieldE = 200;
 constexpr int kRegisterFieldR = 128;
@@ -84,7 +83,7 @@ void IBQorBusDriver::readPositions(int count, int* positions, int* errors, bool 
 }
 
 void IBQorBusDriver::readCardPositions(IBQorBusCard& card, int count, int* positions, int* errors) {
-    const bool extra = card.firstAxis >= kExtraIoFirstNumber;
+    const bool extra = card.firstAxis >= int(kExtraIoFirstNumber);
     const int first = extra ? 0 : card.firstAxis;
     const int end = std::min(count, extra ? kExtraIoAxes : card.firstAxis + card.axisCount);
     auto sign = [&](int axis) { return card.axisSign[size_t(extra ? axis : axis - card.firstAxis)]; };
@@ -126,11 +125,11 @@ int IBQorBusDriver::readDriveRegister(int reg) {
     if (errorCode != 0) {
         return 0;
     }
-    if (reg >= kExtraIoFirstNumber) {
+    if (reg >= int(kExtraIoFirstNumber)) {
         if (!extraIoMode) {
             return next ? next->readDriveRegister(reg) : 0;
         }
-        reg -= kExtraIoFirstNumber;
+        reg -= int(kExtraIoFirstNumber);
     }
     if (cards.empty()) {
         return -1;

@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int64_t kNanosPerMilli = 1000000;
 constexpr int kByteIntervalMs = 5;  // longest gap between two bytes of one read
 constexpr int kReadTotalMs = 50;    // longest wait for one answer in all
 constexpr int kDrainPollMs = 1;
@@ -28,7 +27,7 @@ constexpr int kDrainLimitMs = 100;
 
 int millisLeft(int64_t deadlineNs) {
     const int64_t left = deadlineNs - platform::monotonicNanoseconds();
-    return left <= 0 ? 0 : int((left + kNanosPerMilli - 1) / kNanosPerMilli);
+    return left <= 0 ? 0 : int((left + platform::kNanosPerMilli - 1) / platform::kNanosPerMilli);
 }
 
 // Waits up to timeoutMs for input; then reads what is there, up to size bytes. The byte count, 0
@@ -106,7 +105,7 @@ void IBQorBusSerialCard::drain() {
     if (!isOpen()) {
         return;
     }
-    const int64_t deadline = platform::monotonicNanoseconds() + kDrainLimitMs * kNanosPerMilli;
+    const int64_t deadline = platform::monotonicNanoseconds() + kDrainLimitMs * platform::kNanosPerMilli;
     char bytes[256];
     while (millisLeft(deadline) > 0 && readWithin(port, bytes, sizeof bytes, kDrainPollMs) > 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(kDrainPauseMs));
@@ -129,7 +128,8 @@ bool IBQorBusSerialCard::writeBare(const char* bytes, size_t length) {
 }
 
 bool IBQorBusSerialCard::readLine(std::string& text) {
-    const int64_t deadline = platform::monotonicNanoseconds() + qorbusWaitMs(kReadTotalMs) * kNanosPerMilli;
+    const int64_t deadline =
+        platform::monotonicNanoseconds() + qorbusWaitMs(kReadTotalMs) * platform::kNanosPerMilli;
     text.clear();
     bool started = false;  // a byte of the current line came
     for (;;) {

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int kQueueLowBelow = 90;
-constexpr int kQueueLowBelowDoubleBuffer = 180;
+constexpr int kSerialQueueLowBelow = 90;
+constexpr int kSerialQueueLowBelowDoubleBuffer = 180;
 
 std::unique_ptr<IBQorBusCard> cardOn(const std::string& deviceName) {
     if (deviceName == IBQorBusSoftPlcCard::kDeviceName) {
@@ -70,7 +70,7 @@ bool IBQorBusSerialDrv::readAllAnswers(int answersEach, const char* prefix, int*
                 }
                 int level = 0;
                 if (answersEach == 1 && reportedQueueLevel(*answer, level) && level > 0 &&
-                    level < (doubleBuffer ? kQueueLowBelowDoubleBuffer : kQueueLowBelow)) {
+                    level < (doubleBuffer ? kSerialQueueLowBelowDoubleBuffer : kSerialQueueLowBelow)) {
                     queueLowFlag = true;
                 }
             }

@@ -10,9 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace {
-constexpr int64_t kNanosPerMilli = 1000000;
-}
+namespace {}
 
 bool resolveHost(const std::string& host, int port, sockaddr_in& address) {
     addrinfo hints{};
@@ -35,7 +33,7 @@ bool sameAddress(const sockaddr_in& a, const sockaddr_in& b) {
 WaitResult waitReadable(int socket, int64_t deadlineNs) {
     for (;;) {
         const int64_t left = deadlineNs - platform::monotonicNanoseconds();
-        const int ms = left <= 0 ? 0 : int((left + kNanosPerMilli - 1) / kNanosPerMilli);
+        const int ms = left <= 0 ? 0 : int((left + platform::kNanosPerMilli - 1) / platform::kNanosPerMilli);
         pollfd waiting{socket, POLLIN, 0};
         const int ready = poll(&waiting, 1, ms);
         if (ready > 0) {
@@ -80,5 +78,5 @@ Datagram receiveDatagram(int socket) {
 }
 
 int64_t deadlineAfterMs(int ms) {
-    return platform::monotonicNanoseconds() + int64_t(qorbusWaitMs(ms)) * kNanosPerMilli;
+    return platform::monotonicNanoseconds() + int64_t(qorbusWaitMs(ms)) * platform::kNanosPerMilli;
 }

@@ -16,7 +16,7 @@ namespace {
 
 constexpr int kTimeUnitMs = 30;
 constexpr int kShortWaitMs = 15;
-constexpr int kRepeatPauseMs = 2;
+constexpr int kCardRepeatPauseMs = 2;
 
 }  // namespace
 
@@ -77,7 +77,7 @@ std::optional<std::string> IBQorBusUDPCard::receive(int t) {
                 return std::nullopt;
             }
             fprintf(g_log_file, "repeat recvfrom n=%d errno=%d\n", datagram.result, datagram.error);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kRepeatPauseMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCardRepeatPauseMs));
             repeated = true;
             deadline = deadlineAfterMs(kShortWaitMs);
             continue;

@@ -18,9 +18,9 @@
 namespace {
 
 constexpr int kAnswerGapMs = 30;  // wait for each further answer of a collection
-constexpr int kRepeatPauseMs = 2;
-constexpr int kQueueLowBelow = 122;
-constexpr int kQueueLowBelowDoubleBuffer = 180;
+constexpr int kCollectionRepeatPauseMs = 2;
+constexpr int kUdpQueueLowBelow = 122;
+constexpr int kUdpQueueLowBelowDoubleBuffer = 180;
 // A flood on the socket cannot keep a discard going for ever.
 constexpr int kMaxDiscarded = 4096;
 
@@ -193,7 +193,8 @@ bool IBQorBusUDPDrv::readOneCardAnswers(int answersEach, const char* prefix, int
         }
         int level = 0;
         if (answersEach == 1 && reportedQueueLevel(*answer, level)) {
-            queueLowFlag = level > 0 && level < (doubleBuffer ? kQueueLowBelowDoubleBuffer : kQueueLowBelow);
+            queueLowFlag =
+                level > 0 && level < (doubleBuffer ? kUdpQueueLowBelowDoubleBuffer : kUdpQueueLowBelow);
         }
     }
     errorCode = cardStatus(card, false);
@@ -231,7 +232,7 @@ bool IBQorBusUDPDrv::readManyCardAnswers(int answersEach, const char* prefix, in
                 return false;
             }
             fprintf(g_log_file, "read-all repeat recvfrom n=%d errno=%d\n", datagram.result, datagram.error);
-            std::this_thread::sleep_for(std::chrono::milliseconds(kRepeatPauseMs));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kCollectionRepeatPauseMs));
             repeated = true;
             deadline = deadlineAfterMs(kAnswerGapMs);
             continue;
@@ -271,7 +272,7 @@ bool IBQorBusUDPDrv::readManyCardAnswers(int answersEach, const char* prefix, in
         }
         int level = 0;
         if (matches && answersEach == 1 && reportedQueueLevel(text, level) && level >= 1 &&
-            level < kQueueLowBelow) {
+            level < kUdpQueueLowBelow) {
             queueLowMark = true;
         }
         if (++counts[card] == answersEach) {

@@ -24,15 +24,11 @@ using namespace point_math;
 namespace {
 
 constexpr int kInitialRoom = 32768;
-constexpr double kArcStep = 0.10471975511965977;  // 6 degrees
+constexpr double kOffsetArcStep = 0.10471975511965977;  // 6 degrees
 constexpr int kMostArcSteps = 60;
 constexpr double kShortestStep = 0.01;
 constexpr int kRepairsPerPoint = 10;
 constexpr int kMovesPerFactor = 1001;
-
-point3d flat(const point3d& p) {
-    return {p.x, p.y, 0};
-}
 
 double planeLength(const point3d& v) {
     return std::sqrt(v.x * v.x + v.y * v.y);
@@ -57,7 +53,7 @@ struct ShiftedSegment {
 class OffsetBuilder {
   public:
     OffsetBuilder(double d, PointList& result) : d_(d), result_(result) {
-        const double step = d >= 0 ? kArcStep : -kArcStep;
+        const double step = d >= 0 ? kOffsetArcStep : -kOffsetArcStep;
         step_ = Matrix4::identity();
         step_.m[0][0] = step_.m[1][1] = std::cos(step);
         step_.m[0][1] = -std::sin(step);
@@ -102,7 +98,7 @@ class OffsetBuilder {
         }
         append(previous.end);
         point3d turning = u;
-        const double stopCosine = std::cos(kArcStep) + kGeometryTolerance;
+        const double stopCosine = std::cos(kOffsetArcStep) + kGeometryTolerance;
         for (int step = 0; step < kMostArcSteps && planeDot(turning, o) / lengths < stopCosine; ++step) {
             step_.transformPoint(turning, turning);
             append({v.x + turning.x, v.y + turning.y, v.z});

@@ -12,10 +12,6 @@ using namespace point_math;
 
 namespace {
 
-point3d flat(const point3d& p) {
-    return {p.x, p.y, 0};
-}
-
 // Whether segments ab and cd cross in the plane, and where (z 0).
 bool crossInPlane(const point3d& a, const point3d& b, const point3d& c, const point3d& d, point3d& x) {
     return intersectSegments(flat(a), flat(b), flat(c), flat(d), x);

@@ -12,7 +12,7 @@ using namespace point_math;
 namespace {
 
 constexpr double kTurnBackCosine = -0.8830222216;
-constexpr double kArcStep = 0.1;  // radians
+constexpr double kSimpleArcStep = 0.1;  // radians
 constexpr double kPullBackShare = 0.995;
 
 bool planeCoincide(const point3d& a, const point3d& b) {
@@ -65,9 +65,9 @@ struct SimpleOffset {
     }
 
     // From v + shift round v by the angle, the way an outside corner turns, in equal steps of at
-    // most kArcStep.
+    // most kSimpleArcStep.
     void arc(const point3d& v, const point3d& shift, double angle) {
-        const int steps = std::max(1, int(std::ceil(angle / kArcStep)));
+        const int steps = std::max(1, int(std::ceil(angle / kSimpleArcStep)));
         const double step = (d > 0 ? -angle : angle) / steps;
         for (int i = 0; i <= steps; ++i) {
             const double c = std::cos(step * i), s = std::sin(step * i);

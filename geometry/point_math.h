@@ -44,6 +44,16 @@ inline double planeDistance(const point3d& a, const point3d& b) {
     return std::hypot(a.x - b.x, a.y - b.y);
 }
 
+// The point's projection on the XY plane.
+inline point3d flat(const point3d& p) {
+    return {p.x, p.y, 0};
+}
+
+// The length of a vector's projection on the XY plane.
+inline double planeLength(const point3d& v) {
+    return std::hypot(v.x, v.y);
+}
+
 // The same as a plain square root: std::hypot guards against overflow that millimetre coordinates
 // never reach, at several times the cost, which counts where distances are asked by the million.
 inline double xyDistance(const point3d& a, const point3d& b) {

@@ -6,6 +6,8 @@
 
 namespace platform {
 
+constexpr int64_t kNanosPerMilli = 1000000;
+
 // Nanoseconds since a fixed origin (CLOCK_MONOTONIC); never goes back.
 int64_t monotonicNanoseconds();
 

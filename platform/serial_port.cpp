@@ -18,7 +18,6 @@ namespace platform {
 namespace {
 
 constexpr int kLastComPort = 256;
-constexpr int64_t kNanosPerMilli = 1000000;
 
 struct BaudRate {
     unsigned long rate;

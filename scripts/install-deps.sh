@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(
   # build
   g++ cmake ninja-build pkg-config make clang-format
+  # build speed: the compiler cache and the fastest linker (the build works without them, only slower)
+  ccache mold
   # libraries
-  libgtk2.0-dev libgtkglext1-dev libgl-dev libglu1-mesa-dev libxml2-dev zlib1g-dev
+  libgtk2.0-dev libgtkglext1-dev libgl-dev libglu1-mesa-dev libxml2-dev zlib1g-dev libxcomposite-dev
   libjpeg62-turbo-dev libfreetype-dev gettext libmodbus-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
