@@ -11,11 +11,11 @@ namespace {
 using homing::BusTicks;
 using homing::readsTwice;
 
-constexpr double kStartPauseMs = 30;
-constexpr int kCreepTicks = 180;
-constexpr double kRampSteps = 128;
+constexpr double kAxisStartPauseMs = 30;
+constexpr int kAxisCreepTicks = 180;
+constexpr double kAxisRampSteps = 128;
 constexpr double kBrakeSteps = 50;
-constexpr int kSettleTicks = 64;
+constexpr int kAxisSettleTicks = 64;
 constexpr int kShortSettleTicks = 8;
 constexpr int kReleaseSettleTicks = 32;
 constexpr double kLinearMidLow = 0.1;
@@ -87,7 +87,7 @@ class AxisHoming {
 // The creep finds most switches; past it the axis ramps to home speed, or, with a home speed no
 // higher than the start speed, keeps creeping until its switch.
 bool AxisHoming::search() {
-    for (int sent = 0; sent < kCreepTicks; ++sent) {
+    for (int sent = 0; sent < kAxisCreepTicks; ++sent) {
         drive(c_.startSpeed);
         ticks_.push(true);
         ticks_.waitEmpty();
@@ -95,7 +95,7 @@ bool AxisHoming::search() {
             return false;
         }
         if (atTarget()) {
-            settle(kSettleTicks);
+            settle(kAxisSettleTicks);
             return !stopped(false, false);
         }
     }
@@ -103,14 +103,14 @@ bool AxisHoming::search() {
         if (!waitForTarget()) {
             return false;
         }
-        settle(kSettleTicks);
+        settle(kAxisSettleTicks);
         return !stopped(false, true);
     }
     return searchFast();
 }
 
 bool AxisHoming::searchFast() {
-    const double gain = (c_.homeSpeed - c_.startSpeed) / kRampSteps;
+    const double gain = (c_.homeSpeed - c_.startSpeed) / kAxisRampSteps;
     double v = c_.startSpeed;
     bool found = false;
     while (v < c_.homeSpeed && !found) {
@@ -139,7 +139,7 @@ bool AxisHoming::searchFast() {
             return false;
         }
     }
-    settle(kSettleTicks);
+    settle(kAxisSettleTicks);
     if (c_.checkStop(false)) {
         c_.driver->reset();
         c_.driver->flushMotion(true);
@@ -175,7 +175,7 @@ void AxisHoming::run(bool release) {
     }
     const double w = homing::travelFraction(axis_);
     c_.homing = true;
-    c_.clock.sleep(kStartPauseMs);
+    c_.clock.sleep(kAxisStartPauseMs);
     if (!axis_.isLinear()) {
         homing::scaleRotaryForHoming(c_, axis_);
     }

@@ -8,15 +8,15 @@
 
 namespace {
 
-constexpr int kCreepTicks = 250;
+constexpr int kSearchCreepTicks = 250;
 constexpr int kShortestBraking = 24;
 constexpr int kLongestBraking = 38;
-constexpr double kRampSteps = 140;
+constexpr double kSearchRampSteps = 140;
 constexpr int kQueueCheckPasses = 100;
 constexpr int kQueueCheckLevel = 64;
 constexpr double kPassSleepMs = 2;
 constexpr double kReleasePauseMs = 50;
-constexpr int kSettleTicks = 32;
+constexpr int kSearchSettleTicks = 32;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ void BusHoming::countIdlePass(bool sleep) {
 }
 
 bool BusHoming::searchAtHomeSpeed() {
-    for (double v = c_.startSpeed; c_.homeSpeed > v; v += (c_.homeSpeed - c_.startSpeed) / kRampSteps) {
+    for (double v = c_.startSpeed; c_.homeSpeed > v; v += (c_.homeSpeed - c_.startSpeed) / kSearchRampSteps) {
         setMovingSteps(-c_.stepDistance(v), true);
         ticks_.push(false);
         if (c_.checkStop(false)) {
@@ -127,11 +127,11 @@ bool BusHoming::search() {
     c_.mustHome = true;
     c_.setHomingDirections(true);
     c_.driver->setCardMode(1);
-    if (!creep(kCreepTicks)) {
+    if (!creep(kSearchCreepTicks)) {
         return false;
     }
     setMovingSteps(-c_.stepDistance(c_.startSpeed), true);
-    ticks_.pushRepeated(kSettleTicks);
+    ticks_.pushRepeated(kSearchSettleTicks);
     ticks_.waitEmpty();
     if (c_.checkStop(false)) {
         return false;

@@ -8,6 +8,7 @@
 // feedback encoder afterwards, turning again up to three times before it stops the machine.
 // Units: radians, rad/s, clock ticks.
 #include "control/controller_feed.h"
+#include "geometry/angles.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kStartTurnsPerMinute = 20;
 constexpr double kLeastBrakeTurnsPerMinute = 30;
 // A point farther than this many smoothCheckDist is reached by a line move before the turn.

@@ -2,6 +2,7 @@
 
 #include "config/qorcontrol_prefs.h"
 #include "drivers/driver.h"
+#include "geometry/angles.h"
 #include "platform/program_log.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // Tolerance of the limited symmetric axis's half-turn test, radians.
 constexpr double kLimitSlack = 2e-6;
 // The feedback encoder is read in pairs until two reads agree within this many counts.

@@ -7,6 +7,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "config/tool_usage.h"
 #include "control/controller.h"
+#include "geometry/angles.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -20,12 +21,7 @@
 namespace {
 
 using Prefs = QorControlPrefs;
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kNoLimit = std::numeric_limits<double>::max();
-
-double radians(double degrees) {
-    return degrees * kPi / 180;
-}
 
 // The tool keys that are copied as they are, one row per field.
 template <typename T>

@@ -3,6 +3,7 @@
 // check of every drive number against the driver.
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "geometry/angles.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -12,12 +13,7 @@
 namespace {
 
 using Prefs = QorControlPrefs;
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kTorqueRows = QorControlPrefs::kTorqueRows;
-
-double radians(double degrees) {
-    return degrees * kPi / 180;
-}
 
 // What the axes' enable rules need to know of the rest of the preferences.
 struct AxisFacts {

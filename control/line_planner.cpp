@@ -18,6 +18,7 @@
 #include "control/plc_host.h"
 #include "control/status_message.h"
 #include "geometry/point_math.h"
+#include "geometry/tolerance.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -27,7 +28,6 @@ using point_math::distance;
 
 namespace {
 
-constexpr double kNoLength = 1e-6;
 constexpr int kLeastPoints = 5;
 constexpr double kConservativeBelow = 5;  // mm: shorter lines use the conservative look-ahead
 constexpr int kSecondSmoothingUpTo = 6;
@@ -38,10 +38,6 @@ bool conservative(const LinePlan& plan) {
     return plan.length < kConservativeBelow;
 }
 
-bool finite(const point3d& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 }  // namespace
 
 void QorControl::moveLineXY(const point3d& p, double speed, bool orient, double angle) {
@@ -50,7 +46,8 @@ void QorControl::moveLineXY(const point3d& p, double speed, bool orient, double 
 }
 
 void QorControl::moveLine3D(const point3d& target, double speed, bool orient, double angle) {
-    if (!finite(target) || !std::isfinite(speed) || !(speed > 0) || (orient && !std::isfinite(angle))) {
+    if (!isFinitePoint(target) || !std::isfinite(speed) || !(speed > 0) ||
+        (orient && !std::isfinite(angle))) {
         fprintf(g_log_file, "Line move refused: target %g %g %g, speed %g, angle %g\n", target.x, target.y,
                 target.z, speed, angle);
         return;
@@ -103,7 +100,7 @@ bool QorControl::planLine(const point3d& target, double x, bool orient, double a
                         double(xyz[2]->position) * xyz[2]->stepDistance};
     const double dv[3] = {target.x - start.x, target.y - start.y, target.z - start.z};
     plan.length = distance(target, start);
-    if (plan.length <= kNoLength ||
+    if (plan.length <= kShortestLength ||
         std::all_of(dv, dv + 3, [&](const double& d) { return std::llabs(xyz[&d - dv]->toSteps(d)) <= 1; })) {
         return false;
     }

@@ -9,16 +9,15 @@
 // feed F, the spindle channel's last raw value as S, and N 0. At most one record is added per inner
 // point, hence the room for 2 n. Units: mm and radians.
 #include "control/controller.h"
+#include "geometry/angles.h"
 #include "geometry/point_math.h"
+#include "geometry/tolerance.h"
 
 #include <cmath>
 
 using namespace point_math;
 
 namespace {
-
-constexpr double kShortest = 1e-6;  // mm
-constexpr double kPi = 3.14159265358979323846;
 
 point3d planeDirection(const point3d& from, const point3d& to) {
     return {to.x - from.x, to.y - from.y, 0};
@@ -27,7 +26,7 @@ point3d planeDirection(const point3d& from, const point3d& to) {
 // Cosine of the XY angle between two directions; 1 when either is too short to have one.
 double planeCosine(const point3d& in, const point3d& out) {
     const double a = length(in), b = length(out);
-    return (a < kShortest || b < kShortest) ? 1 : dot(in, out) / (a * b);
+    return (a < kShortestLength || b < kShortestLength) ? 1 : dot(in, out) / (a * b);
 }
 
 // The axis's position less the correction already applied, or 0 when it is off.

@@ -11,6 +11,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "geometry/point_math.h"
 #include "geometry/polyline_reduction.h"
+#include "geometry/tolerance.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -31,14 +32,10 @@ double limited(double value, double low, double high) {
     return std::min(std::max(value, low), high);
 }
 
-bool finitePoint(const point3d& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // A coordinate or a speed that is no number would send the axes anywhere.
 bool acceptable(const PointList& path, double speed) {
     for (int i = 0; i < path.count; ++i) {
-        if (!finitePoint(path.points[size_t(i)])) {
+        if (!isFinitePoint(path.points[size_t(i)])) {
             const point3d& p = path.points[size_t(i)];
             fprintf(g_log_file, "Path refused: point %d is %g %g %g\n", i, p.x, p.y, p.z);
             return false;

@@ -13,6 +13,7 @@
 #include "geometry/point_math.h"
 #include "geometry/polyline_geometry.h"
 #include "geometry/polyline_reduction.h"
+#include "geometry/tolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,7 +22,6 @@ using namespace point_math;
 
 namespace {
 
-constexpr double kShortest = 1e-6;  // mm
 // Far beyond any machine's table at any spacing: keeps a degenerate spacing (0, NaN) from asking
 // for an unbounded point count or an undefined conversion.
 constexpr double kMostSubdivisions = 1 << 24;
@@ -162,13 +162,13 @@ bool QorControl::fitSpline(int n, const point3d* points, const double* channel, 
 // Lengthening the end alone keeps the path's length by taking as much from its start.
 void QorControl::extendPathEnds(PointList& path, double length, bool start, bool end) {
     const int n = path.count;
-    if (n < 2 || length <= kShortest) {
+    if (n < 2 || length <= kShortestLength) {
         return;
     }
     point3d* p = path.points.data();
     if (end) {
         const point3d u = difference(p[n - 1], p[n - 2]);
-        if (point_math::length(u) < kShortest) {
+        if (point_math::length(u) < kShortestLength) {
             return;
         }
         p[n - 1] = movedAlong(p[n - 1], u, length);
@@ -178,7 +178,7 @@ void QorControl::extendPathEnds(PointList& path, double length, bool start, bool
         return;
     }
     const point3d u = difference(p[0], p[1]);
-    if (point_math::length(u) < kShortest) {
+    if (point_math::length(u) < kShortestLength) {
         return;
     }
     p[0] = movedAlong(p[0], u, length);
@@ -186,30 +186,30 @@ void QorControl::extendPathEnds(PointList& path, double length, bool start, bool
 
 void QorControl::trimPathEnds(PointList& path, double startLength, double endLength) {
     int n = path.count;
-    if (n < 2 || startLength + endLength < kShortest) {
+    if (n < 2 || startLength + endLength < kShortestLength) {
         return;
     }
     point3d* p = path.points.data();
-    if (n > 2 && distance(p[0], p[n - 1]) <= kShortest) {
+    if (n > 2 && distance(p[0], p[n - 1]) <= kShortestLength) {
         // A closed path that runs straight through its start has no end to trim.
         const point3d first = difference(p[0], p[1]);
         const point3d last = difference(p[n - 2], p[n - 1]);
         const double lf = length(first), ll = length(last);
-        if (lf > kShortest && ll > kShortest && dot(first, last) / (lf * ll) > cosMinEdgeAngle) {
+        if (lf > kShortestLength && ll > kShortestLength && dot(first, last) / (lf * ll) > cosMinEdgeAngle) {
             return;
         }
     }
-    if (startLength + endLength + kShortest > pathLength(n, p, 0, -1)) {
+    if (startLength + endLength + kShortestLength > pathLength(n, p, 0, -1)) {
         p[0] = scaled(sum(scaled(p[0], endLength), scaled(p[n - 1], startLength)),
                       1 / (startLength + endLength));
         path.count = 1;
         return;
     }
-    if (endLength > kShortest) {
+    if (endLength > kShortestLength) {
         double walked = 0;
         for (int k = n - 1; k > 0; --k) {
             const double segment = distance(p[k], p[k - 1]);
-            if (segment > kShortest && walked + segment > endLength + kShortest) {
+            if (segment > kShortestLength && walked + segment > endLength + kShortestLength) {
                 p[k] = along(p[k], p[k - 1], (endLength - walked) / segment);
                 n = k + 1;
                 break;
@@ -217,11 +217,11 @@ void QorControl::trimPathEnds(PointList& path, double startLength, double endLen
             walked += segment;
         }
     }
-    if (startLength > kShortest) {
+    if (startLength > kShortestLength) {
         double walked = 0;
         for (int k = 0; k + 1 < n; ++k) {
             const double segment = distance(p[k], p[k + 1]);
-            if (segment > kShortest && walked + segment > startLength + kShortest) {
+            if (segment > kShortestLength && walked + segment > startLength + kShortestLength) {
                 p[k] = along(p[k], p[k + 1], (startLength - walked) / segment);
                 std::copy(p + k, p + n, p);
                 n -= k;
@@ -246,7 +246,7 @@ void QorControl::trimPathEnds(PointList& path, double startLength, double endLen
 // not much longer than that gives a shorter tail, so that the tail never reaches back over most of
 // the path.
 const PointList* QorControl::pathTail(int n, const point3d* points, double length) {
-    if (n < 2 || length < kShortest) {
+    if (n < 2 || length < kShortestLength) {
         return nullptr;
     }
     const double total = pathLength(n, points, 0, -1);
@@ -263,12 +263,12 @@ const PointList* QorControl::pathTail(int n, const point3d* points, double lengt
     for (int k = n - 1; k > 0 && count < PathGeometryBuffers::kTailPoints; --k) {
         const double segment = distance(points[k], points[k - 1]);
         const double reach = walked + segment;
-        if (segment > kShortest && length < reach - kShortest) {
+        if (segment > kShortestLength && length < reach - kShortestLength) {
             out[count++] = along(points[k], points[k - 1], (length - walked) / segment);
             break;
         }
         out[count++] = points[k - 1];
-        if (std::fabs(length - reach) <= kShortest) {
+        if (std::fabs(length - reach) <= kShortestLength) {
             break;
         }
         walked = reach;

@@ -6,8 +6,10 @@
 // whole one. The tool's tip sits toolTangentialOffset ahead of and toolNormalOffset to the right of
 // the C axis, so the head runs that far behind and to the left of the path. Units: mm and radians.
 #include "control/controller.h"
+#include "geometry/angles.h"
 #include "geometry/point_math.h"
 #include "geometry/polyline_geometry.h"
+#include "geometry/tolerance.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -17,29 +19,23 @@ using namespace point_math;
 
 namespace {
 
-constexpr double kShortest = 1e-6;  // mm
-constexpr double kPi = 3.14159265358979323846;
 constexpr int kStartPoints = 8;  // the start tangent looks no further than this
 
 const QorControlOrientationAxis& cAxisOf(const QorControl& control) {
     return static_cast<const QorControlOrientationAxis&>(*control.axes[kAxisC]);
 }
 
-double planeLength(const point3d& v) {
-    return std::hypot(v.x, v.y);
-}
-
 }  // namespace
 
 double heading(const point3d& v, double& lastHeading) {
-    if (planeLength(v) > kShortest) {
+    if (planeLength(v) > kShortestLength) {
         lastHeading = std::atan2(v.y, v.x);
     }
     return lastHeading;
 }
 
 double pathWindingArea(int n, const point3d* points) {
-    const bool open = n > 0 && planeDistance(points[0], points[n - 1]) > kShortest;
+    const bool open = n > 0 && planeDistance(points[0], points[n - 1]) > kShortestLength;
     if (open && n > 3) {
         point3d crossing;
         for (int i = 1; i < n; ++i) {
@@ -124,7 +120,7 @@ point3d QorControl::startTangent(int n, const point3d* points) {
         const point3d in = difference(points[i], points[i - 1]);
         const point3d out = difference(points[i + 1], points[i]);
         const double inLength = planeLength(in), outLength = planeLength(out);
-        if (inLength > kShortest && outLength > kShortest &&
+        if (inLength > kShortestLength && outLength > kShortestLength &&
             dot(in, out) / (inLength * outLength) < cosMinEdgeAngle) {
             if (i == 1) {
                 return difference(points[1], points[0]);
@@ -142,7 +138,7 @@ point3d QorControl::startTangent(int n, const point3d* points) {
 point3d QorControl::offsetAlongTangent(const point3d& p, const point3d& tangent) {
     const double size = planeLength(tangent);
     point3d u = pathBuffers.lastDirection;
-    if (size < kShortest) {
+    if (size < kShortestLength) {
         fputs("NULL TANGENT\n", g_log_file);
     } else {
         u = {tangent.x / size, tangent.y / size, 0};
@@ -165,7 +161,7 @@ point3d QorControl::entryAngleOffset(const point3d& tangent, int tool) {
     const ToolRecord& t = tools[tool];
     const double depth = (t.materialThickness + t.upZ) - t.depthAt(1);
     const double size = planeLength(tangent);
-    if (depth == 0 || std::fabs(t.entryAngle) < kShortest || size < kShortest) {
+    if (depth == 0 || std::fabs(t.entryAngle) < kShortestLength || size < kShortestLength) {
         return {};
     }
     const double f = std::tan(t.entryAngle) * depth / size;

@@ -6,6 +6,8 @@
 // time is cut into whole ticks rounded up, so no tick covers more than the speed allows; the last
 // tick lands exactly on the target.
 #include "control/path_run_6d.h"
+#include "geometry/angles.h"
+#include "geometry/tolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,8 +18,6 @@ namespace {
 
 constexpr double PathPoint::*kFields[kAxes] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
                                                &PathPoint::a, &PathPoint::b, &PathPoint::c};
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kNoLength = 1e-6;            // mm
 constexpr double kStillSegmentTime = 1e-6;    // s: a segment without X, Y, Z travel
 constexpr double kStillB = 5e-6;              // rad: a zero-length segment that B hardly turns on
 constexpr double kSteepB = 5;                 // rad per mm: B turning this fast makes no corner
@@ -91,7 +91,7 @@ SegmentPlan PathRun6D::planSegment(const PathPoint& point, const PathPoint& from
     const double feed = overrideApplies_ ? point.f * plan.override : point.f;
     plan.length = length3(plan.delta);
     double time = kStillSegmentTime;
-    if (plan.length > kNoLength) {
+    if (plan.length > kShortestLength) {
         double limit = feed;
         for (int k = kAxisX; k <= kAxisZ; ++k) {
             const double d = std::fabs(plan.delta[k]);
@@ -200,13 +200,13 @@ Corner PathRun6D::cornerAt(int j) const {
     corner.nextLength = lb;
     corner.reference = std::min(lb, 1.2 * la);
     int before = j - 1;
-    while (la < kNoLength && before > 0 && std::fabs(p[before + 1].b - p[before].b) < kStillB) {
+    while (la < kShortestLength && before > 0 && std::fabs(p[before + 1].b - p[before].b) < kStillB) {
         --before;
         difference(p[before + 1], p[before], a);
         la = length3(a);
     }
     int after = j + 1;
-    while (lb < kNoLength && after + 1 < count_ && std::fabs(p[after].b - p[after - 1].b) < kStillB) {
+    while (lb < kShortestLength && after + 1 < count_ && std::fabs(p[after].b - p[after - 1].b) < kStillB) {
         ++after;
         difference(p[after], p[after - 1], b);
         lb = length3(b);
@@ -216,7 +216,7 @@ Corner PathRun6D::cornerAt(int j) const {
     const double turnIn = std::fabs(p[before + 1].b - p[before].b);
     const double turnOut = std::fabs(p[after].b - p[after - 1].b);
     const bool steepB = turnIn > kSteepB * la && turnOut > kSteepB * lb;
-    if (la >= kNoLength && lb >= kNoLength && !steepB) {
+    if (la >= kShortestLength && lb >= kShortestLength && !steepB) {
         corner.cosine = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
     }
     return corner;

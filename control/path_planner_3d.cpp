@@ -18,6 +18,7 @@
 #include "control/plc_host.h"
 #include "control/status_message.h"
 #include "geometry/point_math.h"
+#include "geometry/tolerance.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -27,21 +28,16 @@ using namespace point_math;
 
 namespace {
 
-constexpr double kShortest = 1e-6;
 // d of a reversed run: just above nothing, so the start is not trimmed but counts as moved.
 constexpr double kReversedStart = 2e-6;
 // Share of a cap on the look-ahead's acceleration that a capped path's planned speeds brake with at
 // most: the look-ahead keeps such a share of the axes' own limits, but takes a cap whole.
 constexpr double kCapBrakingShare = 0.85;
 
-bool finite(const point3d& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 // A point or speed that is no number would send the axes anywhere; it refuses the path.
 bool acceptable(int n, const point3d* points, double v) {
     for (int i = 0; i < n; ++i) {
-        if (!finite(points[i])) {
+        if (!isFinitePoint(points[i])) {
             fprintf(g_log_file, "3D path refused: point %d is %g %g %g\n", i, points[i].x, points[i].y,
                     points[i].z);
             return false;
@@ -52,10 +48,6 @@ bool acceptable(int n, const point3d* points, double v) {
         return false;
     }
     return true;
-}
-
-double planeLength(const point3d& v) {
-    return std::hypot(v.x, v.y);
 }
 
 // Under a cap on the look-ahead's acceleration, the points' speeds brake towards the path's end at
@@ -75,7 +67,7 @@ void holdCappedBraking(const QorControl& c, int n, const point3d* p, double* spe
         for (int a = 0; a < 3; ++a) {
             const QorControlAxis& axis = *c.axes[a];
             const double limit = kCapBrakingShare * cap;
-            if (along[a] > kShortest && (a < kAxisZ || axis.enabled) && limit < axis.maxDeceleration) {
+            if (along[a] > kShortestLength && (a < kAxisZ || axis.enabled) && limit < axis.maxDeceleration) {
                 rate = std::min(rate, limit * len / along[a]);
             }
         }
@@ -86,7 +78,8 @@ void holdCappedBraking(const QorControl& c, int n, const point3d* p, double* spe
 }
 
 bool offsetsSet(const QorControl& c) {
-    return std::fabs(c.toolTangentialOffset) > kShortest || std::fabs(c.toolNormalOffset) > kShortest;
+    return std::fabs(c.toolTangentialOffset) > kShortestLength ||
+           std::fabs(c.toolNormalOffset) > kShortestLength;
 }
 
 double axisSpeedNorm(const QorControl& c) {
@@ -105,7 +98,7 @@ void decideEnds(const QorControl& c, PathRun3D& run) {
         if (g_circular_knife) {
             run.d = t.extendLeft == c.previousCornerSide ? t.endOvercut : t.startOvercut;
             run.c = t.extendLeft == c.cornerSide ? t.endOvercut : t.startOvercut;
-        } else if (t.startOvercut > kShortest && t.endOvercut > t.startOvercut && !t.symmetric &&
+        } else if (t.startOvercut > kShortestLength && t.endOvercut > t.startOvercut && !t.symmetric &&
                    t.extendLeft == c.previousCornerSide && t.extendLeft != c.cornerSide &&
                    planeDistance(run.first(), run.last()) < t.maxRevertLength) {
             run.d = kReversedStart;
@@ -126,15 +119,15 @@ void decideEnds(const QorControl& c, PathRun3D& run) {
 // The given path is closed without an edge at its closing point, and the prepared one still starts
 // and ends there.
 bool closedWithoutEdge(const QorControl& c, const PathRun3D& run, const PointList& path) {
-    if (path.count <= 2 || distance(run.first(), run.last()) >= kShortest ||
-        distance(path.points[0], run.first()) > kShortest ||
-        distance(path.points[size_t(path.count - 1)], run.last()) > kShortest) {
+    if (path.count <= 2 || distance(run.first(), run.last()) >= kShortestLength ||
+        distance(path.points[0], run.first()) > kShortestLength ||
+        distance(path.points[size_t(path.count - 1)], run.last()) > kShortestLength) {
         return false;
     }
     const point3d a = difference(run.points[0], run.points[run.n - 2]);
     const point3d b = difference(run.points[1], run.points[0]);
     const double la = planeLength(a), lb = planeLength(b);
-    return la > kShortest && lb > kShortest && dot(a, b) / (la * lb) >= c.cosMinEdgeAngle;
+    return la > kShortestLength && lb > kShortestLength && dot(a, b) / (la * lb) >= c.cosMinEdgeAngle;
 }
 
 }  // namespace
@@ -192,7 +185,7 @@ void QorControl::movePath3D(int n, const point3d* points, double v, bool work, b
     handlePause(false);
     if (tool) {
         const bool endMoved =
-            path.count <= 2 && distance(path.points[size_t(path.count - 1)], run.last()) > kShortest;
+            path.count <= 2 && distance(path.points[size_t(path.count - 1)], run.last()) > kShortestLength;
         if (!toolEnabled && !endMoved) {
             enableTool(false);
         }
@@ -289,7 +282,8 @@ void QorControl::enterPath3D(PathRun3D& run) {
     run.closedSmooth = closedWithoutEdge(*this, run, path);
     const point3d& start = path.points[0];
     const bool shifted =
-        (std::fabs(run.d) >= kShortest && distance(start, run.first()) > kShortest) || offsetsSet(*this);
+        (std::fabs(run.d) >= kShortestLength && distance(start, run.first()) > kShortestLength) ||
+        offsetsSet(*this);
     point3d tangent;
     if (n > 2) {
         tangent = averageTangent(0, 0, n, run.fit, run.closedSmooth);
@@ -331,7 +325,7 @@ bool QorControl::leavePath3D(PathRun3D& run) {
     }
     const PointList& path = pathBuffers.prepared;
     const auto& cAxis = static_cast<const QorControlOrientationAxis&>(*axes[kAxisC]);
-    const bool endCut = distance(path.points[size_t(path.count - 1)], run.last()) > kShortest;
+    const bool endCut = distance(path.points[size_t(path.count - 1)], run.last()) > kShortestLength;
     if (t.symmetric || !(run.c > 0) || run.c <= run.d || cAxis.range != 0 || !endCut || g_circular_knife) {
         return true;
     }

@@ -9,7 +9,9 @@
 // blend corners. cornerSide tells the planner on which side of the line each section's corner lies.
 // Units: mm, mm/s, radians.
 #include "control/path_execution.h"
+#include "geometry/angles.h"
 #include "geometry/point_math.h"
+#include "geometry/tolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,21 +20,15 @@ using namespace point_math;
 
 namespace {
 
-constexpr double kShortest = 1e-6;  // mm
-constexpr double kPi = 3.14159265358979323846;
 // Next to a segment longer than this many smoothCheckDist, gentle bends count as sharper.
 constexpr double kLongSegments = 12;
 constexpr double kLeastCornerRounding = 0.5;  // mm
 // The 6-D run moves to its first record first when the axes stand farther from it than this.
 constexpr double kAtStart = 0.01;
 
-double planeLength(const point3d& v) {
-    return std::hypot(v.x, v.y);
-}
-
 // The XY heading of v brought into C's range; 0 for a vector without XY part.
 double rangeHeading(QorControl& c, const point3d& v) {
-    return c.normalizeCAngle(planeLength(v) > kShortest ? std::atan2(v.y, v.x) : 0);
+    return c.normalizeCAngle(planeLength(v) > kShortestLength ? std::atan2(v.y, v.x) : 0);
 }
 
 // The vertex's cosine as the corner tests see it.
@@ -79,7 +75,8 @@ bool closingSide(const QorControl& c, const std::vector<point3d>& p) {
     const point3d& first = p.front();
     const point3d& last = p.back();
     const bool closed3D =
-        std::fabs(first.x - last.x) + std::fabs(first.y - last.y) + std::fabs(first.z - last.z) < kShortest;
+        std::fabs(first.x - last.x) + std::fabs(first.y - last.y) + std::fabs(first.z - last.z) <
+        kShortestLength;
     if (!c.tangentialTool || n <= 2 || !closed3D) {
         return !extendLeft;
     }
@@ -87,7 +84,8 @@ bool closingSide(const QorControl& c, const std::vector<point3d>& p) {
     const point3d b = difference(p[1], p[0]);
     bool side = planeCross(a, b) > 0;
     const double la = planeLength(a), lb = planeLength(b);
-    if (side != extendLeft && la > kShortest && lb > kShortest && dot(a, b) / (la * lb) > c.cosMinEdgeAngle) {
+    if (side != extendLeft && la > kShortestLength && lb > kShortestLength &&
+        dot(a, b) / (la * lb) > c.cosMinEdgeAngle) {
         side = !side;
     }
     return side;
@@ -121,7 +119,7 @@ void runPathSections3D(QorControl& c, std::vector<point3d>& p, bool closed, doub
         const point3d a = difference(p[size_t(j)], p[size_t(j - 1)]);
         const point3d b = difference(p[size_t(j + 1)], p[size_t(j)]);
         const double la = length(a), lb = length(b);
-        if (la < kShortest || lb < kShortest) {
+        if (la < kShortestLength || lb < kShortestLength) {
             continue;
         }
         const double cosine = cornerCosine(c, a, b, la, lb);

@@ -1,14 +1,13 @@
 #include "control/path_splines.h"
 
 #include "geometry/point_math.h"
+#include "geometry/tolerance.h"
 
 #include <algorithm>
 
 using namespace point_math;
 
 namespace {
-
-constexpr double kShortest = 1e-6;  // mm: segment lengths below count as this, so nothing divides by 0
 
 // The three coordinates and the optional channel, each fitted alone by the same formulas.
 struct Channels {
@@ -42,7 +41,7 @@ bool beginFit(SplineBuffers& buffers, int n, const point3d* points, const double
     }
     buffers.reserve(n);
     for (int i = 0; i + 1 < n; ++i) {
-        buffers.lengths[i] = std::max(distance(points[i + 1], points[i]), kShortest);
+        buffers.lengths[i] = std::max(distance(points[i + 1], points[i]), kShortestLength);
     }
     buffers.lengths[n - 1] = 0;
     fit = {n,
@@ -189,7 +188,7 @@ point3d averageTangent(double s, int j, int n, const SplineFit& fit, bool closed
         normalise();
         point3d tangent = splineDerivative(fit, j, x);
         const double size = length(tangent);
-        if (size > kShortest) {
+        if (size > kShortestLength) {
             tangent = scaled(tangent, 1 / size);
         }
         const double weight = (i >= 10 && i < 30) ? 2 : 1;

@@ -4,6 +4,7 @@
 #include "control/path_run_6d.h"
 #include "control/plc_host.h"
 #include "control/status_message.h"
+#include "geometry/angles.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@ namespace path6d {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kFastestFeed = 10000;      // mm/s: the cap that is no cap
 constexpr double kLeastDynamicWindow = 20;  // ms
 

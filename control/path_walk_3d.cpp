@@ -17,6 +17,7 @@
 #include "control/path_run_3d.h"
 #include "control/speed_guard.h"
 #include "geometry/point_math.h"
+#include "geometry/tolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +26,6 @@ using namespace point_math;
 
 namespace {
 
-constexpr double kShortest = 1e-6;
 // The speed channel may fall this far below its points between them, never above them.
 constexpr double kBandBelow = 0.95;
 // The feed control's changes per tick, as shares of maxAxisSpeed.
@@ -111,7 +111,7 @@ void setGuard(const QorControl& c, const point3d& velocity, const point3d& deriv
     for (int a = 0; a < 3; ++a) {
         const QorControlAxis& axis = *c.axes[a];
         const double share = std::fabs(t[a]);
-        if ((a == kAxisZ && !axis.enabled) || share <= kShortest) {
+        if ((a == kAxisZ && !axis.enabled) || share <= kShortestLength) {
             continue;
         }
         const double limit = kGuardShare * changeLimit(axis, w) * w.guard.tick;
@@ -158,7 +158,7 @@ double axisSpeedCap(const QorControl& c, const point3d& ahead, double speed) {
 
 point3d unit(const point3d& v) {
     const double size = length(v);
-    return size > kShortest ? scaled(v, 1 / size) : point3d{};
+    return size > kShortestLength ? scaled(v, 1 / size) : point3d{};
 }
 
 // The walk at the path's start, at rest where the axes stand, with the first tick's speed.
@@ -261,7 +261,7 @@ bool controlFeed(const QorControl& c, bool stopping, bool override, double v, do
     } else if (override && w.m > E) {
         lower(kOverrideStep);
         if (w.m < E) {
-            w.m = E + kShortest;
+            w.m = E + kShortestLength;
         }
         w.adapting = true;
         K = std::min(I, w.m);
@@ -277,7 +277,7 @@ bool controlFeed(const QorControl& c, bool stopping, bool override, double v, do
         } else {
             K = w.m;
         }
-    } else if (override && I > E && w.m <= E + kShortest) {
+    } else if (override && I > E && w.m <= E + kShortestLength) {
         w.adapting = true;
         K = E;
     } else {
@@ -300,7 +300,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
     Walk w;
     startWalk(*this, run, n, w);
     double angle = 0;
-    while (w.remaining > kShortest && w.i < n - 1) {
+    while (w.remaining > kShortestLength && w.i < n - 1) {
         const double E = run.v * (relativeSpeedEnabled ? relativeSpeed.load() : 1.0);
         const bool stopping = stopRequested;
         if (stopping) {
@@ -313,7 +313,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
             pathLengthDone += F;
         }
         advance(run, n, F, w);
-        const bool last = w.remaining <= kShortest && w.i == n - 2;
+        const bool last = w.remaining <= kShortestLength && w.i == n - 2;
         point3d target = last ? p[n - 1] : splinePoint(fit, p[w.i], w.i, w.s);
         const double I = channelSpeed(run, w);
         const bool turn = run.orient && orientSample(*this, run, n, w, target, angle);
@@ -336,7 +336,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
             w.head = headPosition(*this);
             setGuard(*this, {}, derivative, w);
         }
-        const bool holding = paused && w.m < kShortest;
+        const bool holding = paused && w.m < kShortestLength;
         w.speed = holding ? 0 : guarded(w, axisSpeedCap(*this, ahead, w.m));
         w.m = std::min(w.m, w.speed);
         if (!outputSample3D(target, w.speed, !w.first, run.moveC ? 1 : 0, angle) &&
@@ -351,7 +351,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
                 return false;
             }
         }
-        if (w.earlyOff > kShortest && w.remaining < w.earlyOff) {
+        if (w.earlyOff > kShortestLength && w.remaining < w.earlyOff) {
             switchOffEarly(*this);
             w.earlyOff = 0;
         }
@@ -366,7 +366,7 @@ bool QorControl::turnInPlace3D(double angle, const point3d& head) {
     disableTool(false);
     handlePause(false);
     const bool offsets =
-        std::fabs(toolTangentialOffset) > kShortest || std::fabs(toolNormalOffset) > kShortest;
+        std::fabs(toolTangentialOffset) > kShortestLength || std::fabs(toolNormalOffset) > kShortestLength;
     positionCAxis(angle, offsets ? &head : nullptr);
     enableTool(false);
     return !checkStop(driver->resetPending());

@@ -7,13 +7,13 @@
 #include "control/intensity_walk.h"
 #include "control/line_plan.h"
 #include "geometry/point_math.h"
+#include "geometry/tolerance.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kNoLength = 1e-6;
 constexpr int kLeastPoints = 12;
 constexpr int kModeScaled = 2;
 
@@ -42,7 +42,7 @@ void QorControl::scanLine(const point3d& end, double speed, const std::vector<do
     auto at = [&](ControlAxisIndex i) { return double(axes[i]->position) * axes[i]->stepDistance; };
     const point3d here{at(kAxisX), at(kAxisY), at(kAxisZ)};
     const double length = point_math::distance(end, here);
-    if (values.size() < 2 || !(length >= kNoLength) || !std::isfinite(length)) {
+    if (values.size() < 2 || !(length >= kShortestLength) || !std::isfinite(length)) {
         return;
     }
     const bool toolSelected = currentTool > 0;

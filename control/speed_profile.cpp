@@ -15,6 +15,7 @@
 #include "control/controller.h"
 #include "drivers/driver.h"
 #include "geometry/point_math.h"
+#include "geometry/tolerance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,6 @@
 using point_math::distance;
 
 namespace {
-
-constexpr double kNoLength = 1e-6;
 
 // The conservative factors keep a margin for cutting moves; rapid moves use more of the axes.
 constexpr double kConservativeAcc = 0.86;
@@ -201,7 +200,7 @@ double QorControl::accelerationCap(bool conservative) const {
 double QorControl::reachableSpeed(const point3d& p, const point3d& q, const double* cvals, int i, double v,
                                   bool braking, bool conservative) const {
     const Segment s = segmentBetween(p, q, cvals, i);
-    if (s.len <= kNoLength) {
+    if (s.len <= kShortestLength) {
         return v;
     }
     const double factor = braking ? (conservative ? kConservativeBrake : kRapidBrake)
@@ -261,7 +260,7 @@ void QorControl::applySpeedProfile(int n, const point3d* points, const double* c
 void QorControl::smoothSpeeds(int n, const point3d* points, double* speeds) {
     for (int i = n - 2; i >= 1; --i) {
         const double m = distance(points[i + 1], points[i - 1]);
-        if (m <= kNoLength) {
+        if (m <= kShortestLength) {
             continue;
         }
         const double r = distance(points[i], points[i - 1]);
@@ -283,7 +282,7 @@ void QorControl::limitCornerSpeeds(int n, PathPoint* points) {
         const double u = distance(b, a);
         const double w = distance(e, b);
         double x = 1;
-        if (u >= kNoLength && u <= kLongest && w >= kNoLength && w <= kLongest) {
+        if (u >= kShortestLength && u <= kLongest && w >= kShortestLength && w <= kLongest) {
             x = ((b.x - a.x) * (e.x - b.x) + (b.y - a.y) * (e.y - b.y) + (b.z - a.z) * (e.z - b.z)) / (u * w);
             x = std::clamp(x, -1.0, 1.0);
         }

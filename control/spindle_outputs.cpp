@@ -7,6 +7,7 @@
 // since a spindle that draws nothing has lost its drive, and the feed must not run on.
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "control/tool_script_mode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,8 +19,6 @@ double g_last_current = 0;
 int64_t g_last_current_ticks = 0;
 
 namespace {
-
-enum ScriptMode { kScriptSpindleOff = 3, kScriptSpindleOn = 4 };
 
 constexpr double kNoLimit = std::numeric_limits<double>::max();
 constexpr int kNegativeFrom = 0x8000;

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kFirstVariable = 1010;
+constexpr int kFirstRoutineVariable = 1010;
 
 std::vector<ScriptVariable> routineVariables(const QorControl& c, const ToolBoxEntry& entry,
                                              const point3d& position, int index, int mode, int value) {
@@ -21,7 +21,7 @@ std::vector<ScriptVariable> routineVariables(const QorControl& c, const ToolBoxE
         position.z,       entry.parameter};
     std::vector<ScriptVariable> variables;
     for (double v : values) {
-        variables.push_back({kFirstVariable + int(variables.size()), v});
+        variables.push_back({kFirstRoutineVariable + int(variables.size()), v});
     }
     if (ToolBoxTable::isHolder(entry.holder)) {
         const point3d& offset = c.tools[entry.holder].offset;

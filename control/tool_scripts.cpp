@@ -9,6 +9,7 @@
 #include "config/toolbox_current.h"
 #include "control/controller.h"
 #include "control/status_message.h"
+#include "control/tool_script_mode.h"
 #include "control/tool_selection.h"
 #include "platform/program_log.h"
 
@@ -20,16 +21,7 @@ std::atomic<bool> g_tool_script_busy{false};
 
 namespace {
 
-enum ScriptMode {
-    kToolOff = 0,
-    kToolOn = 1,
-    kToolOnAgain = 2,
-    kSpindleOff = 3,
-    kSpindleOn = 4,
-    kHeadPark = 10,
-};
-
-constexpr int kFirstVariable = 3000;
+constexpr int kFirstScriptVariable = 3000;
 constexpr int kFirstKeptVariable = 3007;  // from here on a kept list is not written again
 constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kSecondsPerMinute = 60;
@@ -37,12 +29,12 @@ constexpr int kLastCommandedPointRestarts = 1;  // the block field's mark for mo
 
 const char* scriptPath(const QorControlPrefs& p, int mode) {
     switch (mode) {
-        case kHeadPark:
+        case kScriptHeadPark:
             return p.head_park_script;
-        case kToolOff:
+        case kScriptToolOff:
             return p.tool_disable_script;
-        case kToolOn:
-        case kToolOnAgain:
+        case kScriptToolOn:
+        case kScriptToolOnAgain:
             return p.tool_enable_script;
         default:
             return p.spindle_script;
@@ -98,14 +90,15 @@ void setScriptVariables(QorControl& c, int mode, int warehouse, int value) {
     const std::vector<double> values = scriptValues(c, mode, warehouse, value);
     if (g_last_script_tool == c.currentTool && warehouse == c.lastScriptWarehouseTool &&
         g_tool_script_vars.size() == values.size()) {
-        for (int n = kFirstVariable + 1; n < kFirstKeptVariable; ++n) {
-            g_tool_script_vars[size_t(n - kFirstVariable)].value = values[size_t(n - kFirstVariable)];
+        for (int n = kFirstScriptVariable + 1; n < kFirstKeptVariable; ++n) {
+            g_tool_script_vars[size_t(n - kFirstScriptVariable)].value =
+                values[size_t(n - kFirstScriptVariable)];
         }
         return;
     }
     g_tool_script_vars.clear();
     for (size_t i = 0; i < values.size(); ++i) {
-        g_tool_script_vars.push_back({kFirstVariable + int(i), values[i]});
+        g_tool_script_vars.push_back({kFirstScriptVariable + int(i), values[i]});
     }
     g_last_script_tool = c.currentTool;
     c.lastScriptWarehouseTool = warehouse;
@@ -143,21 +136,21 @@ bool QorControl::runToolScript(int mode, int value) {
         }
     }
     ToolRecord& tool = tools[currentTool];
-    if ((mode == kSpindleOff || mode == kSpindleOn) && tool.useSpindleScripts) {
-        tool.spindleScriptOn = mode == kSpindleOn;
+    if ((mode == kScriptSpindleOff || mode == kScriptSpindleOn) && tool.useSpindleScripts) {
+        tool.spindleScriptOn = mode == kScriptSpindleOn;
     }
-    if (mode == kToolOn) {
+    if (mode == kScriptToolOn) {
         if (lastCommandedPoint.n == kLastCommandedPointRestarts) {
-            mode = kToolOnAgain;
+            mode = kScriptToolOnAgain;
         } else {
             getPosition(lastCommandedPoint);
         }
     }
-    if (mode == kHeadPark) {
-        mode = kToolOn + (isSecondHeadActive() ? 1 : 0);
+    if (mode == kScriptHeadPark) {
+        mode = kScriptToolOn + (isSecondHeadActive() ? 1 : 0);
         g_last_script_tool = -1;
-    } else if (mode >= kSpindleOff) {
-        mode = mode == kSpindleOn ? kToolOn : kToolOff;
+    } else if (mode >= kScriptSpindleOff) {
+        mode = mode == kScriptSpindleOn ? kScriptToolOn : kScriptToolOff;
         g_last_script_tool = -1;
     }
     setScriptVariables(*this, mode, warehouseTool(), value);

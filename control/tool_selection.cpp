@@ -7,13 +7,12 @@
 // reaches outside the tool table. Heights mm, speeds mm/s, delays ms.
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "control/tool_script_mode.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-enum ScriptMode { kSpindleOff = 3, kSpindleOn = 4 };
 
 constexpr double kFastest = 10000;  // mm/s: the fastest move
 
@@ -43,7 +42,7 @@ void moveAB(QorControl& c, double a, double b) {
     c.splineInterpolator = spline;
 }
 
-void writeOutput(QorControl& c, int output, bool on) {
+void setDriverOutput(QorControl& c, int output, bool on) {
     c.driver->writeOutput(unsigned(output), on);
 }
 
@@ -67,9 +66,9 @@ double switchOldToolOff(QorControl& c, ToolRecord& old, const ToolRecord& next, 
     double stopDelay = 0;
     if (old.hasStart) {
         if (old.useSpindleScripts) {
-            c.runToolScript(kSpindleOff, n);
+            c.runToolScript(kScriptSpindleOff, n);
         } else if (old.active) {
-            writeOutput(c, old.startOutput, false);
+            setDriverOutput(c, old.startOutput, false);
             stopDelay = old.stopDelay;
         }
     }
@@ -132,16 +131,16 @@ void lowerToNewTool(QorControl& c, const ToolRecord& next) {
 // Answers the spindle's start delay, 0 when none is waited for.
 double startNewSpindle(QorControl& c, const ToolRecord& next) {
     if (next.useSpindleScripts) {
-        c.runToolScript(kSpindleOn, 0);
+        c.runToolScript(kScriptSpindleOn, 0);
         return 0;
     }
     const IntensityChannel& channel = c.intensityChannels[c.intensityChannel];
     if (channel.spindleDirectionOutput >= 0) {
-        writeOutput(c, channel.spindleDirectionOutput,
-                    channel.spindleDefaultDirection == channel.spindleDirectionCwState);
+        setDriverOutput(c, channel.spindleDirectionOutput,
+                        channel.spindleDefaultDirection == channel.spindleDirectionCwState);
     }
     if (next.active) {
-        writeOutput(c, next.startOutput, true);
+        setDriverOutput(c, next.startOutput, true);
     }
     return next.startDelay;
 }
@@ -225,7 +224,7 @@ void QorControl::selectTool(int n, bool startSpindle) {
         return;
     }
     if (n > 0 && startSpindle && next.hasStart && !next.useSpindleScripts && next.active) {
-        writeOutput(*this, next.startOutput, true);
+        setDriverOutput(*this, next.startOutput, true);
     }
     if (next.useZ) {
         const bool liftAbove = next.upZ + next.materialThickness > next.approachZ + next.materialThickness;

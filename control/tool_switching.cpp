@@ -12,6 +12,7 @@
 // soft-PLC can tell a switch in progress. Heights in mm, speeds mm/s, delays ms.
 #include "config/table_top_grid.h"
 #include "control/controller.h"
+#include "control/tool_script_mode.h"
 #include "geometry/point_math.h"
 
 #include <algorithm>
@@ -27,8 +28,6 @@ constexpr double kNoHeight = 1e-6;
 constexpr double kShortDelayMs = 100;  // the most a shortened activation delay lasts
 constexpr int kFirstRegisterInput = 800;
 constexpr int kLastRegisterInput = 815;
-
-enum ScriptMode { kScriptToolOff = 0, kScriptToolOn = 1 };
 
 // An anticipation delay (negative, ms) as ticks of queued motion; 0 for a delay of 0 or more.
 int leadTicks(const QorControl& c, double anticipationMs) {
