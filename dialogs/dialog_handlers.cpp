@@ -1,0 +1,87 @@
+#include "dialogs/dialog_handlers.h"
+
+#include "app/work_area_view.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct HandlerRow {
+    const char* name;
+    GCallback callback;
+};
+
+// Every handler a window's signal row may name, by its name.
+const HandlerRow kDialogHandlers[] = {
+    {"on_viewport_map", G_CALLBACK(on_viewport_map)},
+};
+
+HandlerResolver g_handler_resolver = tableHandlerClosure;
+
+std::vector<std::string>& unboundNames() {
+    static std::vector<std::string> names;
+    return names;
+}
+
+void noteUnbound(const char* handler) {
+    std::vector<std::string>& names = unboundNames();
+    if (std::find(names.begin(), names.end(), handler) == names.end()) {
+        names.emplace_back(handler);
+    }
+}
+
+bool answersWithBoolean(GtkWidget* widget, const char* signal) {
+    GSignalQuery query;
+    g_signal_query(g_signal_lookup(signal, G_OBJECT_TYPE(widget)), &query);
+    return (query.return_type & ~G_SIGNAL_TYPE_STATIC_SCOPE) == G_TYPE_BOOLEAN;
+}
+
+// GTK's own handlers. An event signal wants an answer, which gtk_widget_hide does not give: there it
+// becomes gtk_widget_hide_on_delete, which hides and ends the event, so a close request can never go
+// on to destroy a window that a global holds.
+GCallback gtkOwnHandler(GtkWidget* widget, const char* signal, const char* handler) {
+    if (std::strcmp(handler, "gtk_widget_hide") == 0) {
+        return answersWithBoolean(widget, signal) ? G_CALLBACK(gtk_widget_hide_on_delete)
+                                                  : G_CALLBACK(gtk_widget_hide);
+    }
+    if (std::strcmp(handler, "gtk_true") == 0) {
+        return G_CALLBACK(gtk_true);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+GClosure* tableHandlerClosure(const char* name, gpointer data, bool swapped) {
+    for (const HandlerRow& row : kDialogHandlers) {
+        if (std::strcmp(row.name, name) == 0) {
+            return swapped ? g_cclosure_new_swap(row.callback, data, nullptr)
+                           : g_cclosure_new(row.callback, data, nullptr);
+        }
+    }
+    return nullptr;
+}
+
+void installHandlerResolver(HandlerResolver resolver) {
+    g_handler_resolver = resolver ? resolver : tableHandlerClosure;
+}
+
+bool connectNamedHandler(GtkWidget* widget, const char* signal, const char* handler, gpointer data,
+                         int flags) {
+    if (GCallback own = gtkOwnHandler(widget, signal, handler)) {
+        g_signal_connect_data(widget, signal, own, data, nullptr, GConnectFlags(flags));
+        return true;
+    }
+    GClosure* closure = g_handler_resolver(handler, data, flags & G_CONNECT_SWAPPED);
+    if (!closure) {
+        noteUnbound(handler);
+        return false;
+    }
+    g_signal_connect_closure(widget, signal, closure, (flags & G_CONNECT_AFTER) != 0);
+    return true;
+}
+
+const std::vector<std::string>& unboundDialogHandlers() {
+    return unboundNames();
+}
