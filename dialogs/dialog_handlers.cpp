@@ -1,6 +1,7 @@
 #include "dialogs/dialog_handlers.h"
 
 #include "app/work_area_view.h"
+#include "commands/interim_handlers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,6 +16,13 @@ struct HandlerRow {
 // Every handler a window's signal row may name, by its name.
 const HandlerRow kDialogHandlers[] = {
     {"on_viewport_map", G_CALLBACK(on_viewport_map)},
+    {"on_main_window_delete_event", G_CALLBACK(on_main_window_delete_event)},
+    {"on_main_window_key_press_event", G_CALLBACK(on_main_window_key_press_event)},
+    {"on_file_entry_activate", G_CALLBACK(on_file_entry_activate)},
+    {"on_relcoord_togglebutton_toggled", G_CALLBACK(on_relcoord_togglebutton_toggled)},
+    {"on_tcpcoord_togglebutton_toggled", G_CALLBACK(on_tcpcoord_togglebutton_toggled)},
+    {"on_status_button_clicked", G_CALLBACK(on_status_button_clicked)},
+    {"on_disable_tool_button_clicked", G_CALLBACK(on_disable_tool_button_clicked)},
 };
 
 HandlerResolver g_handler_resolver = tableHandlerClosure;

@@ -153,6 +153,10 @@ struct DialogNode {
     NodeRange range;
     NodeLook look;
 
+    // The name of a row made from a shared pattern row.
+    constexpr DialogNode named(const char* n) const {
+        return with([&](DialogNode& row) { row.name = n; });
+    }
     constexpr DialogNode keyed(const char* k) const {
         return with([&](DialogNode& n) { n.key = k; });
     }

@@ -1,0 +1,33 @@
+#include "commands/interim_handlers.h"
+
+#include "app/interim_handler.h"
+
+gboolean on_main_window_delete_event(GtkWidget*, GdkEvent*, gpointer) {
+    logInterimHandler("on_main_window_delete_event");
+    return TRUE;
+}
+
+gboolean on_main_window_key_press_event(GtkWidget*, GdkEventKey*, gpointer) {
+    logInterimHandler("on_main_window_key_press_event");
+    return FALSE;
+}
+
+void on_file_entry_activate(GtkEntry*, gpointer) {
+    logInterimHandler("on_file_entry_activate");
+}
+
+void on_relcoord_togglebutton_toggled(GtkToggleButton*, gpointer) {
+    logInterimHandler("on_relcoord_togglebutton_toggled");
+}
+
+void on_tcpcoord_togglebutton_toggled(GtkToggleButton*, gpointer) {
+    logInterimHandler("on_tcpcoord_togglebutton_toggled");
+}
+
+void on_status_button_clicked(GtkButton*, gpointer) {
+    logInterimHandler("on_status_button_clicked");
+}
+
+void on_disable_tool_button_clicked(GtkButton*, gpointer) {
+    logInterimHandler("on_disable_tool_button_clicked");
+}
