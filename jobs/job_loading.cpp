@@ -68,6 +68,24 @@ void readByContent(Job& job, const char* path, JobContent content) {
     }
 }
 
+// A reader that found nothing to cut or run leaves no job to start: it stays empty, and the log says
+// why, since an empty job is all the operator would otherwise see.
+void settleReadJob(Job& job, JobContent content) {
+    const bool holdsSomething =
+        job.cnc_program ? !job.cnc_program->reading : job.polylines.count > 0 || job.pages.count > 0;
+    if (!holdsSomething) {
+        job.state = kJobEmpty;
+    }
+    if (job.state != kJobEmpty) {
+        return;
+    }
+    if (content == JobContent::kNone) {
+        fprintf(g_log_file, "Job '%s': no plot, drawing, cut job or program recognised.\n", job.name);
+    } else {
+        fprintf(g_log_file, "Job '%s': nothing to cut or run was read.\n", job.name);
+    }
+}
+
 int64_t modificationTime(const char* path) {
     struct stat status;
     return stat(path, &status) == 0 ? int64_t(status.st_mtime) : -1;
@@ -98,6 +116,7 @@ std::unique_ptr<Job> Job::fromFile(const char* path) {
     const JobContent content = sniffJobContent(file);
     fclose(file);
     readByContent(*job, readPath, content);
+    settleReadJob(*job, content);
     if (preprocessed && !preprocessed->remove()) {
         perror("cannot unlink tmp file");
     }

@@ -80,6 +80,12 @@ void CncProgram::selectWorkOffset(int index) {
 // `curr` stays the same machine position, expressed in the new frame.
 void CncProgram::addWorkPlane(const point3d& origin, const point3d& offset, const point3d& xAxis,
                               const point3d& yAxis, const point3d& zAxis) {
+    for (const point3d* p : {&origin, &offset, &xAxis, &yAxis, &zAxis}) {
+        if (!std::isfinite(p->x) || !std::isfinite(p->y) || !std::isfinite(p->z)) {
+            failRead(kCoordinateNotFinite);  // a frame of no numbers would map every point to none
+            return;
+        }
+    }
     const WorkFrame frame(origin, offset, xAxis, yAxis, zAxis);
     addAction<workPlanAction>(frame);
     const PathPoint machine = workplane.map(curr);

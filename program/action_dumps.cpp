@@ -1,188 +1,229 @@
 // The dump line of every action: its title, the base fields, then its own fields. The program's
 // action dump, which the command server sends on, is made of these lines.
 #include "program/ctrl_action.h"
+#include "program/dump_text.h"
 #include "program/flow_actions.h"
 #include "program/machine_actions.h"
 #include "program/motion_actions.h"
 
-#include <cstdio>
-
 namespace {
 
-void title(const char* text, const CtrlAction& action) {
-    fputs(text, stdout);
-    action.CtrlAction::dump();
+void title(DumpText& out, const char* text, const CtrlAction& action) {
+    out << text;
+    action.CtrlAction::dump(out);
+}
+
+// "X1,Y2,Z3 A0,B0,C0": the six axes of a location.
+void location(DumpText& out, const PathPoint& p) {
+    out << "X";
+    out.g(p.x) << ",Y";
+    out.g(p.y) << ",Z";
+    out.g(p.z) << " A";
+    out.g(p.a) << ",B";
+    out.g(p.b) << ",C";
+    out.g(p.c);
 }
 
 }  // namespace
 
-void CtrlAction::dump() const {
-    printf("N=%d Done=%d", N, done);
+void CtrlAction::dump(DumpText& out) const {
+    out << "N=" << N << " Done=" << int(done);
 }
 
-void movePathAction::dump() const {
-    title("MovePath action ", *this);
-    printf(" npts=%d perim=%lg EV=%lg,%lg,%lg dsn=%d\n", npts, perim, EV[0], EV[1], EV[2], dsn);
+void movePathAction::dump(DumpText& out) const {
+    title(out, "MovePath action ", *this);
+    out << " npts=" << npts << " perim=";
+    out.g(perim) << " EV=";
+    out.g(EV[0]) << ',';
+    out.g(EV[1]) << ',';
+    out.g(EV[2]) << " dsn=" << dsn << '\n';
     for (int i = 0; i < npts; ++i) {
         const PathPoint& p = pts[i];
-        printf("    pts[%d]= X%lgY%lgZ%lg A%lgB%lgC%lg F%lg S%lg N%d\n", i, p.x, p.y, p.z, p.a, p.b, p.c, p.f,
-               p.s, p.n);
+        out << "    pts[" << i << "]= X";
+        out.g(p.x) << 'Y';
+        out.g(p.y) << 'Z';
+        out.g(p.z) << " A";
+        out.g(p.a) << 'B';
+        out.g(p.b) << 'C';
+        out.g(p.c) << " F";
+        out.g(p.f) << " S";
+        out.g(p.s) << " N" << p.n << '\n';
     }
 }
 
-void moveToAction::dump() const {
-    title("MoveTo action ", *this);
-    printf(" loc=X%lg,Y%lg,Z%lg A%lg,B%lg,C%lg speed=%lg trunc=%d %s\n", loc.x, loc.y, loc.z, loc.a, loc.b,
-           loc.c, speed, trunc, skip_dh ? "[SkipDH]" : "");
+void moveToAction::dump(DumpText& out) const {
+    title(out, "MoveTo action ", *this);
+    out << " loc=";
+    location(out, loc);
+    out << " speed=";
+    out.g(speed) << " trunc=" << int(trunc) << ' ' << (skip_dh ? "[SkipDH]" : "") << '\n';
 }
 
-void probeAction::dump() const {
-    title("Probe action ", *this);
-    printf(" loc=X%lg,Y%lg,Z%lg A%lg,B%lg,C%lg appr_in=%d finetune_in=%d\n", loc.x, loc.y, loc.z, loc.a,
-           loc.b, loc.c, appr_in, finetune_in);
+void probeAction::dump(DumpText& out) const {
+    title(out, "Probe action ", *this);
+    out << " loc=";
+    location(out, loc);
+    out << " appr_in=" << appr_in << " finetune_in=" << finetune_in << '\n';
 }
 
-void moveHomeAction::dump() const {
-    title("Home action ", *this);
-    printf(" axis_nr=%d\n", axis_nr);
+void moveHomeAction::dump(DumpText& out) const {
+    title(out, "Home action ", *this);
+    out << " axis_nr=" << axis_nr << '\n';
 }
 
-void measureToolAction::dump() const {
-    title("Measure tool action ", *this);
-    printf(" measure_radius=%d\n", measure_radius);
+void measureToolAction::dump(DumpText& out) const {
+    title(out, "Measure tool action ", *this);
+    out << " measure_radius=" << int(measure_radius) << '\n';
 }
 
-void jumpAction::dump() const {
-    title("Jump action ", *this);
-    printf(" LblockN=%d sensor=%d analog=%d on_st=%d bus_id=%d targetN=%d\n", L_block_nr, sensor, analog,
-           on_st, bus_id, target ? target->N : -1);
+void jumpAction::dump(DumpText& out) const {
+    title(out, "Jump action ", *this);
+    out << " LblockN=" << L_block_nr << " sensor=" << sensor << " analog=" << analog
+        << " on_st=" << int(on_st) << " bus_id=" << bus_id << " targetN=" << (target ? target->N : -1)
+        << '\n';
 }
 
-void loopAction::dump() const {
-    title("Loop action ", *this);
-    printf(" L_block_nr=%d n_repeats=%d counter=%d\n", L_block_nr, n_repeats, counter);
+void loopAction::dump(DumpText& out) const {
+    title(out, "Loop action ", *this);
+    out << " L_block_nr=" << L_block_nr << " n_repeats=" << n_repeats << " counter=" << counter << '\n';
 }
 
-void subroutineAction::dump() const {
-    title("SubRoutine action ", *this);
-    printf(" L_block_nr=%d stack_level=%d call=%d\n", L_block_nr, g_subroutine_level, call);
+void subroutineAction::dump(DumpText& out) const {
+    title(out, "SubRoutine action ", *this);
+    out << " L_block_nr=" << L_block_nr << " stack_level=" << g_subroutine_level << " call=" << int(call)
+        << '\n';
 }
 
 // Ends with a line end like every other dump line, so the next action starts a line of its own.
-void externalScriptAction::dump() const {
-    title("External shell-script action ", *this);
-    printf(" L=%d arg1=%g arg2=%f arg3=%g\n", L_block_nr, arg1, arg2, arg3);
+void externalScriptAction::dump(DumpText& out) const {
+    title(out, "External shell-script action ", *this);
+    out << " L=" << L_block_nr << " arg1=";
+    out.g(arg1) << " arg2=";
+    out.f(arg2) << " arg3=";
+    out.g(arg3) << '\n';
 }
 
-void subprogramAction::dump() const {
-    title("SubProgram action ", *this);
-    printf(" filename='%s', stack_level=%d n_param=%d [", filename, g_subprogram_level, n_param);
+void subprogramAction::dump(DumpText& out) const {
+    title(out, "SubProgram action ", *this);
+    out << " filename='" << filename << "', stack_level=" << g_subprogram_level << " n_param=" << n_param
+        << " [";
     for (double p : params) {
-        printf("%lg,", p);
+        out.g(p) << ',';
     }
-    fputs("]\n", stdout);
+    out << "]\n";
 }
 
-void checkpointAction::dump() const {
-    title("CheckPoint action ", *this);
-    printf(" enabled=%d\n", enabled);
+void checkpointAction::dump(DumpText& out) const {
+    title(out, "CheckPoint action ", *this);
+    out << " enabled=" << int(enabled) << '\n';
 }
 
-void abortAction::dump() const {
-    title("Abort action ", *this);
-    printf(" subprogram=%d force_emergency=%d\n", subprogram, force_emergency);
+void abortAction::dump(DumpText& out) const {
+    title(out, "Abort action ", *this);
+    out << " subprogram=" << int(subprogram) << " force_emergency=" << int(force_emergency) << '\n';
 }
 
-void pauseAction::dump() const {
-    title("Pause action ", *this);
-    fputs("\n", stdout);
+void pauseAction::dump(DumpText& out) const {
+    title(out, "Pause action ", *this);
+    out << '\n';
 }
 
-void loadProgramAction::dump() const {
-    title("Load program action ", *this);
-    printf(" start=%d server_id=%d filename='%s'\n", start, server_id, filename);
+void loadProgramAction::dump(DumpText& out) const {
+    title(out, "Load program action ", *this);
+    out << " start=" << int(start) << " server_id=" << server_id << " filename='" << filename << "'\n";
 }
 
-void outputAction::dump() const {
-    title("Output action: ", *this);
-    printf(" output=%d state=%d analog=%d bus_id=%d\n", output, state, analog, bus_id);
+void outputAction::dump(DumpText& out) const {
+    title(out, "Output action: ", *this);
+    out << " output=" << output << " state=" << int(state) << " analog=" << analog << " bus_id=" << bus_id
+        << '\n';
 }
 
-void waitEventAction::dump() const {
-    title("Wait Event action ", *this);
-    printf(" input=%d state=%d timeout=%d var=%d\n", input, state, timeout, var);
+void waitEventAction::dump(DumpText& out) const {
+    title(out, "Wait Event action ", *this);
+    out << " input=" << input << " state=" << int(state) << " timeout=" << timeout << " var=" << var << '\n';
 }
 
-void spindleAction::dump() const {
-    title("Spindle action ", *this);
-    printf(" state=%d cw=%d speed=%lg\n", state, cw, speed);
+void spindleAction::dump(DumpText& out) const {
+    title(out, "Spindle action ", *this);
+    out << " state=" << int(state) << " cw=" << int(cw) << " speed=";
+    out.g(speed) << '\n';
 }
 
-void toolAction::dump() const {
-    title("Tool action ", *this);
-    printf(" state=%d\n", state);
+void toolAction::dump(DumpText& out) const {
+    title(out, "Tool action ", *this);
+    out << " state=" << state << '\n';
 }
 
-void selectToolAction::dump() const {
-    title("Select tool action ", *this);
-    printf(" tool=%d\n", tool);
+void selectToolAction::dump(DumpText& out) const {
+    title(out, "Select tool action ", *this);
+    out << " tool=" << tool << '\n';
 }
 
-void selectHeadAction::dump() const {
-    title("Select Head action ", *this);
-    printf(" head_nr=%d\n", head_nr);
+void selectHeadAction::dump(DumpText& out) const {
+    title(out, "Select Head action ", *this);
+    out << " head_nr=" << head_nr << '\n';
 }
 
-void delayAction::dump() const {
-    title("Delay action ", *this);
-    printf(" delay=%d var=%d\n", delay, var);
+void delayAction::dump(DumpText& out) const {
+    title(out, "Delay action ", *this);
+    out << " delay=" << delay << " var=" << var << '\n';
 }
 
-void offsetAction::dump() const {
-    title("Offset action ", *this);
-    printf(" ABS=%d CSidx=%d X%lg Y%lg Z%lg A%lg B%lg C%lg\n", ABS, CSidx, point.x, point.y, point.z, point.a,
-           point.b, point.c);
+void offsetAction::dump(DumpText& out) const {
+    title(out, "Offset action ", *this);
+    out << " ABS=" << ABS << " CSidx=" << CSidx << " X";
+    out.g(point.x) << " Y";
+    out.g(point.y) << " Z";
+    out.g(point.z) << " A";
+    out.g(point.a) << " B";
+    out.g(point.b) << " C";
+    out.g(point.c) << '\n';
 }
 
-void toolCompAction::dump() const {
-    title("ToolComp action ", *this);
-    printf(" side=%lg lenght=%lg disable=%d\n", side, lenght, disable);
+void toolCompAction::dump(DumpText& out) const {
+    title(out, "ToolComp action ", *this);
+    out << " side=";
+    out.g(side) << " lenght=";
+    out.g(lenght) << " disable=" << int(disable) << '\n';
 }
 
-void workPlanAction::dump() const {
-    title("Workplan action ", *this);
-    fputs(": ", stdout);
-    plane.dump();
-    fputs("\n", stdout);
+void workPlanAction::dump(DumpText& out) const {
+    title(out, "Workplan action ", *this);
+    out << ": ";
+    plane.dump(out);
+    out << '\n';
 }
 
-void kinematicsAction::dump() const {
-    title("Kinematics action ", *this);
-    printf(" mode=%d\n", mode);
+void kinematicsAction::dump(DumpText& out) const {
+    title(out, "Kinematics action ", *this);
+    out << " mode=" << mode << '\n';
 }
 
-void motionParamsAction::dump() const {
-    title("Motion params action ", *this);
-    printf(" wacc=%d racc=%d ep=%d cp=%d bmr=%lg\n", wacc, racc, ep, cp, bmr);
+void motionParamsAction::dump(DumpText& out) const {
+    title(out, "Motion params action ", *this);
+    out << " wacc=" << wacc << " racc=" << racc << " ep=" << ep << " cp=" << cp << " bmr=";
+    out.g(bmr) << '\n';
 }
 
-void fbEncoderAction::dump() const {
-    title("FB-Encoder action ", *this);
-    printf(" axis_nr=%d\n", axis_nr);
+void fbEncoderAction::dump(DumpText& out) const {
+    title(out, "FB-Encoder action ", *this);
+    out << " axis_nr=" << axis_nr << '\n';
 }
 
-void adjustmentOffsetAction::dump() const {
-    title("Adjustment-Offset action ", *this);
-    printf(" reset_offsets=%d z_incr=%lg\n", reset_offsets, z_incr);
+void adjustmentOffsetAction::dump(DumpText& out) const {
+    title(out, "Adjustment-Offset action ", *this);
+    out << " reset_offsets=" << int(reset_offsets) << " z_incr=";
+    out.g(z_incr) << '\n';
 }
 
-void inhibitionModeAction::dump() const {
-    title("Inhibition Mode action ", *this);
-    printf(" dyn_vel=%d dyn_int=%d pause_act=%d clr_adj=%d hold=%d\n", dyn_vel, dyn_int, pause_act, clr_adj,
-           hold);
+void inhibitionModeAction::dump(DumpText& out) const {
+    title(out, "Inhibition Mode action ", *this);
+    out << " dyn_vel=" << dyn_vel << " dyn_int=" << dyn_int << " pause_act=" << pause_act
+        << " clr_adj=" << clr_adj << " hold=" << hold << '\n';
 }
 
-void messageAction::dump() const {
-    title("Message action ", *this);
-    printf(" type=%d msg='%s'\n", type, msg);
+void messageAction::dump(DumpText& out) const {
+    title(out, "Message action ", *this);
+    out << " type=" << type << " msg='" << msg << "'\n";
 }

@@ -23,6 +23,9 @@ constexpr int kProbeFineTuneVar = 1003;
 bool CncProgram::translateBlock() {
     const QorControlPrefs& prefs = *g_prefs;
     const CncBlock& b = block;
+    if (readFailed() || !finiteWords("XYZ", unit_scale) || !finiteWords("ABC", kRadiansPerDegree)) {
+        return true;
+    }
     if (b.has('T')) {
         const int last = prefs.use_toolbox && prefs.tool_changing ? kLastWarehouseTool : kLastHolder;
         const int t = wholeOr(b['T'], 0);
@@ -85,6 +88,9 @@ void CncProgram::applyCoordinates() {
         }
         const double value = block[letters[i]] * (i < 3 ? unit_scale : kRadiansPerDegree);
         *axes[i] = incremental ? *axes[i] + value : value;
+        if (std::isinf(*axes[i])) {
+            failRead(kCoordinateNotFinite);  // an increment beyond the largest number
+        }
     }
 }
 
@@ -106,8 +112,8 @@ void CncProgram::moveByMode(const PathPoint& before) {
             break;
         case 75:
             flushPath();
-            addProbe(curr, wholeOr(b.has('J') ? b['J'] : vars[kProbeApproachVar], 0),
-                     wholeOr(b.has('I') ? b['I'] : vars[kProbeFineTuneVar], -1));
+            addProbe(curr, wholeOr(b, 'J', wholeOr(vars[kProbeApproachVar], 0)),
+                     wholeOr(b, 'I', wholeOr(vars[kProbeFineTuneVar], -1)));
             break;
         case 0:
             flushPath();
@@ -127,8 +133,15 @@ void CncProgram::addArc(const PathPoint& before) {
     point3d centre{start.x + (b.has('I') ? b['I'] * unit_scale : 0),
                    start.y + (b.has('J') ? b['J'] * unit_scale : 0),
                    start.z + (b.has('K') ? b['K'] * unit_scale : 0)};
+    if (!finiteWords("IJKR", unit_scale)) {
+        return;
+    }
     if (b.has('R') && b['R'] != 0) {
         centre = arcCenter(start, end, b['R'] * unit_scale);
+    }
+    if (std::isinf(centre.x) || std::isinf(centre.y) || std::isinf(centre.z)) {
+        failRead(kCoordinateNotFinite);
+        return;
     }
     const double sweep = arcSweep(start, centre, end);
     if (sweep != 0) {

@@ -158,6 +158,10 @@ void CncProgram::appendArc(const point3d& centreGiven, double sweep, const PathP
         if (pointBufferNearlyFull()) {
             growPointBuffer();
         }
+        // A buffer that can grow no more ends its path; the arc goes on in the next one.
+        if (point_buffer.count >= point_buffer.capacity()) {
+            flushPath();
+        }
         const double angle = std::copysign(k * step, sweep);
         point3d at = sum(centre, sum(scaled(r, std::cos(angle)), scaled(side, std::sin(angle))));
         axis(at, pl.helix) = helixUnset ? NAN : axis(start, pl.helix) + k * helixStep;
@@ -169,7 +173,12 @@ void CncProgram::appendArc(const point3d& centreGiven, double sweep, const PathP
         p.b = p0.b + k * abcStep[1];
         p.c = p0.c + k * abcStep[2];
         p.n = (p0.n + endGiven.n) / 2;
-        appendPoint(p);
+        if (!appendPoint(p)) {
+            return;  // the read failed
+        }
+    }
+    if (point_buffer.count >= point_buffer.capacity()) {
+        flushPath();
     }
     appendPoint(endGiven);
 }

@@ -14,7 +14,6 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -230,21 +229,22 @@ bool CncProgram::evaluateExpression(char** cursor, double* value) {
 
 // A function word has been read into the token: its value, reading its operand where it takes one.
 bool CncProgram::evaluateFunction(char** cursor, double* value) {
-    const std::string name = token.text;
+    char name[CncToken::kTextSize + 1];
+    memcpy(name, token.text, sizeof name);
     for (const Constant& c : kConstants) {
-        if (name == c.name) {
+        if (strcmp(name, c.name) == 0) {
             *value = c.value;
             return true;
         }
     }
     const Function* function = nullptr;
     for (const Function& f : kFunctions) {
-        if (name == f.name) {
+        if (strcmp(name, f.name) == 0) {
             function = &f;
         }
     }
-    const bool controllerVar = name == "LVAR" || name == "NVAR";
-    if (!function && !controllerVar && name != "ATAN") {
+    const bool controllerVar = strcmp(name, "LVAR") == 0 || strcmp(name, "NVAR") == 0;
+    if (!function && !controllerVar && strcmp(name, "ATAN") != 0) {
         return false;
     }
     double x;
@@ -256,7 +256,7 @@ bool CncProgram::evaluateFunction(char** cursor, double* value) {
         return true;
     }
     if (controllerVar) {
-        *value = controllerVariable(name == "LVAR", x);
+        *value = controllerVariable(strcmp(name, "LVAR") == 0, x);
         return true;
     }
     // ATAN x / y is atan2(x, y); without "/" the token after x stays unread.

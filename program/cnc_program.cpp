@@ -4,6 +4,7 @@
 
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
+#include "program/dump_text.h"
 #include "program/flow_actions.h"
 
 #include <cmath>
@@ -194,9 +195,10 @@ void CncProgram::translate(const point3d& delta) {
 }
 
 void CncProgram::dumpActions() const {
-    printf("\n\nNActions = %d\n", int(actions.size()));
+    DumpText out(stdout);
+    out << "\n\nNActions = " << int(actions.size()) << '\n';
     for (const auto& action : actions) {
-        action->dump();
+        action->dump(out);
     }
-    fputs("\nEND.\n\n", stdout);
+    out << "\nEND.\n\n";
 }

@@ -11,6 +11,7 @@
 #include "geometry/path_point.h"
 #include "persistence/point3d.h"
 #include "program/action_context.h"
+#include "program/cnc_read_budget.h"
 #include "program/cnc_variables.h"
 #include "program/ctrl_action.h"
 #include "program/preview_polyline.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -79,11 +81,13 @@ class CncProgram {
     static constexpr int kWorkOffsets = 7;
     static constexpr int kCycleParams = 20;
     static constexpr int kPointBufferStart = 16384;
+    // The most points a path collects (about 84 MB); a longer one goes on in the next path action.
+    static constexpr int kPointBufferMost = 1 << 20;
     static constexpr int kLineSize = 1024;
 
     // Builds the record with the preset variables and the caller's (which stay the caller's), then
     // reads the file. start: where the machine stands, or none. `reading` still true afterwards
-    // means the file could not be read.
+    // means the file could not be read: `read_error` then tells why, unless it could not be opened.
     CncProgram(const char* path, const CncVariableList* presets, bool nested, const PathPoint* start,
                bool no_feed_split);
     CncProgram(const CncProgram&) = delete;
@@ -124,8 +128,6 @@ class CncProgram {
     // M201: reads the file again from block L while the condition holds, K passes in all (a forward
     // L skips to it once).
     void repeatBlocks(int label, bool condition, int passes);
-    // The first action of a block at or after the label, none when there is none.
-    CtrlAction* findActionByBlock(int label) const;
     // Draws the actions on the work area's canvas, every path of the n-th only; nothing while a
     // preview build walks the actions.
     void draw(int every);
@@ -137,9 +139,11 @@ class CncProgram {
     // the approach marks, then one path action; it returns the number of points it found and does
     // nothing below two.
     int flushPath();
-    // Appends a point; false when the buffer is full.
+    // Appends a point; false when the buffer is full, the read's budget of points is spent or the
+    // point lies at an infinite distance (the read then fails).
     bool appendPoint(const PathPoint& p);
-    // Doubles the buffer; the new points are zero points. Without memory the buffer stays.
+    // Doubles the buffer up to kPointBufferMost; the new points are zero points. Without memory the
+    // buffer stays.
     void growPointBuffer();
     bool pointBufferNearlyFull() const;
     // The arc of the current plane from the buffer's last point around centre by sweep (radians,
@@ -163,9 +167,11 @@ class CncProgram {
     Action* addAction(Args&&... args) {
         auto action = std::make_unique<Action>(curr.n, std::forward<Args>(args)...);
         Action* added = action.get();
-        actions.push_back(std::move(action));
+        keepAction(std::move(action));
         return added;
     }
+    // Appends the action to the list, within the read's budget of actions.
+    void keepAction(std::unique_ptr<CtrlAction> action);
     template <class Action, class... Args>
     Action* addBranch(Args&&... args) {
         Action* added = addAction<Action>(std::forward<Args>(args)...);
@@ -262,6 +268,13 @@ class CncProgram {
     char line_buffer[kLineSize] = "";
     CncBlock block;
     int repeat_rereads = 0;  // re-reads of the file M201 asked for in this read
+    int line_number = 0;     // of the file, from 1; a line longer than the buffer keeps its number
+    CncReadUsage usage;
+    // Why the last read failed: "the program is too large (...) at line 12"; empty when it did not.
+    std::string read_error;
+    bool readFailed() const { return !read_error.empty(); }
+    // Ends the read at the current line with the reason (the first reason stays) and logs it.
+    void failRead(const char* reason);
 
   private:
     void presetVariables(const CncVariableList* presets, const PathPoint* start);
@@ -281,17 +294,24 @@ class CncProgram {
     void handleComment(char* open);
     bool evaluateFunction(char** cursor, double* value);
     // The reader's steps.
+    void readLines(FILE* f);
     // false when the line was passed over.
     bool readLine();
     bool skipsLine();
     void readWord(char letter, char** cursor);
     void assignVariable(char** cursor);
     void addProgramEnd();
+    // false, with the read failed, when count is beyond the limit of what (for the message).
+    bool withinBudget(int64_t count, int64_t limit, const char* what);
+    // false, with the read failed, when any of the words is given and no finite number.
+    bool finiteWords(const char* letters, double scale);
+    // Each branch to the first action at or after its label; a branch without one is dropped.
     void resolveLabels();
     void settleExtents();
     // The translator's steps.
     enum class BlockGoes { kOn, kEnds, kFails };
     void translateM(int code);
+    void addOutputOfVariable(int variable, bool on);
     BlockGoes translateFirstG(int code, bool* motion);
     bool translateSecondG(int code, const PathPoint& before);
     void applyCoordinates();

@@ -9,6 +9,7 @@
 #include "platform/program_log.h"
 #include "program/cnc_program.h"
 #include "program/machine_actions.h"
+#include "program/program_lines.h"
 
 #include <algorithm>
 #include <climits>
@@ -46,30 +47,54 @@ void CncBlock::clearFlags() {
 }
 
 void CncProgram::readFile(const char* file, const PathPoint* start) {
+    read_error.clear();
     FILE* f = prepareRead(file, start);
     if (!f) {
         return;
     }
     block = CncBlock{};
     repeat_rereads = 0;
-    while (fgets(line_buffer, kLineSize, f)) {
-        // A line that was read, not passed over, and left a target armed the repetition.
-        if (readLine() && repeat_target >= 0) {
-            curr.n = 0;
-            rewind(f);
-        }
-    }
+    line_number = 0;
+    usage = CncReadUsage{};
+    readLines(f);
     fclose(f);
-    if (point_buffer.count > 1) {
+    if (!readFailed() && point_buffer.count > 1) {
         flushPath();
     }
-    if (!nested) {
+    if (!readFailed() && !nested) {
         addProgramEnd();
+    }
+    if (readFailed()) {
+        // Nothing of a failed read runs; its memory goes at once.
+        actions.clear();
+        branches.clear();
+        return;
     }
     reading = false;
     resolveLabels();
     settleExtents();
     reset();
+}
+
+void CncProgram::readLines(FILE* f) {
+    ProgramLines lines(f);
+    bool lineStarts = true;
+    size_t length = 0;
+    while (!readFailed() && (length = lines.next(line_buffer, kLineSize)) > 0) {
+        line_number += lineStarts;
+        lineStarts = line_buffer[length - 1] == '\n';
+        usage.bytes += int64_t(length);
+        if (!withinBudget(usage.bytes, g_cnc_read_budget.bytes, "bytes read")) {
+            break;
+        }
+        // A line that was read, not passed over, and left a target armed the repetition.
+        if (readLine() && repeat_target >= 0) {
+            curr.n = 0;
+            line_number = 0;
+            lineStarts = true;
+            lines.rewind();
+        }
+    }
 }
 
 bool CncProgram::readLine() {
@@ -91,7 +116,7 @@ bool CncProgram::readLine() {
     }
     block.clearFlags();
     char* cursor = line_buffer;
-    while (CncToken* t = nextToken(&cursor)) {
+    for (CncToken* t = nextToken(&cursor); t && !readFailed(); t = nextToken(&cursor)) {
         if (t->kind == CncToken::kWord) {
             readWord(t->text[0], &cursor);
         } else if (t->kind == CncToken::kSymbol && strcmp(t->text, "#") == 0) {
@@ -209,32 +234,6 @@ void CncProgram::addProgramEnd() {
         prefs.auto_park ? pointAt(prefs.park_pos, prefs.a_home_angle, prefs.b_home_angle, prefs.park_c_pos)
                         : pointAt(prefs.home_pos, prefs.a_home_angle, prefs.b_home_angle, prefs.c_home_angle);
     addMoveTo(last, 10000, false);
-}
-
-// Block numbers compare unsigned, so a negative label lies beyond every block.
-CtrlAction* CncProgram::findActionByBlock(int label) const {
-    for (const auto& action : actions) {
-        if (unsigned(action->N) >= unsigned(label)) {
-            return action.get();
-        }
-    }
-    return nullptr;
-}
-
-void CncProgram::resolveLabels() {
-    for (CtrlAction* action : branches) {
-        auto* branch = static_cast<BranchAction*>(action);
-        branch->target = findActionByBlock(branch->L_block_nr);
-        if (branch->target) {
-            continue;
-        }
-        fprintf(g_log_file, "Error: label %d not found parsing cnc file at block %d.\n", branch->L_block_nr,
-                branch->N);
-        actions.erase(
-            std::find_if(actions.begin(), actions.end(),
-                         [branch](const std::unique_ptr<CtrlAction>& a) { return a.get() == branch; }));
-    }
-    branches.clear();
 }
 
 // Extents that no point widened are those of the home position.

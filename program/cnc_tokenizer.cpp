@@ -9,6 +9,7 @@
 #include <strings.h>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,19 +41,31 @@ bool continuesSymbol(char last, char c) {
            ((last == '<' || last == '=') && c == '=') || (last == '>' && c == '=');
 }
 
-// The number of the leading part of digits and dots that reads as a decimal ("1.2.3" is 1.2).
-double leadingNumber(const std::string& digits) {
-    return strtod(digits.c_str(), nullptr);
+// The number of the leading part of digits and dots that reads as a decimal ("1.2.3" is 1.2, "." is 0).
+// A run of digits beyond the double range reads as strtod reads it (infinity, or 0 below the least).
+double leadingNumber(const char* first, const char* last) {
+    double value = 0;
+    const std::from_chars_result read = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (read.ec == std::errc::result_out_of_range) {
+        return strtod(std::string(first, last).c_str(), nullptr);
+    }
+    return read.ec == std::errc() ? value : 0;
+}
+
+char upper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
 }
 
 }  // namespace
 
+// The token's characters never span a comment: the ")" after one ends any token.
 CncToken* CncProgram::nextToken(char** cursor) {
     if (!cursor || !*cursor) {
         return nullptr;
     }
     int kind = CncToken::kNone;
-    std::string text;
+    const char* first = nullptr;  // the token's characters: first to last
+    const char* last = nullptr;
     char* s = *cursor;
     for (; !endsLine(*s); ++s) {
         if (*s == '(') {
@@ -74,16 +87,16 @@ CncToken* CncProgram::nextToken(char** cursor) {
             } else {
                 continue;  // blanks and other characters between tokens
             }
-            text += c;
+            first = last = s;
             continue;
         }
         const bool belongs = (kind == CncToken::kNumber && (isDigit(c) || c == '.')) ||
                              (kind == CncToken::kWord && isLetter(c)) ||
-                             (kind == CncToken::kSymbol && continuesSymbol(text.back(), c));
+                             (kind == CncToken::kSymbol && continuesSymbol(*last, c));
         if (!belongs) {
             break;
         }
-        text += c;
+        last = s;
     }
     *cursor = s;
     if (kind == CncToken::kNone) {
@@ -91,12 +104,12 @@ CncToken* CncProgram::nextToken(char** cursor) {
     }
     token.kind = kind;
     token.precedence = 0;
-    token.number = kind == CncToken::kNumber ? leadingNumber(text) : 0;
+    token.number = kind == CncToken::kNumber ? leadingNumber(first, last + 1) : 0;
     token.text[0] = '\0';
     if (kind != CncToken::kNumber) {
-        const size_t n = std::min(text.size(), size_t(CncToken::kTextSize));
+        const size_t n = std::min(size_t(last + 1 - first), size_t(CncToken::kTextSize));
         for (size_t i = 0; i < n; ++i) {
-            token.text[i] = char(toupper(static_cast<unsigned char>(text[i])));
+            token.text[i] = upper(first[i]);
         }
         token.text[n] = '\0';
     }

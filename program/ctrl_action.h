@@ -7,6 +7,7 @@
 #include "persistence/point3d.h"
 
 class ActionContext;
+class DumpText;
 class QorControl;
 
 // Two corners of a box; only X and Y are compared.
@@ -39,8 +40,8 @@ class CtrlAction {
     virtual bool isMoveTo() const;
     virtual bool isToolComp() const;
     virtual bool containsBlock(int n) const;
-    // One line on the standard output.
-    virtual void dump() const;
+    // The action's dump line (a path adds a line for each point).
+    virtual void dump(DumpText& out) const;
 
     int N;              // block number of the line the action came from
     bool done = false;  // executed or passed over in the current run

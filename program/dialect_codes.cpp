@@ -21,6 +21,14 @@ constexpr double kRapid = 10000;  // mm/s
 
 }  // namespace
 
+// M7, M8 and M9 switch the output a variable names; a variable that no int holds names none.
+void CncProgram::addOutputOfVariable(int variable, bool on) {
+    int output = 0;
+    if (cutToInt(vars[variable], &output)) {
+        addAction<outputAction>(output, on, -1, -1);
+    }
+}
+
 // Every code but M201 ends the path first; a tool slot's own M code also selects that slot.
 void CncProgram::translateM(int code) {
     const QorControlPrefs& prefs = *g_prefs;
@@ -32,7 +40,8 @@ void CncProgram::translateM(int code) {
         curr.n = int(b['N']);
         auto_numbering = false;
     }
-    const bool ij = b.has('I') && b.has('J');
+    int i = 0, j = 0, k = 0, label = 0;
+    const bool ij = givenWhole(b, 'I', &i) && givenWhole(b, 'J', &j);
     switch (code) {
         case 0:
         case 1:
@@ -54,11 +63,11 @@ void CncProgram::translateM(int code) {
             break;
         case 7:
         case 8:
-            addAction<outputAction>(wholeOr(vars[code == 7 ? kM7OutputVar : kM8OutputVar], 0), true, -1, -1);
+            addOutputOfVariable(code == 7 ? kM7OutputVar : kM8OutputVar, true);
             break;
         case 9:
-            addAction<outputAction>(wholeOr(vars[kM8OutputVar], 0), false, -1, -1);
-            addAction<outputAction>(wholeOr(vars[kM7OutputVar], 0), false, -1, -1);
+            addOutputOfVariable(kM8OutputVar, false);
+            addOutputOfVariable(kM7OutputVar, false);
             break;
         case 10:
         case 11:
@@ -66,35 +75,37 @@ void CncProgram::translateM(int code) {
             addAction<toolAction>(code == 10 ? 1 : code == 11 ? 0 : 2);
             break;
         case 98:
-            if (b.has('P')) {
-                addSubroutineCall(wholeOr(b['P'], 0));
+            if (givenWhole(b, 'P', &label)) {
+                addSubroutineCall(label);
             }
             break;
         case 99:
             addSubroutineReturn();
             break;
-        case kRepeatCode:
-            if (b.has('L') && (b.has('I') || b.has('K'))) {
-                repeatBlocks(wholeOr(b['L'], 0), !b.has('I') || wholeOr(b['I'], 0) != 0, wholeOr(b, 'K', 0));
+        case kRepeatCode: {
+            const bool hasI = givenWhole(b, 'I', &i);
+            const bool hasK = givenWhole(b, 'K', &k);
+            if (givenWhole(b, 'L', &label) && (hasI || hasK)) {
+                repeatBlocks(label, !hasI || i != 0, k);
             }
             break;
+        }
         case 444:
-            if (b.has('I')) {
-                measure_on_finish = wholeOr(b['I'], 0);
+            if (givenWhole(b, 'I', &i)) {
+                measure_on_finish = i;
             }
             break;
         case 500:
         case 501:
-            if (ij && b.has('K') && b['I'] >= 0 && b['J'] >= 0) {
+            if (ij && givenWhole(b, 'K', &k) && b['I'] >= 0 && b['J'] >= 0) {
                 const bool analog = code == 500;
-                addAction<outputAction>(wholeOr(b['J'], 0), !analog && wholeOr(b['K'], 0) != 0,
-                                        analog ? wholeOr(b['K'], 0) : -1, wholeOr(b['I'], 0));
+                addAction<outputAction>(j, !analog && k != 0, analog ? k : -1, i);
             }
             break;
         default:
             if (code >= kOutputOnCodes && code < kOutputOffCodes) {
-                const bool analog = b.has('J') && b['J'] >= 0;
-                addAction<outputAction>(code - kOutputOnCodes, !analog, analog ? wholeOr(b['J'], 0) : -1, -1);
+                const bool analog = givenWhole(b, 'J', &j) && b['J'] >= 0;
+                addAction<outputAction>(code - kOutputOnCodes, !analog, analog ? j : -1, -1);
             } else if (code >= kOutputOffCodes) {
                 addAction<outputAction>(code - kOutputOffCodes, false, -1, -1);
             }
@@ -121,18 +132,18 @@ CncProgram::BlockGoes CncProgram::translateFirstG(int code, bool* motion) {
                 flushPath();
             }
             break;
-        case 4:
+        case 4: {
             flushPath();
-            if (b.has('I')) {
-                const int i = wholeOr(b['I'], 0);
+            int i = 0;
+            if (givenWhole(b, 'I', &i)) {
                 const int input = i <= 1000 ? i : i <= 2000 ? i - 1000 : i - 2000;
                 addAction<waitEventAction>(input, i <= 2000, wholeOr(b, 'F', 0), wholeOr(b, 'V', -1),
                                            b.has('K') && b['K'] == 1);
             } else {
-                const double delay = b.has('P') ? b['P'] : valueOr(b, 'F', 0);
-                addAction<delayAction>(wholeOr(delay, 0), wholeOr(b, 'V', -1));
+                addAction<delayAction>(wholeOr(b, 'P', wholeOr(b, 'F', 0)), wholeOr(b, 'V', -1));
             }
             break;
+        }
         case 17:
         case 18:
         case 19:
@@ -238,9 +249,10 @@ bool CncProgram::translateSecondG(int code, const PathPoint& before) {
     const CncBlock& b = block;
     switch (code) {
         case 10: {
-            const int p = wholeOr(b['P'], 0);
+            int p = 0;
+            const bool given = givenWhole(b, 'P', &p);
             const int index = p > kFirstWorkOffsetCode ? p - kFirstWorkOffsetCode : p;
-            const bool valid = b.has('P') && index >= 1 && index < kWorkOffsets;
+            const bool valid = given && index >= 1 && index < kWorkOffsets;
             if (valid) {
                 work_offsets[index] = curr;
             }
@@ -254,7 +266,7 @@ bool CncProgram::translateSecondG(int code, const PathPoint& before) {
         case 30:
             flushPath();
             addMoveTo(curr, kRapid, false);
-            addMoveHome(b.has('I') && b['I'] == 1 && b.has('K') && b['K'] > 0 ? wholeOr(b['K'], -1) : -1);
+            addMoveHome(b.has('I') && b['I'] == 1 && b.has('K') && b['K'] > 0 ? wholeOr(b, 'K', -1) : -1);
             return true;
         case 92:
             addAxes(g92_shift, curr, -1);

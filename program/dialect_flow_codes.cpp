@@ -86,17 +86,18 @@ void CncProgram::translateFlowG(int code) {
                 int number = 0;
                 const std::string name =
                     givenWhole(b, 'I', &number) ? "next_program" + std::to_string(number) + ".cnc" : "";
-                const int server = b.has('J') && b['J'] > 0 ? wholeOr(b['J'], -1) : -1;
-                addLoadProgram(b.has('K') && wholeOr(b['K'], 0) != 0, server, name.c_str());
+                const int server = b.has('J') && b['J'] > 0 ? wholeOr(b, 'J', -1) : -1;
+                addLoadProgram(wholeOr(b, 'K', 0) != 0, server, name.c_str());
             }
             break;
-        default:  // 500, 501: a jump on a bus device's input or analog value
-            if (hasLabel && b['L'] > 0 && b.has('I') && b['I'] >= 0 && b.has('J') && b['J'] > 0 &&
-                (code == 501 || b.has('K'))) {
-                const int analog = code == 500 ? wholeOr(b['K'], 0) : -1;
+        default: {  // 500, 501: a jump on a bus device's input or analog value
+            int bus = 0, sensor = 0, analog = -1;
+            if (hasLabel && b['L'] > 0 && givenWhole(b, 'I', &bus) && b['I'] >= 0 &&
+                givenWhole(b, 'J', &sensor) && b['J'] > 0 && (code == 501 || givenWhole(b, 'K', &analog))) {
                 const bool on = code == 501 && wholeOr(b, 'K', 1) != 0;
-                addBusJump(label, wholeOr(b['I'], -1), wholeOr(b['J'], -1), on, analog);
+                addBusJump(label, bus, sensor, on, analog);
             }
             break;
+        }
     }
 }

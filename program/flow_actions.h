@@ -13,7 +13,7 @@ class jumpAction : public BranchAction {
         : BranchAction(N, L_block_nr), sensor(sensor), analog(analog), on_st(on_st), bus_id(bus_id) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int sensor;  // input, flag, analog input, register or bus address; -1 unconditional
     int analog;  // threshold of an analog test, -1 a digital test
@@ -28,7 +28,7 @@ class loopAction : public BranchAction {
     // A full reset also restarts the count; a jump back over the loop keeps it.
     void reset(bool full) override;
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int n_repeats;
     int counter = 0;  // repetitions done
@@ -40,7 +40,7 @@ class subroutineAction : public BranchAction {
     subroutineAction(int N, int L_block_nr, bool call) : BranchAction(N, L_block_nr), call(call) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     bool call;  // false: return
 };
@@ -52,7 +52,7 @@ class externalScriptAction : public BranchAction {
         : BranchAction(N, L_block_nr), arg1(arg1), arg2(arg2), arg3(arg3) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     float arg1, arg2, arg3;
 };
@@ -67,7 +67,7 @@ class subprogramAction : public CtrlAction {
     bool execute(QorControl* controller, ActionContext* context) override;
     void draw(ActionContext* context) override;
     double progressLength() const override { return 25.0; }
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     char filename[kNameSize + 1];
     int n_param;
@@ -80,7 +80,7 @@ class checkpointAction : public CtrlAction {
         : CtrlAction(N), enabled(enabled), tcp_was_active(tcp_was_active) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     bool enabled;  // false clears the checkpoint
     bool tcp_was_active;
@@ -93,7 +93,7 @@ class abortAction : public CtrlAction {
 
     bool execute(QorControl* controller, ActionContext* context) override;
     bool isAbort() const override { return true; }
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     bool subprogram;
     bool force_emergency;
@@ -104,7 +104,7 @@ class pauseAction : public CtrlAction {
     pauseAction(int N, bool p1) : CtrlAction(N), p1(p1) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     bool p1;  // the block gave E1
 };
@@ -116,7 +116,7 @@ class loadProgramAction : public CtrlAction {
     loadProgramAction(int N, int server_id, bool start, const char* filename);
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int server_id;
     bool start;

@@ -26,7 +26,7 @@ class outputAction : public CtrlAction {
         : CtrlAction(N), output(output), state(state), analog(analog), bus_id(bus_id) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int output;  // or 500 spindle speed, 800-815 registers, 900-915 flags, or a bus address
     bool state;
@@ -45,7 +45,7 @@ class waitEventAction : public CtrlAction {
           no_timeout_error(no_timeout_error) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int input;  // -1: the start button
     bool state;
@@ -60,7 +60,7 @@ class spindleAction : public CtrlAction {
         : CtrlAction(N), state(state), cw(cw), speed(speed) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     bool state;
     bool cw;
@@ -72,7 +72,7 @@ class toolAction : public CtrlAction {
     toolAction(int N, int state) : CtrlAction(N), state(state) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int state;  // 0 off, 1 on, 2 tool per path
 };
@@ -83,7 +83,7 @@ class selectToolAction : public CtrlAction {
 
     bool execute(QorControl* controller, ActionContext* context) override;
     void draw(ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int tool;  // -1 none (warehouse unchanged), 0 unload, 1-5 a holder, 6 and above a warehouse tool
 };
@@ -93,7 +93,7 @@ class selectHeadAction : public CtrlAction {
     selectHeadAction(int N, int head_nr) : CtrlAction(N), head_nr(head_nr) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int head_nr;  // 2: the second head
 };
@@ -103,7 +103,7 @@ class delayAction : public CtrlAction {
     delayAction(int N, int delay, int var) : CtrlAction(N), delay(delay), var(var) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int delay;  // ms
     int var;    // register 0-15 whose value replaces the dwell, -1 none
@@ -116,7 +116,7 @@ class offsetAction : public CtrlAction {
 
     bool execute(QorControl* controller, ActionContext* context) override;
     void draw(ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     PathPoint point;  // the offset, or with ABS where the current position is to be
     int ABS;
@@ -130,7 +130,7 @@ class toolCompAction : public CtrlAction {
 
     bool execute(QorControl* controller, ActionContext* context) override;
     bool isToolComp() const override { return true; }
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     double side;    // factor of the tool radius: -1, 0 or 1
     double lenght;  // tool length added to Z, mm
@@ -146,7 +146,7 @@ class workPlanAction : public CtrlAction {
     // An identity plane enables the translation of the moves after it; any other plane takes the
     // delta itself and disables it.
     void translate(const point3d& delta, bool& enabled) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     WorkFrame plane;
 
@@ -161,7 +161,7 @@ class kinematicsAction : public CtrlAction {
     kinematicsAction(int N, int mode, bool alt) : CtrlAction(N), mode(mode), alt(alt) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int mode;  // 1 TCP on, 0 off
     bool alt;  // the tool's alternative kinematics file
@@ -173,7 +173,7 @@ class motionParamsAction : public CtrlAction {
         : CtrlAction(N), wacc(wacc), racc(racc), ep(ep), cp(cp), bmr(bmr), current_limit(current_limit) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int wacc, racc;        // working and rapid acceleration times, ms
     int ep, cp;            // edge and curve blend precision
@@ -186,7 +186,7 @@ class fbEncoderAction : public CtrlAction {
     fbEncoderAction(int N, int axis_nr) : CtrlAction(N), axis_nr(axis_nr) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int axis_nr;
 };
@@ -198,7 +198,7 @@ class adjustmentOffsetAction : public CtrlAction {
     adjustmentOffsetAction(int N, bool reset_offsets, double z_incr);
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     bool reset_offsets;
     double z_incr;  // mm
@@ -215,7 +215,7 @@ class inhibitionModeAction : public CtrlAction {
           hold(hold) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int dyn_vel, dyn_int, pause_act;  // 1 on, 0 off, -1 unchanged
     int clr_adj;                      // above 0 clears the adjustment offsets
@@ -229,7 +229,7 @@ class messageAction : public CtrlAction {
     messageAction(int N, int type, const char* msg);
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int type;
     char msg[kTextSize + 1];

@@ -19,7 +19,7 @@ class movePathAction : public CtrlAction {
     double progressLength() const override { return perim; }
     void translate(const point3d& delta, bool& enabled) override;
     bool containsBlock(int n) const override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int npts;
     std::unique_ptr<PathPoint[]> pts;  // program coordinates
@@ -51,7 +51,7 @@ class moveToAction : public CtrlAction {
     void draw(ActionContext* context) override;
     void translate(const point3d& delta, bool& enabled) override;
     bool isMoveTo() const override { return true; }
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     PathPoint loc;  // unset axes NaN
     double speed;   // mm/s
@@ -67,7 +67,7 @@ class probeAction : public CtrlAction {
     bool execute(QorControl* controller, ActionContext* context) override;
     void draw(ActionContext* context) override;
     void translate(const point3d& delta, bool& enabled) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     PathPoint loc;
     int appr_in;      // approach input
@@ -80,7 +80,7 @@ class moveHomeAction : public CtrlAction {
 
     bool execute(QorControl* controller, ActionContext* context) override;
     void draw(ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     int axis_nr;  // 1 to 6 (X Y Z A B C); any other value homes all axes
 };
@@ -90,7 +90,7 @@ class measureToolAction : public CtrlAction {
     measureToolAction(int N, bool measure_radius) : CtrlAction(N), measure_radius(measure_radius) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
-    void dump() const override;
+    void dump(DumpText& out) const override;
 
     bool measure_radius;  // false: the length
 };

@@ -52,15 +52,10 @@ bool sameLocation(const PathPoint& a, const PathPoint& b) {
 
 }  // namespace
 
-bool CncProgram::appendPoint(const PathPoint& p) {
-    if (point_buffer.count >= point_buffer.capacity()) {
-        return false;
-    }
-    point_buffer.points[size_t(point_buffer.count++)] = p;
-    return true;
-}
-
 void CncProgram::growPointBuffer() {
+    if (point_buffer.capacity() >= kPointBufferMost) {
+        return;
+    }
     try {
         point_buffer.points.resize(point_buffer.points.size() * 2, PathPoint{});
     } catch (const std::bad_alloc&) {
@@ -142,7 +137,7 @@ void CncProgram::widenExtents(const PathPoint& point) {
 }
 
 void CncProgram::addOwedToolComp(int N) {
-    actions.push_back(std::make_unique<toolCompAction>(N, comp_side, tool_length, length_comp_off));
+    keepAction(std::make_unique<toolCompAction>(N, comp_side, tool_length, length_comp_off));
     comp_changed = false;
     length_comp_off = false;
 }
@@ -186,7 +181,8 @@ int CncProgram::flushPath() {
     auto path = std::make_unique<movePathAction>(lastN, points, count);
     std::copy(pending_ev, pending_ev + 3, path->EV);
     total_length += path->progressLength();
-    actions.push_back(std::move(path));
+    usage.held_points += count;
+    keepAction(std::move(path));
     std::fill(pending_ev, pending_ev + 3, 0.0);
     points[0] = points[count - 1];
     point_buffer.count = 1;

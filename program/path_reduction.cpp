@@ -6,7 +6,6 @@
 #include "program/cnc_program.h"
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -61,8 +60,9 @@ bool keeps(const PathPoint& k, const PathPoint& p, const PathPoint& q, double to
 
 }  // namespace
 
-// Each point is judged against the last point kept and its successor as it was before the
-// reduction, so the pass reads from a copy and writes the kept points in place.
+// Each point is judged against the last point kept and its successor as it was before the reduction.
+// The kept points are written in place: the point written at step i goes to an index at most i, so the
+// points i and i + 1 that step i reads are still the original ones, and no copy is needed.
 void CncProgram::reducePath(int* count, PathPoint* points, double tolerance) {
     const int n = *count;
     if (n < 2) {
@@ -70,13 +70,12 @@ void CncProgram::reducePath(int* count, PathPoint* points, double tolerance) {
     }
     double limits[3];
     rotaryLimits(tolerance, limits);
-    const std::vector<PathPoint> original(points, points + n);
     int kept = 1;
     for (int i = 1; i < n - 1; ++i) {
-        if (keeps(points[kept - 1], original[size_t(i)], original[size_t(i) + 1], tolerance, limits)) {
-            points[kept++] = original[size_t(i)];
+        if (keeps(points[kept - 1], points[i], points[i + 1], tolerance, limits)) {
+            points[kept++] = points[i];
         }
     }
-    points[kept++] = original[size_t(n) - 1];
+    points[kept++] = points[n - 1];
     *count = kept;
 }

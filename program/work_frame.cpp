@@ -1,5 +1,7 @@
 #include "program/work_frame.h"
 
+#include "program/dump_text.h"
+
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -54,15 +56,12 @@ double WorkFrame::*const kFields[15] = {&WorkFrame::X0,   &WorkFrame::Y0,   &Wor
                                         &WorkFrame::VxZ,  &WorkFrame::VyX,  &WorkFrame::VyY, &WorkFrame::VyZ,
                                         &WorkFrame::VzX,  &WorkFrame::VzY,  &WorkFrame::VzZ};
 
-// "X0=%lf Y0=%lf Z0=%lf " and the like; the last group has no trailing blank.
-void printGroups(FILE* out, const WorkFrame& frame, const char* valueFormat) {
+// "X0=1 Y0=2 Z0=3 " and the like, each value written by value; the last group has no trailing blank.
+template <class WriteValue>
+void writeGroups(const WorkFrame& frame, WriteValue writeValue) {
     for (int g = 0; g < 5; ++g) {
         for (int i = 0; i < 3; ++i) {
-            fprintf(out, "%s=", kGroupNames[g][i]);
-            fprintf(out, valueFormat, frame.*kFields[g * 3 + i]);
-            if (g < 4 || i < 2) {
-                fputc(' ', out);
-            }
+            writeValue(kGroupNames[g][i], frame.*kFields[g * 3 + i], g < 4 || i < 2);
         }
     }
 }
@@ -144,10 +143,15 @@ bool WorkFrame::writeFile(const std::string& path) const {
     if (!f) {
         return false;
     }
-    printGroups(f.get(), *this, "%lf");
+    writeGroups(*this, [&](const char* name, double value, bool blank) {
+        fprintf(f.get(), "%s=%lf%s", name, value, blank ? " " : "");
+    });
     return fclose(f.release()) == 0;
 }
 
-void WorkFrame::dump() const {
-    printGroups(stdout, *this, "%lg");
+void WorkFrame::dump(DumpText& out) const {
+    writeGroups(*this, [&](const char* name, double value, bool blank) {
+        out << name << '=';
+        out.g(value) << (blank ? " " : "");
+    });
 }

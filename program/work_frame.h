@@ -8,6 +8,8 @@
 
 #include <string>
 
+class DumpText;
+
 struct WorkFrame {
     double X0 = 0, Y0 = 0, Z0 = 0;        // origin in program coordinates, mm
     double OffX = 0, OffY = 0, OffZ = 0;  // where the origin lies in machine coordinates, mm
@@ -31,6 +33,6 @@ struct WorkFrame {
     // three values is missing; the values read before that group stay in the frame.
     bool readFile(const std::string& path);
     bool writeFile(const std::string& path) const;
-    // The 15 values on the standard output, without a line end.
-    void dump() const;
+    // The 15 values as "%g", without a line end.
+    void dump(DumpText& out) const;
 };

@@ -13,6 +13,7 @@ packages=(
   libjpeg62-turbo-dev libfreetype-dev gettext libmodbus-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  time  # /usr/bin/time, with which bench/gcode_vs_rs274.sh measures peak memory
   xvfb xauth x11-utils libgl1-mesa-dri
   # peers and tools the tests run
   python3 python3-ezdxf python3-pil libxml2-utils hp2xx pstoedit gnuplot-nox libjpeg-turbo-progs

@@ -1,7 +1,7 @@
 #include "jobs/job.h"
 #include "jobs/job_content.h"
 #include "program/cnc_program.h"
-#include "tests/jobs/dxf_import_testing.h"
+#include "tests/jobs/job_loading_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,33 +17,23 @@ namespace {
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-JobContent contentOf(const std::string& text) {
-    FILE* file = fmemopen(const_cast<char*>(text.data()), text.size(), "rb");
-    if (!file) {
-        return JobContent::kNone;  // an empty buffer: nothing to recognise
-    }
-    const JobContent content = sniffJobContent(file);
-    fclose(file);
-    return content;
-}
-
-TEST(JobSniff, FirstMatchingPairDecides) {
+TEST(JobSniff, StructureOfTheFirstLineDecides) {
     struct {
         const char* text;
         JobContent content;
     } cases[] = {
         {"%\nG0X0Y0\nPU;PD;", JobContent::kGcode},
-        {"Spindle at 12000 rpm\n", JobContent::kHpgl},
+        {"Spindle at 12000 rpm\n", JobContent::kNone},  // a note, no plot
         {";;PU0,0;PD40,0;", JobContent::kHpgl},
         {"IN;SP1;", JobContent::kHpgl},
         {"\x1b%-1B", JobContent::kHpgl},
         {"aa0,0,90;", JobContent::kHpgl},
         {"<?xml version=\"1.0\"?><cut_job><session/></cut_job>", JobContent::kCutJob},
         {"  0\nSECTION\n  2\nHEADER\n", JobContent::kDxf},
-        {"999\n$ACADVER\n", JobContent::kDxf},
+        {"999\n$ACADVER\n", JobContent::kNone},  // a DXF comment alone opens no section
         {"(x)\nN10 G90\n", JobContent::kGcode},
         {"(x)\nN20\nG1X1\n", JobContent::kGcode},
-        {"(comment)\nG1X1\n", JobContent::kDxf},  // "EN" comes first
+        {"(comment)\nG1X1\n", JobContent::kGcode},
         {"x;%", JobContent::kNone},
         {"", JobContent::kNone},
         {"hello world", JobContent::kNone},
@@ -53,14 +43,7 @@ TEST(JobSniff, FirstMatchingPairDecides) {
     }
 }
 
-class JobLoading : public dxftesting::DxfImportTest {
-  protected:
-    std::unique_ptr<Job> load(const std::string& text) {
-        const std::string path = dir_.file("job");
-        EXPECT_TRUE(writeFile(path, text));
-        return Job::fromFile(path.c_str());
-    }
-};
+using JobLoading = JobFileTest;
 
 TEST_F(JobLoading, EachContentGoesToItsReader) {
     auto hpgl = load("IN;SP1;PU0,0;PD400,0;PU;");

@@ -66,7 +66,10 @@ class CncExtensions : public CncProgramTest {
   protected:
     CncExtensions() : record(program("", nullptr, true, &origin)) {}
 
+    // Each block is translated as if it were the first of a read: a coordinate of no finite number
+    // fails the read, which would refuse every block after it.
     bool translate(const Words& words, const std::vector<double>& slashes = {}) {
+        record->read_error.clear();
         CncBlock& b = record->block;
         b.clearFlags();
         for (const auto& [letter, value] : words) {

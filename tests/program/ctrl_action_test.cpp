@@ -1,4 +1,5 @@
 #include "program/ctrl_action.h"
+#include "program/dump_text.h"
 
 #include "tests/program/action_samples.h"
 #include "tests/program/dh_testing.h"
@@ -14,8 +15,11 @@ namespace {
 TEST(CtrlAction, DumpOfEveryClassMatchesTheHandWrittenLines) {
     const std::vector<std::unique_ptr<CtrlAction>> actions = sampleActions();
     testing::internal::CaptureStdout();
-    for (const auto& action : actions) {
-        action->dump();
+    {
+        DumpText out(stdout);
+        for (const auto& action : actions) {
+            action->dump(out);
+        }
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               testsupport::readFile(programDataFile("all_actions.dump")));
