@@ -7,8 +7,11 @@
 #include "control/jog_correction.h"
 #include "control/plc_host.h"
 #include "control/status_message.h"
+#include "geometry/angles.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 JogCorrection g_jog_correction = nullptr;
 
@@ -82,7 +85,7 @@ constexpr int kAccelerateAfterBatches = 50;
 constexpr int kQueueCheckBatches = 6;
 constexpr int kQueueAhead = 240;
 constexpr double kLimitZoneStep = 0.004;  // mm per tick for each mm (degree) from a limit
-constexpr double kDegree = 3.14159265358979323846 / 180;
+constexpr double kDegree = radians(1);
 constexpr char kNoAxisRequest = '1';
 constexpr int kConstantSpeed = 1;
 constexpr int kAccelerateAtOnce = 2;
@@ -96,6 +99,60 @@ double rotationStepOf(double homeRotRelSpeed) {
     }
     return homeRotRelSpeed >= 0.1 ? 180 : 360;
 }
+
+// The most a jog tick may move (mm) for the averaging window of ring ticks to hold every axis within
+// its acceleration: a press or a release takes up or drops a tick's move at once, and the window
+// spreads that over its length. A rotary axis turns a degree for each millimetre.
+double rampedTopStep(const QorControlFeed& c, int ring) {
+    const double rate = c.tickRate;
+    double most = HUGE_VAL;
+    for (int i = 0; i < kJogAxes; ++i) {
+        const QorControlAxis& axis = *c.axes[i];
+        const double limit = std::min(axis.maxAcceleration, axis.maxDeceleration);
+        if (axis.enabled && limit > 0 && rate > 0) {
+            const double perMillimetre = axis.isLinear() ? 1 : kDegree;
+            most = std::min(most, limit * ring / (rate * rate * perMillimetre));
+        }
+    }
+    return most;
+}
+
+// The three-axis ticks go to the axes without the output filter, so the jog averages them itself as
+// the filter does: each tick moves by the mean of the last n commanded increments.
+class JogRamp {
+  public:
+    void start(const PathPoint& at, int length) {
+        output_ = point3d{at.x, at.y, at.z};
+        ring_.assign(size_t(std::max(length, 1)), point3d{0, 0, 0});
+        sum_ = point3d{0, 0, 0};
+        index_ = 0;
+        moving_ = 0;
+    }
+    // The next output position for a commanded increment.
+    point3d next(const point3d& increment) {
+        point3d& slot = ring_[index_];
+        moving_ += int(isMove(increment)) - int(isMove(slot));
+        const double n = double(ring_.size());
+        for (double point3d::*field : {&point3d::x, &point3d::y, &point3d::z}) {
+            sum_.*field += increment.*field - slot.*field;
+            output_.*field += sum_.*field / n;
+        }
+        slot = increment;
+        index_ = (index_ + 1) % ring_.size();
+        return output_;
+    }
+    // Some increment of the window is still to be let out.
+    bool moving() const { return moving_ > 0; }
+
+  private:
+    static bool isMove(const point3d& d) { return d.x != 0 || d.y != 0 || d.z != 0; }
+
+    std::vector<point3d> ring_;
+    point3d sum_{0, 0, 0};
+    point3d output_{0, 0, 0};
+    size_t index_ = 0;
+    int moving_ = 0;
+};
 
 bool anyDirection(const PathPoint& d) {
     return d.x != 0 || d.y != 0 || d.z != 0 || d.a != 0 || d.b != 0 || d.c != 0;
@@ -112,6 +169,8 @@ class BusJog {
           udp_(homing::onUdpBus(c)),
           batch_(udp_ ? 18 : 16),
           window_(double(int(c.tickRate / 20))),
+          ring_(std::max(1, int(c.tickRate * window_ / 1000))),
+          rampedTopStep_(rampedTopStep(c, ring_)),
           threeAxis_(c.splineInterpolator && !c.axes[kAxisC]->enabled) {}
 
     int run();
@@ -124,10 +183,21 @@ class BusJog {
             c_.outputFiltered(command, standstill());
         }
     }
-    void drain() {
+    // The output onto the commanded position.
+    void settle() {
+        while (threeAxis_ && ramp_.moving()) {
+            c_.outputSample3D(ramp_.next(point3d{0, 0, 0}), c_.startSpeed, false, 0, 0);
+        }
         zeroFiltered(0);
+    }
+    void drain() {
+        settle();
         c_.driver->flushMotion(true);
         c_.driver->waitQueueLevel(0);
+    }
+    void takePositions() {
+        p_ = previous_ = axisPositions(c_);
+        ramp_.start(p_, ring_);
     }
     void slowDownToStop();
     void moveBatch(const PathPoint& d, int mode);
@@ -138,7 +208,10 @@ class BusJog {
     const bool udp_;
     const int batch_;
     const double window_;
+    const int ring_;  // the window's ticks
+    const double rampedTopStep_;
     const bool threeAxis_;
+    JogRamp ramp_;
     bool windowFilled_ = false;
     double startStep_ = kStartStep;
     double v_ = kStartStep;  // mm per tick
@@ -153,7 +226,8 @@ void BusJog::tick(const PathPoint& d, double v, double speed) {
         p_.*kAxisFields[i] = clampAxis(c_, i, p_.*kAxisFields[i] + d.*kAxisFields[i] * v);
     }
     if (threeAxis_) {
-        c_.outputSample3D(point3d{p_.x, p_.y, p_.z}, speed, false, 0, 0);
+        const point3d increment{p_.x - previous_.x, p_.y - previous_.y, p_.z - previous_.z};
+        c_.outputSample3D(ramp_.next(increment), speed, false, 0, 0);
         previous_ = p_;
         return;
     }
@@ -201,7 +275,7 @@ void BusJog::moveBatch(const PathPoint& d, int mode) {
     if (c_.slowJog) {
         cap /= 5;
     }
-    v_ = std::min(v_, cap / (5 * c_.tickRate));
+    v_ = std::min({v_, cap / (5 * c_.tickRate), rampedTopStep_});
     for (int i = 0; i < batch_; ++i) {
         tick(d, v_, c_.tickRate * v_);
     }
@@ -241,7 +315,7 @@ void BusJog::start() {
         startStep_ = kSlowStartStep;
     }
     v_ = startStep_;
-    p_ = previous_ = axisPositions(c_);
+    takePositions();
     c_.jogging = true;
     if (!threeAxis_) {
         c_.outputFiltered(-2, standstill());
@@ -272,13 +346,13 @@ int BusJog::run() {
         fillWindow();
         // One copy of each record per turn: the operator's and the PLC's threads write them.
         PathPoint d = c_.lastCommandedPoint;
-        const PlcAxisRequest request = c_.plcAxisRequest;
+        const PlcAxisRequest request = c_.plcAxisRequest.load();
         if (request.axis != kNoAxisRequest) {
             clearDirections(c_.lastCommandedPoint);
             clearDirections(d);
             if (request.axis >= 'A' && v_ <= kStartStep) {
                 handwheelJog(c_, request.axis);
-                p_ = previous_ = axisPositions(c_);
+                takePositions();
                 continue;
             }
         }
@@ -293,7 +367,7 @@ int BusJog::run() {
         moveBatch(d, d.s <= 2 ? int(d.s) : 0);
         offerToPlc(c_, p_);
     }
-    zeroFiltered(0);
+    settle();
     zeroFiltered(-2);
     c_.driver->flushMotion(true);
     const int result = c_.driver->waitQueueLevel(0);

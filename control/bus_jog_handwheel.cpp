@@ -187,7 +187,7 @@ void Handwheel::run() {
     IBDriver& driver = *c_.driver;
     driver.flushMotion(true);
     driver.waitQueueLevel(0);
-    int before = readCount(driver, c_.plcAxisRequest.index).value;
+    int before = readCount(driver, c_.plcAxisRequest.load().index).value;
     // The limits are the machine's, so the wheel works in machine positions, tool offset or not.
     p_ = axisPositions(c_);
     c_.outputFiltered(-1, p_);
@@ -198,7 +198,7 @@ void Handwheel::run() {
         if (c_.stopRequested || driver.pollError(false)) {
             return;
         }
-        const PlcAxisRequest request = c_.plcAxisRequest;  // one copy a turn: the PLC writes it
+        const PlcAxisRequest request = c_.plcAxisRequest.load();
         const PathPoint u = direction(request);
         const Count now = readCount(driver, request.index);
         int counts = buttonCounts(request, turn);
@@ -218,7 +218,7 @@ void Handwheel::run() {
             c_.clock.sleep(kTurnSleepMs);
         }
         before = now.value;
-        if (c_.manualStopRequested || c_.plcAxisRequest.axis != letter_) {
+        if (c_.manualStopRequested || c_.plcAxisRequest.load().axis != letter_) {
             break;
         }
     }

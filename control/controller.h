@@ -17,6 +17,7 @@
 #include "control/output_filter.h"
 #include "control/path_geometry.h"
 #include "control/path_point.h"
+#include "control/published.h"
 #include "drivers/driver.h"
 #include "geometry/point_list.h"
 #include "persistence/point3d.h"
@@ -428,8 +429,8 @@ class QorControl {
     std::vector<double> pathSpeedSquares;      // movePath3D's speed channel
     OutputFilter filter;                       // the moving average of outputFiltered
     PathPoint lastCommandedPoint = restingPathPoint();
-    PlcAxisRequest plcAxisRequest{'1', -1, 0.001, -1, -1};
-    double jogRotationStep = 1.0;  // degrees
+    Published<PlcAxisRequest> plcAxisRequest{PlcAxisRequest{'1', -1, 0.001, -1, -1}};  // the PLC writes it
+    double jogRotationStep = 1.0;                                                      // degrees
 
     // Inputs, outputs and offsets.
     int readyForHomeInput = -1;

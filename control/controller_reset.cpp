@@ -87,7 +87,7 @@ void QorControl::reset() {
     }
     alarmIndex = -1;
     outsideLimits = false;
-    plcAxisRequest = {'1', -1, 0.001, -1, -1};
+    plcAxisRequest.store({'1', -1, 0.001, -1, -1});
     jogRotationStep = 1.0;
     toolOffset = {};
     cOffset = 0;

@@ -78,8 +78,9 @@ double PathRun6D::wrapC(double delta) const {
     return delta;
 }
 
-SegmentPlan PathRun6D::planSegment(const PathPoint& point, const PathPoint& from, const double* offset,
+SegmentPlan PathRun6D::planSegment(int j, const PathPoint& from, const double* offset,
                                    const VelocityRange* bound) const {
+    const PathPoint& point = points_[j];
     SegmentPlan plan;
     double target[kAxes];
     targetOf(point, offset, target);
@@ -92,7 +93,7 @@ SegmentPlan PathRun6D::planSegment(const PathPoint& point, const PathPoint& from
     plan.length = length3(plan.delta);
     double time = kStillSegmentTime;
     if (plan.length > kShortestLength) {
-        double limit = feed;
+        double limit = std::min(feed, curveSpeed(j));
         for (int k = kAxisX; k <= kAxisZ; ++k) {
             const double d = std::fabs(plan.delta[k]);
             if (d > 0 && c_.axes[k]->maxSpeed < d * limit / plan.length) {
@@ -117,6 +118,43 @@ SegmentPlan PathRun6D::planSegment(const PathPoint& point, const PathPoint& from
         plan.increment[k] = plan.delta[k] / double(plan.ticks);
     }
     return plan;
+}
+
+// The fastest segment j (from point j - 1) may run for the output filter to follow the curve it lies
+// on within the smoothing tolerance: a moving average over a window of T s cuts into an arc of radius
+// R by R (1 - sin(x) / x) with x = v T / 2R, which is at most (v T)^2 / 24R. R is taken at each end
+// of the segment from its turn and the shorter chord there; a sharp corner is no curve (the filter
+// drains part of the window there).
+double PathRun6D::curveSpeed(int j) const {
+    const double tolerance = c_.smoothTolerance;
+    if (!(curveWindow_ > 0) || !(tolerance > 0)) {
+        return kLargest;
+    }
+    double radius = kLargest;
+    for (int joint : {j - 1, j}) {
+        if (joint >= 1 && joint + 1 < count_) {
+            radius = std::min(radius, turnRadius(joint));
+        }
+    }
+    return radius == kLargest ? kLargest : std::sqrt(24 * radius * tolerance) / curveWindow_;
+}
+
+// The radius of the arc whose chords turn as the path does at the joint: L / (2 sin(turn / 2)), L
+// the shorter chord; none (kLargest) on a straight, a sharp corner or a chord of no length.
+double PathRun6D::turnRadius(int joint) const {
+    double a[3], b[3];
+    difference(points_[joint], points_[joint - 1], a);
+    difference(points_[joint + 1], points_[joint], b);
+    const double la = length3(a), lb = length3(b);
+    if (la < kShortestLength || lb < kShortestLength) {
+        return kLargest;
+    }
+    const double cosine = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
+    const double halfSine = std::sqrt(std::max(0.0, (1 - cosine) / 2));
+    if (cosine < c_.cosMinEdgeAngle || !(halfSine > 0)) {
+        return kLargest;
+    }
+    return std::min(la, lb) / (2 * halfSine);
 }
 
 // A, B and C each take at least the time their turn needs at their speed (and, with vector
@@ -166,7 +204,7 @@ VelocityRange PathRun6D::plannedRange() const {
     PathPoint at = m_;
     double offset[2] = {};
     for (int j = 1; j < count_; ++j) {
-        const SegmentPlan plan = planSegment(points_[j], at, offset, nullptr);
+        const SegmentPlan plan = planSegment(j, at, offset, nullptr);
         if (plan.ticks > 1) {
             double next[2];
             lateralOffset(plan, next);

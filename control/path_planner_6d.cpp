@@ -93,8 +93,8 @@ void PathRun6D::run() {
     finish();
 }
 
-SegmentPlan PathRun6D::planRest(const PathPoint& point) {
-    const SegmentPlan plan = planSegment(point, m_, offset_, &range_);
+SegmentPlan PathRun6D::planRest(int j) {
+    const SegmentPlan plan = planSegment(j, m_, offset_, &range_);
     if (plan.linear && adaptiveLimit_ >= plan.linearLimit) {
         adaptive_ = false;
         adaptiveLimit_ = kLargest;
@@ -104,7 +104,7 @@ SegmentPlan PathRun6D::planRest(const PathPoint& point) {
 
 bool PathRun6D::walkSegment(int j, const Corner& corner) {
     const PathPoint& point = points_[j];
-    SegmentPlan plan = planRest(point);
+    SegmentPlan plan = planRest(j);
     for (int64_t tick = 1; tick < plan.ticks; ++tick) {
         if (stopPending() || !outputTick(plan, point)) {
             return false;
@@ -116,7 +116,7 @@ bool PathRun6D::walkSegment(int j, const Corner& corner) {
             return false;
         }
         if (replan) {
-            plan = planRest(point);
+            plan = planRest(j);
             tick = 0;
         }
     }

@@ -61,13 +61,16 @@ class PathRun6D {
     void preparePoint(int i);
     double workingWindow(double fastest) const;
     double window(double fastest) const;
+    double slotsNeeded();
     void widenWindowForAxes();
 
     // Segment planning (path_plan_6d.cpp).
     void targetOf(const PathPoint& point, const double* offset, double* target) const;
     double wrapC(double delta) const;
-    SegmentPlan planSegment(const PathPoint& point, const PathPoint& from, const double* offset,
+    SegmentPlan planSegment(int j, const PathPoint& from, const double* offset,
                             const VelocityRange* bound) const;
+    double curveSpeed(int j) const;
+    double turnRadius(int joint) const;
     void limitTimeByRotaryAxes(const double* delta, double feed, double& time) const;
     void keepWithinRange(SegmentPlan& plan, const VelocityRange& range) const;
     void lateralOffset(const SegmentPlan& plan, double* offset) const;
@@ -75,7 +78,7 @@ class PathRun6D {
     Corner cornerAt(int j) const;
 
     // The segment walk.
-    SegmentPlan planRest(const PathPoint& point);
+    SegmentPlan planRest(int j);
     bool walkSegment(int j, const Corner& corner);
     bool outputTick(const SegmentPlan& plan, const PathPoint& point);
     bool adaptFeed(double speed);
@@ -99,6 +102,7 @@ class PathRun6D {
     bool overrideApplies_ = false;
     double feedCap_ = 0;
     double window_ = 0;
+    double curveWindow_ = 0;  // s: the window the curves' speeds were planned for; 0 before
     VelocityRange range_;
     PathPoint m_{};          // the sum of every increment so far, as absolute axis positions
     double offset_[2] = {};  // the lateral offset in X, Y

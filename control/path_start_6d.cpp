@@ -16,6 +16,7 @@ namespace {
 
 constexpr double kFastestFeed = 10000;      // mm/s: the cap that is no cap
 constexpr double kLeastDynamicWindow = 20;  // ms
+constexpr int kWindowSearchSteps = 40;      // halvings of the window's range of slots
 
 double limited(double value, double low, double high) {
     return std::min(std::max(value, low), high);
@@ -151,24 +152,46 @@ double PathRun6D::window(double fastest) const {
     return working_ ? workingWindow(fastest) : c_.rapidsAccTime;
 }
 
-// At least as many slots as the fastest-changing axis needs to stay within its limit.
-void PathRun6D::widenWindowForAxes() {
+// The slots the fastest-changing axis needs to stay within its limit (X, Y and Z within the path's
+// cap too) over the range of the plans made for curveWindow_.
+double PathRun6D::slotsNeeded() {
     range_ = plannedRange();
-    if (!(tickRate_ >= 1)) {
-        return;
-    }
-    double slots = 0;
+    double needed = 0;
     for (int k = 0; k < kAxes; ++k) {
         const QorControlAxis& axis = *c_.axes[k];
-        const double limit = std::min(axis.maxAcceleration, axis.maxDeceleration);
+        double limit = std::min(axis.maxAcceleration, axis.maxDeceleration);
+        if (k <= kAxisZ) {
+            limit = QorControl::underCap(limit, c_.pathAccLimit);
+        }
         if (axis.enabled && limit > 0) {
-            slots = std::max(slots, (range_.high[k] - range_.low[k]) * tickRate_ / limit);
+            needed = std::max(needed, (range_.high[k] - range_.low[k]) * tickRate_ / limit);
         }
     }
-    slots = std::ceil(slots);
-    if (double(int64_t(tickRate_ * window_ / 1000)) < slots) {
-        window_ = (slots + 0.5) * 1000 / tickRate_;
+    return std::ceil(needed);
+}
+
+// At least as many slots as the axes need. The curves' speeds are planned for the window, and a longer
+// window slows them, which narrows the range it must be sized for: the shortest window that holds
+// the range planned for itself is sought between the configured one and the one its range asks.
+void PathRun6D::widenWindowForAxes() {
+    if (!(tickRate_ >= 1)) {
+        range_ = plannedRange();
+        return;
     }
+    double low = std::max(1.0, double(int64_t(tickRate_ * window_ / 1000)));
+    curveWindow_ = low / tickRate_;
+    double high = slotsNeeded();
+    if (high <= low) {
+        return;
+    }
+    for (int i = 0; i < kWindowSearchSteps && high - low > 1; ++i) {
+        const double middle = std::floor((low + high) / 2);
+        curveWindow_ = middle / tickRate_;
+        (slotsNeeded() <= middle ? high : low) = middle;
+    }
+    window_ = (high + 0.5) * 1000 / tickRate_;
+    curveWindow_ = high / tickRate_;
+    range_ = plannedRange();
 }
 
 }  // namespace path6d

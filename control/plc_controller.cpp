@@ -10,7 +10,7 @@ constexpr unsigned kFirstExtraInput = 300;  // the extra serial-bus I/O numbers 
 }  // namespace
 
 int QorControl::setPlcAxisRequest(char axis, int index, double value, int param1, int param2) {
-    plcAxisRequest = PlcAxisRequest{axis, index, value, param1, param2};
+    plcAxisRequest.store({axis, index, value, param1, param2});
     return param2;
 }
 

@@ -154,11 +154,13 @@ void callPlc(QorControl& c, PlcCycleEntry entry, bool fast) {
 // The PLC's pointer is kept; its text is copied, so the message outlives a change of library.
 void takeErrorText(PlcSharedRecord& next, PlcSharedRecord& old) {
     const char* text = next.error_text;
-    if (!text || !*text || strncmp(text, g_plc_message, kPlcMessageSize - 1) == 0) {
+    PlcMessageText message = g_plc_message.load();
+    if (!text || !*text || strncmp(text, message.text, kPlcMessageSize - 1) == 0) {
         return;
     }
-    snprintf(g_plc_message, kPlcMessageSize, "%s", text);
-    fprintf(g_log_file, "PLC ERROR: %s\n", g_plc_message);
+    snprintf(message.text, kPlcMessageSize, "%s", text);
+    g_plc_message.store(message);
+    fprintf(g_log_file, "PLC ERROR: %s\n", message.text);
     old.error_text = text;
 }
 

@@ -67,7 +67,7 @@ std::atomic<PlcCycleEntry> g_plc_cycle{nullptr};
 std::atomic<PlcTrajectoryHook> g_plc_trajectory_hook{nullptr};
 std::atomic<QorControl*> g_plc_controller{nullptr};
 std::atomic<bool> g_plc_in_cycle{false};
-char g_plc_message[kPlcMessageSize] = "";
+Published<PlcMessageText> g_plc_message{PlcMessageText{}};
 PlcSharedRecord g_plc_host_record = initialRecord();
 PlcSharedRecord g_plc_record = initialRecord();
 std::atomic<bool> g_plc_jog_request{false};
@@ -146,12 +146,12 @@ int getPlcFrequency() {
     return g_plc_frequency;
 }
 
-const char* getPlcMessage() {
-    return g_plc_library && g_plc_cycle && *g_plc_message ? g_plc_message : nullptr;
+std::string getPlcMessage() {
+    return g_plc_library && g_plc_cycle ? g_plc_message.load().text : "";
 }
 
 void clearPlcMessage() {
-    g_plc_message[0] = '\0';
+    g_plc_message.store(PlcMessageText{});
     g_plc_host_record.error_text = kNoText;
     g_plc_record.error_text = kNoText;
 }

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <string>
 
 class QorControl;
 
@@ -35,8 +36,8 @@ void checkPlcCycleTime(bool fast, const PlcClockTime& start, const PlcClockTime&
 void setPlcFrequency(int perSecond);
 int getPlcFrequency();
 
-// The PLC's last error text, or none (also without a program).
-const char* getPlcMessage();
+// A copy of the PLC's last error text; empty for none (also without a program).
+std::string getPlcMessage();
 void clearPlcMessage();
 
 // The PLC's check of a trajectory before it runs: points for the 3-D planners, points6 for the 6-D

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "control/plc_host.h"
+#include "control/published.h"
 #include "control/qorplc.h"
 
 #include <atomic>
@@ -15,8 +16,12 @@ extern std::atomic<PlcCycleEntry> g_plc_cycle;
 extern std::atomic<PlcTrajectoryHook> g_plc_trajectory_hook;
 extern std::atomic<QorControl*> g_plc_controller;
 extern std::atomic<bool> g_plc_in_cycle;
-// The last error text the PLC raised (a copy: the PLC's own text may go with its library).
-extern char g_plc_message[kPlcMessageSize];
+// The last error text the PLC raised (a copy: the PLC's own text may go with its library), published
+// whole since the cycle rewrites it while the GUI reads it.
+struct PlcMessageText {
+    char text[kPlcMessageSize];
+};
+extern Published<PlcMessageText> g_plc_message;
 // The host's copy of the record, kept between cycles, and the copy handed to the PLC.
 extern PlcSharedRecord g_plc_host_record;
 extern PlcSharedRecord g_plc_record;

@@ -13,6 +13,7 @@
 
 namespace {
 
+using stoptest::changeAxisRequest;
 using stoptest::StopTest;
 
 constexpr double kStep = 1e-4;  // mm per drive step
@@ -38,7 +39,7 @@ class ControllerJogHandwheel : public StopTest {
         x.minLimit = 0;
         x.maxLimit = 1000;
         c().splineInterpolator = false;
-        c().plcAxisRequest = PlcAxisRequest{'X', kWheel, 0.01, -1, -1};
+        c().plcAxisRequest.store(PlcAxisRequest{'X', kWheel, 0.01, -1, -1});
         g_xIncrements.clear();
         g_xTicks.clear();
         g_jog_correction = recordIncrement;
@@ -82,7 +83,7 @@ TEST_F(ControllerJogHandwheel, ATurnMovesItsCountsOverTwentyFourTicksWithinBound
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to << " x " << row.value);
-        c().plcAxisRequest.value = row.value;
+        changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.value = row.value; });
         turnWheel(row.from, row.to);
         EXPECT_NEAR(xMoved(), row.moved, kStep / 2);
         ASSERT_EQ(g_xIncrements.size(), 24u);
@@ -115,8 +116,8 @@ TEST_F(ControllerJogHandwheel, ButtonsStepTwelveCountsATurn) {
         for (unsigned input : {5u, 6u}) {
             m().setInput(input, std::count(row.inputsOn.begin(), row.inputsOn.end(), input) > 0);
         }
-        c().plcAxisRequest.param1 = row.minus;
-        c().plcAxisRequest.param2 = row.plus;
+        changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.param1 = row.minus; });
+        changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.param2 = row.plus; });
         turnWheel(1000, 1000);
         if (row.perTick == 0) {
             EXPECT_TRUE(g_xIncrements.empty());
@@ -132,8 +133,9 @@ TEST_F(ControllerJogHandwheel, ButtonsStepTwelveCountsATurn) {
 // Inputs from 300 on are slow to read: the minus button is looked at every fourth turn, and a press
 // counts for that turn and the next.
 TEST_F(ControllerJogHandwheel, ASlowButtonIsSampledEveryFourthTurnAndHeldForTwo) {
-    c().plcAxisRequest.param1 = 2300;  // input 300, pressed when off: the machine has none, so off
-    c().plcAxisRequest.param2 = 6;
+    // Input 300, pressed when off: the machine has none, so off.
+    changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.param1 = 2300; });
+    changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.param2 = 6; });
     turnWheel(1000, 1000);
     ASSERT_GE(g_xTicks.size(), 8u * 24);
     const double minus = -12 * 0.01 / 24;
@@ -147,7 +149,7 @@ TEST_F(ControllerJogHandwheel, ASlowButtonIsSampledEveryFourthTurnAndHeldForTwo)
 
 TEST_F(ControllerJogHandwheel, ADistanceThatIsNoNumberMovesNothing) {
     for (double value : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
-        c().plcAxisRequest.value = value;
+        changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.value = value; });
         turnWheel(1000, 1040);
         EXPECT_EQ(xMoved(), 0) << value;
         EXPECT_TRUE(g_xIncrements.empty());
@@ -168,7 +170,7 @@ TEST_F(ControllerJogHandwheel, WhenThePlcLetsGoTheButtonsJogAgain) {
     restart();
     m().scriptRegister(kWheel, {1000});
     clock.after(20, [this] { m().scriptRegister(kWheel, {1010}); });
-    clock.after(50, [this] { c().plcAxisRequest.axis = '1'; });
+    clock.after(50, [this] { changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.axis = '1'; }); });
     clock.after(60, [this] {
         c().lastCommandedPoint.x = 1;
         c().lastCommandedPoint.f = 1;

@@ -16,12 +16,19 @@
 
 namespace {
 
+using stoptest::changeAxisRequest;
 using stoptest::StopTest;
 using testsupport::DriverCall;
 
 constexpr double kStep = 1e-4;  // mm per drive step
 constexpr double kStart = 500;  // mm
 constexpr double kHeld = 0;     // step length of a held button
+
+// X's increment of every tick the jog commanded, as the correction sees it before the filter.
+std::vector<double> g_commandedX;
+void recordCommand(PathPoint&, PathPoint& increment) {
+    g_commandedX.push_back(increment.x);
+}
 
 bool refuseAll(int, const point3d*, const void*, int, bool, int, const point3d*) {
     return false;
@@ -35,7 +42,7 @@ class ControllerJog : public StopTest {
         x.maxLimit = 1000;
         useStep(kStep);
         c().maxDiameterSpeed = 1000;
-        c().plcAxisRequest = PlcAxisRequest{'1', 0, 0, -1, -1};
+        c().plcAxisRequest.store(PlcAxisRequest{'1', 0, 0, -1, -1});
         m().setQueueWaitTakesTime(true);
     }
     ~ControllerJog() override {
@@ -51,6 +58,7 @@ class ControllerJog : public StopTest {
         m().setDrivePosition(x.drive, x.position);
         step_ = step;
         firstTick_ = m().ticks().size();
+        g_commandedX.clear();
     }
     // Presses X+ at atMs with step length f (kHeld: held) and acceleration mode.
     void pressX(double atMs, double f, int mode = 0) {
@@ -73,7 +81,7 @@ class ControllerJog : public StopTest {
     }
     double xMoved() { return double(m().drivePosition(c().axes[kAxisX]->drive)) * step_ - kStart; }
     // X's drive values of the ticks since the last useStep, in mm.
-    std::vector<double> xTicks() {
+    std::vector<double> driveXTicks() {
         std::vector<double> values;
         const size_t drive = size_t(c().axes[kAxisX]->drive);
         for (size_t i = firstTick_; i < m().ticks().size(); ++i) {
@@ -81,18 +89,25 @@ class ControllerJog : public StopTest {
         }
         return values;
     }
+    // What the jog commanded X each tick since the last useStep (with watchCommands), in mm.
     std::vector<double> movingXTicks() {
-        std::vector<double> moving = xTicks();
+        std::vector<double> moving = g_commandedX;
         moving.erase(std::remove(moving.begin(), moving.end(), 0.0), moving.end());
         return moving;
     }
     double largestXTick() {
-        const std::vector<double> x = xTicks();
+        const std::vector<double> x = driveXTicks();
         return x.empty() ? 0 : *std::max_element(x.begin(), x.end());
     }
     void threeAxisMode() {
         c().splineInterpolator = true;
         c().axes[kAxisC]->enabled = false;
+    }
+    // Both modes command the same ticks; the filtered one shows them to the correction before its
+    // filter averages them, as the three-axis mode's ramp does.
+    void watchCommands() {
+        c().splineInterpolator = false;
+        g_jog_correction = recordCommand;
     }
 
     double step_ = kStep;
@@ -117,7 +132,7 @@ TEST_F(ControllerJog, AStepIsSixteenBatchesOrFourOfEqualTicks) {
         size_t ticks;
     };
     const Case cases[] = {{3, 1, 16 * 16}, {4, 1, 16 * 18}, {3, 0.1, 4 * 16}, {4, 0.1, 4 * 18}};
-    threeAxisMode();
+    watchCommands();
     for (const Case& row : cases) {
         SCOPED_TRACE(testing::Message() << "driver_type " << row.driverType << ", step " << row.length);
         prefs->driver_type = row.driverType;
@@ -140,13 +155,13 @@ TEST_F(ControllerJog, NearALimitNoTickExceedsTheSlowDown) {
 }
 
 TEST_F(ControllerJog, AReleasedButtonRampsDownFromTopSpeedThenDrains) {
-    threeAxisMode();
+    watchCommands();
     useStep(1e-6);
     pressX(5, kHeld, 2);
     releaseAt(2000);
     EXPECT_EQ(jogUntil(3000), 1);  // no hang: the release is seen, the jog ends on request
 
-    const std::vector<double> x = xTicks();
+    const std::vector<double> x = g_commandedX;
     const auto top = std::max_element(x.begin(), x.end());
     ASSERT_NE(top, x.end());
     EXPECT_NEAR(*top, 0.04, 1.5e-6);
@@ -161,19 +176,24 @@ TEST_F(ControllerJog, AReleasedButtonRampsDownFromTopSpeedThenDrains) {
     }
     EXPECT_LE(ramp.back(), 0.0006);
     EXPECT_FALSE(c().jogging);
-    // Then the queue is flushed and emptied before anything else reaches the machine.
+    // Then the queue is flushed and emptied before anything else reaches the machine (the filter's
+    // drain pushes ticks that no longer move X, and flushes as well).
+    const std::vector<double> ticks = driveXTicks();
     std::vector<testsupport::RecordedCall> motion;
     for (const testsupport::RecordedCall& call : m().calls()) {
-        const bool moves = call.call == DriverCall::MotionTick && x.at(call.number - firstTick_) != 0;
-        if (moves) {
+        const bool tick = call.call == DriverCall::MotionTick;
+        if (tick && ticks.at(call.number - firstTick_) != 0) {
             motion.clear();
-        } else if (call.call != DriverCall::PulseStep && call.call != DriverCall::SetDirectionLine) {
+        } else if (!tick && call.call != DriverCall::PulseStep && call.call != DriverCall::SetDirectionLine) {
             motion.push_back(call);
         }
     }
-    ASSERT_GE(motion.size(), 2u);
-    EXPECT_EQ(motion[0], (testsupport::RecordedCall{DriverCall::FlushMotion, 0, 1}));
-    EXPECT_EQ(motion[1], (testsupport::RecordedCall{DriverCall::WaitQueueLevel, 0, 0}));
+    const testsupport::RecordedCall flush{DriverCall::FlushMotion, 0, 1};
+    const auto waited =
+        std::find_if(motion.begin(), motion.end(), [&](const auto& call) { return !(call == flush); });
+    ASSERT_NE(waited, motion.begin());
+    ASSERT_NE(waited, motion.end());
+    EXPECT_EQ(*waited, (testsupport::RecordedCall{DriverCall::WaitQueueLevel, 0, 0}));
 }
 
 TEST_F(ControllerJog, AHeldButtonKeepsTheQueueAShortWayAhead) {
@@ -203,7 +223,7 @@ TEST_F(ControllerJog, AccelerationModes) {
         {2, 1, 0.0008},  {2, 10, 0.0008 + 9 * 0.0004},  // from the start
         {0, 51, 0.0008}, {0, 52, 0.0008 + 0.0004},      // after 50 batches
     };
-    threeAxisMode();
+    watchCommands();
     for (const Case& row : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << row.mode << ", batch " << row.batch);
         useStep(1e-6);
@@ -228,7 +248,7 @@ TEST_F(ControllerJog, AHeldButtonAfterAStepMovesAtOnce) {
 }
 
 TEST_F(ControllerJog, SlowJogGoesAtAFifthWithTheStepDistanceRestored) {
-    threeAxisMode();
+    watchCommands();
     QorControlAxis& x = *c().axes[kAxisX];
     x.turnDistance = 1;
     x.turnSteps = 200;
@@ -246,7 +266,7 @@ TEST_F(ControllerJog, SlowJogGoesAtAFifthWithTheStepDistanceRestored) {
         EXPECT_GT(
             std::count_if(moving.begin(), moving.end(), [&](double v) { return std::fabs(v - cap) < kStep; }),
             500);
-        EXPECT_LT(largestXTick(), cap + 0.0004);
+        EXPECT_LT(*std::max_element(moving.begin(), moving.end()), cap + 0.0004);
         EXPECT_EQ(x.stepDistance, kStep);
     }
     c().slowJog = true;
@@ -297,15 +317,15 @@ TEST_F(ControllerJog, TheCorrectionChangesEachTickOrCancelsItOutsideTheLimits) {
 }
 
 TEST_F(ControllerJog, APlcAxisRequestTakesTheButtonsAway) {
-    c().plcAxisRequest.axis = '0';
+    changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.axis = '0'; });
     jogX(1);
     EXPECT_EQ(xMoved(), 0);
 
     // Taken from a held button mid-move: the axis slows down and stays.
-    c().plcAxisRequest.axis = '1';
+    changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.axis = '1'; });
     useStep(kStep);
     pressX(5, kHeld, 2);
-    clock.after(1000, [this] { c().plcAxisRequest.axis = '0'; });
+    clock.after(1000, [this] { changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.axis = '0'; }); });
     double standing = 0;
     clock.after(1500, [&] { standing = xMoved(); });
     jogUntil(2500);

@@ -25,7 +25,7 @@ TEST_F(ControllerReset, ClearsTheStateWithoutToolChangeOrMotion) {
         }
         k.alarmIndex = 4;
         k.outsideLimits = true;
-        k.plcAxisRequest = {'X', 3, 0.5, 7, 8};
+        k.plcAxisRequest.store({'X', 3, 0.5, 7, 8});
         k.jogRotationStep = 5;
         k.toolOffset = {1, 2, 3};
         k.cOffset = 0.5;
@@ -51,11 +51,12 @@ TEST_F(ControllerReset, ClearsTheStateWithoutToolChangeOrMotion) {
                      k.homing || k.driveMoveActive || k.slowJog || k.jogging);
         EXPECT_EQ(k.alarmIndex, -1);
         EXPECT_FALSE(k.outsideLimits);
-        EXPECT_EQ(k.plcAxisRequest.axis, '1');
-        EXPECT_EQ(k.plcAxisRequest.index, -1);
-        EXPECT_EQ(k.plcAxisRequest.value, 0.001);
-        EXPECT_EQ(k.plcAxisRequest.param1, -1);
-        EXPECT_EQ(k.plcAxisRequest.param2, -1);
+        const PlcAxisRequest request = k.plcAxisRequest.load();
+        EXPECT_EQ(request.axis, '1');
+        EXPECT_EQ(request.index, -1);
+        EXPECT_EQ(request.value, 0.001);
+        EXPECT_EQ(request.param1, -1);
+        EXPECT_EQ(request.param2, -1);
         EXPECT_EQ(k.jogRotationStep, 1.0);
         EXPECT_EQ(k.toolOffset.x + k.toolOffset.y + k.toolOffset.z + k.cOffset, 0);
         EXPECT_EQ(k.correctionTarget.x, 0);

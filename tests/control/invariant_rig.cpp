@@ -17,6 +17,18 @@ double distance(const Position& a, const Position& b) {
 
 }  // namespace
 
+point3d xyzOf(const PathPoint& p) {
+    return {p.x, p.y, p.z};
+}
+
+double distanceToSegment(const point3d& p, const point3d& a, const point3d& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+    const double length2 = dx * dx + dy * dy + dz * dz;
+    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy, p.z - a.z - t * dz);
+}
+
 Position FilterCheckedFeed::output() const {
     Position p;
     for (int k = 0; k < 6; ++k) {

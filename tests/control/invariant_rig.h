@@ -18,6 +18,10 @@ namespace invariants {
 
 using Position = std::array<double, 6>;  // X, Y, Z, A, B, C
 
+// The X, Y, Z of a sample, and its distance from the segment a-b (mm).
+point3d xyzOf(const PathPoint& p);
+double distanceToSegment(const point3d& p, const point3d& a, const point3d& b);
+
 class FilterCheckedFeed : public QorControlFeed {
   public:
     using QorControlFeed::QorControlFeed;

@@ -119,7 +119,7 @@ void rawIntensity(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
 
 void jogPrefs(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
     toOrigin(c, machine);
-    c.plcAxisRequest = PlcAxisRequest{'1', 0, 0, -1, -1};
+    c.plcAxisRequest.store({'1', 0, 0, -1, -1});
     if (machine) {
         machine->setQueueWaitTakesTime(true);
     }

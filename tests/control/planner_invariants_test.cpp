@@ -238,12 +238,11 @@ std::pair<double, double> speedsAt(FixtureRun& run, size_t i) {
             std::hypot(s.a - before.a, s.b - before.b, s.c - before.c) * rate};
 }
 
-double distanceToSegment(const PathPoint& p, const PathPoint& a, const PathPoint& b) {
-    const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-    const double length2 = dx * dx + dy * dy + dz * dz;
-    double t = length2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy + (p.z - a.z) * dz) / length2 : 0;
-    t = std::max(0.0, std::min(1.0, t));
-    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy, p.z - a.z - t * dz);
+// The distance of stopped's sample i from full's segment that ends at sample j.
+double fromFullRun(FixtureRun& stopped, size_t i, FixtureRun& full, size_t j) {
+    return invariants::distanceToSegment(invariants::xyzOf(stopped.sample(i)),
+                                         invariants::xyzOf(full.sample(j - 1)),
+                                         invariants::xyzOf(full.sample(j)));
 }
 
 enum class Again { Nothing, StandstillTicks, Moves };
@@ -286,10 +285,9 @@ StopFinding judgeStop(FixtureRun& full, FixtureRun& stopped, size_t stopAt) {
         const std::pair<double, double> now = speedsAt(stopped, i);
         worst.speedRise = std::max({worst.speedRise, now.first - last.first, now.second - last.second});
         last = now;
-        double nearest = distanceToSegment(stopped.sample(i), full.sample(along - 1), full.sample(along));
+        double nearest = fromFullRun(stopped, i, full, along);
         while (along + 1 < full.samples()) {
-            const double next =
-                distanceToSegment(stopped.sample(i), full.sample(along), full.sample(along + 1));
+            const double next = fromFullRun(stopped, i, full, along + 1);
             if (next > nearest) {
                 break;
             }

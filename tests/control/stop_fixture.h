@@ -21,6 +21,14 @@
 
 namespace stoptest {
 
+// The PLC's axis request with one field changed, as the PLC would write it: whole.
+template <class Change>
+void changeAxisRequest(QorControl& c, Change change) {
+    PlcAxisRequest request = c.plcAxisRequest.load();
+    change(request);
+    c.plcAxisRequest.store(request);
+}
+
 // A virtual clock that runs each event once when the count reaches its time. A yield takes 100 us,
 // so loops that only yield still see time pass.
 class EventClock : public testsupport::VirtualClock {

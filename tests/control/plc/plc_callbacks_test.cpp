@@ -78,15 +78,16 @@ TEST_F(PlcHostCallbacks, TheAxisRequest) {
         {'x', 302, 1.0, 0, '1'}, {'x', 5, 0.0, 0, '1'},   {'\0', 5, 1.0, 0, '1'},
     };
     for (const Case& k : cases) {
-        c.plcAxisRequest = {'1', -1, 0.001, -1, -1};
+        c.plcAxisRequest.store({'1', -1, 0.001, -1, -1});
         EXPECT_EQ(plcMoveAxis(k.axis, k.index, k.value, 1, 7), k.answer) << k.axis << k.index;
-        EXPECT_EQ(c.plcAxisRequest.axis, k.stored) << k.axis << k.index;
+        EXPECT_EQ(c.plcAxisRequest.load().axis, k.stored) << k.axis << k.index;
     }
     plcMoveAxis('x', 5, 1.0, 1, 7);
-    EXPECT_EQ(c.plcAxisRequest.index, 5);
-    EXPECT_EQ(c.plcAxisRequest.value, 1.0);
-    EXPECT_EQ(c.plcAxisRequest.param1, 1);
-    EXPECT_EQ(c.plcAxisRequest.param2, 7);
+    const PlcAxisRequest request = c.plcAxisRequest.load();
+    EXPECT_EQ(request.index, 5);
+    EXPECT_EQ(request.value, 1.0);
+    EXPECT_EQ(request.param1, 1);
+    EXPECT_EQ(request.param2, 7);
 }
 
 TEST_F(PlcHostCallbacks, DrivePositionsAndRegisters) {

@@ -202,9 +202,9 @@ TEST_F(PlcHostCycle, TheErrorTextIsLoggedOnceAndKept) {
     cycle(kScenarioError, false);
     cycle(kScenarioError, false);
     EXPECT_EQ(count("PLC ERROR: boom\n"), 1u);
-    EXPECT_STREQ(getPlcMessage(), "boom");
+    EXPECT_EQ(getPlcMessage(), "boom");
     clearPlcMessage();
-    EXPECT_EQ(getPlcMessage(), nullptr);
+    EXPECT_EQ(getPlcMessage(), "");
     cycle(kScenarioError, false);
     EXPECT_EQ(count("PLC ERROR: boom\n"), 2u);
 }

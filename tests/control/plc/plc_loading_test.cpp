@@ -42,7 +42,7 @@ TEST_F(PlcHostLoading, AFailedLoadLeavesNoProgram) {
         EXPECT_NE(reasonEnd, std::string::npos);
         EXPECT_GT(reasonEnd - end, 1u) << "the loader's reason follows";
         EXPECT_FALSE(runPlcCycle(&c, true)) << k.path;
-        EXPECT_EQ(getPlcMessage(), nullptr);
+        EXPECT_EQ(getPlcMessage(), "");
         // The failed path is tried again, not taken for loaded.
         EXPECT_FALSE(loadPlcProgram(k.path)) << k.path;
     }
@@ -63,13 +63,13 @@ TEST_F(PlcHostLoading, NothingPointsIntoALibraryOnceAnotherIsLoaded) {
     cycle(kScenarioError);
     cycle(kScenarioRefuse);
     ASSERT_TRUE(hasPlcTrajectoryHook());
-    ASSERT_STREQ(getPlcMessage(), "boom");
+    ASSERT_EQ(getPlcMessage(), "boom");
 
     ASSERT_TRUE(loadPlcProgram(TEST_SCENARIO_PLC_COPY));
     EXPECT_FALSE(hasPlcTrajectoryHook());
     EXPECT_EQ(g_plc_host_record.trajectory_hook, nullptr);
     EXPECT_STREQ(g_plc_host_record.error_text, "");
-    EXPECT_STREQ(getPlcMessage(), "boom") << "the host's copy of the text";
+    EXPECT_EQ(getPlcMessage(), "boom") << "the host's copy of the text";
     // Under the sanitizers these would fault if the old library's text or hook were still used.
     EXPECT_TRUE(cycle(kScenarioIdle));
     const point3d p{1, 2, 3};

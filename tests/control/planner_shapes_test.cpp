@@ -1,0 +1,270 @@
+// Every planner over generated shapes, as a new user's programs would run them on the simulated
+// machine (axes of 1250 mm/s, 5000 mm/s^2 up, 6000 down, 0.0122 mm steps) at both tick rates,
+// judged by the one motion checker: no axis speeds up, brakes or runs beyond its limits (nor X, Y, Z
+// beyond the path's cap), the move ends on its target step, every sample stays within the path
+// tolerance, and a shape never takes longer at a higher feed.
+#include "tests/control/invariant_rig.h"
+#include "tests/control/planner_fixtures.h"
+#include "tests/control/shape_generator.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using shapes::Kind;
+using shapes::Shape;
+using testsupport::MotionReport;
+
+constexpr double kRates[] = {1220.7, 500};
+constexpr double kFactorTolerance = 1 + 1e-9;
+constexpr point3d kShapeStart{700, 500, 0};  // room for 300 mm every way on the table
+constexpr double kPathCap = 1000;            // mm/s^2, well below the axes' own
+constexpr int kShapesPerRun = 4;
+constexpr double kTimeTolerance = 1e-9;  // s
+
+enum class Planner { MovePath, MovePath6D, MoveTo, Jog };
+
+struct Setting {
+    Planner planner;
+    bool spline;  // the spline interpolator (the jog: its three-axis mode)
+    double cap;   // the path's acceleration cap, mm/s^2
+    const char* name;
+};
+// The six-axis planner (through movePath and moveTo with the spline interpolator off as well) and
+// the jog in both modes. The capped path runs only the circles (its generated shapes take long).
+const Setting kSettings[] = {
+    {Planner::MovePath6D, false, kPathCap, "movePath6D_capped"},
+    {Planner::MovePath, false, HUGE_VAL, "movePath_filtered"},
+    {Planner::MovePath6D, false, HUGE_VAL, "movePath6D"},
+    {Planner::MoveTo, false, HUGE_VAL, "moveTo_filtered"},
+    {Planner::MoveTo, false, kPathCap, "moveTo_filtered_capped"},
+    {Planner::Jog, true, HUGE_VAL, "jog_three_axis"},
+    {Planner::Jog, false, HUGE_VAL, "jog_filtered"},
+};
+constexpr size_t kPathSettings = 3;  // the first rows: the paths
+constexpr size_t kFirstGenerated = 1;
+
+void toShapeStart(QorControlFeed& c, testsupport::SimMachineDriver*) {
+    c.moveLine3D(kShapeStart, 500, false, 0);
+}
+
+// A controller on the simulated machine at a tick rate, standing at the shapes' start.
+struct ShapeRun {
+    ShapeRun(const Setting& setting, double rate)
+        : rig(rate,
+              [&setting](QorControlPrefs& p) {
+                  invariants::adjustPrefs(kSetUp, p);
+                  p.spline_interpolator = setting.spline;
+                  // Six axes for the filtered planners; the spline's jog is the three-axis one.
+                  p.enable_orient = !setting.spline;
+                  p.enable_a_axis = p.enable_b_axis = !setting.spline;
+              }),
+          c(rig.controller()),
+          cap(setting.cap) {
+        invariants::setUp(kSetUp, c, &rig.machine());
+        c.pathAccLimit = cap < HUGE_VAL ? cap : 0;
+        start = rig.position();
+        firstSample = rig.recorder().samples.size();
+        firstTick = rig.machine().ticks().size();
+    }
+    size_t samples() { return rig.recorder().samples.size() - firstSample; }
+    const PathPoint& sample(size_t i) { return rig.recorder().samples[firstSample + i]; }
+    MotionReport report() {
+        return testsupport::MotionChecks(c, rig.tickRate(), cap)
+            .check(rig.record(start, firstSample, firstTick));
+    }
+
+    static inline const invariants::Fixture kSetUp{"shape", nullptr, toShapeStart, nullptr, nullptr};
+    invariants::InvariantRig rig;
+    invariants::FilterCheckedFeed& c;
+    double cap;
+    PathPoint start;
+    size_t firstSample = 0, firstTick = 0;
+};
+
+// A jog of the shape's first leg: X, Y or both held for a step of its length (0.5 mm and more) at
+// up to the step's speed, the jog closed once it has surely ended.
+void jogStep(QorControlFeed& c, const Shape& shape) {
+    auto* clock = dynamic_cast<stoptest::EventClock*>(&platform::currentClock());
+    ASSERT_NE(clock, nullptr);
+    const point3d& a = shape.points[0];
+    const point3d& b = shape.points[1];
+    const double length = std::max(0.5, std::hypot(b.x - a.x, b.y - a.y));
+    const double dx = b.x > a.x + 1 ? 1 : b.x < a.x - 1 ? -1 : 0;
+    const double dy = b.y > a.y + 1 ? 1 : b.y < a.y - 1 ? -1 : 0;
+    clock->after(5, [&c, dx, dy, length] {
+        c.lastCommandedPoint.x = dx == 0 && dy == 0 ? 1 : dx;
+        c.lastCommandedPoint.y = dy;
+        c.lastCommandedPoint.f = length;
+        c.lastCommandedPoint.s = 0;
+    });
+    clock->after(5000, [&c] { c.manualStopRequested = true; });
+    c.jog();
+}
+
+std::vector<PathPoint> sixAxis(const std::vector<point3d>& points, double feed) {
+    std::vector<PathPoint> path;
+    for (const point3d& p : points) {
+        PathPoint q = restingPathPoint();
+        q.x = p.x;
+        q.y = p.y;
+        q.z = p.z;
+        q.a = q.b = q.c = 0;
+        q.f = feed;
+        path.push_back(q);
+    }
+    return path;
+}
+
+// The programmed path the planner was given.
+std::vector<point3d> run(ShapeRun& r, const Setting& setting, const Shape& shape) {
+    QorControlFeed& c = r.c;
+    const std::vector<point3d>& p = shape.points;
+    switch (setting.planner) {
+        case Planner::MovePath: {
+            PointList list;
+            list.count = int(p.size());
+            list.points = p;
+            c.movePath(list, shape.feed, shape.feed, true);
+            return p;
+        }
+        case Planner::MovePath6D: {
+            std::vector<PathPoint> path = sixAxis(p, shape.feed);
+            c.movePath6D(int(path.size()), path.data(), true);
+            return p;
+        }
+        case Planner::MoveTo:
+            c.moveTo(p.back(), shape.feed);
+            return {p.front(), p.back()};
+        case Planner::Jog:
+            c.plcAxisRequest.store({'1', 0, 0, -1, -1});
+            r.rig.machine().setQueueWaitTakesTime(true);
+            jogStep(c, shape);
+            return {};
+    }
+    return {};
+}
+
+// The farthest any sample lies from the path (mm): each sample against the segments from the one
+// the last sample was nearest, a window ahead, so a path that comes back near itself (a hairpin)
+// is judged against the leg the motion is on.
+double farthestFromPath(ShapeRun& r, const std::vector<point3d>& path) {
+    constexpr size_t kAhead = 64;
+    if (path.size() < 2) {
+        return 0;
+    }
+    double worst = 0;
+    size_t along = 0;
+    for (size_t i = 0; i < r.samples(); ++i) {
+        double nearest = HUGE_VAL;
+        const size_t from = along;
+        for (size_t j = from; j + 1 < path.size() && j < from + kAhead; ++j) {
+            const double d =
+                invariants::distanceToSegment(invariants::xyzOf(r.sample(i)), path[j], path[j + 1]);
+            if (d < nearest) {
+                nearest = d;
+                along = j;
+            }
+        }
+        worst = std::max(worst, nearest);
+    }
+    return worst;
+}
+
+// The farthest a sample may lie from the path: on a curve the smoothing tolerance, at a corner the
+// curve blend radius, which the filter's blend keeps to.
+double pathTolerance(const QorControl& c, const Shape& shape) {
+    return shape.curve ? c.smoothTolerance : std::max(c.smoothTolerance, c.curveBlendMaxRadius);
+}
+
+// The seconds a shape takes, with every rule judged on the way.
+double judged(const Setting& setting, double rate, const Shape& shape) {
+    ShapeRun r(setting, rate);
+    const std::vector<point3d> path = run(r, setting, shape);
+    const MotionReport report = r.report();
+    const double off = farthestFromPath(r, path);
+    std::ostringstream what;
+    what << setting.name << " @ " << rate << ": " << shape.name << "\n" << report.describe();
+    const bool moves = path.size() < 2 ||
+                       std::hypot(path.back().x - path.front().x, path.back().y - path.front().y) > 0 ||
+                       path.size() > 2;
+    EXPECT_TRUE(r.samples() > 0 || !moves) << what.str();
+    EXPECT_EQ(report.endpointSteps.excess, 0) << what.str();
+    EXPECT_LE(report.accelerationFactor.excess, kFactorTolerance) << what.str();
+    EXPECT_LE(report.speed.excess, MotionReport::kTolerance) << what.str();
+    EXPECT_LE(off, pathTolerance(r.c, shape)) << what.str();
+    std::printf("%s @ %g: %s: velocity change %.4g, %.4g mm off the path, %.4g s\n", setting.name, rate,
+                shape.name.c_str(), report.accelerationFactor.excess, off, double(r.samples()) / rate);
+    return double(r.samples()) / rate;
+}
+
+using Parameters = std::tuple<size_t, double, Kind>;
+
+class PlannerShapes : public ::testing::TestWithParam<Parameters> {
+  protected:
+    const Setting& setting = kSettings[std::get<0>(GetParam())];
+    const double rate = std::get<1>(GetParam());
+    const Kind kind = std::get<2>(GetParam());
+};
+
+std::string rateName(double rate) {
+    return rate > 1000 ? "_bus" : "_500";
+}
+
+std::string testName(const ::testing::TestParamInfo<Parameters>& info) {
+    static const char* const kinds[] = {"_polylines", "_hairpins", "_fine_runs", "_arcs"};
+    return kSettings[std::get<0>(info.param)].name + rateName(std::get<1>(info.param)) +
+           kinds[int(std::get<2>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Generated, PlannerShapes,
+                         ::testing::Combine(::testing::Range<size_t>(kFirstGenerated, std::size(kSettings)),
+                                            ::testing::ValuesIn(kRates),
+                                            ::testing::Values(Kind::Polyline, Kind::Hairpin, Kind::FineRun,
+                                                              Kind::Arc)),
+                         testName);
+
+TEST_P(PlannerShapes, KeepTheLimitsAndThePath) {
+    const unsigned seed = 148 + unsigned(kind) * 7 + unsigned(rate);
+    for (const Shape& shape : shapes::generate(kind, seed, kShapesPerRun, kShapeStart)) {
+        judged(setting, rate, shape);
+    }
+}
+
+// Circles that the output filter's window once averaged away: the faster feeds must neither leave
+// the circle nor take longer.
+class PlannerShapesByFeed : public ::testing::TestWithParam<std::tuple<size_t, double>> {};
+
+INSTANTIATE_TEST_SUITE_P(Circles, PlannerShapesByFeed,
+                         ::testing::Combine(::testing::Range<size_t>(0, kPathSettings),
+                                            ::testing::ValuesIn(kRates)),
+                         [](const ::testing::TestParamInfo<std::tuple<size_t, double>>& info) {
+                             return kSettings[std::get<0>(info.param)].name +
+                                    rateName(std::get<1>(info.param));
+                         });
+
+TEST_P(PlannerShapesByFeed, TakeNoLongerAtAFasterFeed) {
+    const Setting& setting = kSettings[std::get<0>(GetParam())];
+    const double rate = std::get<1>(GetParam());
+    const std::vector<double> radii =
+        setting.cap < HUGE_VAL ? std::vector<double>{50} : std::vector<double>{50, 113};
+    for (double radius : radii) {
+        double before = HUGE_VAL;
+        for (double feed : {300.0, 1000.0, 2000.0}) {
+            std::ostringstream name;
+            name << "circle R " << radius << " of 360 chords at " << feed << " mm/s";
+            const Shape shape{name.str(), shapes::circle(kShapeStart, radius, 1), feed, true};
+            const double seconds = judged(setting, rate, shape);
+            EXPECT_LE(seconds, before + kTimeTolerance)
+                << setting.name << " @ " << rate << ": " << shape.name;
+            before = seconds;
+        }
+    }
+}
+
+}  // namespace
