@@ -18,10 +18,11 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$build/bench/gcode_bench_program" > "$work/program.ngc"
 
-# Runs a command with its trace in a file; prints "seconds peak_KiB".
+# Runs a command with its trace in a file; prints "seconds peak_KiB" (time's last line: an exit
+# status other than 0 comes on a line before it).
 measure() {
-    /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/trace" 2> "$work/errors"
-    cat "$work/time"
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" > "$work/trace" 2> "$work/errors" || true
+    tail -n 1 "$work/time"
 }
 
 read -r ours_s ours_kb < <(measure "$build/tools/cncdump/cncdump" "$work/program.ngc")

@@ -25,7 +25,7 @@ constexpr double kRadiansPerDegree = M_PI / 180.0;
 
 // Letters whose value is always a whole number: a value no int can hold fails its word.
 bool takesInt(char letter) {
-    return strchr("GMNT", letter) != nullptr;
+    return letter == 'G' || letter == 'M' || letter == 'N' || letter == 'T';
 }
 
 PathPoint pointAt(const point3d& xyz, double a, double b, double c) {

@@ -8,8 +8,8 @@
 
 #include <strings.h>
 #include <algorithm>
-#include <cctype>
 #include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,16 +23,18 @@ bool endsLine(char c) {
     return c == '\0' || c == '\n' || c == '%' || c == '@';
 }
 
+// The classes of the "C" locale, in ASCII whatever the process's locale: other bytes are blanks.
 bool isDigit(char c) {
-    return isdigit(static_cast<unsigned char>(c)) != 0;
+    return c >= '0' && c <= '9';
 }
 
 bool isLetter(char c) {
-    return isalpha(static_cast<unsigned char>(c)) != 0;
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 bool isPunctuation(char c) {
-    return ispunct(static_cast<unsigned char>(c)) != 0;
+    return (c >= '!' && c <= '/') || (c >= ':' && c <= '@') || (c >= '[' && c <= '`') ||
+           (c >= '{' && c <= '~');
 }
 
 // Whether c joins a symbol whose last character is last: the two-character operators.
@@ -43,13 +45,39 @@ bool continuesSymbol(char last, char c) {
 
 // The number of the leading part of digits and dots that reads as a decimal ("1.2.3" is 1.2, "." is 0).
 // A run of digits beyond the double range reads as strtod reads it (infinity, or 0 below the least).
-double leadingNumber(const char* first, const char* last) {
+double parsedNumber(const char* first, const char* last) {
     double value = 0;
     const std::from_chars_result read = std::from_chars(first, last, value, std::chars_format::fixed);
     if (read.ec == std::errc::result_out_of_range) {
         return strtod(std::string(first, last).c_str(), nullptr);
     }
     return read.ec == std::errc() ? value : 0;
+}
+
+// Most numbers of a program have a few digits: up to 15 of them, the digits and the power of ten are
+// exact doubles, so one division gives the correctly rounded value, the one strtod gives.
+double leadingNumber(const char* first, const char* last) {
+    static constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    constexpr int kMostDigits = 15;
+    uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1;  // none until the dot
+    for (const char* c = first; c < last; ++c) {
+        if (*c == '.') {
+            if (decimals >= 0) {
+                break;
+            }
+            decimals = 0;
+            continue;
+        }
+        if (++count > kMostDigits) {
+            return parsedNumber(first, last);
+        }
+        digits = digits * 10 + uint64_t(*c - '0');
+        decimals += decimals >= 0;
+    }
+    return decimals > 0 ? double(digits) / kPowersOfTen[decimals] : double(digits);
 }
 
 char upper(char c) {
