@@ -130,6 +130,7 @@ struct NodeLook {
     int updatePolicy = -1;
     int maxLength = -1;
     bool readOnly = false, invisibleText = false;
+    gunichar invisibleChar = 0;  // an entry's stand-in for hidden characters; 0 leaves GTK's
     bool numeric = false, snap = false, wrap = false;
     bool listedOnly = false;
     bool active = false, pushButton = false;
@@ -331,6 +332,9 @@ struct DialogNode {
     }
     constexpr DialogNode invisibleText() const {
         return with([](DialogNode& n) { n.look.invisibleText = true; });
+    }
+    constexpr DialogNode invisibleChar(gunichar c) const {
+        return with([&](DialogNode& n) { n.look.invisibleChar = c; });
     }
     constexpr DialogNode numeric() const {
         return with([](DialogNode& n) { n.look.numeric = true; });

@@ -136,6 +136,9 @@ void setEntryLook(BuildContext& context, GtkWidget* widget, const DialogNode& ro
     if (look.invisibleText) {
         gtk_entry_set_visibility(entry, FALSE);
     }
+    if (look.invisibleChar) {
+        gtk_entry_set_invisible_char(entry, look.invisibleChar);
+    }
     if (*row.texts.text) {
         gtk_entry_set_text(entry, context.shown(row.texts.text));
     }

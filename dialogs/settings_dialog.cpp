@@ -1,0 +1,115 @@
+#include "dialogs/settings_dialog.h"
+
+#include "dialogs/dialog_builder.h"
+#include "dialogs/dialog_gettext.h"
+#include "dialogs/settings_pages.h"
+#include "dialogs/settings_rows.h"
+
+namespace settings_layout {
+namespace {
+
+// The whole notebook, tabs included, scrolls inside the viewport, so the button row stays in view
+// however small the window is.
+constexpr DialogNode kSettingsFrameRows[] = {
+    widgetRow(K::Window, "settings_dialog")
+        .title("Settings:")
+        .position(GTK_WIN_POS_CENTER)
+        .modal()
+        .defaultSize(760, 580)
+        .iconName("gtk-preferences"),
+    widgetRow(K::VBox, "vbox2").in("settings_dialog"),
+    widgetRow(K::ScrolledWindow, "scrolledwindow2")
+        .in("vbox2")
+        .pack(true, true)
+        .policy(GTK_POLICY_AUTOMATIC, GTK_POLICY_AUTOMATIC)
+        .noFocus(),
+    widgetRow(K::Viewport, "settings_viewport").in("scrolledwindow2").shadow(GTK_SHADOW_NONE),
+    widgetRow(K::Notebook, "notebook").in("settings_viewport").scrollableTabs(),
+};
+
+// The pages whose content is still to come: their roots, titles and tabs.
+constexpr DialogNode kTableDimensionsPage[] = {
+    widgetRow(K::Alignment, "alignment2")
+        .in("notebook")
+        .align(0.5, 0.5)
+        .scale(1, 1)
+        .tab("_Table Dimensions:", "label2"),
+    widgetRow(K::VBox, "vbox7").in("alignment2"),
+    pageTitle("vbox7", "Table Dimensions:"),
+};
+constexpr DialogNode kToolParametersPage[] = {
+    pageRoot("vbox3", "Tool _Parameters", "label3"),
+    pageTitle("vbox3", "Tool Parameters:"),
+};
+constexpr DialogNode kDynamicsPage[] = {
+    pageRoot("vbox5", "_Dynamics", "label5"),
+    pageTitle("vbox5", "Dynamics:"),
+};
+constexpr DialogNode kInterpolationPage[] = {pageRoot("vbox33", "_Interpolation", "label6")};
+constexpr DialogNode kInputOutputPage[] = {pageRoot("vbox28", "Input / Output", "label16431").plainTab()};
+constexpr DialogNode kAlarmSensorsPage[] = {
+    pageRoot("vbox23", "Alarm _Sensors", "lbl10a82"),
+    pageTitle("vbox23", "Alarm Sensors:"),
+};
+constexpr DialogNode kAxisParametersPage[] = {
+    pageRoot("vbox4", "_Axis Parameters", "label4"),
+    pageTitle("vbox4", "Axis Parameters:"),
+};
+constexpr DialogNode kInterfaceBoardPage[] = {
+    pageRoot("vbox14", "_Interface Board", "label999").border(2),
+    pageTitle("vbox14", "Interface Board:"),
+};
+
+constexpr DialogNode kSettingsButtonRows[] = {
+    widgetRow(K::HButtonBox, "hbuttonbox1")
+        .in("vbox2")
+        .pack(false, true, 2)
+        .border(4)
+        .layout(GTK_BUTTONBOX_SPREAD)
+        .spacing(30),
+    rowButton("ok_button", "hbuttonbox1", "OK", "Save settings and close this window."),
+    rowButton("apply_button", "hbuttonbox1", "Apply", "Apply current settings."),
+    rowButton("cancel_button", "hbuttonbox1", "Cancel", "Cancel current changes."),
+};
+
+// Every connection of the dialog, in the order they are made; each page's rows come with its widgets.
+constexpr SignalRow kSettingsSignals[] = {
+    {"settings_dialog", "delete_event", "gtk_widget_hide"},
+    {"admin_pass_button", "clicked", "on_admin_pass_button_clicked"},
+    {"change_admin_pass_button", "clicked", "on_change_admin_pass_button_clicked"},
+    {"save_profile_button", "clicked", "on_save_profile_button_clicked"},
+    {"load_profile_button", "clicked", "on_load_profile_button_clicked"},
+    {"pool_timeout_spinbutton", "scroll_event", "gtk_true"},
+    {"plt_resolution_spinbutton", "scroll_event", "gtk_true"},
+    {"auto_z_clearance_spinbutton", "scroll_event", "gtk_true"},
+    {"default_coordsys_spinbutton", "scroll_event", "gtk_true"},
+    {"ok_button", "clicked", "on_settings_ok_button_clicked"},
+    {"apply_button", "clicked", "on_settings_apply_button_clicked"},
+    {"cancel_button", "clicked", "gtk_widget_hide", "settings_dialog", G_CONNECT_SWAPPED},
+};
+
+constexpr AcceleratorRow kSettingsKeys[] = {{"cancel_button", "clicked", GDK_Escape}};
+
+// Row labels whose mnemonic goes to their row's field.
+constexpr MnemonicRow kSettingsMnemonics[] = {
+    {"server_url_label", "server_url_entry"},
+    {"units_label", "units_combo_entry"},
+};
+
+}  // namespace
+}  // namespace settings_layout
+
+DialogLayout settingsDialogLayout() {
+    using namespace settings_layout;
+    DialogLayout layout;
+    layout.translateWith(dialogGettext).add(kSettingsFrameRows);
+    addGeneralSetupPage(layout);
+    layout.add(kTableDimensionsPage).add(kToolParametersPage).add(kDynamicsPage).add(kInterpolationPage);
+    layout.add(kInputOutputPage).add(kAlarmSensorsPage).add(kAxisParametersPage).add(kInterfaceBoardPage);
+    layout.add(kSettingsButtonRows).add(kSettingsSignals).add(kSettingsKeys).add(kSettingsMnemonics);
+    return layout;
+}
+
+GtkWidget* create_settings_dialog() {
+    return buildDialog(settingsDialogLayout());
+}
