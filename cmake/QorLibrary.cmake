@@ -5,8 +5,7 @@
 # headers once and more than halves the build; so names private to a file (anonymous namespace,
 # static) must not repeat a name of another file of the same library.
 # Libraries whose files still share private names, compiled file by file until they are renamed.
-set(QOR_SEPARATE_FILE_LIBRARIES program jobs converter converter_geometry converter_polyline converter_model
-    converter_fonts qorgui tool_common dxf2xml_filter)
+set(QOR_SEPARATE_FILE_LIBRARIES program jobs converter converter_geometry converter_polyline converter_model)
 
 function(qor_library name)
     cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
