@@ -11,7 +11,7 @@
 // reply whole on the line when several threads call.
 #pragma once
 
-#include "drivers/driver.h"
+#include "drivers/io_only_driver.h"
 #include "drivers/melsec_link.h"
 
 #include <array>
@@ -27,7 +27,7 @@ struct MelsecAddress {
     std::atomic<int> state{0};
 };
 
-class IBMelSecNet : public IBDriver {
+class IBMelSecNet : public IBIoOnlyDriver {
   public:
     static constexpr unsigned kFirstIo = 200;
     static constexpr unsigned kIoCount = 24;
@@ -44,16 +44,10 @@ class IBMelSecNet : public IBDriver {
 
     const char* getName() const override { return "ModBUS Serial BUS"; }
     void reset() override;
-    void resetAxisOutputs() override {}
     bool checkHardware() override;
     bool pollError(bool full) override;
     const char* getErrorText() override;
     void clearError() override;
-    int readKey() override { return 0; }
-    bool reservedFlag() const override { return false; }
-    void refreshInputs() override {}
-    void invalidateInputs() override {}
-    bool inputsValid() const override { return false; }
     bool readInput(unsigned n, int* queueLevel) override;
     int readAnalogInput(unsigned n) override;
     void writeAnalogOutput(unsigned n, int value) override;
@@ -62,29 +56,10 @@ class IBMelSecNet : public IBDriver {
     void enableDrives(bool on) override;
     bool isReady() override;
     void serialOut(unsigned card, int bitCount, const unsigned char* bits) override;
-    int getNumAxes() const override { return 0; }
     int getNumInputs() const override { return int(kIoCount); }
     int getNumOutputs() const override { return int(kIoCount); }
-    int keyboardMode() const override { return 0; }
-    int keyCode(char c) const override { return static_cast<signed char>(c); }
-    int keyChar(int code) const override { return code & 0xFF; }
-    bool resetPending() const override { return false; }
-    void pulseStep(unsigned) override {}
-    void setStepLine(unsigned, bool) override {}
-    void setDirectionLine(unsigned, bool) override {}
-    bool getStepLine(unsigned) const override { return false; }
-    bool getDirectionLine(unsigned) const override { return false; }
-    void setAxisInversion(int, const char*) override {}
-    void setRawChannels(int, const char*) override {}
-    bool pushMotionTick(int, const int*, bool) override { return false; }
-    void flushMotion(bool) override {}
-    bool waitQueueLevel(int) override { return true; }
-    void setCardMode(int) override {}
     void readPositions(int count, int* positions, int* errors, bool chained) override;
     int readDriveRegister(int reg) override;
-    double getTickRate() const override { return 1.0; }
-    bool queueLow() const override { return false; }
-    int getEncoderDivisor() const override { return 1; }
 
     std::recursive_mutex lock;  // held for each request and its reply
     MelsecPort port;            // empty when closed

@@ -12,7 +12,7 @@
 // fault rather than a flickering input.
 #pragma once
 
-#include "drivers/driver.h"
+#include "drivers/io_only_driver.h"
 #include "drivers/modbus_address.h"
 #include "drivers/modbus_transport.h"
 
@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-class IBModBUSInterface : public IBDriver {
+class IBModBUSInterface : public IBIoOnlyDriver {
   public:
     static constexpr int kPoints = 8;                // inputs, and outputs
     static constexpr int kMinBaseNumber = 100;       // the lowest first I/O number
@@ -55,16 +55,10 @@ class IBModBUSInterface : public IBDriver {
 
     const char* getName() const override { return "ModBUS Serial BUS"; }
     void reset() override;
-    void resetAxisOutputs() override {}
     bool checkHardware() override { return !commError; }
     bool pollError(bool full) override;
     const char* getErrorText() override;
     void clearError() override;
-    int readKey() override { return 0; }
-    bool reservedFlag() const override { return false; }
-    void refreshInputs() override {}
-    void invalidateInputs() override {}
-    bool inputsValid() const override { return false; }
     bool readInput(unsigned n, int* queueLevel) override;
     int readAnalogInput(unsigned n) override;
     void writeAnalogOutput(unsigned n, int value) override;
@@ -73,29 +67,10 @@ class IBModBUSInterface : public IBDriver {
     void enableDrives(bool on) override;
     bool isReady() override { return !commError; }
     void serialOut(unsigned channel, int bitCount, const unsigned char* bits) override;
-    int getNumAxes() const override { return 0; }
     int getNumInputs() const override { return kPoints; }
     int getNumOutputs() const override { return kPoints; }
-    int keyboardMode() const override { return 0; }
-    int keyCode(char c) const override { return static_cast<signed char>(c); }
-    int keyChar(int code) const override { return code & 0xFF; }
-    bool resetPending() const override { return false; }
-    void pulseStep(unsigned) override {}
-    void setStepLine(unsigned, bool) override {}
-    void setDirectionLine(unsigned, bool) override {}
-    bool getStepLine(unsigned) const override { return false; }
-    bool getDirectionLine(unsigned) const override { return false; }
-    void setAxisInversion(int, const char*) override {}
-    void setRawChannels(int, const char*) override {}
-    bool pushMotionTick(int, const int*, bool) override { return false; }
-    void flushMotion(bool) override {}
-    bool waitQueueLevel(int) override { return true; }
-    void setCardMode(int) override {}
     void readPositions(int count, int* positions, int* errors, bool chained) override;
     int readDriveRegister(int reg) override;
-    double getTickRate() const override { return 1.0; }
-    bool queueLow() const override { return false; }
-    int getEncoderDivisor() const override { return 1; }
 
     std::recursive_mutex lock;   // serialises the link's requests
     ModbusLink* link = nullptr;  // owned; nullptr while closed
