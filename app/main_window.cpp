@@ -1,5 +1,8 @@
 #include "app/main_window.h"
 
+#include "app/actions.h"
+#include "app/main_menu.h"
+#include "app/main_window_keys.h"
 #include "dialogs/dialog_builder.h"
 
 namespace {
@@ -155,5 +158,9 @@ DialogLayout mainWindowLayout() {
 }
 
 GtkWidget* create_main_window() {
-    return buildDialog(mainWindowLayout());
+    GtkWidget* window = buildDialog(mainWindowLayout());
+    // The menus' connections come last, once every state is set, so building runs no handler.
+    connectActions(buildMainMenus(window));
+    letFocusedEntryTakeKeysFirst(window);
+    return window;
 }

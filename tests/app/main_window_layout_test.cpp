@@ -18,6 +18,7 @@
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -286,8 +287,13 @@ TEST_F(MainWindowLayoutGui, EveryNameFindsTheWidgetItsTablesDescribe) {
             EXPECT_EQ(int(gtk_container_get_border_width(GTK_CONTAINER(widget))), e.border);
         }
     }
-    // Nothing else is registered that the tables do not name, but the toplevel.
-    EXPECT_EQ(testsupport::namedWidgets(window_).size(), std::size(kWidgets) + 1);
+    // Nothing else is registered that the tables do not name, but the toplevel and the menu bar's
+    // entries, which the menus' own test reads.
+    const std::vector<GtkWidget*> registered = testsupport::namedWidgets(window_);
+    EXPECT_EQ(std::count_if(
+                  registered.begin(), registered.end(),
+                  [&](GtkWidget* widget) { return !gtk_widget_is_ancestor(widget, named("main_menubar")); }),
+              std::size(kWidgets) + 1);
     EXPECT_EQ(checkDialogLayout(mainWindowLayout()), std::vector<std::string>{});
 }
 
