@@ -27,7 +27,7 @@ constexpr double kPathCap = 1000;            // mm/s^2, well below the axes' own
 constexpr int kShapesPerRun = 4;
 constexpr double kTimeTolerance = 1e-9;  // s
 
-enum class Planner { MovePath, MovePath6D, MoveTo, Jog };
+enum class Planner { MovePath, MovePath3D, MovePath6D, MoveTo, Jog };
 
 struct Setting {
     Planner planner;
@@ -35,14 +35,18 @@ struct Setting {
     double cap;   // the path's acceleration cap, mm/s^2
     const char* name;
 };
-// The six-axis planner (through movePath and moveTo with the spline interpolator off as well) and
-// the jog in both modes. The capped path runs only the circles (its generated shapes take long).
+// The six-axis planner (through movePath and moveTo with the spline interpolator off as well), the
+// spline planner's movePath3D and moveTo, and the jog in both modes. The capped path runs only the
+// circles (its generated shapes take long). movePath with the spline interpolator is left out: its
+// walk still brakes a sharp turn above the limit.
 const Setting kSettings[] = {
     {Planner::MovePath6D, false, kPathCap, "movePath6D_capped"},
     {Planner::MovePath, false, HUGE_VAL, "movePath_filtered"},
     {Planner::MovePath6D, false, HUGE_VAL, "movePath6D"},
     {Planner::MoveTo, false, HUGE_VAL, "moveTo_filtered"},
     {Planner::MoveTo, false, kPathCap, "moveTo_filtered_capped"},
+    {Planner::MovePath3D, true, HUGE_VAL, "movePath3D"},
+    {Planner::MoveTo, true, HUGE_VAL, "moveTo_spline"},
     {Planner::Jog, true, HUGE_VAL, "jog_three_axis"},
     {Planner::Jog, false, HUGE_VAL, "jog_filtered"},
 };
@@ -138,6 +142,9 @@ std::vector<point3d> run(ShapeRun& r, const Setting& setting, const Shape& shape
             c.movePath6D(int(path.size()), path.data(), true);
             return p;
         }
+        case Planner::MovePath3D:
+            c.movePath3D(int(p.size()), p.data(), shape.feed, true, false);
+            return p;
         case Planner::MoveTo:
             c.moveTo(p.back(), shape.feed);
             return {p.front(), p.back()};
@@ -150,11 +157,11 @@ std::vector<point3d> run(ShapeRun& r, const Setting& setting, const Shape& shape
     return {};
 }
 
-// The farthest any sample lies from the path (mm): each sample against the segments from the one
-// the last sample was nearest, a window ahead, so a path that comes back near itself (a hairpin)
-// is judged against the leg the motion is on.
+// The farthest any sample lies from the path (mm): each sample against the segments within 64 of the
+// one the last sample was nearest, so a path of fine chords costs little and a short one (which may
+// cross itself) is judged against all of it.
 double farthestFromPath(ShapeRun& r, const std::vector<point3d>& path) {
-    constexpr size_t kAhead = 64;
+    constexpr size_t kAround = 64;
     if (path.size() < 2) {
         return 0;
     }
@@ -162,8 +169,9 @@ double farthestFromPath(ShapeRun& r, const std::vector<point3d>& path) {
     size_t along = 0;
     for (size_t i = 0; i < r.samples(); ++i) {
         double nearest = HUGE_VAL;
-        const size_t from = along;
-        for (size_t j = from; j + 1 < path.size() && j < from + kAhead; ++j) {
+        const size_t from = along > kAround ? along - kAround : 0;
+        const size_t to = along + kAround;
+        for (size_t j = from; j + 1 < path.size() && j < to; ++j) {
             const double d =
                 invariants::distanceToSegment(invariants::xyzOf(r.sample(i)), path[j], path[j + 1]);
             if (d < nearest) {
