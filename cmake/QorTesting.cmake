@@ -14,7 +14,7 @@ function(qor_test_binary name)
     # The test files themselves compile without optimisation, in a third of the time of the build's
     # -O1 and faster than -Og with GoogleTest's headers precompiled; the code under test and the shared
     # fixtures keep the build's own level, and every test still runs under both sanitizers.
-    target_compile_options(${name} PRIVATE -O0)
+    target_compile_options(${name} PRIVATE -O0 -pthread)
     target_precompile_headers(${name} REUSE_FROM test_main)
     # ctest starts the binary once for every test. Linked position-dependent, it starts without
     # relocating the sanitizers' megabytes of check data, a third of a sanitized start.
