@@ -77,26 +77,27 @@ void runReport(double width, double height, const std::string& typedOutput, cons
 
 // A drawing that cannot be read must not pass for an empty one: that would replace the output by
 // a copy of nothing and report success. Opened without blocking, so a pipe is refused, not waited on.
-bool inputIsReadable(const std::string& path, const std::string& typed) {
+// The messages name the file that was tried, so a drive path or a backslash shows where it was looked
+// for.
+bool inputIsReadable(const std::string& path) {
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK);
     if (fd < 0) {
-        fprintf(stderr, "Error: cannot read the input file \"%s\": %s\n", typed.c_str(), strerror(errno));
+        fprintf(stderr, "Error: cannot read the input file \"%s\": %s\n", path.c_str(), strerror(errno));
         return false;
     }
     struct stat status {};
     const bool regular = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     close(fd);
     if (!regular) {
-        fprintf(stderr, "Error: the input \"%s\" is not a regular file\n", typed.c_str());
+        fprintf(stderr, "Error: the input \"%s\" is not a regular file\n", path.c_str());
     }
     return regular;
 }
 
 // Joins until a pass joins nothing and cleans up.
 void joinAndCleanUp() {
-    constexpr double kJoinTolerance = 0.5;
     if (g_loose_polylines.count > 0) {
-        while (cnvJoinPolylines(kJoinTolerance)) {
+        while (cnvJoinPolylines(kCnvJoinTolerance)) {
         }
     }
     cnvSplitOffSpurs();
@@ -143,7 +144,7 @@ int cnvMain(int argc, char** argv) {
     }
     const std::string input = platform::mapPath(line.input);
     const std::string output = platform::mapPath(line.output);
-    if (!inputIsReadable(input, line.input)) {
+    if (!inputIsReadable(input)) {
         return 1;
     }
     g_cnv_prefs = cnvLoadSettings();

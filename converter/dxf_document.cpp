@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char kLunitsQuery[] = "/dxf:file/dxf:section[@name=\"header\"]/dxf:variable[@name=\"$LUNITS\"]";
 constexpr char kInsunitsQuery[] = "/dxf:file/dxf:section[@name=\"header\"]/dxf:variable[@name=\"$INSUNITS\"]";
 constexpr int kMillimetres = 4;
 
@@ -84,9 +83,11 @@ void addPolylines(const CnvDxfShapes& shapes) {
 
 }  // namespace
 
+// $LUNITS is the format lengths are shown in (2, decimal, in nearly every drawing), not their unit:
+// taken as a units code it made every ordinary drawing 304.8 times too large.
 int cnvReadDxfUnits(xmlXPathContextPtr xpath) {
     int code = 0;
-    if (!variableFlags(xpath, kLunitsQuery, code) && !variableFlags(xpath, kInsunitsQuery, code)) {
+    if (!variableFlags(xpath, kInsunitsQuery, code)) {
         code = 0;
     }
     return code;

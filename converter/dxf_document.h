@@ -22,7 +22,8 @@ void cnvReadDxfFile(const std::string& inputPath);
 std::optional<CnvDxfShapes> cnvReadDxfXml(const std::string& xmlPath, const char* entityQuery, bool drawText,
                                           col_list<DxfText>* texts);
 
-// The drawing's units code: $LUNITS when the header has it, else $INSUNITS, else 0.
+// The drawing's units code: $INSUNITS when the header has it, else 0, which leaves the coordinates
+// as they are (millimetres). $LUNITS is never read.
 int cnvReadDxfUnits(xmlXPathContextPtr xpath);
 
 // Scales every point of every shape by the code's factor to millimetres; codes outside 1 to 20 change

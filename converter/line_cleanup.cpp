@@ -5,6 +5,7 @@
 #include "converter/cnv_globals.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
+#include "converter/ring_notches.h"
 #include "geometry/polyline_geometry.h"
 
 namespace {
@@ -82,6 +83,7 @@ void cnvCloseAndOrient() {
             std::fabs(polygonArea(line.npts, line.points)) >= kCloseMinArea) {
             line.appendPoint(line.points[0]);
         }
+        cnvMendRingNotches(line, kCnvJoinTolerance + kCnvTolerance);
     });
     cnvForEach(g_loose_polylines, [](VCnvPolyline& line) {
         if (line.isClosed() && polygonArea(line.npts, line.points) > 0) {

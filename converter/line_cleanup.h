@@ -3,6 +3,9 @@
 // millimetres, distances in the plane.
 #pragma once
 
+// How far apart the ends of strokes may lie and still be joined, in millimetres.
+constexpr double kCnvJoinTolerance = 0.5;
+
 // One joining pass: every line in turn is joined to the first line before it, walking from the line
 // that took the last partner, that accepts it (VCnvPolyline::joinWith); absorbed lines are deleted.
 // With keep_entry_point a line that joins have closed starts again at the vertex nearest its old
@@ -14,8 +17,9 @@ bool cnvJoinPolylines(double tolerance);
 // 5 before the tip to the tip, with the source's pen, id and cut values, is appended to the list.
 void cnvSplitOffSpurs();
 
-// Closes open lines whose ends lie at most 3 apart around an area of at least 100, then turns every
-// closed line clockwise.
+// Closes open lines whose ends lie at most 3 apart around an area of at least 100, mends the notches
+// of closed lines where strokes met (ring_notches.h, steps no longer than joining bridges), then
+// turns every closed line clockwise.
 void cnvCloseAndOrient();
 
 // Gives every line its shrunk copy: rings of some area 0.5 inside, open lines 0.5 shorter at each

@@ -2,33 +2,39 @@
 // line that took the last partner; the first that accepts it wins, which is what decides the shape
 // and start of every joined line, so the order must never change. A grid of the kept lines' open
 // ends only narrows the walk to the lines that can accept: it picks the same partner as a walk over
-// every kept line, in time that grows with the lines rather than with their square.
+// every kept line, in time that grows with the lines rather than with their square. A kept line
+// that grows holds its points in a chain (point_chain.h) until the pass ends, so joining a line from
+// many strokes costs time in proportion to its points.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
 #include "converter/cnv_globals.h"
 #include "converter/geometry/tolerance.h"
 #include "converter/line_cleanup.h"
+#include "converter/line_junctions.h"
+#include "converter/point_chain.h"
 
 namespace {
 
+// Cells 2.5 reaches wide: the ends in reach of a point lie in its own cell and the three beside the
+// corner it is nearest to, or within reach of none of the others whatever rounding says.
 class EndGrid {
   public:
-    explicit EndGrid(double reach) : cell_(std::max(reach, kCnvTolerance)) {}
+    EndGrid(double reach, int lines) : cell_(2.5 * std::max(reach, kCnvTolerance)) {
+        cells_.reserve(2 * size_t(lines));
+    }
 
-    // Registers an open line of 2 or more points under its two ends; others can never accept.
-    void add(int index, const VCnvPolyline& line) {
-        if (line.npts < 2 || line.isClosed()) {
-            return;
-        }
+    // Registers a line under its two ends.
+    void add(int index, const point3d& first, const point3d& last) {
         if (size_t(index) >= ends_.size()) {
             ends_.resize(size_t(index) + 1);
         }
-        ends_[size_t(index)] = {true, line.points[0], line.points[line.npts - 1]};
-        for (const point3d* end : {&line.points[0], &line.points[line.npts - 1]}) {
+        ends_[size_t(index)] = {true, first, last};
+        for (const point3d* end : {&first, &last}) {
             slot(*end).push_back(index);
         }
     }
@@ -53,8 +59,10 @@ class EndGrid {
         if (!cellOf(point, x, y)) {
             return;
         }
-        for (int64_t dx = -1; dx <= 1; ++dx) {
-            for (int64_t dy = -1; dy <= 1; ++dy) {
+        const int64_t towardsX = point.x / cell_ - double(x) < 0.5 ? -1 : 1;
+        const int64_t towardsY = point.y / cell_ - double(y) < 0.5 ? -1 : 1;
+        for (const int64_t dx : {int64_t(0), towardsX}) {
+            for (const int64_t dy : {int64_t(0), towardsY}) {
                 const auto found = cells_.find(key(x + dx, y + dy));
                 if (found != cells_.end()) {
                     out.insert(out.end(), found->second.begin(), found->second.end());
@@ -111,12 +119,72 @@ std::vector<int> candidatesFor(const EndGrid& grid, const VCnvPolyline& line, in
     return found;
 }
 
+// A line kept by the pass, its points in a chain once it has grown.
+class KeptLine {
+  public:
+    explicit KeptLine(VCnvPolyline* line) : line_(line) {}
+
+    int count() const { return chain_ ? chain_->size() : line_->npts; }
+    const point3d& first() const { return chain_ ? chain_->first() : line_->points[0]; }
+    const point3d& last() const { return chain_ ? chain_->last() : line_->points[line_->npts - 1]; }
+    // Only open lines of 2 or more points can accept another.
+    bool canAccept() const { return count() >= 2 && !(chain_ ? chain_->isClosed() : line_->isClosed()); }
+
+    // The pass's length test reads the cache, which a line fills at its first test, before it ever
+    // grows, so the stale points of a grown line are never measured.
+    bool absorb(VCnvPolyline& other, double tolerance) {
+        if (line_->length(false) < kCnvTolerance) {
+            return false;
+        }
+        if (!chain_) {
+            chain_.emplace(line_->points, line_->npts);
+        }
+        const bool joined = cnvJoinOnto(*line_, *chain_, other, tolerance);
+        grown_ = grown_ || joined;
+        return joined;
+    }
+
+    // The line takes its chain's points, when it grew.
+    VCnvPolyline* settle() {
+        if (grown_) {
+            chain_->moveInto(*line_);
+        }
+        chain_.reset();
+        grown_ = false;
+        return line_;
+    }
+
+  private:
+    VCnvPolyline* line_;
+    std::optional<PointChain> chain_;
+    bool grown_ = false;
+};
+
+void registerEnds(EndGrid& grid, int index, const KeptLine& kept) {
+    if (kept.canAccept()) {
+        grid.add(index, kept.first(), kept.last());
+    }
+}
+
+// The junctions are read once, when the strokes first come to be joined.
+void readJunctionsOnce(double tolerance) {
+    bool unread = false;
+    cnvForEach(g_loose_polylines,
+               [&unread](const VCnvPolyline& line) { unread |= cnvJunctionsUnread(line); });
+    if (unread) {
+        std::vector<VCnvPolyline*> lines;
+        cnvForEach(g_loose_polylines, [&lines](VCnvPolyline& line) { lines.push_back(&line); });
+        cnvReadJunctions(lines, tolerance);
+    }
+}
+
 }  // namespace
 
 bool cnvJoinPolylines(double tolerance) {
     const bool keepEntryPoint = g_cnv_prefs ? g_cnv_prefs->keep_entry_point : CnvSettings{}.keep_entry_point;
-    std::vector<VCnvPolyline*> kept;
-    EndGrid grid(tolerance + kCnvTolerance);
+    readJunctionsOnce(tolerance);
+    std::vector<KeptLine> kept;
+    EndGrid grid(tolerance + kCnvTolerance, g_loose_polylines.count);
     int cursor = 0;
     point3d entry;  // the first point of the last kept line, as it was kept
     bool joined = false;
@@ -124,10 +192,10 @@ bool cnvJoinPolylines(double tolerance) {
         VCnvPolyline* line = g_loose_polylines.remove_node(g_loose_polylines.first);
         bool taken = false;
         for (int index : candidatesFor(grid, *line, cursor, int(kept.size()))) {
-            VCnvPolyline& partner = *kept[size_t(index)];
-            if (partner.length(false) >= kCnvTolerance && partner.joinWith(*line, tolerance)) {
+            KeptLine& partner = kept[size_t(index)];
+            if (partner.absorb(*line, tolerance)) {
                 grid.remove(index);
-                grid.add(index, partner);
+                registerEnds(grid, index, partner);
                 cursor = index;
                 taken = true;
                 break;
@@ -139,16 +207,16 @@ bool cnvJoinPolylines(double tolerance) {
             continue;
         }
         if (keepEntryPoint && !kept.empty()) {
-            kept.back()->startNearest(entry);
+            kept.back().settle()->startNearest(entry);
         }
-        grid.add(int(kept.size()), *line);
-        kept.push_back(line);
+        kept.emplace_back(line);
+        registerEnds(grid, int(kept.size()) - 1, kept.back());
         if (line->npts > 0) {
             entry = line->points[0];
         }
     }
-    for (VCnvPolyline* line : kept) {
-        g_loose_polylines.append(line);
+    for (KeptLine& line : kept) {
+        g_loose_polylines.append(line.settle());
     }
     g_loose_polylines.current = g_loose_polylines.node_at(cursor);
     return joined;

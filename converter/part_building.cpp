@@ -1,11 +1,16 @@
 #include "converter/part_building.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
+#include <vector>
 
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
+#include "converter/insertion_order.h"
+#include "converter/part_index.h"
 #include "converter/part_line_order.h"
 
 namespace {
@@ -17,66 +22,108 @@ CnvSettings runSettings() {
     return g_cnv_prefs ? static_cast<const CnvSettings&>(*g_cnv_prefs) : CnvSettings{};
 }
 
-// Offers the elements to take one by one, from the cursor round the ring, each once; the cursor
-// stays on the one taken, or comes back where it started when none is.
-template <typename T, typename Take>
-bool takeFromCursor(col_list<T>& list, Take take) {
-    for (int i = 0; i < list.count; ++i, list.current = list.current->next) {
-        if (take(*list.get_current())) {
-            return true;
-        }
-    }
-    return false;
-}
+// The parts made so far, in the order they were made, and where their outlines lie. Each line is
+// offered to the parts from the one that took the last line round, each once; the first that takes
+// it wins and keeps the cursor. Only parts whose outline box meets the line's box can take it, so
+// the index leaves the others out and the choice is the same as a walk over all of them.
+class PartPlacer {
+  public:
+    explicit PartPlacer(double cell) : index_(cell) {}
 
-// A part inside line becomes one of its lines; line is its outline from now on.
-bool placeOutline(VCnvPolyline* line) {
-    return takeFromCursor(g_cnv_parts, [line](CnvPart& part) {
-        if (cnvPartContainsLine(part, line->shrunk)) {
-            part.lines.append(line);
-            return true;
-        }
-        if (cnvLineEnclosesPart(part, line->shrunk)) {
-            part.lines.append(line);
-            part.outline = line;
-            return true;
-        }
-        return false;
-    });
-}
-
-bool placeInnerLine(VCnvPolyline* line) {
-    return takeFromCursor(g_cnv_parts, [line](CnvPart& part) {
-        if (!cnvPartContainsLine(part, line->shrunk)) {
+    // A closed line of some area: inside an earlier part it is one of that part's lines; around one,
+    // that part's outline from now on; otherwise a new part.
+    void placeOutline(VCnvPolyline* line) {
+        const bool placed = offer(line, [this, line](CnvPart& part, int number) {
+            if (cnvPartContainsLine(part, line->shrunk)) {
+                part.lines.append(line);
+                return true;
+            }
+            if (cnvLineEnclosesPart(part, line->shrunk)) {
+                part.lines.append(line);
+                part.outline = line;
+                index_.setOutline(number, *line);
+                return true;
+            }
             return false;
-        }
-        part.lines.append(line);
-        return true;
-    });
-}
-
-// Closed lines of some area become outlines or parts of their own; the rest wait for the parts.
-void buildOutlines(col_list<VCnvPolyline>& pending) {
-    while (g_loose_polylines.count > 0) {
-        VCnvPolyline* line = g_loose_polylines.remove_node(g_loose_polylines.first);
-        if (!line->isClosed() || line->area() < kMinOutlineArea) {
-            pending.append(line);
-        } else if (!placeOutline(line)) {
+        });
+        if (!placed) {
             auto* part = new CnvPart;
             part->lines.append(line);
             part->outline = line;
+            index_.setOutline(int(parts_.size()), *line);
+            parts_.push_back(part);
             g_cnv_parts.append(part);
         }
     }
-}
 
-void placePendingLines(col_list<VCnvPolyline>& pending) {
-    while (pending.count > 0) {
-        VCnvPolyline* line = pending.remove_node(pending.first);
-        if (!placeInnerLine(line)) {
+    // Any other line goes to the first part that holds a point of it, or is an orphan.
+    void placeInnerLine(VCnvPolyline* line) {
+        const bool placed = offer(line, [line](CnvPart& part, int) {
+            if (!cnvPartContainsLine(part, line->shrunk)) {
+                return false;
+            }
+            part.lines.append(line);
+            return true;
+        });
+        if (!placed) {
             g_orphan_lines.append(line);
             fprintf(stderr, "Linha orfã, com %d pts\n", line->npts);
         }
+    }
+
+  private:
+    template <typename Take>
+    bool offer(VCnvPolyline* line, Take take) {
+        for (int number : index_.candidates(line->shrunk, cursor_)) {
+            if (take(*parts_[size_t(number)], number)) {
+                cursor_ = number;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    CnvPartIndex index_;
+    std::vector<CnvPart*> parts_;
+    int cursor_ = 0;
+};
+
+// The area stored before the sort: nothing has moved a point since.
+bool mayBeOutline(const VCnvPolyline& line) {
+    return line.isClosed() && !(line.VPolyline::area < kMinOutlineArea);
+}
+
+// The grid of the part index: the middle size of the lines that may become outlines.
+double typicalOutlineSize() {
+    std::vector<double> sizes;
+    cnvForEach(g_loose_polylines, [&sizes](VCnvPolyline& line) {
+        if (mayBeOutline(line)) {
+            const CnvLineBox box = CnvLineBox::of(line);
+            sizes.push_back(std::max(box.x1 - box.x0, box.y1 - box.y0));
+        }
+    });
+    if (sizes.empty()) {
+        return 1;
+    }
+    std::nth_element(sizes.begin(), sizes.begin() + long(sizes.size() / 2), sizes.end());
+    return sizes[sizes.size() / 2];
+}
+
+// Closed lines of some area become outlines or parts of their own; the rest wait for the parts and
+// then go to them, or are orphans.
+void placeLines() {
+    PartPlacer placer(typicalOutlineSize());
+    col_list<VCnvPolyline> pending;
+    while (g_loose_polylines.count > 0) {
+        VCnvPolyline* line = g_loose_polylines.remove_node(g_loose_polylines.first);
+        if (mayBeOutline(*line)) {
+            placer.placeOutline(line);
+        } else {
+            pending.append(line);
+        }
+    }
+    while (pending.count > 0) {
+        placer.placeInnerLine(pending.remove_node(pending.first));
     }
 }
 
@@ -98,6 +145,72 @@ void finishPart(CnvPart& part) {
     fprintf(stderr, "Part w/ area %.1lf\n", outline->area());
 }
 
+// col_list::sort over the list, in the order of its insertion sort (insertion_order.h), which a
+// drawing of many parts would otherwise spend most of its time in. The comparator judges the keys
+// that key reads of the elements, once each.
+template <typename T, typename Key, typename Compare, typename Rank>
+void sortList(col_list<T>& list, Key (*key)(const T*), Compare compare, Rank rank) {
+    std::vector<T*> items;
+    std::vector<Key> keys;
+    cnvForEach(list, [&](T& item) {
+        items.push_back(&item);
+        keys.push_back(key(&item));
+    });
+    list.clear();
+    for (const int i : cnvInsertionOrder(keys, compare, rank)) {
+        list.append(items[size_t(i)]);
+    }
+    list.current = list.first;
+}
+
+// What cnvCompareByArea reads of a line.
+struct AreaKey {
+    bool closed;
+    double area;
+};
+
+AreaKey areaKey(const VCnvPolyline* line) {
+    return {line->isClosed(), line->VPolyline::area};
+}
+
+int compareAreaKeys(const AreaKey& a, const AreaKey& b) {
+    if (!a.closed) {
+        return 1;
+    }
+    if (!b.closed) {
+        return -1;
+    }
+    if (std::fabs(a.area - b.area) < kCnvTolerance) {
+        return 0;
+    }
+    return a.area > b.area ? -1 : 1;
+}
+
+// A closed line stops the more readily the larger it is; one whose area is no number stops only an
+// open line; an open line never stops a line.
+double areaRank(const AreaKey& key) {
+    if (!key.closed) {
+        return -HUGE_VAL;
+    }
+    return std::isnan(key.area) ? -DBL_MAX : key.area;
+}
+
+int outlineId(const CnvPart* part) {
+    return part->outline->id;
+}
+
+int compareIds(const int& a, const int& b) {
+    return a - b;
+}
+
+double rightEdge(const CnvPart* part) {
+    return part->box_max.x;
+}
+
+int compareRightEdges(const double& a, const double& b) {
+    return int(a - b);
+}
+
 void freeLine(VCnvPolyline* line, std::unordered_set<VCnvPolyline*>& freed) {
     if (freed.insert(line).second) {
         delete line->shrunk;
@@ -108,26 +221,27 @@ void freeLine(VCnvPolyline* line, std::unordered_set<VCnvPolyline*>& freed) {
 }  // namespace
 
 int cnvCompareByArea(const VCnvPolyline* a, const VCnvPolyline* b) {
-    if (!a->isClosed()) {
-        return 1;
-    }
-    if (!b->isClosed()) {
-        return -1;
-    }
-    const double areaA = a->VPolyline::area;
-    const double areaB = b->VPolyline::area;
-    if (std::fabs(areaA - areaB) < kCnvTolerance) {
-        return 0;
-    }
-    return areaA > areaB ? -1 : 1;
+    return compareAreaKeys(areaKey(a), areaKey(b));
 }
 
 int cnvComparePartId(const CnvPart* a, const CnvPart* b) {
-    return a->outline->id - b->outline->id;
+    return compareIds(outlineId(a), outlineId(b));
 }
 
 int cnvComparePartRight(const CnvPart* a, const CnvPart* b) {
-    return int(a->box_max.x - b->box_max.x);
+    return compareRightEdges(rightEdge(a), rightEdge(b));
+}
+
+void cnvSortByArea(col_list<VCnvPolyline>& lines) {
+    sortList(lines, areaKey, compareAreaKeys, areaRank);
+}
+
+void cnvSortPartsById(col_list<CnvPart>& parts) {
+    sortList(parts, outlineId, compareIds, [](const int& id) { return -double(id); });
+}
+
+void cnvSortPartsByRight(col_list<CnvPart>& parts) {
+    sortList(parts, rightEdge, compareRightEdges, [](const double& x) { return -x; });
 }
 
 bool cnvPartContainsLine(const CnvPart& part, const VCnvPolyline* line) {
@@ -149,14 +263,15 @@ bool cnvLineEnclosesPart(CnvPart& part, const VCnvPolyline* line) {
 
 point3d cnvBuildParts() {
     cnvForEach(g_loose_polylines, [](VCnvPolyline& line) { line.area(); });
-    g_loose_polylines.sort(cnvCompareByArea);
-    col_list<VCnvPolyline> pending;
-    buildOutlines(pending);
-    placePendingLines(pending);
+    cnvSortByArea(g_loose_polylines);
+    placeLines();
     g_cnv_parts.current = g_cnv_parts.first;
     cnvForEach(g_cnv_parts, finishPart);
-    g_cnv_parts.current = g_cnv_parts.first;
-    g_cnv_parts.sort(runSettings().sort_parts ? cnvComparePartRight : cnvComparePartId);
+    if (runSettings().sort_parts) {
+        cnvSortPartsByRight(g_cnv_parts);
+    } else {
+        cnvSortPartsById(g_cnv_parts);
+    }
     if (g_cnv_parts.count == 0) {
         return point3d{0, 0, 0};
     }

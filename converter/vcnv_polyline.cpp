@@ -64,12 +64,7 @@ void VCnvPolyline::reverse() {
 }
 
 bool VCnvPolyline::isClosed() const {
-    for (int back = 1; back <= 3; ++back) {
-        if (npts > back + 1 && point_math::distance(points[0], points[npts - back]) < kCnvTolerance) {
-            return true;
-        }
-    }
-    return false;
+    return cnvRunIsClosed(npts, [this](int i) { return points[i]; });
 }
 
 double VCnvPolyline::length(bool recompute) {

@@ -7,7 +7,21 @@
 
 #include <cfloat>
 
+#include "converter/geometry/point_math.h"
+#include "converter/geometry/tolerance.h"
 #include "converter/polyline/vpolyline.h"
+
+// The closure rule of VCnvPolyline::isClosed over count points read by at(i): the first point lies
+// within 1e-6 (3-D) of the last, second-last or third-last point.
+template <typename At>
+bool cnvRunIsClosed(int count, At at) {
+    for (int back = 1; back <= 3; ++back) {
+        if (count > back + 1 && point_math::distance(at(0), at(count - back)) < kCnvTolerance) {
+            return true;
+        }
+    }
+    return false;
+}
 
 class VCnvPolyline : public VPolyline {
   public:
@@ -25,6 +39,11 @@ class VCnvPolyline : public VPolyline {
     double v_value = 0;
     unsigned char line_flags = 0;
     VCnvPolyline* shrunk = nullptr;  // the shrunk working copy, not owned
+    // Where strokes meet at junctions of more than two ends (line_junctions.h): each end's key, first
+    // then last, and the key of the only end that it may join, -1 for any. The ends that stay keep
+    // theirs through joins; copies start without.
+    int end_key[2] = {-1, -1};
+    int end_mate[2] = {-1, -1};
 
     VCnvPolyline(int count, const point3d* source) : VPolyline(source, count) {}
     // The source's converter attributes and a copy of its points; never its shrunk link.
@@ -57,7 +76,8 @@ class VCnvPolyline : public VPolyline {
     // Absorbs other when one of its ends lies within tolerance (+1e-6) of one of this line's ends,
     // the nearest pair winning in the order first-first, first-last, last-first, last-last; only this
     // line is ever reversed. Ends within 1e-6 become one point; a wider gap becomes a segment. Open
-    // lines of 2 or more points only, and other must have a length. other is left as it was.
+    // lines of 2 or more points only, and other must have a length. An end with a mate (end_mate)
+    // joins only that end, and an end without one only ends without. other is left as it was.
     bool joinWith(VCnvPolyline& other, double tolerance);
     // Shortens an open path by t at each end, measured along it (3-D); nothing when the path is no
     // longer than 2t, or when the segment reached at the front has no length.

@@ -5,6 +5,7 @@
 
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
+#include "converter/point_chain.h"
 #include "converter/vcnv_polyline.h"
 #include "geometry/polyline_geometry.h"
 
@@ -12,15 +13,6 @@ namespace {
 
 point3d* newBlock(int count) {
     return static_cast<point3d*>(malloc(sizeof(point3d) * size_t(count > 0 ? count : 1)));
-}
-
-// Copies a line's points to out, backwards when reversed, leaving out the first one it would copy
-// when skipFirst; answers the slot after the last written.
-point3d* copyRun(point3d* out, const VCnvPolyline& line, bool reversed, bool skipFirst) {
-    for (int i = skipFirst ? 1 : 0; i < line.npts; ++i) {
-        *out++ = line.points[reversed ? line.npts - 1 - i : i];
-    }
-    return out;
 }
 
 // Where the cut falls when t is measured from the front of a path: the segment from point i to
@@ -42,40 +34,12 @@ bool findCut(const point3d* points, int count, double t, int& segment, double& b
 
 }  // namespace
 
-// The four end pairs are weighed in one order, so equal gaps always join the same way: the earliest
-// of the nearest wins.
 bool VCnvPolyline::joinWith(VCnvPolyline& other, double tolerance) {
-    if (npts < 2 || other.npts < 2 || isClosed() || other.isClosed() || other.length(false) < kCnvTolerance) {
+    PointChain chain(points, npts);
+    if (!cnvJoinOnto(*this, chain, other, tolerance)) {
         return false;
     }
-    const point3d& otherFirst = other.points[0];
-    const point3d& otherLast = other.points[other.npts - 1];
-    const double gaps[4] = {
-        point_math::planeDistance(otherFirst, points[0]),
-        point_math::planeDistance(otherFirst, points[npts - 1]),
-        point_math::planeDistance(otherLast, points[0]),
-        point_math::planeDistance(otherLast, points[npts - 1]),
-    };
-    int nearest = 0;
-    for (int i = 1; i < 4; ++i) {
-        if (gaps[i] < gaps[nearest]) {
-            nearest = i;
-        }
-    }
-    if (!(gaps[nearest] <= tolerance + kCnvTolerance)) {
-        return false;
-    }
-    const bool touching = gaps[nearest] <= kCnvTolerance;
-    point3d* joined = newBlock(npts + other.npts);
-    point3d* end = joined;
-    if (nearest < 2) {  // this line first, turned to end where other starts
-        end = copyRun(end, *this, nearest == 0, false);
-        end = copyRun(end, other, false, touching);
-    } else {  // other first, then this line from the end that other reaches
-        end = copyRun(end, other, false, false);
-        end = copyRun(end, *this, nearest == 3, touching);
-    }
-    adoptPoints(joined, int(end - joined));
+    chain.moveInto(*this);
     return true;
 }
 

@@ -19,6 +19,8 @@ double g_graph_font_space = 0;
 namespace {
 
 constexpr double kDefaultSpace = 0.1;
+constexpr int kBlank = ' ';
+constexpr int kNoBreakSpace = 0xA0;
 
 double scaleFrom(const char* variable) {
     const char* value = getenv(variable);
@@ -101,6 +103,22 @@ void VGraphTextFont::load(const char* path, int) {
         }
     }
     deleteFontFileObjects(reader.objects, model);
+    addBlank();
+}
+
+// A part's name loses its leading blanks, so no part can name the blank: a font file carries its word
+// space as the no-break space, which then also stands for the blank when the font has none.
+void VGraphTextFont::addBlank() {
+    if (glyphs[kBlank] || !glyphs[kNoBreakSpace]) {
+        return;
+    }
+    glyphs[kBlank] = new col_list<CnvPointArray>;
+    const col_list_node* node = glyphs[kNoBreakSpace]->first;
+    for (int i = 0; i < glyphs[kNoBreakSpace]->count; ++i, node = node->next) {
+        const CnvPointArray* stroke = glyphs[kNoBreakSpace]->data_of(node);
+        glyphs[kBlank]->append(new CnvPointArray(stroke->count, stroke->points));
+    }
+    widths[kBlank] = widths[kNoBreakSpace];
 }
 
 void VGraphTextFont::addGlyph(int code, VBaseScaledPart& drawing, double xScale, double yScale) {

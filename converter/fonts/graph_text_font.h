@@ -3,6 +3,8 @@
 // (its lines of a pen other than 0) and its box (the box of its `out` lines). Every glyph is moved so
 // that its box starts at the origin and scaled by VANTREL_GRAPH_FONT_XSCALE and _YSCALE; characters
 // follow each other with a gap of VANTREL_GRAPH_FONT_SPACE (default 0.1) times the font's height.
+// No part name can start with a blank, so the blank comes from the no-break space when the font has
+// no blank of its own.
 #pragma once
 
 #include "converter/fonts/text_font.h"
@@ -37,6 +39,8 @@ class VGraphTextFont : public VTextFont {
   private:
     // The glyph of code from the part's drawing, placed at the origin and scaled.
     void addGlyph(int code, VBaseScaledPart& drawing, double xScale, double yScale);
+    // Without a blank of its own the font draws the blank as its no-break space.
+    void addBlank();
 };
 
 // Reads the file and answers the last model in it; null when the read fails or holds none. Every

@@ -7,7 +7,9 @@
 #include <boost/geometry/geometries/point_xy.hpp>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -188,4 +190,30 @@ TEST(CommonCutRun, ATinyToleranceIsRaisedAndTheRunEnds) {
     EXPECT_EQ(least.messages().find("Warning"), std::string::npos);
     EXPECT_EQ(tiny.written(), least.written());
     EXPECT_NE(tiny.written(), Conversion(plot, tolerance("0")).written());
+}
+
+// Two parts of 59 x 106 mm side by side, each drawn as one ring whose ends lie 0.15 mm apart: the left
+// ring starts a step back past the corner where it ends, the right one ends past its start on the side
+// the two share. Closed, each ring turns back on itself at its closing vertex; the parts stay two and
+// their shared side is cut once.
+TEST(KelvaneFacesCommonCut, RingsClosingBackAlongTheirSharedSideStayTwoPartsCutOnce) {
+    const Conversion run(
+        "IN;SP1;PU2486,4354;PD120,4354,120,120,2480,120,2480,4354;PU2480,1975;"
+        "PD2480,120,4840,120,4840,4354,2480,4354,2480,1969;PU;SP;");
+    ASSERT_EQ(run.status, 0);
+    std::istringstream messages(run.messages());
+    std::vector<double> areas;
+    for (std::string line; std::getline(messages, line);) {
+        double area = 0;
+        if (sscanf(line.c_str(), "Part w/ area %lf", &area) == 1) {
+            areas.push_back(area);
+        }
+    }
+    ASSERT_EQ(areas.size(), 2u) << run.messages();
+    for (const double area : areas) {
+        EXPECT_NEAR(area, 59 * 105.85, 0.1);
+    }
+    const std::vector<PointVector> strokes = run.strokes();
+    EXPECT_NEAR(totalLength(strokes), 4 * 59 + 3 * 105.85, 3 * kTol);
+    EXPECT_LE(largestDoubleCut(strokes), kTol);
 }

@@ -78,9 +78,8 @@ class Drawing:
         if lunits is None:
             del self.doc.header["$LUNITS"]
         self.doc.header["$INSUNITS"] = insunits
-        # $LUNITS, when there, is taken as an insertion-units code.
-        code = insunits if lunits is None else lunits
-        self.factor = 1 if code in (0, 4) else ezdxf.units.conversion_factor(code, ezdxf.units.MM)
+        # $LUNITS is how lengths are shown (2: decimal), never their unit: only $INSUNITS scales.
+        self.factor = 1 if insunits in (0, 4) else ezdxf.units.conversion_factor(insunits, ezdxf.units.MM)
         self.msp = self.doc.modelspace()
         self.expected = []
 
@@ -147,7 +146,7 @@ def inserts():
 
 def units():
     drawings = []
-    for name, lunits, insunits in [("feet.dxf", 2, 6), ("inches.dxf", None, 1), ("metres.dxf", None, 6)]:
+    for name, lunits, insunits in [("decimal_metres.dxf", 2, 6), ("inches.dxf", None, 1), ("metres.dxf", None, 6)]:
         d = Drawing(name, lunits, insunits)
         d.msp.add_line((1, 1, 1), (2, 3, 0.5), dxfattribs={"color": 7})
         d.expect(7, [Vec3(1, 1, 1), Vec3(2, 3, 0.5)])
@@ -156,7 +155,7 @@ def units():
 
 
 def drawings():
-    # ezdxf's new drawings say $LUNITS 2 and $INSUNITS 6: "feet.dxf" keeps that header.
+    # ezdxf's new drawings say $LUNITS 2 and $INSUNITS 6: "decimal_metres.dxf" keeps that header.
     return [bulges(), arcs(), inserts()] + units()
 
 

@@ -5,12 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "converter/dxf_document.h"
 #include "persistence/dxf_namespace.h"
 #include "tests/converter/point_testing.h"
 #include "tests/support/temp_dir.h"
+
+// An ASCII DXF drawing of the given group code and value pairs, for the real filter.
+inline std::string dxfDrawing(const std::vector<std::pair<int, std::string>>& pairs) {
+    std::string drawing;
+    for (const auto& [code, value] : pairs) {
+        drawing += std::to_string(code) + "\n" + value + "\n";
+    }
+    return drawing;
+}
 
 struct ReadShape {
     PointVector points;

@@ -190,15 +190,6 @@ TEST_F(DxfTextEntities, CollectedTextsBecomePenFivePoints) {
     }
 }
 
-// An ASCII drawing of the given group code and value pairs.
-std::string dxfDrawing(const std::vector<std::pair<int, std::string>>& pairs) {
-    std::string drawing;
-    for (const auto& [code, value] : pairs) {
-        drawing += std::to_string(code) + "\n" + value + "\n";
-    }
-    return drawing;
-}
-
 // Inches; a block TAG holding the text "I" of height 1 at (3, 4); the text "A" of colour 3 and height
 // 2 at (1, 1), TAG inserted at x 10, and a line of colour 7.
 const std::string kDrawing = dxfDrawing({

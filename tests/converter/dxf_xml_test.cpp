@@ -41,9 +41,10 @@ TEST(DxfXml, UnitsScaleEveryCoordinate) {
         {variable("$INSUNITS", "1"), 25.4},
         {variable("$INSUNITS", "6"), 1000},
         {variable("$INSUNITS", "20"), 3.0856776e19},
-        // $LUNITS wins whatever $INSUNITS says, and is taken as an insertion-units code.
-        {variable("$INSUNITS", "4") + variable("$LUNITS", "2"), 304.8},
-        {variable("$LUNITS", "4") + variable("$INSUNITS", "1"), 1},
+        // $LUNITS is how lengths are shown (2: decimal), never their unit: $INSUNITS alone decides.
+        {variable("$LUNITS", "2"), 1},
+        {variable("$INSUNITS", "4") + variable("$LUNITS", "2"), 1},
+        {variable("$LUNITS", "4") + variable("$INSUNITS", "1"), 25.4},
     };
     for (const Case& c : cases) {
         const auto shapes = readDxfEntities(kLine123, c.header.empty() ? "" : dxfHeader(c.header));

@@ -54,23 +54,48 @@ inline std::vector<DrawnPart> drawnParts(const std::string& path) {
     return parts;
 }
 
-// The parts of a cut job by number, over all tools: the box of the outline and the lines counted.
-inline std::map<int, DrawnPart> cutJobParts(const std::string& job) {
-    std::map<int, DrawnPart> parts;
+struct CutPoint {
+    double x = 0, y = 0;
+};
+
+struct CutPolyline {
+    bool out = false;
+    bool closed = false;
+    std::vector<CutPoint> points;
+};
+
+// The polylines of a cut job by part number, over all tools, in the order written.
+inline std::map<int, std::vector<CutPolyline>> cutJobPolylines(const std::string& job) {
+    std::map<int, std::vector<CutPolyline>> parts;
     std::istringstream lines(job);
     std::string line;
     int part = 0;
-    bool inOutline = false;
+    CutPolyline* current = nullptr;
     while (std::getline(lines, line)) {
-        double x = 0, y = 0;
+        CutPoint p;
         if (sscanf(line.c_str(), "<part id=\"%d\">", &part) == 1) {
-            continue;
+            current = nullptr;
+        } else if (line.rfind("    <polyline ", 0) == 0) {
+            current = &parts[part].emplace_back();
+            current->out = line.find(" out=\"true\"") != std::string::npos;
+            current->closed = line.find(" closed=\"true\"") != std::string::npos;
+        } else if (current && sscanf(line.c_str(), "      <point x=\"%lf\" y=\"%lf\"", &p.x, &p.y) == 2) {
+            current->points.push_back(p);
         }
-        if (line.rfind("    <polyline ", 0) == 0) {
-            parts[part].lines = std::max(parts[part].lines, 0) + 1;
-            inOutline = line.find(" out=\"true\"") != std::string::npos;
-        } else if (inOutline && sscanf(line.c_str(), "      <point x=\"%lf\" y=\"%lf\"", &x, &y) == 2) {
-            parts[part].outline.widen(x, y);
+    }
+    return parts;
+}
+
+// The parts of a cut job by number, over all tools: the box of the outline and the lines counted.
+inline std::map<int, DrawnPart> cutJobParts(const std::string& job) {
+    std::map<int, DrawnPart> parts;
+    for (const auto& [number, polylines] : cutJobPolylines(job)) {
+        DrawnPart& part = parts[number];
+        part.lines = int(polylines.size());
+        for (const CutPolyline& polyline : polylines) {
+            for (const CutPoint& p : polyline.out ? polyline.points : std::vector<CutPoint>{}) {
+                part.outline.widen(p.x, p.y);
+            }
         }
     }
     return parts;

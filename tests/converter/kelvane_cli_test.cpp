@@ -137,11 +137,14 @@ TEST(KelvaneInput, MissingUnreadableOrNonRegularInputFailsAndLeavesTheOutputAlon
     writeFile(dir.file("locked.plt"), "IN;");
     chmod(dir.file("locked.plt").c_str(), 0);
     struct Row {
-        const char* input;
-        const char* message;
+        std::string input;
+        std::string message;
     };
     std::vector<Row> rows{
         {"missing.plt", "Error: cannot read the input file \"missing.plt\": No such file or directory\n"},
+        // The file that was tried, not the path as typed.
+        {"c:\\in\\missing.plt", "Error: cannot read the input file \"" + dir.file("c/in/missing.plt") +
+                                    "\": No such file or directory\n"},
         {"folder.plt", "Error: the input \"folder.plt\" is not a regular file\n"},
         {"pipe.plt", "Error: the input \"pipe.plt\" is not a regular file\n"},
     };

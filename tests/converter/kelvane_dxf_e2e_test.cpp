@@ -5,9 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdlib>
-#include <sstream>
 #include <string>
 
 #include "platform/process.h"
@@ -25,7 +22,6 @@ using e2e::expectPartsAsDrawn;
 using testing::HasSubstr;
 using testing::Not;
 using testsupport::readFile;
-using testsupport::ScopedEnv;
 using testsupport::TempDir;
 
 namespace {
@@ -35,23 +31,12 @@ const std::string kDrawing = kData + "labelled_parts";
 
 // One kelvane -dxf run with the configuration of the mode ("hpgl" or "xml"): the filter on PATH, the
 // Hershey stroke font in the drives, temporary files in a folder of their own.
-struct DxfRun : KelvaneRunner {
-    DxfRun(const std::string& drawing, const std::string& mode, const std::string& output)
-        : filter("PATH", folderOf(DXF2XML_PATH) + ":" + getenv("PATH")), tmp("TMPDIR", temporaries.path()) {
+struct DxfRun : FilteredRun {
+    DxfRun(const std::string& drawing, const std::string& mode, const std::string& output) {
         EXPECT_TRUE(writeDxfFontFromJhf(dir.path(), "/usr/share/hershey-fonts/futural.jhf"));
         configure(readFile(kData + "kelvane_" + mode + ".xml"));
-        run({"-dxf", drawing, dir.file(output)});
-        written = readFile(dir.file(output));
-        std::istringstream args(reported());
-        args >> width >> height;
+        convert({"-dxf", drawing}, output);
     }
-
-    TempDir temporaries;
-    ScopedEnv filter;
-    ScopedEnv tmp;
-    std::string written;
-    double width = NAN;
-    double height = NAN;
 };
 
 TEST(KelvaneDxfE2E, PlotEqualsTheGoldenPlot) {

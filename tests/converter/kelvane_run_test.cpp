@@ -45,15 +45,16 @@ TEST(KelvaneRun, SquareBecomesOneClockwisePartOfOneHundredSquare) {
     EXPECT_EQ(run.reported(), "100\n100\n" + run.dir.file("out.plt") + "\n");
 }
 
-// Strokes that almost meet are joined and closed; the open stroke inside becomes part of the part.
+// Strokes that almost meet are joined and closed; the open stroke inside becomes part of the part. The
+// top side starts 0.25 mm past the corner it meets, so the ring would step past that corner and back:
+// the corner is where the two sides meet instead, and the ring starts there.
 TEST(KelvaneRun, StrokesWithGapsBecomeOnePartWithItsInnerLine) {
     const Conversion run(
         "IN;SP2;PU400,400;PD1600,400;PU;SP1;PU0,0;PD2000,0,2000,1000;PU2010,1005;PD0,1000,0,10;PU;");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(
-        run.written(),
-        "IN;\r\nSP2;\r\nPU400,400;\r\nPD1600,400;\r\nSP1;\r\nPU2010,1005;\r\nPD2000,1000;\r\n"
-        "PD2000,0;\r\nPD0,0;\r\nPD0,10;\r\nPD0,1000;\r\nPD2010,1005;\r\nPD2010,1005;\r\nPU;\r\nSP;\r\n");
+    EXPECT_EQ(run.written(),
+              "IN;\r\nSP2;\r\nPU400,400;\r\nPD1600,400;\r\nSP1;\r\nPU2000,1005;\r\nPD2000,0;\r\nPD0,0;\r\n"
+              "PD0,10;\r\nPD0,1000;\r\nPD2000,1005;\r\nPD2000,1005;\r\nPU;\r\nSP;\r\n");
     EXPECT_EQ(run.reported(), "50\n25\n" + run.dir.file("out.plt") + "\n");
 }
 

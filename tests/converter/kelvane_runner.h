@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/paths.h"
 #include "platform/process.h"
+#include "tests/converter/folder_testing.h"
 #include "tests/support/temp_dir.h"
 
 struct KelvaneRunner {
@@ -42,4 +45,27 @@ struct KelvaneRunner {
     testsupport::ScopedEnv path;
     int status = -1;
     std::string messages;
+};
+
+// kelvane with the DXF filter on PATH and its temporary files in a folder of their own; keeps what it
+// wrote and the size it reported.
+struct FilteredRun : KelvaneRunner {
+    FilteredRun()
+        : filter("PATH", folderOf(DXF2XML_PATH) + ":" + getenv("PATH")), tmp("TMPDIR", temporaries.path()) {}
+
+    // kelvane with the arguments and then the output, a file of the run's folder.
+    void convert(std::vector<std::string> arguments, const std::string& output) {
+        arguments.push_back(dir.file(output));
+        run(arguments);
+        written = testsupport::readFile(dir.file(output));
+        std::istringstream args(reported());
+        args >> width >> height;
+    }
+
+    testsupport::TempDir temporaries;
+    testsupport::ScopedEnv filter;
+    testsupport::ScopedEnv tmp;
+    std::string written;
+    double width = NAN;
+    double height = NAN;
 };

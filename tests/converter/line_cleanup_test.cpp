@@ -103,6 +103,48 @@ TEST_F(CnvCleanup, NearlyClosedLinesAroundAnAreaCloseAndRingsTurnClockwise) {
     EXPECT_TRUE(samePoints(pointsOf(*clockwise), rectangle(0, 0, 10, 10, true)));
 }
 
+// Where strokes met across an overlap, or a ring closed a step back along its own side, the ring steps
+// past its corner and back; such a notch would bulge 0.5 out of the working copy, into a neighbour.
+// Closed, the ring keeps the corner its two sides make, or runs straight on along one side, and starts
+// where its last stroke ended. Everything else stays as it is. The rings come out clockwise.
+TEST_F(CnvCleanup, RingsSteppingPastACornerAndBackKeepTheCorner) {
+    struct Row {
+        const char* name;
+        PointVector drawn;
+        PointVector closed;
+    };
+    const Row rows[] = {
+        {"closing a step back past the corner it ends at",
+         {{20.15, 20, 0}, {0, 20, 0}, {0, 0, 0}, {20, 0, 0}, {20, 20, 0}},
+         {{20, 20, 0}, {20, 0, 0}, {0, 0, 0}, {0, 20, 0}, {20, 20, 0}}},
+        {"ending a step past its start on a side",
+         {{0, 10, 0}, {0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 9.85, 0}},
+         {{0, 20, 0}, {20, 20, 0}, {20, 0, 0}, {0, 0, 0}, {0, 20, 0}}},
+        {"a side run past the corner into a gap",
+         {{0, 0, 0}, {0, 20, 0}, {20.2, 20, 0}, {20, 19.8, 0}, {20, 0, 0}, {0, 0, 0}},
+         {{0, 0, 0}, {0, 20, 0}, {20, 20, 0}, {20, 0, 0}, {0, 0, 0}}},
+        {"two sides run past the corner",
+         {{0, 0, 0}, {0, 20, 0}, {20.2, 20, 0}, {20, 20.3, 0}, {20, 0, 0}, {0, 0, 0}},
+         {{0, 0, 0}, {0, 20, 0}, {20, 20, 0}, {20, 0, 0}, {0, 0, 0}}},
+        {"a sharp tip of long sides",
+         {{0, 0, 0}, {0, 2, 0}, {20, 1.1, 0}, {20, 0.9, 0}, {0, 0, 0}},
+         {{0, 0, 0}, {0, 2, 0}, {20, 1.1, 0}, {20, 0.9, 0}, {0, 0, 0}}},
+        {"a step back of 0.6",
+         {{0, 0, 0}, {0, 20, 0}, {20.6, 20, 0}, {20, 19.4, 0}, {20, 0, 0}, {0, 0, 0}},
+         {{0, 0, 0}, {0, 20, 0}, {20.6, 20, 0}, {20, 19.4, 0}, {20, 0, 0}, {0, 0, 0}}},
+        {"a ring of no area",
+         {{0, 0, 0}, {20, 0, 0}, {20.3, 0, 0}, {20, 0, 0}, {0, 0, 0}},
+         {{0, 0, 0}, {20, 0, 0}, {20.3, 0, 0}, {20, 0, 0}, {0, 0, 0}}},
+    };
+    for (const Row& row : rows) {
+        VCnvPolyline* line = newCnvLine(row.drawn);
+        load({line});
+        cnvCloseAndOrient();
+        EXPECT_TRUE(samePoints(pointsOf(*line), row.closed, 1e-12)) << row.name;
+        TearDown();
+    }
+}
+
 TEST_F(CnvCleanup, WorkingCopiesAreTrimmedOrShrunk) {
     VCnvPolyline* shortLine = newCnvLine({{0, 0, 0}, {0.9, 0, 0}});
     VCnvPolyline* longLine = newCnvLine({{0, 0, 0}, {4, 0, 0}, {10, 0, 0}});

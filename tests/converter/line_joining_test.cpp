@@ -1,10 +1,14 @@
 // Joining loose strokes: which ends meet, how the points run afterwards, and the passes' order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 
 #include "converter/line_cleanup.h"
+#include "converter/line_junctions.h"
+#include "geometry/polyline_geometry.h"
 #include "tests/converter/cnv_pass_testing.h"
 
 namespace {
@@ -134,8 +138,12 @@ TEST_F(CnvJoin, ClosedRingStartsAgainAtItsEntryPoint) {
 namespace {
 
 // One joining pass walked the plain way, over every kept line from the cursor: what the grid of
-// open ends must reproduce exactly.
+// open ends and the chains of grown lines must reproduce exactly. The junctions are read first, as
+// the pass reads them.
 bool plainJoinPass(std::vector<VCnvPolyline*>& lines) {
+    if (cnvJunctionsUnread(*lines.front())) {
+        cnvReadJunctions(lines, 0.5);
+    }
     std::vector<VCnvPolyline*> kept;
     size_t cursor = 0;
     point3d entry;
@@ -196,4 +204,106 @@ TEST_F(CnvJoin, GridOfEndsPicksThePartnersAPlainWalkPicks) {
         delete plain[i];
     }
     EXPECT_GT(passes, 2);
+}
+
+// An end that a junction promised to another joins only that one, and an end without a promise only
+// ends without one; when the nearest pair may not join, the nearest pair that may is taken, and the
+// line keeps the keys of the ends that stay.
+TEST_F(CnvJoin, PromisedEndsJoinOnlyTheirMates) {
+    struct Row {
+        const char* name;
+        int qLastMate;   // the mate of q's last end, whose key is 11
+        int pFirstMate;  // the mate of p's first end, whose key is 20
+        PointVector joined;
+    };
+    const PointVector q{{0, 0, 0}, {10, 0, 0}};
+    const PointVector p{{10.1, 0, 0}, {0.3, 0.2, 0}};
+    const Row rows[] = {
+        {"no promises: the nearest ends", -1, -1, {{0, 0, 0}, {10, 0, 0}, {10.1, 0, 0}, {0.3, 0.2, 0}}},
+        {"promised to each other", 20, 11, {{0, 0, 0}, {10, 0, 0}, {10.1, 0, 0}, {0.3, 0.2, 0}}},
+        {"q's end promised elsewhere", 99, -1, {{10.1, 0, 0}, {0.3, 0.2, 0}, {0, 0, 0}, {10, 0, 0}}},
+        {"p's end promised elsewhere", -1, 99, {{10.1, 0, 0}, {0.3, 0.2, 0}, {0, 0, 0}, {10, 0, 0}}},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<VCnvPolyline> qLine(newCnvLine(q));
+        std::unique_ptr<VCnvPolyline> pLine(newCnvLine(p));
+        qLine->end_key[0] = 10;
+        qLine->end_key[1] = 11;
+        qLine->end_mate[1] = row.qLastMate;
+        pLine->end_key[0] = 20;
+        pLine->end_key[1] = 21;
+        pLine->end_mate[0] = row.pFirstMate;
+        ASSERT_TRUE(qLine->joinWith(*pLine, 0.5)) << row.name;
+        EXPECT_TRUE(samePoints(pointsOf(*qLine), row.joined)) << row.name;
+        const bool pFirst = row.joined.front().x == 10.1;
+        EXPECT_EQ(qLine->end_key[0], pFirst ? 20 : 10) << row.name;
+        EXPECT_EQ(qLine->end_key[1], pFirst ? 11 : 21) << row.name;
+    }
+    std::unique_ptr<VCnvPolyline> qLine(newCnvLine(q));
+    std::unique_ptr<VCnvPolyline> pLine(newCnvLine({{10.1, 0, 0}, {10.1, 9, 0}}));
+    qLine->end_mate[1] = 99;
+    EXPECT_FALSE(qLine->joinWith(*pLine, 0.5)) << "the only ends in reach may not join";
+}
+
+namespace {
+
+// A grid of squares of side 20, each side of each square a stroke of its own, so a side that two
+// squares share is drawn twice; every end stops short of its corner or runs past it by 0.05 to 0.2,
+// and the strokes run either way, in random order.
+std::vector<PointVector> gridStrokes(int columns, int rows, std::mt19937& engine) {
+    std::uniform_real_distribution<double> nudge(0.05, 0.2);
+    const auto nudged = [&](const point3d& end, const point3d& other) {
+        const double t = (engine() % 2 ? 1 : -1) * nudge(engine) / 20;
+        return point3d{end.x + t * (other.x - end.x), end.y + t * (other.y - end.y), 0};
+    };
+    std::vector<PointVector> strokes;
+    for (int i = 0; i < columns; ++i) {
+        for (int j = 0; j < rows; ++j) {
+            const double x = 20.0 * i, y = 20.0 * j;
+            const point3d corners[4] = {{x, y, 0}, {x + 20, y, 0}, {x + 20, y + 20, 0}, {x, y + 20, 0}};
+            for (int k = 0; k < 4; ++k) {
+                const point3d& a = corners[k];
+                const point3d& b = corners[(k + 1) % 4];
+                PointVector stroke{nudged(a, b), nudged(b, a)};
+                if (engine() % 2) {
+                    std::swap(stroke[0], stroke[1]);
+                }
+                strokes.push_back(stroke);
+            }
+        }
+    }
+    std::shuffle(strokes.begin(), strokes.end(), engine);
+    return strokes;
+}
+
+}  // namespace
+
+// Where three or more stroke ends meet, each stroke goes on along its own square: the rings that
+// joining makes are the squares, whatever the order and direction of the strokes, and a plain walk
+// over every kept line joins alike.
+TEST_F(CnvJoin, TouchingSquaresDrawnSideBySideBecomeOneRingEach) {
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        std::mt19937 engine(seed);
+        std::vector<VCnvPolyline*> plain;
+        for (const PointVector& stroke : gridStrokes(3, 2, engine)) {
+            load({newCnvLine(stroke)});
+            plain.push_back(newCnvLine(stroke));
+        }
+        while (cnvJoinPolylines(0.5)) {
+            plainJoinPass(plain);
+        }
+        const std::vector<VCnvPolyline*> joined = linesOf(g_loose_polylines);
+        ASSERT_EQ(joined.size(), plain.size()) << seed;
+        for (size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_TRUE(samePoints(pointsOf(*joined[i]), pointsOf(*plain[i]), 0)) << seed << " line " << i;
+            delete plain[i];
+        }
+        cnvCloseAndOrient();
+        ASSERT_EQ(g_loose_polylines.count, 6) << seed;
+        for (VCnvPolyline* ring : joined) {
+            EXPECT_TRUE(ring->isClosed()) << seed;
+            EXPECT_NEAR(std::fabs(polygonArea(ring->npts, ring->points)), 400, 0.1) << seed;
+        }
+        TearDown();
+    }
 }

@@ -2,7 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "converter/line_cleanup.h"
 #include "converter/part_building.h"
@@ -144,4 +148,104 @@ TEST(CnvPartsCompare, ComparatorsFollowTheListSortConvention) {
     EXPECT_EQ(cnvComparePartRight(&right, &left), 0);
     EXPECT_FALSE(cnvPartContainsLine(left, &small)) << "no outline";
     EXPECT_FALSE(cnvLineEnclosesPart(left, &big)) << "no lines";
+}
+
+namespace {
+
+// Part building's placing walked the plain way, over every part from the cursor round, on copies of
+// the lines (in the sorted order): for each line by id, the id of the outline of the part that took
+// it, -1 for an orphan.
+std::map<int, int> plainPlacing(const std::vector<VCnvPolyline*>& sorted) {
+    std::vector<CnvPart> parts;
+    size_t cursor = 0;
+    std::map<int, CnvPart*> partOf;
+    const auto offer = [&](VCnvPolyline* line, auto take) {
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const size_t at = (cursor + i) % parts.size();
+            if (take(parts[at])) {
+                cursor = at;
+                partOf[line->id] = &parts[at];
+                return true;
+            }
+        }
+        return false;
+    };
+    parts.reserve(sorted.size());
+    std::vector<VCnvPolyline*> pending;
+    for (VCnvPolyline* line : sorted) {
+        if (!line->isClosed() || line->area() < 100) {
+            pending.push_back(line);
+        } else if (!offer(line, [line](CnvPart& part) {
+                       if (cnvPartContainsLine(part, line->shrunk)) {
+                           part.lines.append(line);
+                           return true;
+                       }
+                       if (cnvLineEnclosesPart(part, line->shrunk)) {
+                           part.lines.append(line);
+                           part.outline = line;
+                           return true;
+                       }
+                       return false;
+                   })) {
+            parts.emplace_back();
+            parts.back().lines.append(line);
+            parts.back().outline = line;
+            partOf[line->id] = &parts.back();
+        }
+    }
+    for (VCnvPolyline* line : pending) {
+        if (!offer(line, [line](CnvPart& part) {
+                if (!cnvPartContainsLine(part, line->shrunk)) {
+                    return false;
+                }
+                part.lines.append(line);
+                return true;
+            })) {
+            partOf[line->id] = nullptr;
+        }
+    }
+    std::map<int, int> outlineOf;
+    for (const auto& [id, part] : partOf) {
+        outlineOf[id] = part ? part->outline->id : -1;
+    }
+    return outlineOf;
+}
+
+}  // namespace
+
+// Crowded, nested and overlapping rectangles and open lines, where many parts could take each line:
+// the index of outline boxes leaves the choice to the walk order, as a walk over every part does.
+TEST_F(CnvParts, IndexOfOutlineBoxesTakesThePartsAPlainWalkTakes) {
+    std::mt19937 engine(5);
+    std::uniform_real_distribution<double> at(0, 500);
+    std::uniform_real_distribution<double> size(3, 60);
+    std::vector<VCnvPolyline*> lines;
+    for (int id = 0; id < 400; ++id) {
+        const double x = at(engine), y = at(engine), w = size(engine), h = size(engine);
+        lines.push_back(id % 4 == 3 ? newCnvLine({{x, y, 0}, {x + w, y + h, 0}}, 1, id)
+                                    : newCnvLine(rectangle(x, y, x + w, y + h), 1, id));
+    }
+    load(lines);
+    cnvBuildShrunkCopies();
+    std::vector<std::unique_ptr<VCnvPolyline>> copies;
+    col_list<VCnvPolyline> copyList;
+    for (VCnvPolyline* line : lines) {
+        copies.emplace_back(new VCnvPolyline(*line));
+        copies.back()->shrunk = line->shrunk;
+        copies.back()->area();
+        copyList.append(copies.back().get());
+    }
+    copyList.sort(cnvCompareByArea);
+    const std::map<int, int> expected = plainPlacing(linesOf(copyList));
+    testing::internal::CaptureStderr();
+    cnvBuildParts();
+    testing::internal::GetCapturedStderr();
+    std::map<int, int> placed;
+    cnvForEach(g_cnv_parts, [&placed](CnvPart& part) {
+        cnvForEach(part.lines, [&placed, &part](VCnvPolyline& line) { placed[line.id] = part.outline->id; });
+    });
+    cnvForEach(g_orphan_lines, [&placed](VCnvPolyline& line) { placed[line.id] = -1; });
+    EXPECT_EQ(placed, expected);
+    EXPECT_GT(g_cnv_parts.count, 50);
+    EXPECT_GT(g_orphan_lines.count, 0);
 }

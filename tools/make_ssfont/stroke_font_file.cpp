@@ -64,8 +64,13 @@ void heightOf(const std::vector<StrokeGlyph>& glyphs, double& low, double& high)
     }
 }
 
-bool nameable(int code) {
-    return code > ' ' && code < 127;
+// The part name of a glyph's code; empty for control codes, which no text draws. Names lose their
+// leading blanks, so the blank is named as the no-break space.
+std::string partName(int code) {
+    if (code == ' ') {
+        return "\xC2\xA0";
+    }
+    return code > ' ' && code < 127 ? std::string(1, char(code)) : std::string();
 }
 
 }  // namespace
@@ -105,12 +110,12 @@ bool writeStrokeFont(const std::vector<StrokeGlyph>& glyphs, const std::string& 
     col_list<storable> objects;
     objects.append(model);
     for (const StrokeGlyph& glyph : glyphs) {
-        if (!nameable(glyph.code)) {
+        const std::string name = partName(glyph.code);
+        if (name.empty()) {
             continue;
         }
         auto* part = new VPart(model);
-        const char name[2] = {char(glyph.code), '\0'};
-        part->setName(name);
+        part->setName(name.c_str());
         auto* drawing = new VScaledPart;
         drawing->parent = part;
         part->scaled_parts.append(drawing);

@@ -23,7 +23,8 @@ struct StrokeGlyph {
 // The glyphs of a jhf file; false, with a message on stderr, when it cannot be read or is malformed.
 bool readJhfGlyphs(const std::string& path, std::vector<StrokeGlyph>& glyphs);
 
-// Writes the glyphs that a part name can carry (not the blank, which names lose, nor control codes)
-// as the stroke font file. Every box spans the height of all glyphs together, so characters share
-// one baseline. False when the file cannot be written.
+// Writes the printable glyphs as the stroke font file; the blank, which no part name can start with,
+// goes in as the no-break space (U+00A0), which the font draws for a blank, with the width that the
+// glyph data gives it: the font's own word spacing. Every box spans the height of all glyphs
+// together, so characters share one baseline. False when the file cannot be written.
 bool writeStrokeFont(const std::vector<StrokeGlyph>& glyphs, const std::string& path);

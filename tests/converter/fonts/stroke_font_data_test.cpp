@@ -74,3 +74,21 @@ TEST_F(StrokeFontData, LettersStepFromLeftToRightWithoutOverlap) {
         lastRight = highestX(drawn);
     }
 }
+
+// No part name can start with a blank: the font file carries the word space of the glyph data (the
+// blank's record spans 16 units) as the no-break space, which the font also draws for the blank.
+TEST_F(StrokeFontData, TheBlankDrawsNothingAndStepsByTheFontsWordSpacing) {
+    VGraphTextFont font(dir.file("ssfont.vmd").c_str());
+    ASSERT_FALSE(font.failed);
+    const int step = int(0.1 * font.getHeight() + 16);
+    for (const unsigned blank : {unsigned(' '), 0xA0u}) {
+        EXPECT_EQ(font.widths[blank], 16) << blank;
+        int pen = 0;
+        EXPECT_TRUE(drawGlyph(font, blank, pen).empty()) << blank;
+        EXPECT_EQ(pen, step) << blank;
+    }
+    const Runs spaced = drawText(font, "I I");
+    const Runs close = drawText(font, "II");
+    ASSERT_EQ(spaced.size(), close.size());
+    EXPECT_DOUBLE_EQ(lowestX({spaced.back()}) - lowestX({close.back()}), step);
+}

@@ -5,7 +5,7 @@ Usage: make_dxf_drawings.py TEST_FOLDER SAMPLE_FOLDER
        SAMPLE_FOLDER
 
 The files come out the same on every run; they are checked in. The drawings are in inches ($INSUNITS 1,
-no $LUNITS, which the converter would take as a units code too). Parts are outlines on layer OUTLINE
+no $LUNITS). Parts are outlines on layer OUTLINE
 (bulged lightweight polylines and circles) with holes on layer HOLE and a TEXT label on layer TEXT:
 
 - a rounded plate with a round hole and a slot, all bulged polylines but the hole;

@@ -1,0 +1,139 @@
+// kelvane at the scale of real drawings: joining one chain of one-millimetre strokes (20,000 and
+// 100,000 of them; goal under 1 s for 100,000), each stroke running either way, as joining until
+// nothing joins; and a nest of 1,000 and 10,000 parts (tests/converter/nest_strokes.h) from its HPGL
+// plot to parts: reading, joining, clean-up and part building (goal under 10 s for 10,000, and at most
+// 15 times the time of 1,000). Lines are made and freed outside the timing.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "converter/cnv_globals.h"
+#include "converter/hpgl_reader.h"
+#include "converter/line_cleanup.h"
+#include "converter/part_building.h"
+#include "platform/process.h"
+#include "tests/converter/nest_strokes.h"
+
+namespace {
+
+constexpr double kUnitsPerMm = 40;  // HPGL plotter units
+
+void freeLoose() {
+    cnvForEach(g_loose_polylines, [](VCnvPolyline& line) {
+        delete line.shrunk;
+        delete &line;
+    });
+    g_loose_polylines.clear();
+}
+
+// One-millimetre strokes along a wide spiral, in drawing order, each either way round.
+void loadChain(int strokes) {
+    std::mt19937 engine(11);
+    const auto along = [](int i) {
+        const double turn = 0.02 * i;
+        return point3d{(100 + 0.05 * i) * std::cos(turn), (100 + 0.05 * i) * std::sin(turn), 0};
+    };
+    for (int i = 0; i < strokes; ++i) {
+        point3d ends[2] = {along(i), along(i + 1)};
+        if (engine() % 2 == 0) {
+            std::swap(ends[0], ends[1]);
+        }
+        g_loose_polylines.append(new VCnvPolyline(2, ends));
+    }
+}
+
+void BM_JoinChain(benchmark::State& state) {
+    int passes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        loadChain(int(state.range(0)));
+        state.ResumeTiming();
+        for (passes = 1; cnvJoinPolylines(kCnvJoinTolerance); ++passes) {
+        }
+        state.PauseTiming();
+        state.counters["lines"] = g_loose_polylines.count;
+        freeLoose();
+        state.ResumeTiming();
+    }
+    state.counters["passes"] = passes;
+}
+BENCHMARK(BM_JoinChain)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The nest as a plot: one PU...PD... line a stroke, its pen first.
+std::string nestPlot(int parts) {
+    const Nest nest = NestGenerator(13).make(parts);
+    std::string plot = "IN;";
+    char field[64];
+    for (const NestStroke& stroke : nest.strokes) {
+        snprintf(field, sizeof field, "SP%d;", stroke.pen);
+        plot += field;
+        for (size_t i = 0; i < stroke.points.size(); ++i) {
+            snprintf(field, sizeof field, "%s%ld,%ld;", i == 0 ? "PU" : "PD",
+                     std::lround(stroke.points[i].x * kUnitsPerMm),
+                     std::lround(stroke.points[i].y * kUnitsPerMm));
+            plot += field;
+        }
+        plot += "\n";
+    }
+    return plot + "PU;SP;\n";
+}
+
+// One run from the plot to parts; the seconds of its reading, joining, clean-up and part building, and
+// its joining passes.
+void nestFromPlot(const std::string& path, double seconds[4], int& passes) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
+    cnvReadHpglFile(path);
+    const Clock::time_point read = Clock::now();
+    passes = 1;
+    while (cnvJoinPolylines(kCnvJoinTolerance)) {
+        ++passes;
+    }
+    const Clock::time_point joined = Clock::now();
+    cnvSplitOffSpurs();
+    cnvCloseAndOrient();
+    cnvBuildShrunkCopies();
+    const Clock::time_point cleaned = Clock::now();
+    benchmark::DoNotOptimize(cnvBuildParts());
+    const Clock::time_point built = Clock::now();
+    const Clock::time_point marks[5] = {start, read, joined, cleaned, built};
+    for (int i = 0; i < 4; ++i) {
+        seconds[i] = std::chrono::duration<double>(marks[i + 1] - marks[i]).count();
+    }
+}
+
+// The heap is grown by one run before the timed ones, so that the two sizes are timed alike rather
+// than the larger one, timed once, paying for the pages that the smaller one reuses.
+void BM_NestFromPlot(benchmark::State& state) {
+    const std::string path = platform::makeTempFile("bench_nest_");
+    FILE* file = fopen(path.c_str(), "w");
+    const std::string plot = nestPlot(int(state.range(0)));
+    fwrite(plot.data(), 1, plot.size(), file);
+    fclose(file);
+    double seconds[4] = {};  // of the last run: reading, joining, clean-up, part building
+    int passes = 0;
+    nestFromPlot(path, seconds, passes);
+    cnvFreeParts();
+    for (auto _ : state) {
+        nestFromPlot(path, seconds, passes);
+        state.PauseTiming();
+        state.counters["parts"] = g_cnv_parts.count;
+        state.counters["orphans"] = g_orphan_lines.count;
+        cnvFreeParts();
+        state.ResumeTiming();
+    }
+    remove(path.c_str());
+    state.counters["passes"] = passes;
+    state.counters["read_s"] = seconds[0];
+    state.counters["join_s"] = seconds[1];
+    state.counters["cleanup_s"] = seconds[2];
+    state.counters["parts_s"] = seconds[3];
+}
+BENCHMARK(BM_NestFromPlot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
