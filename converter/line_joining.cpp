@@ -21,11 +21,12 @@
 namespace {
 
 // Cells 2.5 reaches wide: the ends in reach of a point lie in its own cell and the three beside the
-// corner it is nearest to, or within reach of none of the others whatever rounding says.
+// corner it is nearest to, or within reach of none of the others whatever rounding says. Each cell
+// holds a chain of its ends, linked through one array, so that no cell costs an allocation.
 class EndGrid {
   public:
     EndGrid(double reach, int lines) : cell_(2.5 * std::max(reach, kCnvTolerance)) {
-        cells_.reserve(2 * size_t(lines));
+        heads_.reserve(2 * size_t(lines));
     }
 
     // Registers a line under its two ends.
@@ -35,7 +36,9 @@ class EndGrid {
         }
         ends_[size_t(index)] = {true, first, last};
         for (const point3d* end : {&first, &last}) {
-            slot(*end).push_back(index);
+            int& head = chainOf(*end);
+            links_.push_back({index, head});
+            head = int(links_.size()) - 1;
         }
     }
 
@@ -46,14 +49,19 @@ class EndGrid {
         Ends& ends = ends_[size_t(index)];
         ends.registered = false;
         for (const point3d* end : {&ends.first, &ends.last}) {
-            std::vector<int>& slotted = slot(*end);
-            slotted.erase(std::find(slotted.begin(), slotted.end(), index));
+            int* link = &chainOf(*end);
+            while (links_[size_t(*link)].line != index) {
+                link = &links_[size_t(*link)].next;
+            }
+            *link = links_[size_t(*link)].next;
         }
     }
 
     // Appends every line with an end in reach of point (and maybe a few more).
     void near(const point3d& point, std::vector<int>& out) const {
-        out.insert(out.end(), strays_.begin(), strays_.end());
+        for (int link = strays_; link >= 0; link = links_[size_t(link)].next) {
+            out.push_back(links_[size_t(link)].line);
+        }
         int64_t x = 0;
         int64_t y = 0;
         if (!cellOf(point, x, y)) {
@@ -63,9 +71,10 @@ class EndGrid {
         const int64_t towardsY = point.y / cell_ - double(y) < 0.5 ? -1 : 1;
         for (const int64_t dx : {int64_t(0), towardsX}) {
             for (const int64_t dy : {int64_t(0), towardsY}) {
-                const auto found = cells_.find(key(x + dx, y + dy));
-                if (found != cells_.end()) {
-                    out.insert(out.end(), found->second.begin(), found->second.end());
+                const auto found = heads_.find(key(x + dx, y + dy));
+                for (int link = found == heads_.end() ? -1 : found->second; link >= 0;
+                     link = links_[size_t(link)].next) {
+                    out.push_back(links_[size_t(link)].line);
                 }
             }
         }
@@ -76,6 +85,11 @@ class EndGrid {
         bool registered = false;
         point3d first;
         point3d last;
+    };
+
+    struct Link {
+        int line;
+        int next;  // the next link of the chain, -1 at its end
     };
 
     // Ends that are no number or lie too far out for a cell are kept apart and always weighed.
@@ -93,30 +107,33 @@ class EndGrid {
 
     static uint64_t key(int64_t x, int64_t y) { return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y); }
 
-    std::vector<int>& slot(const point3d& point) {
+    // The head of the chain of the point's cell.
+    int& chainOf(const point3d& point) {
         int64_t x = 0;
         int64_t y = 0;
-        return cellOf(point, x, y) ? cells_[key(x, y)] : strays_;
+        return cellOf(point, x, y) ? heads_.try_emplace(key(x, y), -1).first->second : strays_;
     }
 
     double cell_;
-    std::unordered_map<uint64_t, std::vector<int>> cells_;
-    std::vector<int> strays_;
+    std::unordered_map<uint64_t, int> heads_;
+    std::vector<Link> links_;
+    int strays_ = -1;
     std::vector<Ends> ends_;
 };
 
-// The kept lines that may accept line, in walking order from the cursor, each once.
-std::vector<int> candidatesFor(const EndGrid& grid, const VCnvPolyline& line, int cursor, int kept) {
-    std::vector<int> found;
-    if (line.npts < 2 || kept == 0) {
-        return found;
+// The kept lines that may accept line into found, in walking order from the cursor, each once; none
+// for a line that no line accepts.
+void candidatesFor(const EndGrid& grid, const VCnvPolyline& line, int cursor, int kept,
+                   std::vector<int>& found) {
+    found.clear();
+    if (line.npts < 2 || kept == 0 || line.isClosed()) {
+        return;
     }
     grid.near(line.points[0], found);
     grid.near(line.points[line.npts - 1], found);
     const auto walk = [cursor, kept](int index) { return (index - cursor + kept) % kept; };
     std::sort(found.begin(), found.end(), [&walk](int a, int b) { return walk(a) < walk(b); });
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
 }
 
 // A line kept by the pass, its points in a chain once it has grown.
@@ -127,8 +144,9 @@ class KeptLine {
     int count() const { return chain_ ? chain_->size() : line_->npts; }
     const point3d& first() const { return chain_ ? chain_->first() : line_->points[0]; }
     const point3d& last() const { return chain_ ? chain_->last() : line_->points[line_->npts - 1]; }
+    bool closed() const { return chain_ ? chain_->isClosed() : line_->isClosed(); }
     // Only open lines of 2 or more points can accept another.
-    bool canAccept() const { return count() >= 2 && !(chain_ ? chain_->isClosed() : line_->isClosed()); }
+    bool canAccept() const { return count() >= 2 && !closed(); }
 
     // The pass's length test reads the cache, which a line fills at its first test, before it ever
     // grows, so the stale points of a grown line are never measured.
@@ -136,28 +154,29 @@ class KeptLine {
         if (line_->length(false) < kCnvTolerance) {
             return false;
         }
+        CnvJoin join;
+        if (count() < 2 || !cnvPlanJoin(*line_, count(), closed(), first(), last(), other, tolerance, join)) {
+            return false;
+        }
         if (!chain_) {
             chain_.emplace(line_->points, line_->npts);
         }
-        const bool joined = cnvJoinOnto(*line_, *chain_, other, tolerance);
-        grown_ = grown_ || joined;
-        return joined;
+        cnvMakeJoin(*line_, *chain_, other, join);
+        return true;
     }
 
-    // The line takes its chain's points, when it grew.
+    // The line takes its chain's points.
     VCnvPolyline* settle() {
-        if (grown_) {
+        if (chain_) {
             chain_->moveInto(*line_);
+            chain_.reset();
         }
-        chain_.reset();
-        grown_ = false;
         return line_;
     }
 
   private:
     VCnvPolyline* line_;
-    std::optional<PointChain> chain_;
-    bool grown_ = false;
+    std::optional<PointChain> chain_;  // only once the line has grown
 };
 
 void registerEnds(EndGrid& grid, int index, const KeptLine& kept) {
@@ -188,10 +207,12 @@ bool cnvJoinPolylines(double tolerance) {
     int cursor = 0;
     point3d entry;  // the first point of the last kept line, as it was kept
     bool joined = false;
+    std::vector<int> candidates;
     while (g_loose_polylines.count > 0) {
         VCnvPolyline* line = g_loose_polylines.remove_node(g_loose_polylines.first);
         bool taken = false;
-        for (int index : candidatesFor(grid, *line, cursor, int(kept.size()))) {
+        candidatesFor(grid, *line, cursor, int(kept.size()), candidates);
+        for (int index : candidates) {
             KeptLine& partner = kept[size_t(index)];
             if (partner.absorb(*line, tolerance)) {
                 grid.remove(index);

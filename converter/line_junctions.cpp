@@ -52,14 +52,14 @@ bool leavingAngle(const VCnvPolyline& line, int end, double& angle) {
     return true;
 }
 
-// Both ends of every line that can join.
+// Both ends of every line that can join; the length test is joining's own, which fills the cache.
 Ends joinableEnds(const std::vector<VCnvPolyline*>& lines) {
     Ends ends;
     for (size_t i = 0; i < lines.size(); ++i) {
-        const VCnvPolyline& line = *lines[i];
+        VCnvPolyline& line = *lines[i];
         StrokeEnd first{int(i), 0, line.points[0]};
         StrokeEnd last{int(i), 1, line.points[line.npts > 0 ? line.npts - 1 : 0]};
-        if (line.npts < 2 || line.isClosed() || line.totalLength() < kCnvTolerance ||
+        if (line.npts < 2 || line.isClosed() || line.length(false) < kCnvTolerance ||
             !leavingAngle(line, 0, first.angle) || !leavingAngle(line, 1, last.angle)) {
             continue;
         }

@@ -74,7 +74,8 @@ class PartPlacer {
   private:
     template <typename Take>
     bool offer(VCnvPolyline* line, Take take) {
-        for (int number : index_.candidates(line->shrunk, cursor_)) {
+        index_.candidates(line->shrunk, cursor_, candidates_);
+        for (int number : candidates_) {
             if (take(*parts_[size_t(number)], number)) {
                 cursor_ = number;
                 return true;
@@ -86,6 +87,7 @@ class PartPlacer {
     CnvPartIndex index_;
     std::vector<CnvPart*> parts_;
     int cursor_ = 0;
+    std::vector<int> candidates_;
 };
 
 // The area stored before the sort: nothing has moved a point since.
@@ -93,11 +95,15 @@ bool mayBeOutline(const VCnvPolyline& line) {
     return line.isClosed() && !(line.VPolyline::area < kMinOutlineArea);
 }
 
-// The grid of the part index: the middle size of the lines that may become outlines.
+// The grid of the part index: the middle size of about a thousand of the lines that may become
+// outlines, taken evenly through the list; the grid decides only how fast parts are found, never
+// which.
 double typicalOutlineSize() {
+    const int stride = std::max(1, g_loose_polylines.count / 1000);
     std::vector<double> sizes;
-    cnvForEach(g_loose_polylines, [&sizes](VCnvPolyline& line) {
-        if (mayBeOutline(line)) {
+    int seen = 0;
+    cnvForEach(g_loose_polylines, [&](VCnvPolyline& line) {
+        if (mayBeOutline(line) && seen++ % stride == 0) {
             const CnvLineBox box = CnvLineBox::of(line);
             sizes.push_back(std::max(box.x1 - box.x0, box.y1 - box.y0));
         }

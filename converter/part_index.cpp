@@ -72,11 +72,11 @@ void CnvPartIndex::setOutline(int part, const VCnvPolyline& outline) {
     }
 }
 
-std::vector<int> CnvPartIndex::candidates(const VCnvPolyline* line, int cursor) const {
-    std::vector<int> found;
+void CnvPartIndex::candidates(const VCnvPolyline* line, int cursor, std::vector<int>& found) const {
+    found.clear();
     const int count = int(boxes_.size());
     if (!line || count == 0) {
-        return found;
+        return;
     }
     const CnvLineBox box = CnvLineBox::of(*line);
     int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -85,7 +85,7 @@ std::vector<int> CnvPartIndex::candidates(const VCnvPolyline* line, int cursor) 
             found.push_back(part);
         }
     } else {
-        found = everywhere_;
+        found.insert(found.end(), everywhere_.begin(), everywhere_.end());
         for (int64_t x = x0; x <= x1; ++x) {
             for (int64_t y = y0; y <= y1; ++y) {
                 const auto cell = cells_.find(cellKey(x, y));
@@ -101,5 +101,4 @@ std::vector<int> CnvPartIndex::candidates(const VCnvPolyline* line, int cursor) 
     const auto walk = [cursor, count](int part) { return (part - cursor + count) % count; };
     std::sort(found.begin(), found.end(), [&walk](int a, int b) { return walk(a) < walk(b); });
     found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
 }

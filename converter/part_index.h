@@ -29,9 +29,9 @@ class CnvPartIndex {
     // The part numbered part (parts are numbered in the order they were made, from 0) has this
     // outline, the first or a new one.
     void setOutline(int part, const VCnvPolyline& outline);
-    // The parts whose outline box meets line's box, from the part numbered cursor round, each once;
-    // none for a null line.
-    std::vector<int> candidates(const VCnvPolyline* line, int cursor) const;
+    // The parts whose outline box meets line's box into found, from the part numbered cursor round,
+    // each once; none for a null line.
+    void candidates(const VCnvPolyline* line, int cursor, std::vector<int>& found) const;
 
   private:
     bool cellRange(const CnvLineBox& box, int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) const;

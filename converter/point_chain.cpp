@@ -53,13 +53,13 @@ void PointChain::moveInto(VCnvPolyline& line) const {
 
 // The four end pairs are weighed in one order, so equal gaps always join the same way: the earliest
 // of the nearest wins.
-bool cnvJoinOnto(VCnvPolyline& line, PointChain& chain, VCnvPolyline& other, double tolerance) {
-    if (chain.size() < 2 || other.npts < 2 || chain.isClosed() || other.isClosed() ||
-        other.length(false) < kCnvTolerance) {
+bool cnvPlanJoin(const VCnvPolyline& line, int count, bool closed, const point3d& first, const point3d& last,
+                 VCnvPolyline& other, double tolerance, CnvJoin& join) {
+    if (count < 2 || other.npts < 2 || closed || other.isClosed() || other.length(false) < kCnvTolerance) {
         return false;
     }
     const point3d* otherEnds[2] = {&other.points[0], &other.points[other.npts - 1]};
-    const point3d* ends[2] = {&chain.first(), &chain.last()};
+    const point3d* ends[2] = {&first, &last};
     int nearest = -1;
     double gap = 0;
     for (int i = 0; i < 4; ++i) {
@@ -77,23 +77,24 @@ bool cnvJoinOnto(VCnvPolyline& line, PointChain& chain, VCnvPolyline& other, dou
     if (nearest < 0 || !(gap <= tolerance + kCnvTolerance)) {
         return false;
     }
-    const bool touching = gap <= kCnvTolerance;
-    const int otherEnd = kEndPairs[nearest][0];
-    const int end = kEndPairs[nearest][1];
-    if (otherEnd == 0) {  // this line, turned to end where other starts, then other
-        if (end == 0) {
+    join = {kEndPairs[nearest][0], kEndPairs[nearest][1], gap <= kCnvTolerance};
+    return true;
+}
+
+void cnvMakeJoin(VCnvPolyline& line, PointChain& chain, const VCnvPolyline& other, const CnvJoin& join) {
+    if (join.otherEnd == 0) {  // this line, turned to end where other starts, then other
+        if (join.end == 0) {
             chain.reverse();
             swapEnds(line);
         }
-        chain.append(other, touching);
+        chain.append(other, join.touching);
         takeEnd(line, 1, other, 1);
     } else {  // other, then this line from the end that other reaches
-        if (end == 1) {
+        if (join.end == 1) {
             chain.reverse();
             swapEnds(line);
         }
-        chain.prepend(other, touching);
+        chain.prepend(other, join.touching);
         takeEnd(line, 0, other, 0);
     }
-    return true;
 }

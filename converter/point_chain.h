@@ -41,6 +41,18 @@ class PointChain {
     std::vector<point3d> back_;   // the rest, in order
 };
 
-// VCnvPolyline::joinWith on a line whose points, for now, the chain holds: the line's own points are
-// not read, only its closure as the chain has it and its junction ends, which the join updates.
-bool cnvJoinOnto(VCnvPolyline& line, PointChain& chain, VCnvPolyline& other, double tolerance);
+// How VCnvPolyline::joinWith joins other onto a line: which end of other (0 the first, 1 the last)
+// meets which end of the line, and whether the two are one point.
+struct CnvJoin {
+    int otherEnd = 0;
+    int end = 0;
+    bool touching = false;
+};
+
+// The join that joinWith would make of other onto the line, whose points (count of them, closed or
+// not) run from first to last, wherever they are held; false when it refuses. Only the line's
+// junction ends are read of the line itself.
+bool cnvPlanJoin(const VCnvPolyline& line, int count, bool closed, const point3d& first, const point3d& last,
+                 VCnvPolyline& other, double tolerance, CnvJoin& join);
+// Makes the join on the chain that holds the line's points; the line's junction ends follow it.
+void cnvMakeJoin(VCnvPolyline& line, PointChain& chain, const VCnvPolyline& other, const CnvJoin& join);

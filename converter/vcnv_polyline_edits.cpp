@@ -35,10 +35,13 @@ bool findCut(const point3d* points, int count, double t, int& segment, double& b
 }  // namespace
 
 bool VCnvPolyline::joinWith(VCnvPolyline& other, double tolerance) {
-    PointChain chain(points, npts);
-    if (!cnvJoinOnto(*this, chain, other, tolerance)) {
+    CnvJoin join;
+    if (npts < 2 ||
+        !cnvPlanJoin(*this, npts, isClosed(), points[0], points[npts - 1], other, tolerance, join)) {
         return false;
     }
+    PointChain chain(points, npts);
+    cnvMakeJoin(*this, chain, other, join);
     chain.moveInto(*this);
     return true;
 }
