@@ -20,6 +20,8 @@ constexpr double kDirectionReach = 1.0;
 // A line with both ends at one junction is a ring closing there when it is at least this many
 // reaches long; a shorter one leaves the junction unclear.
 constexpr double kShortestRing = 8;
+// More ends than this in the cells around an end make a crowd (a clear junction has a dozen or so).
+constexpr long kCrowd = 64;
 
 struct StrokeEnd {
     int line = 0;
@@ -87,8 +89,10 @@ class DisjointSets {
 };
 
 // Groups of more than two ends that lie within reach of one another, directly or through others;
-// each end learns its group. The ends are sorted by the cell of a grid of reach-sized cells they lie
-// in, so the ends of a cell's neighbours are found by bisection.
+// each end learns its group. An end with crowds of ends around it is in no group: such a place reads
+// clearly as no junction, and weighing every pair there would take time in the square of the crowd. The ends
+// are sorted by the cell of a grid of reach-sized cells they lie in, so the ends of a cell's neighbours are
+// found by bisection.
 std::vector<Junction> endGroups(Ends& ends, double reach) {
     struct Celled {
         int64_t x, y;
@@ -105,13 +109,15 @@ std::vector<Junction> endGroups(Ends& ends, double reach) {
     }
     std::sort(celled.begin(), celled.end());
     DisjointSets sets(ends.size());
+    std::vector<bool> crowded(ends.size(), false);
     // The cells of a column of three lie together in the sorted ends.
     for (const Celled& end : celled) {
-        for (int64_t dx = -1; dx <= 1; ++dx) {
+        for (int64_t dx = -1; dx <= 1 && !crowded[end.end]; ++dx) {
             const auto from =
                 std::lower_bound(celled.begin(), celled.end(), Celled{end.x + dx, end.y - 1, 0});
             const auto to = std::upper_bound(from, celled.end(), Celled{end.x + dx, end.y + 1, 0});
-            for (auto other = from; other != to; ++other) {
+            crowded[end.end] = to - from > kCrowd;
+            for (auto other = from; other != to && !crowded[end.end]; ++other) {
                 if (other->end > end.end &&
                     point_math::planeDistance(ends[end.end].at, ends[other->end].at) <= reach) {
                     sets.unite(end.end, other->end);
@@ -120,14 +126,18 @@ std::vector<Junction> endGroups(Ends& ends, double reach) {
         }
     }
     std::vector<int> members(ends.size(), 0);
+    std::vector<bool> crowdedGroup(ends.size(), false);
     for (size_t i = 0; i < ends.size(); ++i) {
         ++members[sets.find(i)];
+        if (crowded[i]) {
+            crowdedGroup[sets.find(i)] = true;
+        }
     }
     std::vector<Junction> junctions;
     std::vector<int> junctionOf(ends.size(), -1);
     for (size_t i = 0; i < ends.size(); ++i) {
         const size_t root = sets.find(i);
-        if (members[root] > 2) {
+        if (members[root] > 2 && !crowdedGroup[root]) {
             if (junctionOf[root] < 0) {
                 junctionOf[root] = int(junctions.size());
                 junctions.emplace_back();
