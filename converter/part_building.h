@@ -21,6 +21,12 @@ int cnvComparePartId(const CnvPart* a, const CnvPart* b);
 // By the right edge of the box, in whole units: edges less than 1 apart compare equal.
 int cnvComparePartRight(const CnvPart* a, const CnvPart* b);
 
+// Part building's sorts: col_list::sort with the comparator named above, in the same order, in time
+// n log n (insertion_order.h). The cursor ends on the first element.
+void cnvSortByArea(col_list<VCnvPolyline>& lines);
+void cnvSortPartsById(col_list<CnvPart>& parts);
+void cnvSortPartsByRight(col_list<CnvPart>& parts);
+
 // The part's outline holds a point of line.
 bool cnvPartContainsLine(const CnvPart& part, const VCnvPolyline* line);
 // line holds a point of every line of the part, walking from the part's cursor.
