@@ -129,6 +129,7 @@ struct NodeLook {
     int valuePos = -1;
     int updatePolicy = -1;
     int maxLength = -1;
+    int widthChars = -1;  // an entry's width in characters
     bool readOnly = false, invisibleText = false;
     gunichar invisibleChar = 0;  // an entry's stand-in for hidden characters; 0 leaves GTK's
     bool numeric = false, snap = false, wrap = false;
@@ -326,6 +327,9 @@ struct DialogNode {
     }
     constexpr DialogNode maxLength(int length) const {
         return with([&](DialogNode& n) { n.look.maxLength = length; });
+    }
+    constexpr DialogNode widthChars(int characters) const {
+        return with([&](DialogNode& n) { n.look.widthChars = characters; });
     }
     constexpr DialogNode readOnly() const {
         return with([](DialogNode& n) { n.look.readOnly = true; });

@@ -130,6 +130,9 @@ void setEntryLook(BuildContext& context, GtkWidget* widget, const DialogNode& ro
     if (look.maxLength >= 0) {
         gtk_entry_set_max_length(entry, look.maxLength);
     }
+    if (look.widthChars >= 0) {
+        gtk_entry_set_width_chars(entry, look.widthChars);
+    }
     if (look.readOnly) {
         gtk_editable_set_editable(GTK_EDITABLE(entry), FALSE);
     }
