@@ -9,11 +9,13 @@ using namespace point_math;
 
 PointList::PointList(int n) : count(std::max(n, 0)), points(count) {}
 
+// The point is copied before the buffer grows: it may be one of the list's own points.
 void appendPointGrow(PointList& list, const point3d& p) {
+    const point3d copy = p;
     if (list.count >= int(list.points.size())) {
         list.points.resize(list.count + 32);
     }
-    list.points[list.count++] = p;
+    list.points[list.count++] = copy;
 }
 
 namespace {

@@ -55,5 +55,6 @@ struct PointList {
     void trimStart(double length);
 };
 
-// Appends a point, growing the buffer in steps of 32 points when it is full.
+// Appends a point, growing the buffer in steps of 32 points when it is full; the point may be one of
+// the list's own (a closing copy of its first point).
 void appendPointGrow(PointList& list, const point3d& p);

@@ -1,12 +1,18 @@
-// The point lists of the plain DXF entities: lines, points, faces, construction lines, splines by
-// their control points, and arcs, circles, ellipses and bulged polyline segments along their curves.
+// The point lists of the plain DXF entities: lines, points, faces, construction lines, and arcs,
+// circles, ellipses, splines and bulged polyline segments along their curves.
 #include "jobs/dxf_reader.h"
 
+#include "config/qorcontrol_prefs.h"
+#include "geometry/spline_curves.h"
+#include "jobs/xml_attributes.h"
 #include "persistence/dxf_namespace.h"
 
 #include <strings.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -19,12 +25,17 @@ point3d pointAttributes(xmlNode* element, const char* x, const char* y, const ch
             getNumberAttr(element, z, fallback.z)};
 }
 
-PointList listOf(std::initializer_list<point3d> points) {
+template <class Points>
+PointList listOf(const Points& points) {
     PointList list;
     for (const point3d& p : points) {
         appendPointGrow(list, p);
     }
     return list;
+}
+
+PointList listOf(std::initializer_list<point3d> points) {
+    return listOf<std::initializer_list<point3d>>(points);
 }
 
 bool finite(const point3d& p) {
@@ -59,6 +70,41 @@ double stepFor(double axisLength) {
 
 bool coincide(const point3d& a, const point3d& b) {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) < 1e-6;
+}
+
+// Splines are cut in chords within a fifth of the filter precision of the cut paths, as cut-job
+// circles are, in drawing units (inches when the lengths are).
+double splineTolerance() {
+    constexpr double kDefaultPrecision = 0.1;  // mm
+    const double precision = g_prefs ? g_prefs->filter_precision : kDefaultPrecision;
+    const double unit = g_prefs && g_prefs->length_units == 25.4 ? 25.4 : 1;
+    return precision / 5 / unit;
+}
+
+// A tangent given by the attributes with the prefix (z may be left out), or none.
+std::optional<point3d> tangentAttributes(xmlNode* element, const std::string& prefix) {
+    const std::string x = prefix + "-x", y = prefix + "-y", z = prefix + "-z";
+    if (!hasXmlAttribute(element, x.c_str()) || !hasXmlAttribute(element, y.c_str())) {
+        return std::nullopt;
+    }
+    return pointAttributes(element, x.c_str(), y.c_str(), z.c_str());
+}
+
+std::vector<point3d> fitPointChords(xmlNode* element) {
+    std::vector<point3d> fits;
+    for (xmlNode* fit : childrenNamed(element, "fit")) {
+        fits.push_back(pointAttributes(fit, "x", "y", "z"));
+    }
+    const std::optional<point3d> start = tangentAttributes(element, "start-tangent");
+    const std::optional<point3d> end = tangentAttributes(element, "end-tangent");
+    return fitSplineChords(fits, start ? &*start : nullptr, end ? &*end : nullptr, splineTolerance());
+}
+
+// Corners 0 to 3 of a face or solid; a missing fourth is the third.
+std::array<point3d, 4> cornersOf(xmlNode* element) {
+    const point3d third = pointAttributes(element, "x2", "y2", "z2");
+    return {pointAttributes(element, "x", "y", "z"), pointAttributes(element, "x1", "y1", "z1"), third,
+            pointAttributes(element, "x3", "y3", "z3", third)};
 }
 
 // The points after p up to q of the arc that the bulge makes of the segment.
@@ -149,22 +195,45 @@ PointList readPoint(xmlNode* element) {
 }
 
 PointList readFace(xmlNode* element) {
-    const point3d first = pointAttributes(element, "x", "y", "z");
-    const point3d third = pointAttributes(element, "x2", "y2", "z2");
-    return listOf({first, pointAttributes(element, "x1", "y1", "z1"), third,
-                   pointAttributes(element, "x3", "y3", "z3", third), first});
+    const std::array<point3d, 4> c = cornersOf(element);
+    return listOf({c[0], c[1], c[2], c[3], c[0]});
 }
 
+// A solid's outline runs through its corners 0, 1, 3, 2: in the order 0, 1, 2, 3 a square would be
+// cut as a bow-tie.
+PointList readSolid(xmlNode* element) {
+    const std::array<point3d, 4> c = cornersOf(element);
+    return listOf({c[0], c[1], c[3], c[2], c[0]});
+}
+
+// A spline with a degree is cut along the curve its knots (clamped uniform when it has none),
+// weights and control points define; one with only fit points along the cubic through them; one
+// whose data define no curve (or a document without degrees) along its control points.
 PointList readSpline(xmlNode* element) {
     const double count = getNumberAttr(element, "control-count", 0);
-    PointList list;
+    BSplineCurve curve;
+    std::vector<double> weights;
     for (xmlNode* control : childrenNamed(element, "control")) {
-        if (list.count >= count) {
+        if (int(curve.controls.size()) >= count) {
             break;
         }
-        appendPointGrow(list, pointAttributes(control, "x", "y", "z"));
+        curve.controls.push_back(pointAttributes(control, "x", "y", "z"));
+        weights.push_back(getNumberAttr(control, "weight", 0));
     }
-    return list;
+    std::vector<point3d> points;
+    if (!curve.controls.empty() && hasXmlAttribute(element, "degree")) {
+        curve.degree = int(std::clamp(getNumberAttr(element, "degree", 0), -1.0, 1e3));
+        for (xmlNode* knot : childrenNamed(element, "knot")) {
+            curve.knots.push_back(getNumberAttr(knot, "value", NAN));
+        }
+        if (std::any_of(weights.begin(), weights.end(), [](double w) { return w != 0; })) {
+            curve.weights = weights;
+        }
+        points = bsplineChords(curve, splineTolerance());
+    } else if (curve.controls.empty()) {
+        points = fitPointChords(element);
+    }
+    return listOf(points.empty() ? curve.controls : points);
 }
 
 PointList readArc(xmlNode* element) {

@@ -19,13 +19,26 @@ constexpr int kPenColours = 7;
 
 // The filter gets the two file names as positional parameters of the configured command, so no
 // name is ever read as shell text.
-bool runFilter(const char* dxfPath, const std::string& xmlPath) {
+bool runFilter(Job& job, const char* dxfPath, const std::string& xmlPath) {
     const std::string command = std::string(g_prefs->dxf2xml_cmd) + " \"$1\" \"$2\"";
     if (platform::runCommandLineWith(command, {dxfPath, xmlPath}) != 0) {
         fprintf(g_log_file, "Cannot execute %s filter !\n", g_prefs->dxf2xml_cmd);
+        job.unread_reason = std::string("the DXF filter '") + g_prefs->dxf2xml_cmd + "' failed on it";
         return false;
     }
     return true;
+}
+
+// Why a drawing gave nothing to cut.
+std::string emptyDrawingReason(const std::optional<DxfShapes>& shapes, int paperSpaceEntities) {
+    if (!shapes) {
+        return "the DXF filter's document cannot be read";
+    }
+    if (paperSpaceEntities > 0) {
+        return "its entities lie in paper space, which is not cut (" + std::to_string(paperSpaceEntities) +
+               " skipped)";
+    }
+    return "the drawing holds no entity to cut";
 }
 
 void addShape(Job& job, const PointList& shape, ImportToolTable* table, const point3d& origin) {
@@ -53,12 +66,16 @@ void Job::importDxf(const char* path) {
         return;
     }
     std::optional<DxfShapes> shapes;
+    int paperSpaceEntities = 0;
     {
         const JobTempFile xml(kTempTemplate);
-        if (xml.path().empty() || !runFilter(path, xml.path())) {
+        if (xml.path().empty() || !runFilter(*this, path, xml.path())) {
             return;
         }
-        shapes = DxfReader::readFile(xml.path().c_str(), kEntitiesQuery);
+        shapes = DxfReader::readFile(xml.path().c_str(), kEntitiesQuery, &paperSpaceEntities);
+    }
+    if (!shapes || shapes->empty()) {
+        unread_reason = emptyDrawingReason(shapes, paperSpaceEntities);
     }
     if (!shapes) {
         return;

@@ -37,7 +37,7 @@ constexpr EntityKind kEntityKinds[] = {
     {"line", DxfReader::readLine},         {"spline", DxfReader::readSpline},
     {"arc", DxfReader::readArc},           {"circle", DxfReader::readCircle},
     {"ellipse", DxfReader::readEllipse},   {"point", DxfReader::readPoint},
-    {"3dface", DxfReader::readFace},       {"solid", DxfReader::readFace},
+    {"3dface", DxfReader::readFace},       {"solid", DxfReader::readSolid},
     {"xline", DxfReader::readXline},       {"ray", DxfReader::readXline},
 };
 
@@ -84,7 +84,8 @@ point3d unit(const point3d& v) {
     return {v.x / length, v.y / length, v.z / length};
 }
 
-std::optional<DxfShapes> readDocument(xmlDoc* document, const char* path, const char* query) {
+std::optional<DxfShapes> readDocument(xmlDoc* document, const char* path, const char* query,
+                                      int* paperSpaceEntities) {
     xmlNs* declared = xmlSearchNs(document, xmlDocGetRootElement(document), BAD_CAST kDxfNamespacePrefix);
     if (!declared || !xmlStrEqual(declared->href, BAD_CAST kDxfNamespaceUri)) {
         fprintf(g_log_file, "Cannot find dxf namespace in document '%s'\n", path);
@@ -101,6 +102,9 @@ std::optional<DxfShapes> readDocument(xmlDoc* document, const char* path, const 
     context.colorByLayer = std::getenv("DXF_SOLVE_COLOR_BYLAYER") != nullptr;
     DxfShapes shapes = DxfReader::readEntities(context, query);
     xmlXPathFreeContext(context.xpath);
+    if (paperSpaceEntities) {
+        *paperSpaceEntities = context.paperSpaceEntities;
+    }
     return shapes;
 }
 
@@ -108,7 +112,7 @@ std::optional<DxfShapes> readDocument(xmlDoc* document, const char* path, const 
 
 namespace DxfReader {
 
-std::optional<DxfShapes> readFile(const char* path, const char* query) {
+std::optional<DxfShapes> readFile(const char* path, const char* query, int* paperSpaceEntities) {
     // The filter's "dxf:3dface" draws a namespace warning from the parser; the reader's own lines are
     // the ones that count.
     XmlDocument document = parseXmlDataFile(path, true);
@@ -116,7 +120,7 @@ std::optional<DxfShapes> readFile(const char* path, const char* query) {
         fprintf(g_log_file, "Error parsing document '%s'\n", path);
         return std::nullopt;
     }
-    return readDocument(document.get(), path, query);
+    return readDocument(document.get(), path, query, paperSpaceEntities);
 }
 
 DxfShapes readEntities(DxfContext& context, const char* query) {
@@ -131,6 +135,10 @@ DxfShapes readEntities(DxfContext& context, const char* query) {
 
 DxfShapes readEntity(DxfContext& context, xmlNode* element) {
     const char* name = dxfElementName(reinterpret_cast<const char*>(element->name));
+    if (getNumberAttr(element, "paper-space", 0) != 0) {
+        ++context.paperSpaceEntities;  // a sheet's frame and notes, in the sheet's coordinates
+        return {};
+    }
     if (nameIs(name, "insert")) {
         return readInsert(context, element);
     }

@@ -20,6 +20,7 @@ struct DxfContext {
     xmlXPathContextPtr xpath = nullptr;  // the prefix "dxf" bound to the filter's namespace
     bool colorByLayer = false;  // DXF_SOLVE_COLOR_BYLAYER: a missing or negative colour is the layer's
     std::vector<std::string> openBlocks;  // the blocks being expanded, outermost first
+    int paperSpaceEntities = 0;           // skipped: only model space is cut
 };
 
 namespace DxfReader {
@@ -28,11 +29,11 @@ constexpr int kMaxBlockNesting = 32;
 constexpr long long kMaxInsertCopies = 1000000;
 
 // The entities the query selects in the document of the file; none, after a log line, when the
-// document does not parse or lacks the filter's namespace.
-std::optional<DxfShapes> readFile(const char* path, const char* query);
+// document does not parse or lacks the filter's namespace. Counts the paper-space entities skipped.
+std::optional<DxfShapes> readFile(const char* path, const char* query, int* paperSpaceEntities = nullptr);
 DxfShapes readEntities(DxfContext& context, const char* query);
 // One entity's point list with its colour and object coordinate system applied, an insert's
-// copies, or nothing (text, an unsupported entity, an unresolved insert).
+// copies, or nothing (text, an entity in paper space, an unsupported entity, an unresolved insert).
 DxfShapes readEntity(DxfContext& context, xmlNode* element);
 DxfShapes readInsert(DxfContext& context, xmlNode* insert);
 
@@ -40,6 +41,7 @@ PointList readPolyline(xmlNode* element);
 PointList readLine(xmlNode* element);
 PointList readPoint(xmlNode* element);
 PointList readFace(xmlNode* element);
+PointList readSolid(xmlNode* element);
 PointList readSpline(xmlNode* element);
 PointList readArc(xmlNode* element);
 PointList readCircle(xmlNode* element);

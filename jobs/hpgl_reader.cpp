@@ -17,6 +17,8 @@ namespace {
 constexpr int kRunPoints = 65536;
 constexpr size_t kInstructionLimit = 4000;
 constexpr int kPens = 8;
+constexpr char kEndOfText = 3;  // a label's terminator until DT names another
+constexpr char kPolylineEncodingReason[] = "HPGL/2 polyline encoding (PE) is not read";
 
 bool isBlank(char c) {
     return std::isspace(static_cast<unsigned char>(c));
@@ -73,8 +75,11 @@ class HpglReader {
     }
 
     void read(const std::string& text);
+    // Whether the plot holds polyline-encoded instructions, which the reader skips.
+    bool metPolylineEncoding() const { return polylineEncoded_; }
 
   private:
+    size_t skipUnread(const std::string& text, size_t at);
     void instruction(const char* text);
     void flush();
     void penMove(const char* arguments, bool down);
@@ -94,13 +99,37 @@ class HpglReader {
     bool penDown_ = false;
     bool relative_ = false;
     double x_ = 0, y_ = 0;  // plotter units
+    char labelTerminator_ = kEndOfText;
+    bool polylineEncoded_ = false;
 };
+
+// A label runs to its terminator and polyline-encoded data to its semicolon, whatever semicolons or
+// line feeds they hold: read as instructions, their text would swallow the instruction after them or
+// pass for pen moves. Answers where reading goes on, or npos when the text there is neither.
+size_t HpglReader::skipUnread(const std::string& text, size_t at) {
+    const char* start = text.c_str() + at;
+    size_t end = std::string::npos;
+    if (startsWith(start, "LB")) {
+        end = text.find(labelTerminator_, at + 2);
+    } else if (startsWith(start, "PE")) {
+        polylineEncoded_ = true;
+        end = text.find(';', at + 2);
+    } else {
+        return std::string::npos;
+    }
+    return end == std::string::npos ? text.size() : end + 1;
+}
 
 // Instructions end at a semicolon or a line feed, which is skipped with them; an instruction longer
 // than the limit loses the character after it instead.
 void HpglReader::read(const std::string& text) {
     char instructionText[kInstructionLimit + 1];
     for (size_t at = 0; at < text.size();) {
+        const size_t past = skipUnread(text, at);
+        if (past != std::string::npos) {
+            at = past;
+            continue;
+        }
         const size_t end = text.find_first_of(";\n", at);
         const size_t length =
             std::min(end == std::string::npos ? text.size() - at : end - at, kInstructionLimit);
@@ -125,6 +154,8 @@ void HpglReader::instruction(const char* text) {
         flush();
         int pen = 0;
         pen_ = readInt(arguments, pen) && pen >= 1 && pen <= kPens ? pen : 1;
+    } else if (startsWith(text, "DT")) {
+        labelTerminator_ = arguments[0] ? arguments[0] : kEndOfText;
     } else if (startsWith(text, "PG")) {
         flush();
         startPage(job_);
@@ -167,12 +198,16 @@ void HpglReader::penMove(const char* arguments, bool down) {
     coordinates(arguments);
 }
 
-// Pairs up to the end of the instruction or the first that does not read.
+// Pairs up to the end of the instruction or the first that does not read. With the pen up a pair
+// only moves: the run starts again there, after what it held was flushed.
 void HpglReader::coordinates(const char* text) {
     double pair[2];
     while (readNumbers(text, pair, 2)) {
         x_ = relative_ ? x_ + pair[0] : pair[0];
         y_ = relative_ ? y_ + pair[1] : pair[1];
+        if (!penDown_) {
+            flush();
+        }
         append(position());
         while (isBlank(*text)) {
             ++text;
@@ -229,7 +264,11 @@ void Job::readHpgl(const char* path) {
     if (!g_prefs || !readFileText(path, text)) {
         return;
     }
-    HpglReader(*this).read(text);
+    HpglReader reader(*this);
+    reader.read(text);
+    if (reader.metPolylineEncoding()) {
+        unread_reason = kPolylineEncodingReason;
+    }
     if (pages.count) {
         startPage(*this);
     } else {

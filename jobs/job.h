@@ -213,6 +213,7 @@ class Job {
     int download_status = 0;
     const char* download_error = nullptr;  // not owned
     std::string server_message;
+    std::string unread_reason;  // what a reader met and could not read ("" when nothing)
     JobPageList pages;
     PolylineArray polylines;  // the cut list
     PolylineArray contours;

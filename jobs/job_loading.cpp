@@ -69,18 +69,23 @@ void readByContent(Job& job, const char* path, JobContent content) {
 }
 
 // A reader that found nothing to cut or run leaves no job to start: it stays empty, and the log says
-// why, since an empty job is all the operator would otherwise see.
+// why, since an empty job is all the operator would otherwise see. What a reader could not read is
+// said too, and also of a job that holds something, since that part of the drawing is missing.
 void settleReadJob(Job& job, JobContent content) {
     const bool holdsSomething =
         job.cnc_program ? !job.cnc_program->reading : job.polylines.count > 0 || job.pages.count > 0;
     if (!holdsSomething) {
         job.state = kJobEmpty;
     }
+    const char* reason = job.unread_reason.c_str();
     if (job.state != kJobEmpty) {
-        return;
-    }
-    if (content == JobContent::kNone) {
+        if (*reason) {
+            fprintf(g_log_file, "Job '%s': warning: %s.\n", job.name, reason);
+        }
+    } else if (content == JobContent::kNone) {
         fprintf(g_log_file, "Job '%s': no plot, drawing, cut job or program recognised.\n", job.name);
+    } else if (*reason) {
+        fprintf(g_log_file, "Job '%s': nothing to cut or run was read: %s.\n", job.name, reason);
     } else {
         fprintf(g_log_file, "Job '%s': nothing to cut or run was read.\n", job.name);
     }

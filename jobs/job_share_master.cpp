@@ -22,8 +22,13 @@ int headToolOf(int tool, int& warehouseTool) {
         return tool;
     }
     if (g_toolbox && tool <= kLastWarehouseTool) {
-        warehouseTool = tool;
-        return g_toolbox->entries[tool - ToolBoxTable::kFirstToolNumber].holder;
+        const int holder = g_toolbox->entries[tool - ToolBoxTable::kFirstToolNumber].holder;
+        // An entry without a holder would make the line a contour or name a head tool the machine
+        // lacks.
+        if (ToolBoxTable::isHolder(holder)) {
+            warehouseTool = tool;
+            return holder;
+        }
     }
     return g_prefs->tool_measuring_spindle_nr;
 }

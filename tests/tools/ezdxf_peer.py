@@ -63,6 +63,10 @@ def build_drawing(version):
                            dxfattribs={"elevation": 2.5, "extrusion": DOWN})
         msp.add_ellipse((5, 5), (20, 0, 0), 0.5, 0.25, math.pi)
         msp.add_open_spline([(0, 0), (1, 2), (3, 2), (4, 0), (6, 1)])
+        msp.add_rational_spline([(0, 0), (1, 2), (3, 2), (4, 0)], [1, 2, 0.5, 1])
+        fitted = msp.add_spline([(0, 0), (2, 1), (4, 0), (6, 2)])
+        fitted.dxf.start_tangent = (1, 1, 0)
+        fitted.dxf.end_tangent = (1, -1, 0)
         msp.add_xline((1, 1), (1, 0, 0))
         msp.add_ray((2, 2), (0, 1, 0))
         msp.add_mtext(LONG_TEXT, dxfattribs={"char_height": 3, "insert": (8, 9), "text_direction": (0, 1, 0)})
@@ -117,6 +121,8 @@ def expected_attributes(entity):
     values = {"layer": dxf.layer}
     if dxf.hasattr("color"):
         values["color"] = dxf.color
+    if dxf.hasattr("paperspace"):
+        values["paper-space"] = dxf.paperspace
     if dxf.hasattr("extrusion"):
         values.update(xyz(("normal-x", "normal-y", "normal-z"), dxf.extrusion))
     centre = ("center-x", "center-y", "center-z")
@@ -136,7 +142,11 @@ def expected_attributes(entity):
     elif kind in ("LWPOLYLINE", "POLYLINE"):
         values["flags"] = dxf.flags
     elif kind == "SPLINE":
-        values["control-count"] = len(entity.control_points)
+        values.update({"control-count": len(entity.control_points), "flags": dxf.flags, "degree": dxf.degree})
+        for end in ("start", "end"):
+            if dxf.hasattr(f"{end}_tangent"):
+                values.update(xyz((f"{end}-tangent-x", f"{end}-tangent-y", f"{end}-tangent-z"),
+                                  dxf.get(f"{end}_tangent")))
     elif kind in ("3DFACE", "SOLID"):
         for corner, suffix in enumerate(("", "1", "2", "3")):
             values.update(xyz(("x" + suffix, "y" + suffix, "z" + suffix), dxf.get(f"vtx{corner}")))
@@ -158,15 +168,23 @@ def expected_attributes(entity):
     return values
 
 
-def expected_points(entity):
+def expected_children(entity):
+    """(element name, attribute name -> value) of each child the filter writes, in order."""
     kind = entity.dxftype()
+    vertex = ("x", "y", "z", "bulge")
     if kind == "LWPOLYLINE":
-        return "vertex", [(x, y, entity.dxf.elevation, b) for x, y, b in entity.get_points("xyb")]
+        return [("vertex", dict(zip(vertex, (x, y, entity.dxf.elevation, b))))
+                for x, y, b in entity.get_points("xyb")]
     if kind == "POLYLINE":
-        return "vertex", [(*v.dxf.location, v.dxf.bulge) for v in entity.vertices]
+        return [("vertex", dict(zip(vertex, (*v.dxf.location, v.dxf.bulge)))) for v in entity.vertices]
     if kind == "SPLINE":
-        return "control", [tuple(p) for p in entity.control_points]
-    return None, []
+        weights = list(entity.weights)
+        controls = [("control", xyz(("x", "y", "z"), p)) for p in entity.control_points]
+        for (name, values), weight in zip(controls, weights):
+            values["weight"] = weight
+        return (controls + [("knot", {"value": k}) for k in entity.knots] +
+                [("fit", xyz(("x", "y", "z"), p)) for p in entity.fit_points])
+    return []
 
 
 def same(written, expected):
@@ -193,14 +211,13 @@ def compare_entity(where, element, entity):
         if entity.dxf.hasattr(source) != (name in element.attributes):
             problems.append(f"{where}: {name} written: {name in element.attributes}, in the drawing: "
                             f"{entity.dxf.hasattr(source)}")
-    child_name, points = expected_points(entity)
-    if len(element.children) != len(points):
-        problems.append(f"{where}: {len(element.children)} children, ezdxf reads {len(points)} points")
-    for index, (child, point) in enumerate(zip(element.children, points)):
-        names = ("x", "y", "z", "bulge")[: len(point)]
+    children = expected_children(entity)
+    if len(element.children) != len(children):
+        problems.append(f"{where}: {len(element.children)} children, ezdxf reads {len(children)}")
+    for index, (child, (child_name, values)) in enumerate(zip(element.children, children)):
         if child.name != PREFIX + child_name:
             problems.append(f"{where}: child {child.name}, expected {child_name}")
-        compare(f"{where} {child_name} {index}", child, dict(zip(names, point)))
+        compare(f"{where} {child_name} {index}", child, values)
 
 
 def compare_entities(where, elements, entities):

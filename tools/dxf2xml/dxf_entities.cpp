@@ -28,12 +28,13 @@ void writeNumberOr(xmlNodePtr element, const char* name, const std::vector<DxfPa
 }
 
 // A point element whose every coordinate is written, 0 where the drawing gives none.
-void writePoint(xmlNodePtr parent, const char* name, const std::vector<DxfPair>& pairs,
-                const DxfAttributeRules& rules) {
+xmlNodePtr writePoint(xmlNodePtr parent, const char* name, const std::vector<DxfPair>& pairs,
+                      const DxfAttributeRules& rules) {
     xmlNodePtr point = addDxfElement(parent, name);
     for (const DxfAttributeRule& rule : rules) {
         writeNumberOr(point, rule.name, pairs, rule.code, 0);
     }
+    return point;
 }
 
 const DxfAttributeRules kVertexRules = {{10, "x"}, {20, "y"}, {30, "z"}, {42, "bulge"}};
@@ -63,11 +64,35 @@ void writePolylineVertices(xmlNodePtr element, const DxfEntity& entity, DxfTextD
     }
 }
 
-void writeSplineControls(xmlNodePtr element, const DxfEntity& entity, DxfTextDecoder&) {
-    const auto controls = entity.record->runsFrom(10);
+// The values of every pair of the code, in order.
+std::vector<std::string> valuesOf(const DxfRecord& record, int code) {
+    std::vector<std::string> values;
+    for (const DxfPair& pair : record.pairs) {
+        if (pair.code == code) {
+            values.push_back(pair.value);
+        }
+    }
+    return values;
+}
+
+// A spline is its control points with their weights (when there is one for each), its knots and its
+// fit points: the curve is the readers' to evaluate, by knots and degree or through the fit points.
+void writeSplineData(xmlNodePtr element, const DxfEntity& entity, DxfTextDecoder&) {
+    const DxfRecord& record = *entity.record;
+    const auto controls = record.runsFrom(10);
+    const std::vector<std::string> weights = valuesOf(record, 41);
     setDxfText(element, "control-count", std::to_string(controls.size()));
-    for (const std::vector<DxfPair>& control : controls) {
-        writePoint(element, "control", control, {{10, "x"}, {20, "y"}, {30, "z"}});
+    for (size_t i = 0; i < controls.size(); ++i) {
+        xmlNodePtr control = writePoint(element, "control", controls[i], {{10, "x"}, {20, "y"}, {30, "z"}});
+        if (weights.size() == controls.size()) {
+            setDxfNumber(control, "weight", weights[i], 41);
+        }
+    }
+    for (const std::string& knot : valuesOf(record, 40)) {
+        setDxfNumber(addDxfElement(element, "knot"), "value", knot, 40);
+    }
+    for (const std::vector<DxfPair>& fit : record.runsFrom(11)) {
+        writePoint(element, "fit", fit, {{11, "x"}, {21, "y"}, {31, "z"}});
     }
 }
 
@@ -124,7 +149,16 @@ const std::vector<EntityKind>& entityKinds() {
                                      {42, "end-angle"}})},
         {"LWPOLYLINE", {{70, "flags"}}, writeLwpolylineVertices},
         {"POLYLINE", {{70, "flags"}}, writePolylineVertices},
-        {"SPLINE", {}, writeSplineControls},
+        {"SPLINE",
+         {{70, "flags"},
+          {71, "degree"},
+          {12, "start-tangent-x"},
+          {22, "start-tangent-y"},
+          {32, "start-tangent-z"},
+          {13, "end-tangent-x"},
+          {23, "end-tangent-y"},
+          {33, "end-tangent-z"}},
+         writeSplineData},
         {"3DFACE", kCorners},
         {"SOLID", kCorners},
         {"XLINE", kRayLike},
@@ -201,7 +235,7 @@ void writeDxfAttributes(xmlNodePtr element, const std::vector<DxfPair>& pairs, c
 void writeDxfEntity(xmlNodePtr parent, const DxfEntity& entity, DxfTextDecoder& text) {
     const DxfRecord& record = *entity.record;
     xmlNodePtr element = addDxfElement(parent, elementNameOf(record.type));
-    writeDxfAttributes(element, record.pairs, {{8, "layer"}, {62, "color"}}, text);
+    writeDxfAttributes(element, record.pairs, {{8, "layer"}, {62, "color"}, {67, "paper-space"}}, text);
     if (const EntityKind* kind = kindOf(record.type)) {
         writeDxfAttributes(element, record.pairs, kind->attributes, text);
         if (kind->extra) {

@@ -22,7 +22,7 @@ void writeDxfAttributes(xmlNodePtr element, const std::vector<DxfPair>& pairs, c
                         DxfTextDecoder& text);
 
 // Writes the entity as a child of parent: an element named by its type in lower case, with `layer`,
-// `color` (only when the drawing gives one), the extrusion normal (all three parts when any is given)
-// and the attributes and children of its kind. A kind the readers do not know gets the common
+// `color` and `paper-space` (group 67; each only when the drawing gives one), the extrusion normal
+// (all three parts when any is given) and the attributes and children of its kind. A kind the readers do not know gets the common
 // attributes alone.
 void writeDxfEntity(xmlNodePtr parent, const DxfEntity& entity, DxfTextDecoder& text);

@@ -84,6 +84,10 @@ bool beginsWithSection(const std::vector<DxfPair>& pairs) {
     return false;
 }
 
+bool isEndOfFile(const DxfPair& pair) {
+    return pair.code == 0 && dxfTrimmed(pair.value) == "EOF";
+}
+
 }  // namespace
 
 std::string dxfTrimmed(const std::string& text) {
@@ -120,6 +124,9 @@ bool readDxfPairs(const std::string& path, std::vector<DxfPair>& pairs, std::str
         endsInsidePair = !lines.next(pair.value);
         if (!endsInsidePair) {
             pairs.push_back(std::move(pair));
+            if (isEndOfFile(pairs.back())) {
+                break;  // writers and transfers leave padding or junk after it
+            }
         }
     }
     if (!beginsWithSection(pairs)) {

@@ -1,0 +1,1 @@
+E%0BINSP1;PE7<=O]`O]`?Yf__?Yf@Yf__@Yf;SP0;%0AE
