@@ -88,6 +88,33 @@ TEST_F(RealDrawings, SplinesFollowTheCurvesTheyDefine) {
     }
 }
 
+TEST_F(RealDrawings, WhatWasNotReadIsSaid) {
+    const struct {
+        const char* what;
+        const char* filter;
+        std::string file, text;
+        int state;
+        std::string line;
+    } cases[] = {
+        {"a filter that fails", "false", "bytes_after_eof.dxf", "", kJobEmpty,
+         "nothing to cut or run was read: the DXF filter 'false' failed on it.\n"},
+        {"polyline encoding amid lines", DXF2XML_PATH, "", "IN;SP1;PU0,0;PD1000,0;PU;PE7<=_~;PU;\n",
+         kJobReady, "warning: HPGL/2 polyline encoding (PE) is not read.\n"},
+    };
+    for (const auto& c : cases) {
+        std::snprintf(prefs_->dxf2xml_cmd, sizeof prefs_->dxf2xml_cmd, "%s", c.filter);
+        std::string path = realdrawings::pathOf(c.file);
+        if (c.file.empty()) {
+            path = dir_.file("plot");
+            ASSERT_TRUE(testsupport::writeFile(path, c.text));
+        }
+        const auto job = Job::fromFile(path.c_str());
+        EXPECT_EQ(job->state, c.state) << c.what;
+        EXPECT_NE(log_.text().find("Job '" + path + "': " + c.line), std::string::npos)
+            << c.what << log_.text();
+    }
+}
+
 // The master's warehouse tool is cut by its holder only when the entry names one: otherwise the
 // holder number would make a closed line a contour (-1) or name a head tool the machine lacks.
 TEST_F(RealDrawings, MastersWarehouseToolNeedsAHolder) {
