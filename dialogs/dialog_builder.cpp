@@ -127,7 +127,9 @@ class DialogBuild {
             gtk_notebook_set_tab_label(GTK_NOTEBOOK(holder->parent), holder, label);
             return;
         }
-        GtkWidget* label = gtk_label_new(context_.shown(row.texts.title));
+        const char* title = context_.shown(row.texts.title);
+        GtkWidget* label =
+            row.texts.titleMnemonic ? gtk_label_new_with_mnemonic(title) : gtk_label_new(title);
         context_.adopt(label, row.texts.titleName, "label", true);
         gtk_label_set_use_markup(GTK_LABEL(label), row.texts.titleMarkup);
         gtk_frame_set_label_widget(GTK_FRAME(holder), label);

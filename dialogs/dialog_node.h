@@ -97,6 +97,8 @@ struct NodeTexts {
     const char* title = "";    // a window's title; a frame's title label, made after the content
     const char* titleName = "";
     bool titleMarkup = false;
+    // the title label made with a mnemonic
+    bool titleMnemonic = false;
     const char* tab = "";  // a notebook page's tab label, made after the page's content
     const char* tabName = "";
     bool plainTab = false;    // a plain label, no mnemonic, no justification (else mnemonic, centred)
@@ -134,11 +136,13 @@ struct NodeLook {
     gunichar invisibleChar = 0;  // an entry's stand-in for hidden characters; 0 leaves GTK's
     bool numeric = false, snap = false, wrap = false;
     bool listedOnly = false;
+    bool emptyAllowed = false;  // a combo that takes listed values only also takes an empty one
     bool active = false, pushButton = false;
     bool scrollableTabs = false;
     bool noFocus = false, canDefault = false;
     bool hidden = false, insensitive = false;
     int events = 0;
+    bool selectable = false;  // a label whose text can be selected (so it takes the focus)
     // toplevels
     int defaultWidth = -1, defaultHeight = -1;
     int position = -1, typeHint = -1;
@@ -215,6 +219,9 @@ struct DialogNode {
     }
     constexpr DialogNode titleMarkup() const {
         return with([](DialogNode& n) { n.texts.titleMarkup = true; });
+    }
+    constexpr DialogNode titleMnemonic() const {
+        return with([](DialogNode& n) { n.texts.titleMnemonic = true; });
     }
     constexpr DialogNode tab(const char* t, const char* labelName = "") const {
         return with([&](DialogNode& n) { n.texts.tab = t, n.texts.tabName = labelName; });
@@ -351,6 +358,12 @@ struct DialogNode {
     }
     constexpr DialogNode listedOnly() const {
         return with([](DialogNode& n) { n.look.listedOnly = true; });
+    }
+    constexpr DialogNode listedOrEmpty() const {
+        return with([](DialogNode& n) { n.look.listedOnly = true, n.look.emptyAllowed = true; });
+    }
+    constexpr DialogNode selectable() const {
+        return with([](DialogNode& n) { n.look.selectable = true; });
     }
     constexpr DialogNode active() const {
         return with([](DialogNode& n) { n.look.active = true; });

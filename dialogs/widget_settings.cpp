@@ -119,6 +119,9 @@ void setTextLook(BuildContext&, GtkWidget* widget, const DialogNode& row) {
     if (GTK_IS_LABEL(widget) && row.texts.markup) {
         gtk_label_set_use_markup(GTK_LABEL(widget), TRUE);
     }
+    if (GTK_IS_LABEL(widget) && look.selectable) {
+        gtk_label_set_selectable(GTK_LABEL(widget), TRUE);
+    }
 }
 
 void setEntryLook(BuildContext& context, GtkWidget* widget, const DialogNode& row) {
@@ -169,7 +172,7 @@ void setValueLook(BuildContext&, GtkWidget* widget, const DialogNode& row) {
                             row.range.maxSize);
     }
     if (GTK_IS_COMBO(widget) && look.listedOnly) {
-        gtk_combo_set_value_in_list(GTK_COMBO(widget), TRUE, FALSE);
+        gtk_combo_set_value_in_list(GTK_COMBO(widget), TRUE, look.emptyAllowed);
     }
 }
 
