@@ -1,6 +1,7 @@
 #include "app/actions.h"
 
 #include "app/view_commands.h"
+#include "app/view_menu.h"
 #include "dialogs/dialog_layout.h"
 
 #include <cstring>
@@ -12,11 +13,13 @@ ActionRow plainCommand(const char* name, const char* label, const char* accelera
                        GCallback handler = nullptr, int data = 0) {
     return {name, ActionKind::Plain, "", label, accelerator, tooltip, data, handler};
 }
-ActionRow checkCommand(const char* name, const char* label, const char* tooltip) {
-    return {name, ActionKind::Check, "", label, "", tooltip, 0, nullptr};
+ActionRow checkCommand(const char* name, const char* label, const char* tooltip,
+                       GCallback handler = nullptr) {
+    return {name, ActionKind::Check, "", label, "", tooltip, 0, handler};
 }
-ActionRow radioCommand(const char* name, const char* group, const char* label, const char* tooltip) {
-    return {name, ActionKind::Radio, group, label, "", tooltip, 0, nullptr};
+ActionRow radioCommand(const char* name, const char* group, const char* label, const char* tooltip,
+                       GCallback handler = nullptr) {
+    return {name, ActionKind::Radio, group, label, "", tooltip, 0, handler};
 }
 
 // The tool number of the Select by tool items is their user data; the two workpiece rotations share
@@ -197,8 +200,9 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_follow_cutting_head_activate", "Follow Machine Head", "",
                  "Zoom to follow the machine head.", G_CALLBACK(on_follow_cutting_head_activate)),
     radioCommand("on_miniminal_view_activate", "layout", "Miniminal View", "Show minimal interface."),
-    radioCommand("on_expanded_view_activate", "layout", "Expanded View", "Show expanded interface."),
-    checkCommand("on_show_grid_activate", "Show _Grid", "Show grid."),
+    radioCommand("on_expanded_view_activate", "layout", "Expanded View", "Show expanded interface.",
+                 G_CALLBACK(on_expanded_view_activate)),
+    checkCommand("on_show_grid_activate", "Show _Grid", "Show grid.", G_CALLBACK(on_show_grid_activate)),
     plainCommand("on__3d_view_activate", "3D View...", "", "Open 3D view window."),
     plainCommand("on_load_table_image_activate", "Capture Table Image", "F12", "Capture a table image."),
     radioCommand("on_view_buttons_as_text_activate", "toolbar style", "Show Text",
@@ -206,7 +210,7 @@ const std::vector<ActionRow> kActionRows = {
     radioCommand("on_view_buttons_as_icons_activate", "toolbar style", "Show Icons",
                  "Toolbar buttons with icons only."),
     radioCommand("on_show_both1_activate", "toolbar style", "Show Both",
-                 "Toolbar buttons with text and icons."),
+                 "Toolbar buttons with text and icons.", G_CALLBACK(on_show_both1_activate)),
     // Help
     plainCommand("on_about_activate", "_About...", "F1", "About qorcontrol."),
     // The toolbars' own commands; their other buttons share the menus' actions.

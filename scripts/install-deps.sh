@@ -15,6 +15,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
   time  # /usr/bin/time, with which bench/gcode_vs_rs274.sh measures peak memory
   xvfb xauth x11-utils libgl1-mesa-dri
+  openbox  # the window manager that the GUI peer tests start on an X server of their own
   # peers and tools the tests run
   python3 python3-ezdxf python3-pil libxml2-utils hp2xx pstoedit gnuplot-nox libjpeg-turbo-progs
   # reference libraries the tests compare against

@@ -10,7 +10,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 run="$top/build/run"
 rm -rf "$run"
 mkdir -p "$run/profile" "$run/drives/c/vantrel/etc" "$run/drives/c/vantrel/data"
-cp -r "$top/canned_cycles" "$run/drives/c/vantrel/"
+cp -r "$top/canned_cycles" "$top/pixmaps" "$run/drives/c/vantrel/"
 cp "$top/samples/kelvane.xml" "$run/drives/c/vantrel/etc/"
 "$top/$build/tools/make_ssfont/make_ssfont" /usr/share/hershey-fonts/futural.jhf "$run/drives/c/vantrel/data/ssfont.vmd"
 export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" PATH="$top/$build/tools/dxf2xml:$top/samples/bin:$PATH"

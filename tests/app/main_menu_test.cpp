@@ -548,7 +548,8 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
     }
     EXPECT_EQ(bound, (std::set<std::string>{"on_zoom_window_activate", "on_zoom_out_activate",
                                             "on_view_extents_activate", "on_view_program_extents1_activate",
-                                            "on_follow_cutting_head_activate"}));
+                                            "on_follow_cutting_head_activate", "on_expanded_view_activate",
+                                            "on_show_grid_activate", "on_show_both1_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
     EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("start")));

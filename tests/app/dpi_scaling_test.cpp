@@ -1,0 +1,109 @@
+// The main window on screens of several resolutions, set on the Xvfb screen (which reports none of its
+// own): the fixed-size fields and the rulers' thickness read back from the built window.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "app/dpi_scaling.h"
+#include "app/main_window.h"
+#include "app/widget_lookup.h"
+#include "tests/support/gui/gui_session.h"
+
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Size = std::pair<int, int>;
+
+// The twelve fields in the order the scaling treats them.
+constexpr const char* kFields[] = {"file_entry",         "instant_speed_entry", "instant_intensity_entry",
+                                   "elapsed_time_entry", "percent_entry",       "coord_x_entry",
+                                   "coord_y_entry",      "coord_z_entry",       "coord_a_entry",
+                                   "coord_b_entry",      "coord_c_entry",       "tool_entry"};
+
+// The sizes as built: 400 x 23, the readouts 60 x 22, the other entries 80 x 23, percent 40 x 22, tool
+// 160 x 23; the rulers have none.
+std::vector<Size> sizesAt(int w400, int h23, int w60, int h22, int w80, int w40, int w160) {
+    const Size readout{w60, h22}, field{w80, h23};
+    return {{w400, h23}, readout, readout, field, {w40, h22}, field,
+            field,       field,   field,   field, field,      {w160, h23}};
+}
+
+struct ScalingCase {
+    double resolution;
+    std::vector<Size> fields;
+    int ruler;  // thickness; -1 for untouched
+};
+
+const ScalingCase kCases[] = {
+    {96, sizesAt(400, 23, 60, 22, 80, 40, 160), 16},
+    {120, sizesAt(500, 28, 75, 27, 100, 50, 200), 20},  // 23 x 1.25 = 28.75 is cut to 28
+    {144, sizesAt(600, 34, 90, 33, 120, 60, 240), 24},
+    {-1, sizesAt(400, 23, 60, 22, 80, 40, 160), -1},   // the screen reports no resolution
+    {1.2, sizesAt(400, 23, 60, 22, 80, 40, 160), -1},  // the resolution, not the factor, is below 1.4
+};
+
+Size sizeRequest(GtkWidget* widget) {
+    Size size;
+    gtk_widget_get_size_request(widget, &size.first, &size.second);
+    return size;
+}
+
+class DpiScalingGui : public testsupport::GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        screen_ = gdk_screen_get_default();
+        resolution_ = gdk_screen_get_resolution(screen_);
+    }
+    void TearDown() override {
+        destroyWindow();
+        gdk_screen_set_resolution(screen_, resolution_);
+    }
+    // A new main window on a screen of that resolution; changeBeforeScaling runs on it first.
+    void buildScaled(double resolution, void (*changeBeforeScaling)(GtkWidget*) = nullptr) {
+        destroyWindow();
+        window_ = create_main_window();
+        if (changeBeforeScaling) {
+            changeBeforeScaling(window_);
+        }
+        gdk_screen_set_resolution(screen_, resolution);
+        scaleMainWindowForDpi(window_);
+    }
+    void destroyWindow() {
+        if (window_) {
+            gtk_widget_destroy(window_);
+            window_ = nullptr;
+        }
+    }
+    GtkWidget* named(const char* name) { return lookup_widget(window_, name); }
+
+    GdkScreen* screen_ = nullptr;
+    double resolution_ = -1;
+    GtkWidget* window_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(DpiScalingGui, FieldsAndRulersGrowWithTheScreensResolution) {
+    for (const ScalingCase& c : kCases) {
+        SCOPED_TRACE(c.resolution);
+        buildScaled(c.resolution);
+        std::vector<Size> fields;
+        for (const char* name : kFields) {
+            fields.push_back(sizeRequest(named(name)));
+        }
+        EXPECT_EQ(fields, c.fields);
+        EXPECT_EQ(sizeRequest(named("main_hruler")), Size(-1, c.ruler));
+        EXPECT_EQ(sizeRequest(named("main_vruler")), Size(c.ruler, -1));
+        // Only the twelve fields and the rulers change.
+        EXPECT_EQ(sizeRequest(named("speed_hscale")), Size(200, -1));
+    }
+}
+
+TEST_F(DpiScalingGui, AnUnsetHeightStaysUnset) {
+    buildScaled(144, [](GtkWidget* window) {
+        gtk_widget_set_size_request(lookup_widget(window, "file_entry"), 400, -1);
+    });
+    EXPECT_EQ(sizeRequest(named("file_entry")), Size(600, -1));
+}

@@ -1,0 +1,37 @@
+// An X server of the test's own with a window manager on it, for what only a window manager does
+// (maximising, keeping above). GUI tests share one Xvfb; a window manager there would move, decorate
+// and focus every other test's windows, so the peer gets a display nobody else uses.
+#pragma once
+
+#include <gdk/gdk.h>
+#include <sys/types.h>
+
+namespace testsupport {
+
+// Whether the window manager frames the window: it gives every window it frames its frame's size.
+bool isFramed(GdkWindow* window);
+
+class PrivateXServer {
+  public:
+    // The process's one server with openbox, started at the first call. It lives until the process
+    // ends, since GTK 2 keeps using a display it has closed; both programs end with the process.
+    static PrivateXServer& instance();
+
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    // The display once it is open and openbox manages it; none when either did not start.
+    GdkDisplay* display() const { return ready_ ? display_ : nullptr; }
+
+  private:
+    PrivateXServer();
+    bool start();
+
+    pid_t server_ = -1;
+    pid_t windowManager_ = -1;
+    GdkDisplay* display_ = nullptr;
+    bool ready_ = false;
+};
+
+}  // namespace testsupport
