@@ -3,6 +3,7 @@
 #include "app/widget_lookup.h"
 #include "dialogs/dialog_build_context.h"
 #include "dialogs/dialog_handlers.h"
+#include "dialogs/refused_accelerators.h"
 
 #include <algorithm>
 
@@ -26,6 +27,7 @@ class DialogBuild {
         if (context_.accelGroup) {
             gtk_window_add_accel_group(GTK_WINDOW(context_.toplevel), context_.accelGroup);
             g_object_unref(context_.accelGroup);
+            answerRefusedAccelerators(context_.toplevel, context_.layout.accelerators());
         }
         return context_.toplevel;
     }

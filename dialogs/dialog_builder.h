@@ -10,7 +10,8 @@
 //  5. the registration of every widget on the toplevel in the order made (registerWidget), the tooltips
 //     object last as "tooltips";
 //  6. the focus and the default;
-//  7. the accelerator group, attached to the toplevel.
+//  7. the accelerator group, attached to the toplevel (which answers the arrow keys GTK refuses to
+//     activate, refused_accelerators.h).
 // Rows that name no widget are skipped (checkDialogLayout reports them), so building never fails.
 #pragma once
 
