@@ -7,16 +7,21 @@
 
 namespace {
 
-// The family placeholders: "%d" the number, "%c" the code, "%%" a '%'; any other '%' stays.
-std::string withMemberNumbers(const char* text, int number, int code) {
+// The family placeholders: "%d" the number, "%c" the code, "%s" the member's name, "%%" a '%'; any
+// other '%' stays.
+std::string withMemberNumbers(const char* text, int number, int code, const char* memberName) {
     std::string out;
     for (const char* c = text; *c; ++c) {
         const char next = c[1];
-        if (*c != '%' || (next != 'd' && next != 'c' && next != '%')) {
+        if (*c != '%' || !std::strchr("dcs%", next) || next == '\0') {
             out += *c;
             continue;
         }
-        out += next == '%' ? std::string("%") : std::to_string(next == 'd' ? number : code);
+        if (next == 's') {
+            out += memberName;
+        } else {
+            out += next == '%' ? std::string("%") : std::to_string(next == 'd' ? number : code);
+        }
         ++c;
     }
     return out;
@@ -60,7 +65,9 @@ const char* DialogLayout::member(const char* text, int number, const Family& fam
     if (!std::strchr(text, '%')) {
         return text;
     }
-    memberTexts_.push_back(withMemberNumbers(text, number, number + family.codeOffset));
+    const int index = number - family.first;
+    const char* memberName = index < family.names.count ? family.names.texts[index] : "";
+    memberTexts_.push_back(withMemberNumbers(text, number, number + family.codeOffset, memberName));
     return memberTexts_.back().c_str();
 }
 

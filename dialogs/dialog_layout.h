@@ -49,14 +49,24 @@ struct FocusRow {
 };
 
 // The members of a numbered family: "%d" in its rows is the number, "%c" the code (number plus
-// codeOffset); each member's table cells move rowStep rows and columnStep columns from the last's.
+// codeOffset), "%s" the member's name where the family names its members (names, from first on: an
+// axis's prefix); each member's table cells move rowStep rows and columnStep columns from the last's.
 struct Family {
     int first;
     int last;
     int codeOffset = 0;
     int rowStep = 0;
     int columnStep = 0;
+    TextList names = {};
 };
+
+// The family whose members 1 to N are known by these names.
+template <std::size_t N>
+constexpr Family namedMembers(const char* const (&names)[N]) {
+    Family family{1, int(N)};
+    family.names = TextList{names, int(N)};
+    return family;
+}
 
 // A template row replaced, for the members first to last, by another one (found by its name or key as
 // written in the template).

@@ -138,6 +138,8 @@ struct NodeLook {
     bool listedOnly = false;
     bool emptyAllowed = false;  // a combo that takes listed values only also takes an empty one
     bool active = false, pushButton = false;
+    int relief = -1;              // a button's relief style
+    bool noFocusOnClick = false;  // a button that leaves the focus where it is when clicked
     bool scrollableTabs = false;
     bool noFocus = false, canDefault = false;
     bool hidden = false, insensitive = false;
@@ -370,6 +372,12 @@ struct DialogNode {
     }
     constexpr DialogNode pushButton() const {
         return with([](DialogNode& n) { n.look.pushButton = true; });
+    }
+    constexpr DialogNode relief(int style) const {
+        return with([&](DialogNode& n) { n.look.relief = style; });
+    }
+    constexpr DialogNode noFocusOnClick() const {
+        return with([](DialogNode& n) { n.look.noFocusOnClick = true; });
     }
     constexpr DialogNode scrollableTabs() const {
         return with([](DialogNode& n) { n.look.scrollableTabs = true; });

@@ -41,19 +41,10 @@ constexpr DialogNode kToolParametersPage[] = {
     pageRoot("vbox3", "Tool _Parameters", "label3"),
     pageTitle("vbox3", "Tool Parameters:"),
 };
-constexpr DialogNode kDynamicsPage[] = {
-    pageRoot("vbox5", "_Dynamics", "label5"),
-    pageTitle("vbox5", "Dynamics:"),
-};
-constexpr DialogNode kInterpolationPage[] = {pageRoot("vbox33", "_Interpolation", "label6")};
 constexpr DialogNode kInputOutputPage[] = {pageRoot("vbox28", "Input / Output", "label16431").plainTab()};
 constexpr DialogNode kAlarmSensorsPage[] = {
     pageRoot("vbox23", "Alarm _Sensors", "lbl10a82"),
     pageTitle("vbox23", "Alarm Sensors:"),
-};
-constexpr DialogNode kAxisParametersPage[] = {
-    pageRoot("vbox4", "_Axis Parameters", "label4"),
-    pageTitle("vbox4", "Axis Parameters:"),
 };
 constexpr DialogNode kInterfaceBoardPage[] = {
     pageRoot("vbox14", "_Interface Board", "label999").border(2),
@@ -83,6 +74,35 @@ constexpr SignalRow kSettingsSignals[] = {
     {"plt_resolution_spinbutton", "scroll_event", "gtk_true"},
     {"auto_z_clearance_spinbutton", "scroll_event", "gtk_true"},
     {"default_coordsys_spinbutton", "scroll_event", "gtk_true"},
+    {"home_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"start_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"stop_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"manual_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"home_rot_rel_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"rapids_start_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"rapids_stop_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"x_max_speed_rpm_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"x_torque_freq_curve", "expose_event", "on_torque_freq_curve_expose_event"},
+    {"edit_x_ft_table_button", "clicked", "on_edit_ft_table_button_clicked"},
+    {"x_resonance_freq_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"x_resonance_bandwidth_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"y_max_speed_rpm_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"y_torque_freq_curve", "expose_event", "on_torque_freq_curve_expose_event"},
+    {"edit_y_ft_table_button", "clicked", "on_edit_ft_table_button_clicked"},
+    {"y_resonance_freq_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"y_resonance_bandwidth_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"z_max_speed_rpm_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"z_torque_freq_curve", "expose_event", "on_torque_freq_curve_expose_event"},
+    {"edit_z_ft_table_button", "clicked", "on_edit_ft_table_button_clicked"},
+    {"z_resonance_freq_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"z_resonance_bandwidth_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"x_turn_dist_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"y_turn_dist_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"z_turn_dist_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"x2_turn_dist_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"y2_turn_dist_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"z2_turn_dist_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
+    {"setup_home_rotor_pos_button", "clicked", "on_setup_home_rotor_pos_button_clicked"},
     {"ok_button", "clicked", "on_settings_ok_button_clicked"},
     {"apply_button", "clicked", "on_settings_apply_button_clicked"},
     {"cancel_button", "clicked", "gtk_widget_hide", "settings_dialog", G_CONNECT_SWAPPED},
@@ -104,8 +124,12 @@ DialogLayout settingsDialogLayout() {
     DialogLayout layout;
     layout.translateWith(dialogGettext).add(kSettingsFrameRows);
     addGeneralSetupPage(layout);
-    layout.add(kTableDimensionsPage).add(kToolParametersPage).add(kDynamicsPage).add(kInterpolationPage);
-    layout.add(kInputOutputPage).add(kAlarmSensorsPage).add(kAxisParametersPage).add(kInterfaceBoardPage);
+    layout.add(kTableDimensionsPage).add(kToolParametersPage);
+    addDynamicsPage(layout);
+    addInterpolationPage(layout);
+    layout.add(kInputOutputPage).add(kAlarmSensorsPage);
+    addAxisParametersPage(layout);
+    layout.add(kInterfaceBoardPage);
     layout.add(kSettingsButtonRows).add(kSettingsSignals).add(kSettingsKeys).add(kSettingsMnemonics);
     return layout;
 }

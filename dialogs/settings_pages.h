@@ -7,3 +7,9 @@
 // Page 0: the machine's name, administration, working mode, user interface, server, import, G-code and
 // PLC settings.
 void addGeneralSetupPage(DialogLayout& layout);
+// Page 3: the speeds and accelerations of moves and axes, the motors' torque curves and resonances.
+void addDynamicsPage(DialogLayout& layout);
+// Page 4: the trajectory interpolator and its parameters.
+void addInterpolationPage(DialogLayout& layout);
+// Page 7: each axis's wiring and gearing, the gantry, rotary and second-head rows, and homing.
+void addAxisParametersPage(DialogLayout& layout);

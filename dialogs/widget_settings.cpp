@@ -176,6 +176,18 @@ void setValueLook(BuildContext&, GtkWidget* widget, const DialogNode& row) {
     }
 }
 
+void setButtonLook(BuildContext&, GtkWidget* widget, const DialogNode& row) {
+    if (!GTK_IS_BUTTON(widget)) {
+        return;
+    }
+    if (row.look.relief >= 0) {
+        gtk_button_set_relief(GTK_BUTTON(widget), GtkReliefStyle(row.look.relief));
+    }
+    if (row.look.noFocusOnClick) {
+        gtk_button_set_focus_on_click(GTK_BUTTON(widget), FALSE);
+    }
+}
+
 void setToggleLook(BuildContext&, GtkWidget* widget, const DialogNode& row) {
     if (!GTK_IS_TOGGLE_BUTTON(widget)) {
         return;
@@ -189,8 +201,8 @@ void setToggleLook(BuildContext&, GtkWidget* widget, const DialogNode& row) {
 }
 
 const SettingsSetter kSettingsSetters[] = {
-    setWidgetFlags, setWindowLook, setContainerLook, setShadow,
-    setTextLook,    setEntryLook,  setValueLook,     setToggleLook,
+    setWidgetFlags, setWindowLook, setContainerLook, setShadow,     setTextLook,
+    setEntryLook,   setValueLook,  setButtonLook,    setToggleLook,
 };
 
 }  // namespace

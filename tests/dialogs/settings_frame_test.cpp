@@ -8,6 +8,7 @@
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/main_loop.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -225,11 +226,13 @@ TEST_F(SettingsLayoutFrameGui, TheWheelLeavesABlockedSpinButtonAndTurnsAnOpenOne
     EXPECT_TRUE(recorder_.calls().empty());
 }
 
-TEST_F(SettingsLayoutFrameGui, RightAfterBuildingOnlyTheWindowIsHidden) {
+TEST_F(SettingsLayoutFrameGui, RightAfterBuildingOnlyTheWindowAndTheFramesBuiltHiddenAreHidden) {
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog_));
+    const std::set<std::string> hiddenFrames = {"frame79"};  // the pulse-mode spline parameters
     for (GtkWidget* widget : testsupport::namedWidgets(dialog_)) {
         if (widget != dialog_) {
-            EXPECT_TRUE(GTK_WIDGET_VISIBLE(widget)) << widgetName(widget);
+            EXPECT_EQ(GTK_WIDGET_VISIBLE(widget), !hiddenFrames.count(widgetName(widget)))
+                << widgetName(widget);
         }
     }
 }
