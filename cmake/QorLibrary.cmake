@@ -4,8 +4,6 @@
 # A library compiles as a unity build, eight files a translation unit, which parses their common
 # headers once and more than halves the build; so names private to a file (anonymous namespace,
 # static) must not repeat a name of another file of the same library.
-# Libraries whose files still share private names, compiled file by file until they are renamed.
-set(QOR_SEPARATE_FILE_LIBRARIES program jobs converter converter_geometry converter_polyline converter_model)
 
 function(qor_library name)
     cmake_parse_arguments(ARG "" "" "DEPS;FOLDERS" ${ARGN})
@@ -19,9 +17,7 @@ function(qor_library name)
         return()  # a folder whose code has not been written yet
     endif()
     add_library(${name} STATIC ${sources})
-    if(NOT name IN_LIST QOR_SEPARATE_FILE_LIBRARIES)
-        set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    endif()
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
     set_property(GLOBAL APPEND PROPERTY QOR_LIBRARIES ${name})

@@ -3,6 +3,7 @@
 #include "control/homing_steps.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "geometry/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,6 @@ constexpr double kSlaveSearchLimitMm = 50;
 constexpr int kSlaveTicksPerPass = 32;
 constexpr double kAlignOutputMs = 100;
 constexpr double kSlaveReleasePauseMs = 50;
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 bool homeNearerMaximum(const QorControlAxis& axis) {
     const double home =

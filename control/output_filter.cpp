@@ -46,10 +46,6 @@ PathPoint standstill() {
     return zero;
 }
 
-double xyzDistance(const PathPoint& a, const PathPoint& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
 }  // namespace
 
 bool QorControl::pushStandstill(int count) {

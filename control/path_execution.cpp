@@ -21,7 +21,6 @@ using namespace point_math;
 
 namespace {
 
-constexpr double kFastest = 10000;  // mm/s
 // Bridge points of chained lines run this far below the surface.
 constexpr double kChainedBridgeZ = -0.005;
 // The square of cos 20 degrees: turns below it may be smoothed away.
@@ -82,7 +81,7 @@ bool orientationEnabled() {
 }  // namespace
 
 void QorControl::movePath(const PointList& path, double speed, double maxSpeed, bool noFilter) {
-    const double limit = maxSpeed > kFastest ? kFastest : std::max(startSpeed, maxSpeed);
+    const double limit = maxSpeed > kFastestFeed ? kFastestFeed : std::max(startSpeed, maxSpeed);
     if (speed > limit) {
         speed = limit;
     } else if (splineInterpolator) {

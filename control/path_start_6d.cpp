@@ -14,7 +14,6 @@ namespace path6d {
 
 namespace {
 
-constexpr double kFastestFeed = 10000;      // mm/s: the cap that is no cap
 constexpr double kLeastDynamicWindow = 20;  // ms
 constexpr int kWindowSearchSteps = 40;      // halvings of the window's range of slots
 

@@ -8,6 +8,7 @@
 #include "control/plc_environment.h"
 #include "control/plc_host.h"
 #include "control/plc_host_state.h"
+#include "geometry/angles.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@ static_assert(sizeof(point3d) == sizeof(plc_point3d) && offsetof(point3d, z) == 
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180 / M_PI;
 constexpr double kManualMotionLimit = 10;  // beyond it the manual-motion fields carry a jog command
 constexpr double kJogOpenCommand = 100;
 constexpr double kJogEndCommand = 200;

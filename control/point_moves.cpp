@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr double kFastest = 10000;        // mm/s
 constexpr double kNoMove = 1e-6;          // mm, summed over X, Y, Z
 constexpr double kNoSixAxisMove = 0.001;  // six-axis distance
 
@@ -19,7 +18,7 @@ double PathPoint::*const kSixFields[] = {&PathPoint::x, &PathPoint::y, &PathPoin
                                          &PathPoint::a, &PathPoint::b, &PathPoint::c};
 
 double clampedSpeed(const QorControl& c, double v) {
-    return v > kFastest ? kFastest : std::max(c.startSpeed, v);
+    return v > kFastestFeed ? kFastestFeed : std::max(c.startSpeed, v);
 }
 
 double limited(double value, const QorControlAxis& axis) {

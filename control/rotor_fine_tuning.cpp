@@ -3,6 +3,7 @@
 // of a turn, so the machine's home repeats to a step whatever the switch's spread.
 #include "control/homing_steps.h"
 
+#include "geometry/angles.h"
 #include "platform/program_log.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace {
 
 constexpr int kFirstRotorRegister = 128;
 constexpr int kTuningTicks = 32;
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 // The shorter way round a turn of t steps.
 int wrappedDifference(int home, int present, int t) {

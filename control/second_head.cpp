@@ -12,7 +12,6 @@ std::atomic<bool> g_two_heads_busy{false};
 namespace {
 
 constexpr int kHeadParkScript = 10;
-constexpr double kFastest = 10000;  // mm/s: the fastest move
 
 struct HeadPair {
     ControlAxisIndex first;
@@ -88,9 +87,9 @@ void QorControl::setTwoHeadsMode(bool on) {
     }
     PathPoint at = restingPathPoint();
     getPosition(at);
-    at.f = kFastest;
+    at.f = kFastestFeed;
     swapHeads();
-    moveToPoint(at, kFastest);
+    moveToPoint(at, kFastestFeed);
     swapHeads();
     g_two_heads_busy = false;
     if (checkStop(true)) {

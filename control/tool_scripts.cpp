@@ -11,6 +11,7 @@
 #include "control/status_message.h"
 #include "control/tool_script_mode.h"
 #include "control/tool_selection.h"
+#include "geometry/angles.h"
 #include "platform/program_log.h"
 
 #include <string>
@@ -23,7 +24,6 @@ namespace {
 
 constexpr int kFirstScriptVariable = 3000;
 constexpr int kFirstKeptVariable = 3007;  // from here on a kept list is not written again
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kSecondsPerMinute = 60;
 constexpr int kLastCommandedPointRestarts = 1;  // the block field's mark for mode 2
 

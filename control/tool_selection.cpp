@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr double kFastest = 10000;  // mm/s: the fastest move
-
 double axisValue(const QorControl& c, ControlAxisIndex index) {
     const QorControlAxis& axis = *c.axes[index];
     return double(axis.position) * axis.stepDistance;
@@ -35,10 +33,10 @@ void moveAB(QorControl& c, double a, double b) {
     c.getPosition(p);
     p.a = a;
     p.b = b;
-    p.f = kFastest;
+    p.f = kFastestFeed;
     const bool spline = c.splineInterpolator;
     c.splineInterpolator = false;
-    c.moveToPoint(p, kFastest);
+    c.moveToPoint(p, kFastestFeed);
     c.splineInterpolator = spline;
 }
 
@@ -52,7 +50,7 @@ void liftScriptTool(QorControl& c, const ToolRecord& old) {
     const double z = axisValue(c, kAxisZ) - c.toolOffset.z;
     if (std::fabs(z - home) > std::fabs(old.upZ - home)) {
         c.moveTo({axisValue(c, kAxisX) - c.toolOffset.x, axisValue(c, kAxisY) - c.toolOffset.y, old.upZ},
-                 kFastest);
+                 kFastestFeed);
     }
 }
 

@@ -8,7 +8,7 @@
 
 #include "persistence/dxf_namespace.h"
 
-double getNumberAttr(xmlNodePtr element, const char* name, double fallback) {
+double converter_dxf::getNumberAttr(xmlNodePtr element, const char* name, double fallback) {
     if (!element) {
         fprintf(stderr, "Asserion node!=0 failed on getNumberAttr(0,%s) !\n", name);
         return 0.0;

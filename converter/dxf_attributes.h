@@ -18,7 +18,12 @@ constexpr double kDxfRadiansPerDegree = 3.141592653589793 / 180;
 
 // The attribute's text read as a decimal number (scanf "%lf"); fallback when the element lacks the
 // attribute or its text does not begin with a number. No element: a message on stderr and 0.
+// The operator's program reads its own way under the same name, and a test links both: the namespace
+// keeps the two symbols apart.
+namespace converter_dxf {
 double getNumberAttr(xmlNodePtr element, const char* name, double fallback);
+}
+using converter_dxf::getNumberAttr;
 
 // The attribute's text, "" when the element lacks it; present, when given, tells which.
 std::string dxfTextAttr(xmlNodePtr element, const char* name, bool* present = nullptr);

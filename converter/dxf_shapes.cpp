@@ -1,10 +1,11 @@
 #include "converter/dxf_shapes.h"
 
+#include "geometry/angles.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double kFullTurn = 6.283185307179586;
 // Beyond this many turns apart, angles are reduced with fmod instead of by adding whole turns, which
 // would take forever for huge angles; ordinary angles never get there and stay bit-exact.
 constexpr double kTurnsAddedOneByOne = 4;

@@ -12,13 +12,12 @@
 #include "converter/hpgl_arc.h"
 #include "converter/hpgl_fields.h"
 #include "converter/hpgl_numbers.h"
+#include "geometry/angles.h"
 #include "platform/file_handle.h"
 
 namespace {
 
 constexpr double kMillimetresPerUnit = 0.025;
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180;
-constexpr double kFullTurn = 6.283185307179586;
 constexpr double kCloseLength = 20;  // mm: only longer strokes are closed...
 constexpr double kCloseGap = 5;      // mm: ...when their ends lie closer than this
 

@@ -13,7 +13,7 @@ namespace {
 constexpr double kSpurReturn = 0.1;    // the line comes back this near its base after a spur
 constexpr double kSpurMinTip = 0.5;    // a tip nearer its base is no spur
 constexpr double kSpurMinLength = 5;   // shorter spurs are drawn from this far before the tip
-constexpr double kCloseGap = 3;        // open ends this near each other may be closed
+constexpr double kClosableEndGap = 3;  // open ends this near each other may be closed
 constexpr double kCloseMinArea = 100;  // around at least this area
 constexpr double kShrinkDistance = 0.5;
 
@@ -79,7 +79,7 @@ void cnvSplitOffSpurs() {
 void cnvCloseAndOrient() {
     cnvForEach(g_loose_polylines, [](VCnvPolyline& line) {
         if (!line.isClosed() && line.npts >= 3 &&
-            gap(line.points[line.npts - 1], line.points[0]) <= kCloseGap &&
+            gap(line.points[line.npts - 1], line.points[0]) <= kClosableEndGap &&
             std::fabs(polygonArea(line.npts, line.points)) >= kCloseMinArea) {
             line.appendPoint(line.points[0]);
         }

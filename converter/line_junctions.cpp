@@ -7,10 +7,10 @@
 
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
+#include "geometry/angles.h"
 
 namespace {
 
-constexpr double kFullTurn = 6.283185307179586;
 // Ends whose lines leave the junction within this angle of each other (radians, 3 degrees) run the
 // same way: copies of one side.
 constexpr double kSameWay = 0.05235987755982988;

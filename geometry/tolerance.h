@@ -15,3 +15,8 @@ constexpr double kShortestLength = 1e-6;
 inline bool isFinitePoint(const point3d& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
+
+// Two points closer than kShortestLength, measured along the axes.
+inline bool coincide(const point3d& a, const point3d& b) {
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) < kShortestLength;
+}

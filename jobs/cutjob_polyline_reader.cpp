@@ -1,6 +1,7 @@
 #include "jobs/cutjob_polyline_reader.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "config/tool_numbers.h"
 #include "config/toolbox_current.h"
 #include "geometry/polyline_reduction.h"
 #include "jobs/job.h"
@@ -11,7 +12,6 @@
 namespace {
 
 constexpr double kHoleMaxRadius = 5;  // larger circles come as points
-constexpr int kLastWarehouseTool = 99;
 
 // Closed lines are cut on the left (-1); an outer contour on the right (+1).
 int sideOf(xmlNode* element, bool& out) {

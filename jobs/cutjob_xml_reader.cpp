@@ -1,6 +1,7 @@
 // Reading a cut-job document into a job: the walk over the root's children, the tools with their
 // thickness and speed, and the material contours. The lines themselves: cutjob_polyline_reader.cpp.
 #include "config/qorcontrol_prefs.h"
+#include "geometry/tolerance.h"
 #include "jobs/cutjob_polyline_reader.h"
 #include "jobs/job.h"
 #include "jobs/xml_attributes.h"
@@ -32,10 +33,6 @@ void readNumberIfPresent(xmlNode* element, const char* name, double& field) {
     if (hasXmlAttribute(element, name)) {
         field = xmlAttributeNumber(element, name);
     }
-}
-
-bool coincide(const point3d& a, const point3d& b) {
-    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) < 1e-6;
 }
 
 // Material lies below the tool's home: a thickness is a depth downwards when home is nearer the

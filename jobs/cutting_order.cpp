@@ -3,6 +3,7 @@
 #include "jobs/job.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "geometry/point_math.h"
 #include "geometry/polyline_geometry.h"
 #include "jobs/polyline_order.h"
 
@@ -32,14 +33,6 @@ point3d exitPoint(const Polyline* p) {
     return isClosedPolyline(*p) ? firstPoint(p) : lastPoint(p);
 }
 
-double distance3d(const point3d& a, const point3d& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
-double planeDistance(const point3d& a, const point3d& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
-}
-
 point3d flatFirst(const Polyline* p) {
     const point3d f = firstPoint(p);
     return {f.x, f.y, 0};
@@ -62,7 +55,7 @@ Order chain(PolylineArray& list, point3d current) {
                 continue;
             }
             auto consider = [&](const point3d& entry, bool backwards) {
-                const double d = distance3d(current, entry);
+                const double d = point_math::distance(current, entry);
                 if (d < best) {
                     best = d;
                     chosen = slot;
@@ -118,7 +111,7 @@ bool swapPass(Order& order) {
         starts[i] = firstPoint(order[i]);
         tools[i] = order[i]->tool;
     }
-    auto d = [&](int x, int y) { return planeDistance(starts[x], starts[y]); };
+    auto d = [&](int x, int y) { return point_math::xyDistance(starts[x], starts[y]); };
     for (int a = n - 2; a >= 1; --a) {
         for (int c = n - 2; c >= 1; --c) {
             if ((c < a - 1 || c > a + 1) && tools[a] == tools[c] &&
@@ -152,8 +145,8 @@ void chooseDirections(const Order& order, point3d current) {
         }
         if (!isClosedPolyline(*p)) {
             const point3d next = firstPoint(order[(i + 1) % order.size()]);
-            if (distance3d(current, firstPoint(p)) + distance3d(lastPoint(p), next) >
-                distance3d(current, lastPoint(p)) + distance3d(firstPoint(p), next)) {
+            if (point_math::distance(current, firstPoint(p)) + point_math::distance(lastPoint(p), next) >
+                point_math::distance(current, lastPoint(p)) + point_math::distance(firstPoint(p), next)) {
                 p->reverse();
             }
         }

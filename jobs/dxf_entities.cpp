@@ -3,7 +3,9 @@
 #include "jobs/dxf_reader.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "geometry/angles.h"
 #include "geometry/spline_curves.h"
+#include "geometry/tolerance.h"
 #include "jobs/xml_attributes.h"
 #include "persistence/dxf_namespace.h"
 
@@ -17,7 +19,6 @@
 namespace {
 
 constexpr double kTurn = 2 * M_PI;
-constexpr double kRadiansPerDegree = M_PI / 180;
 
 point3d pointAttributes(xmlNode* element, const char* x, const char* y, const char* z,
                         const point3d& fallback = {}) {
@@ -36,10 +37,6 @@ PointList listOf(const Points& points) {
 
 PointList listOf(std::initializer_list<point3d> points) {
     return listOf<std::initializer_list<point3d>>(points);
-}
-
-bool finite(const point3d& p) {
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 // The element children of that name, in document order.
@@ -66,10 +63,6 @@ double sweepBetween(double start, double end) {
 
 double stepFor(double axisLength) {
     return (axisLength < 20 ? 6 : axisLength < 200 ? 3 : 0.5) * kRadiansPerDegree;
-}
-
-bool coincide(const point3d& a, const point3d& b) {
-    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z) < 1e-6;
 }
 
 // Splines are cut in chords within a fifth of the filter precision of the cut paths, as cut-job
@@ -127,7 +120,7 @@ namespace DxfReader {
 PointList ellipsePoints(const point3d& centre, const point3d& majorAxis, double ratio, double start,
                         double end) {
     PointList list;
-    if (!finite(centre) || !finite(majorAxis) || !std::isfinite(ratio) || !std::isfinite(start) ||
+    if (!isFinitePoint(centre) || !isFinitePoint(majorAxis) || !std::isfinite(ratio) || !std::isfinite(start) ||
         !std::isfinite(end)) {
         return list;
     }

@@ -1,6 +1,7 @@
 // Block inserts: every copy of an insert is the block's point lists moved by one matrix.
 #include "jobs/dxf_reader.h"
 
+#include "geometry/angles.h"
 #include "geometry/matrix4.h"
 #include "jobs/xml_attributes.h"
 #include "platform/program_log.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr char kBlocksQuery[] = "/dxf:file/dxf:section[@name=\"blocks\"]/dxf:block";
-constexpr double kRadiansPerDegree = M_PI / 180;
 
 // The one block of that name, compared here rather than inside the query so that any name, quotes
 // included, is found as it is; null when there is none or more than one.

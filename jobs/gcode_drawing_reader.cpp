@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kRunPoints = 65536;
+constexpr int kGcodeRunPoints = 65536;
 constexpr size_t kLineLimit = 1023;
 constexpr int kNoMotion = -1;
 
@@ -44,7 +44,7 @@ bool wordInt(const std::string& line, char letter, int& value) {
 class GcodeDrawingReader {
   public:
     explicit GcodeDrawingReader(Job& job) : job_(job), appending_(job.polylines) {
-        run_.points.resize(kRunPoints);
+        run_.points.resize(kGcodeRunPoints);
     }
 
     void line(std::string text);
@@ -298,7 +298,7 @@ void GcodeDrawingReader::appendPoints(const std::string& text, point3d target) {
 }
 
 void GcodeDrawingReader::append(const point3d& p) {
-    if (run_.count < kRunPoints) {
+    if (run_.count < kGcodeRunPoints) {
         run_.points[run_.count++] = p;
     }
 }

@@ -3,6 +3,7 @@
 #include "jobs/job.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "config/tool_numbers.h"
 #include "config/toolbox_current.h"
 #include "jobs/replacing_file.h"
 #include "program/cnc_program.h"
@@ -13,8 +14,6 @@ namespace {
 
 constexpr char kProgramName[] = "qorcontrol";
 constexpr char kProgramVersion[] = "8.0.4";
-constexpr int kLastHeadTool = 5;
-constexpr int kLastWarehouseTool = 99;
 constexpr double kDefaultFeed = 2000;  // mm/s
 constexpr double kPerMinute = 60;
 constexpr double kNoVSpeed = 1e-6;

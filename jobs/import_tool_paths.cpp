@@ -1,12 +1,11 @@
 #include "jobs/import_tool_paths.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "config/tool_numbers.h"
 #include "config/toolbox_current.h"
 
 namespace {
 
-constexpr int kLastHeadTool = 5;
-constexpr int kLastWarehouseTool = 99;
 constexpr double kHatchPerRadius = 1.9;
 
 int effectivePen(int pen) {

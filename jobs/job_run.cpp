@@ -4,6 +4,7 @@
 
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "geometry/tolerance.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,8 +12,6 @@
 #include <cstdlib>
 
 namespace {
-
-constexpr double kTiny = 0.000001;
 
 double gap(const point3d& a, const point3d& b) {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
@@ -93,13 +92,13 @@ void JobRun::placeFirstPage() {
             job_.page_origin.y -= prefs.limit_max.y - prefs.limit_min.y;
         }
     } else {
-        job_.page_origin.z -= kTiny;
+        job_.page_origin.z -= kShortestLength;
     }
 }
 
 JobRun::Outcome JobRun::pagePass() {
     const JobPage* page = job_.pages.currentPage();
-    if (g_prefs->enable_roll_control && page && gap(job_.page_origin, page->origin) >= kTiny &&
+    if (g_prefs->enable_roll_control && page && gap(job_.page_origin, page->origin) >= kShortestLength &&
         !job_.rollFeed(c_, false)) {
         return Outcome::kStop;
     }

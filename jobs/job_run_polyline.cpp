@@ -1,5 +1,7 @@
 // One line of a drawing job's run: the pause between cut phases, the kind of line, the tool change,
 // the tool-radius offset and the passes, with the automatic depth steps of milling tools.
+#include "geometry/angles.h"
+#include "geometry/tolerance.h"
 #include "jobs/job_moves.h"
 #include "jobs/job_run.h"
 
@@ -14,18 +16,10 @@
 
 namespace {
 
-constexpr double kTiny = 0.000001;
-constexpr double kRadiansPerDegree = M_PI / 180;
-constexpr double kFastest = 10000;  // mm/s: as fast as the controller allows
-
-double size(const point3d& v) {
-    return std::fabs(v.x) + std::fabs(v.y) + std::fabs(v.z);
-}
-
 bool isOpen(const PointList& path) {
     const point3d& a = path.points[0];
     const point3d& b = path.points[size_t(path.count - 1)];
-    return size({a.x - b.x, a.y - b.y, a.z - b.z}) >= kTiny;
+    return !coincide(a, b);
 }
 
 bool isHeadTool(int tool) {
@@ -48,7 +42,7 @@ JobRun::Outcome JobRun::cutPolyline(Polyline& polyline) {
     }
     if (polyline.tool < 0) {
         if (polyline.n_points) {
-            c_.moveTo(polyline.points[0], kFastest);
+            c_.moveTo(polyline.points[0], kFastestFeed);
         }
         job_.markDone(polyline);
         c_.clock.yield();
@@ -86,7 +80,7 @@ JobRun::Outcome JobRun::changeCutPhase(int phase) {
     park.a = prefs.a_home_angle * kRadiansPerDegree;
     park.b = prefs.b_home_angle * kRadiansPerDegree;
     park.c = (prefs.auto_park ? prefs.park_c_pos : prefs.c_home_angle) * kRadiansPerDegree;
-    c_.moveToPoint(park, kFastest);
+    c_.moveToPoint(park, kFastestFeed);
     if (c_.checkStop(false)) {
         return Outcome::kStop;
     }
@@ -127,7 +121,7 @@ JobRun::Outcome JobRun::waitForOperator(int finishedPhase) {
 
 JobRun::Outcome JobRun::approachFirstLine(const Polyline& polyline) {
     const point3d& start = polyline.points[0];
-    c_.moveTo({start.x, start.y, g_prefs->home_pos.z}, kFastest);
+    c_.moveTo({start.x, start.y, g_prefs->home_pos.z}, kFastestFeed);
     if (c_.checkStop(false)) {
         return Outcome::kStop;
     }
@@ -188,19 +182,19 @@ JobRun::Outcome JobRun::cutPasses(Polyline& polyline, PointList& path) {
         if (job_.stop_requested) {
             return Outcome::kQuit;
         }
-        c_.movePath(path, polyline.speed, kFastest, polyline.nofilter);
+        c_.movePath(path, polyline.speed, kFastestFeed, polyline.nofilter);
         c_.chainedPath = false;
         if (c_.simulation) {
             polyline.cut_time = c_.getElapsedTime(true);
         }
         job_.done_length += polyline.length();
-        if ((polyline.out || polyline.tool == discard_tool_) && size(discard_offset_) >= kTiny) {
+        if ((polyline.out || polyline.tool == discard_tool_) && !coincide(discard_offset_, point3d{})) {
             discardMove(&c_, discard_offset_);
         }
         // A pending stop leaves the head where it is; the passes left return at once.
         if (!c_.checkStop(false) && autoZ && (pass == 0 || isOpen(path))) {
             const point3d& last = path.points[size_t(path.count - 1)];
-            c_.moveTo({last.x, last.y, safe_z_}, kFastest);
+            c_.moveTo({last.x, last.y, safe_z_}, kFastestFeed);
         }
     }
     return Outcome::kGoOn;
@@ -211,7 +205,7 @@ JobRun::Outcome JobRun::cutPasses(Polyline& polyline, PointList& path) {
 void JobRun::approachPass(const Polyline& polyline, PointList& path, int pass) {
     const int passes = polyline.n_pass;
     if (pass == passes - 1 || isOpen(path)) {
-        c_.moveTo({path.points[0].x, path.points[0].y, safe_z_}, kFastest);
+        c_.moveTo({path.points[0].x, path.points[0].y, safe_z_}, kFastestFeed);
     }
     if (passes > 1) {
         const double depth = polyline.points[0].z;
@@ -219,9 +213,9 @@ void JobRun::approachPass(const Polyline& polyline, PointList& path, int pass) {
         std::for_each(path.points.begin(), path.points.begin() + path.count, [z](point3d& p) { p.z = z; });
     }
     const int tool = c_.currentTool;
-    const double plunge = polyline.v_speed > kTiny ? polyline.v_speed
-                          : isHeadTool(tool)       ? c_.tools[tool].downSpeed
-                                                   : c_.startSpeed;
+    const double plunge = polyline.v_speed > kShortestLength ? polyline.v_speed
+                          : isHeadTool(tool)                 ? c_.tools[tool].downSpeed
+                                                             : c_.startSpeed;
     c_.moveTo(path.points[0], plunge);
 }
 

@@ -1,5 +1,6 @@
 // The slave head's job: the lines the master hands this head, with the master's ids and part ids so
 // that both heads speak of the same lines.
+#include "config/tool_numbers.h"
 #include "jobs/job.h"
 #include "jobs/shared_area_client.h"
 
@@ -11,8 +12,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kLastWarehouseTool = 99;
 
 // A master's tool above the head tools is a warehouse tool, cut with the holder it sits on; one
 // this head's warehouse cannot place is cut with the measuring spindle.

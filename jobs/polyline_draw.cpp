@@ -1,6 +1,7 @@
 // One line of a job in the work area: coloured by its tool, dimmed by its state, wider when it is
 // the selection or lies in this head's working area. A joined line shows its spline blends dimmer
 // than the lines they join.
+#include "config/tool_numbers.h"
 #include "jobs/polyline.h"
 #include "program/draw_canvas.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int kFirstWarehouseTool = 6;
 constexpr double kBlendZ = -0.005;   // the z that marks a joining blend's points
 constexpr double kSamePlace = 1e-6;  // mm, summed over X, Y and Z
 

@@ -1,6 +1,7 @@
 // Lengths, distances and containment of a polyline.
 #include "jobs/polyline.h"
 
+#include "geometry/point_math.h"
 #include "geometry/polyline_geometry.h"
 
 #include <cmath>
@@ -10,28 +11,20 @@ namespace {
 
 constexpr double kNone = std::numeric_limits<double>::max();
 
-double planeDistance(const point3d& a, const point3d& b) {
-    return std::hypot(b.x - a.x, b.y - a.y);
-}
-
 // X/Y length along the points from the first to vertex last.
 double planePathLength(const point3d* points, int last) {
     double sum = 0;
     for (int i = 1; i <= last; ++i) {
-        sum += planeDistance(points[i - 1], points[i]);
+        sum += point_math::planeDistance(points[i - 1], points[i]);
     }
     return sum;
-}
-
-point3d flat(const point3d& p) {
-    return {p.x, p.y, 0};
 }
 
 // X/Y distance from p to segment ab.
 double segmentDistance(const point3d& p, const point3d& a, const point3d& b) {
     point3d nearest;
-    closestPointOnSegment(nearest, flat(p), flat(a), flat(b));
-    return planeDistance(nearest, p);
+    closestPointOnSegment(nearest, point_math::flat(p), point_math::flat(a), point_math::flat(b));
+    return point_math::planeDistance(nearest, p);
 }
 
 }  // namespace
@@ -54,16 +47,17 @@ double Polyline::lengthAlongTo(int k, const point3d& p) const {
     }
     const bool closed = isClosedPolyline(*this);
     if (k <= 0) {
-        return closed ? planeDistance(points[n_points - 1], p) : 0;
+        return closed ? point_math::planeDistance(points[n_points - 1], p) : 0;
     }
     const int from = std::min(k, n_points) - 1;
-    const double closing = closed ? planeDistance(points[n_points - 1], points[0]) : 0;
-    return pathLength(n_points, points.data(), 0, from) + closing + planeDistance(points[from], p);
+    const double closing = closed ? point_math::planeDistance(points[n_points - 1], points[0]) : 0;
+    return pathLength(n_points, points.data(), 0, from) + closing +
+           point_math::planeDistance(points[from], p);
 }
 
 double Polyline::lengthToNearestSegment(const point3d& p) const {
     if (n_points < 2) {
-        return n_points ? planeDistance(points[0], p) : kNone;
+        return n_points ? point_math::planeDistance(points[0], p) : kNone;
     }
     int nearest = 1;
     double best = kNone;
@@ -79,7 +73,7 @@ double Polyline::lengthToNearestSegment(const point3d& p) const {
 
 double Polyline::distanceTo(const point3d& p) const {
     if (n_points < 2) {
-        return n_points ? planeDistance(points[0], p) : kNone;
+        return n_points ? point_math::planeDistance(points[0], p) : kNone;
     }
     double best = kNone;
     for (int i = 1; i < n_points; ++i) {
@@ -102,7 +96,7 @@ bool Polyline::containsPolyline(const Polyline& other) const {
 
 bool Polyline::containsAnyPointOf(const Polyline& other) {
     if (!isClosedPolyline(*this) &&
-        (n_points < 3 || planeDistance(points[0], points[n_points - 1]) > length() / 3)) {
+        (n_points < 3 || point_math::planeDistance(points[0], points[n_points - 1]) > length() / 3)) {
         return false;
     }
     for (int i = 0; i < other.n_points; ++i) {

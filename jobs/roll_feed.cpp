@@ -3,6 +3,7 @@
 
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "geometry/angles.h"
 #include "jobs/job.h"
 #include "jobs/roll_axis.h"
 #include "platform/program_log.h"
@@ -12,12 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace {
-
-constexpr double kRadiansPerDegree = M_PI / 180.0;
-constexpr double kFastest = 10000;  // mm/s: the fastest move
-
-}  // namespace
+namespace {}  // namespace
 
 void shiftContoursBack(Job& job, double d, const QorControlPrefs& prefs) {
     const point3d shift = rollShift(-d, rollAlongY(prefs));
@@ -31,7 +27,7 @@ void homeCAfterFeed(QorControl& controller, const QorControlPrefs& prefs) {
     PathPoint p;
     controller.getPosition(p);
     p.c = prefs.c_home_angle * kRadiansPerDegree;
-    controller.moveToPoint(p, kFastest);
+    controller.moveToPoint(p, kFastestFeed);
     controller.homeAxisByNumber(kAxisC + 1);
 }
 

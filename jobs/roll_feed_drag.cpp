@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr double kFastest = 10000;       // mm/s: the fastest move
 constexpr double kFeedTolerance = 1e-6;  // mm left to feed that counts as none
 constexpr double kPullAccelerationShare = 0.25;
 
@@ -72,7 +71,7 @@ bool RollDrag::moveZBy(double dz) {
     PathPoint p;
     controller_.getPosition(p);
     p.z += dz;
-    controller_.moveToPoint(p, kFastest);
+    controller_.moveToPoint(p, kFastestFeed);
     return !stopped();
 }
 
@@ -111,7 +110,7 @@ bool RollDrag::byHead(double step) {
     const double reach = rollCoordinate(prefs_.limit_min, alongY_) + pull;
     if (reach > roll) {
         roll = reach;
-        controller_.moveToPoint(p, kFastest);
+        controller_.moveToPoint(p, kFastestFeed);
         if (stopped()) {
             return false;
         }

@@ -20,7 +20,6 @@
 
 namespace {
 
-constexpr double kFastest = 10000;  // mm/s: as fast as the controller allows
 constexpr double kBoxMargin = 0.1;  // mm around the lines the area must hold
 constexpr int kRoundsPerStatus = 10;
 constexpr double kRoundMs = 1000;
@@ -233,7 +232,7 @@ void AreaWait::leaveJobRange() {
     target.x = isHomeSideLow() ? std::max(jobMin.x - prefs.shared_wa_x_plus_ext, prefs.limit_min.x)
                                : std::min(jobMax.x + prefs.shared_wa_x_minus_ext, prefs.limit_max.x);
     if (claimWay(head, target)) {
-        c_.moveTo(target, kFastest);
+        c_.moveTo(target, kFastestFeed);
         claimHeadOnly(target);
     }
 }
@@ -275,9 +274,9 @@ bool moveClearOfOtherAreas(QorControl& controller) {
     if (!claimWay(head, target)) {
         return false;
     }
-    controller.moveTo({head.x, head.y, prefs.home_pos.z}, kFastest);
-    controller.moveTo({target.x, head.y, prefs.home_pos.z}, kFastest);
-    controller.moveTo(target, kFastest);
+    controller.moveTo({head.x, head.y, prefs.home_pos.z}, kFastestFeed);
+    controller.moveTo({target.x, head.y, prefs.home_pos.z}, kFastestFeed);
+    controller.moveTo(target, kFastestFeed);
     if (controller.checkStop(true)) {
         return false;
     }

@@ -1,19 +1,17 @@
 // The builders of moves, offsets, workplanes, tools and heads: each appends its action and leaves
 // `curr` and the point buffer where the action will leave the machine when it runs.
 #include "config/qorcontrol_prefs.h"
+#include "config/tool_numbers.h"
 #include "config/toolbox_current.h"
+#include "geometry/angles.h"
 #include "program/cnc_program.h"
+#include "program/cnc_variables.h"
 #include "program/machine_actions.h"
 #include "program/motion_actions.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr double kRadiansPerDegree = M_PI / 180.0;
-constexpr int kToolLengthVar = 9000;
-constexpr int kToolRadiusVar = 9001;
-constexpr int kLastWarehouseTool = 99;
 
 double* sixAxes(PathPoint& p, int i) {
     double* axes[6] = {&p.x, &p.y, &p.z, &p.a, &p.b, &p.c};

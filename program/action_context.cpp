@@ -1,6 +1,8 @@
 #include "program/action_context.h"
 
+#include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "geometry/angles.h"
 
 #include <cmath>
 
@@ -11,18 +13,21 @@ std::atomic<bool> g_kinematics_suspended{false};
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180.0 / M_PI;
-
-double PathPoint::*const kSixAxes[6] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
-                                        &PathPoint::a, &PathPoint::b, &PathPoint::c};
-
-// The tool point of a chain at a machine point, its angles handed in degrees as C, B, A.
-point3d toolPointAt(const DhChain& chain, const PathPoint& p, double toolLength) {
-    return chain.toolPoint({p.x, p.y, p.z}, p.c * kDegreesPerRadian, p.b * kDegreesPerRadian,
-                           p.a * kDegreesPerRadian, toolLength);
-}
+constexpr double kLimitMargin = 0.1;  // mm
 
 }  // namespace
+
+point3d toolPointAt(const DhChain& chain, const PathPoint& p, double toolLength) {
+    return chain.toolPoint(xyz(p), p.c * kDegreesPerRadian, p.b * kDegreesPerRadian, p.a * kDegreesPerRadian,
+                           toolLength);
+}
+
+bool outsideSoftLimits(const PathPoint& p) {
+    const point3d& low = g_prefs->limit_min;
+    const point3d& high = g_prefs->limit_max;
+    return p.x < low.x - kLimitMargin || p.y < low.y - kLimitMargin || p.z < low.z - kLimitMargin ||
+           p.x > high.x + kLimitMargin || p.y > high.y + kLimitMargin || p.z > high.z + kLimitMargin;
+}
 
 std::shared_ptr<DhChain> activeDhChain() {
     return std::atomic_load(&g_active_dh_chain);

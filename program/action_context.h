@@ -43,6 +43,11 @@ void saveDhChain();
 // The chain of TCP kinematics when it is in force (set and not suspended), else none.
 std::shared_ptr<DhChain> tcpChain();
 
+// The tool point of a chain at a machine point, its angles handed in degrees as C, B, A.
+point3d toolPointAt(const DhChain& chain, const PathPoint& p, double toolLength);
+// A machine point more than 0.1 mm outside the preferences' soft limits.
+bool outsideSoftLimits(const PathPoint& p);
+
 class ActionContext {
   public:
     ActionContext();

@@ -28,9 +28,6 @@ constexpr double kPendingIntensity = 0.8;
 constexpr double kCrossHalfSize = 5;  // mm: the subprogram mark is 10 mm across
 constexpr double kSamePlace = 1e-6;   // mm, summed over X, Y and Z
 
-double PathPoint::*const kSixAxes[6] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
-                                        &PathPoint::a, &PathPoint::b, &PathPoint::c};
-
 PathPoint machinePosition(const ActionContext& context) {
     PathPoint machine = context.curr_pos;
     addAxes(machine, context.offset);

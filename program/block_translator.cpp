@@ -4,6 +4,8 @@
 // active; otherwise its feed may end the path first, so that a compensated or spline path keeps
 // one feed.
 #include "config/qorcontrol_prefs.h"
+#include "config/tool_numbers.h"
+#include "geometry/angles.h"
 #include "program/block_words.h"
 #include "program/cnc_program.h"
 
@@ -11,10 +13,7 @@
 
 namespace {
 
-constexpr double kRadiansPerDegree = M_PI / 180.0;
-constexpr double kRapid = 10000;  // mm/s
 constexpr int kLastHolder = 5;
-constexpr int kLastWarehouseTool = 99;
 constexpr int kProbeApproachVar = 1002;
 constexpr int kProbeFineTuneVar = 1003;
 
@@ -117,7 +116,7 @@ void CncProgram::moveByMode(const PathPoint& before) {
             break;
         case 0:
             flushPath();
-            addMoveTo(curr, b.has('F') ? curr.f : kRapid, false);
+            addMoveTo(curr, b.has('F') ? curr.f : kFastestFeed, false);
             break;
         default:
             break;

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr double kRapid = 10000;  // mm/s
-
 // The parameter block the cycle's program reads, by index.
 enum CycleParam {
     kNumber,
@@ -65,7 +63,7 @@ void CncProgram::runCycleHole() {
     ++cycle_holes;
     PathPoint above = curr;
     above.z = cycle_params[kReturnLevel];
-    addMoveTo(above, kRapid, false);
+    addMoveTo(above, kFastestFeed, false);
     cycle_params[kDepth] = curr.z;
     cycle_params[kPlane] = plane;
     cycle_params[kHole] = cycle_holes;

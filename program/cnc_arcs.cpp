@@ -45,10 +45,6 @@ point3d cross(const point3d& a, const point3d& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-point3d xyz(const PathPoint& p) {
-    return {p.x, p.y, p.z};
-}
-
 const Plane& planeOf(int plane) {
     return kPlanes[plane >= 0 && plane < 3 ? plane : 0];
 }

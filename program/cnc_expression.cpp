@@ -7,6 +7,7 @@
 // applied, so all operators are left-associative (2^3^2 is 64) and at most one per precedence
 // level is ever pending.
 #include "control/controller.h"
+#include "geometry/angles.h"
 #include "program/cnc_program.h"
 
 #include <cctype>
@@ -16,9 +17,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr double kDegreesPerRadian = 180.0 / M_PI;
-constexpr double kRadiansPerDegree = M_PI / 180.0;
 
 bool nonzero(double v) {
     return v != 0;  // NaN counts as nonzero

@@ -4,6 +4,8 @@
 
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
+#include "geometry/angles.h"
+#include "program/cnc_variables.h"
 #include "program/dump_text.h"
 #include "program/flow_actions.h"
 
@@ -17,11 +19,8 @@ std::vector<checkpointAction*> g_checkpoint_stack;
 
 namespace {
 
-constexpr double kRadiansPerDegree = M_PI / 180.0;
 // Variables that the presets fill.
 constexpr int kStartPointVar = 2010;
-constexpr int kToolLengthVar = 9000;
-constexpr int kToolRadiusVar = 9001;
 constexpr int kToolLengthTableVar = 4000;  // plus a warehouse tool number (6 to 100)
 
 }  // namespace

@@ -6,6 +6,7 @@
 // most kMaxRereads such passes, so that loops that never complete (nested backward repeats share one
 // pass counter; a repeat whose label is its own block arms itself again) still end.
 #include "config/qorcontrol_prefs.h"
+#include "geometry/angles.h"
 #include "platform/program_log.h"
 #include "program/cnc_program.h"
 #include "program/machine_actions.h"
@@ -21,7 +22,6 @@ namespace {
 
 constexpr int kMaxRepeatPasses = 100000;
 constexpr int kMaxRereads = 100000;
-constexpr double kRadiansPerDegree = M_PI / 180.0;
 
 // Letters whose value is always a whole number: a value no int can hold fails its word.
 bool takesInt(char letter) {

@@ -8,7 +8,10 @@
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "control/status_message.h"
+#include "geometry/angles.h"
+#include "geometry/point_math.h"
 #include "platform/program_log.h"
+#include "program/action_context.h"
 #include "program/cnc_program.h"
 #include "program/flow_actions.h"
 #include "program/flow_control.h"
@@ -18,26 +21,11 @@
 
 namespace {
 
-constexpr double kRapid = 10000;          // mm/s: the fastest move
 constexpr double kRestartDwellMs = 2500;  // lets a restarted spindle and tool come up to speed
 constexpr double kTcpFailurePauseMs = 5000;
 constexpr double kMinToolLength = 0.1;  // mm
-constexpr double kDegreesPerRadian = 57.29577951308232;
 const char kTcpApproachFailed[] =
     "Cannot calculate TCP Approach Vector\nPlease check DH Matrix and tool-length";
-
-double distance(const point3d& a, const point3d& b) {
-    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
-}
-
-point3d xyzOf(const PathPoint& p) {
-    return {p.x, p.y, p.z};
-}
-
-point3d toolPointAt(const DhChain& chain, const PathPoint& p, double length) {
-    return chain.toolPoint(xyzOf(p), p.c * kDegreesPerRadian, p.b * kDegreesPerRadian,
-                           p.a * kDegreesPerRadian, length);
-}
 
 // The tool's axis at p points down into the work, so the approach can come along it.
 bool tcpApproachPossible(const DhChain& chain, const PathPoint& p, double toolLength) {
@@ -46,7 +34,7 @@ bool tcpApproachPossible(const DhChain& chain, const PathPoint& p, double toolLe
     }
     const point3d tip = toolPointAt(chain, p, toolLength);
     const point3d beyond = toolPointAt(chain, p, toolLength + 1);
-    if (distance(tip, beyond) < kMinToolLength) {
+    if (point_math::distance(tip, beyond) < kMinToolLength) {
         return false;
     }
     const QorControlPrefs& prefs = *g_prefs;
@@ -74,19 +62,19 @@ void tcpApproachMove(QorControl* controller, const DhChain& chain, const PathPoi
     if (safeHeight) {
         PathPoint above = target;
         above.z = g_prefs->home_pos.z;
-        controller->moveToPoint(above, kRapid);
+        controller->moveToPoint(above, kFastestFeed);
     } else {
         PathPoint machine;
         controller->getPosition(machine);
-        if (distance(xyzOf(machine), xyzOf(target)) < 0.95 * length) {
+        if (point_math::distance(xyz(machine), xyz(target)) < 0.95 * length) {
             PathPoint middle = target;
             middle.x = (machine.x + target.x) / 2;
             middle.y = (machine.y + target.y) / 2;
             middle.z = (machine.z + target.z) / 2;
-            controller->moveToPoint(middle, kRapid);
+            controller->moveToPoint(middle, kFastestFeed);
         }
     }
-    controller->moveToPoint(target, kRapid);
+    controller->moveToPoint(target, kFastestFeed);
 }
 
 void startSpindle(QorControl* controller, const ActionContext& context) {
@@ -186,7 +174,7 @@ bool CncProgram::approachRestartPoint(QorControl* controller, bool restarting) {
     if (!chain) {
         PathPoint above = context.curr_pos;
         above.z = g_prefs->home_pos.z - controller->toolOffset.z;
-        controller->moveToPoint(above, kRapid);
+        controller->moveToPoint(above, kFastestFeed);
     } else if (!tcpApproachPossible(*chain, context.curr_pos, context.tool_length)) {
         g_status_message.set(kTcpApproachFailed);
         fprintf(g_log_file, "%s\n", kTcpApproachFailed);
@@ -203,7 +191,7 @@ bool CncProgram::approachRestartPoint(QorControl* controller, bool restarting) {
     if (chain) {
         tcpApproachMove(controller, *chain, context.curr_pos, context.tool_length, false);
     } else {
-        controller->moveToPoint(context.curr_pos, kRapid);
+        controller->moveToPoint(context.curr_pos, kFastestFeed);
     }
     return true;
 }

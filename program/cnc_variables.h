@@ -4,6 +4,10 @@
 
 #include <vector>
 
+// The variables that hold the length and the radius compensation of the tool in use.
+constexpr int kToolLengthVar = 9000;
+constexpr int kToolRadiusVar = 9001;
+
 struct CncVariable {
     int number;
     double value;

@@ -3,11 +3,11 @@
 // first, down to row 0, and then shifts it by the tilt-compensation offset T.
 #include "program/dh_chain.h"
 
+#include "geometry/angles.h"
+
 #include <cmath>
 
 namespace {
-
-constexpr double kRadiansPerDegree = 3.141592653589793 / 180;
 
 // Rx(alfa) x Tx(a) x Tz(d) x Rz(theta) written out, angles in degrees.
 void linkMatrix(double a, double alfa, double d, double theta, Matrix4& link) {

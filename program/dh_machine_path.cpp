@@ -3,18 +3,14 @@
 // one is a curve in the other: such segments are cut into steps that follow the curve.
 #include "program/dh_chain.h"
 
+#include "geometry/angles.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
 constexpr int kMaxSteps = 360;
-constexpr double kPi = 3.141592653589793;
-constexpr double kDegreesPerRadian = 180 / kPi;
-
-double distance(const PathPoint& p, const PathPoint& q) {
-    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z));
-}
 
 // The integer part of a finite, non-negative count, at most kMaxSteps.
 int cappedCount(double count) {
@@ -73,13 +69,13 @@ std::vector<PathPoint> DhChain::toMachinePath(const PathPoint* points, int n, do
         const PathPoint& from = points[i - 1];
         const PathPoint& to = points[i];
         const PathPoint target = toMachine(to);
-        const double v = distance(from, to);
-        const int steps = stepCount(from, to, v, distance(previousMachine, target));
+        const double v = xyzDistance(from, to);
+        const int steps = stepCount(from, to, v, xyzDistance(previousMachine, target));
         const double programStep = v / steps;
         double feed = to.f;
         for (int j = 1; j < steps; ++j) {
             PathPoint step = toMachine(interpolate(from, to, double(j) / steps));
-            const double travelled = distance(machine.back(), step);
+            const double travelled = xyzDistance(machine.back(), step);
             if (programStep > 1e-6 && travelled > 1e-6) {
                 feed = to.f * travelled / programStep;
             }

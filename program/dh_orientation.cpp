@@ -4,13 +4,14 @@
 // and stays on the branch the axes start on. All angles are degrees.
 #include "program/dh_chain.h"
 
+#include "geometry/angles.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
 
-constexpr double kDegreesPerRadian = 180 / 3.141592653589793;
 constexpr double kDifferenceStep = 0.001;
 constexpr double kStageSize = 6;
 constexpr double kResidualLimit = 1e-6;
@@ -31,7 +32,7 @@ OrientationVector asVector(const ToolOrientation& o) {
     return {{o.azimuth, o.elevation, o.roll}};
 }
 
-OrientationVector difference(const OrientationVector& to, const OrientationVector& from) {
+OrientationVector orientationChange(const OrientationVector& to, const OrientationVector& from) {
     return {{wrapDegrees(to.v[0] - from.v[0]), to.v[1] - from.v[1], wrapDegrees(to.v[2] - from.v[2])}};
 }
 
@@ -80,7 +81,7 @@ struct InverseProblem {
             std::copy(angles, angles + kRotaryCount, down);
             up[axes[k]] += step;
             down[axes[k]] -= step;
-            const OrientationVector change = difference(orientation(up), orientation(down));
+            const OrientationVector change = orientationChange(orientation(up), orientation(down));
             for (int output = 0; output < dims; ++output) {
                 j[output][k] = change.v[output] / (2 * step);
             }
@@ -107,7 +108,7 @@ struct InverseProblem {
     // Newton steps toward one stage's target; false after kIterationsPerStage steps.
     bool reach(const OrientationVector& target, double angles[kRotaryCount]) const {
         for (int iteration = 0; iteration < kIterationsPerStage; ++iteration) {
-            const OrientationVector residual = difference(target, orientation(angles));
+            const OrientationVector residual = orientationChange(target, orientation(angles));
             if (converged(residual)) {
                 return true;
             }
@@ -130,12 +131,12 @@ struct InverseProblem {
                 angles[axes[k]] += delta[k];
             }
         }
-        return converged(difference(target, orientation(angles)));
+        return converged(orientationChange(target, orientation(angles)));
     }
 
     bool run(const ToolOrientation& wanted, double angles[kRotaryCount]) const {
         const OrientationVector start = orientation(angles);
-        const OrientationVector way = difference(asVector(wanted), start);
+        const OrientationVector way = orientationChange(asVector(wanted), start);
         double longest = 0;
         for (int output = 0; output < dims; ++output) {
             longest = std::max(longest, std::fabs(way.v[output]));

@@ -17,7 +17,6 @@ constexpr int kRepeatCode = 201;
 constexpr int kOutputOnCodes = 1000;   // M1000 + n: output n on, or analog
 constexpr int kOutputOffCodes = 2000;  // M2000 + n: output n off
 constexpr int kFirstWorkOffsetCode = 53;
-constexpr double kRapid = 10000;  // mm/s
 
 }  // namespace
 
@@ -265,7 +264,7 @@ bool CncProgram::translateSecondG(int code, const PathPoint& before) {
         case 28:
         case 30:
             flushPath();
-            addMoveTo(curr, kRapid, false);
+            addMoveTo(curr, kFastestFeed, false);
             addMoveHome(b.has('I') && b['I'] == 1 && b.has('K') && b['K'] > 0 ? wholeOr(b, 'K', -1) : -1);
             return true;
         case 92:

@@ -1,6 +1,7 @@
 // The program's own codes that set the machine's state: tool measuring, the escape vector of the
 // next path, checkpoints, inhibition modes, motion parameters, the feedback encoder, the second
 // head, adjustment offsets, tool-head kinematics and the direct move without them.
+#include "geometry/angles.h"
 #include "program/block_words.h"
 #include "program/cnc_program.h"
 #include "program/machine_actions.h"
@@ -8,9 +9,6 @@
 #include <cmath>
 
 namespace {
-
-constexpr double kRadiansPerDegree = M_PI / 180.0;
-constexpr double kRapid = 10000;  // mm/s
 
 // The codes of this family that end the path first: all but G210.
 bool endsPathFirst(int code) {
@@ -99,7 +97,7 @@ void CncProgram::addDirectMove() {
             *axes[i] = b[letters[i]] * (i < 3 ? unit_scale : kRadiansPerDegree);
         }
     }
-    addMoveTo(p, b.has('F') ? b['F'] * unit_scale / 60 : kRapid, true);
+    addMoveTo(p, b.has('F') ? b['F'] * unit_scale / 60 : kFastestFeed, true);
     curr.x = curr.y = curr.z = NAN;
     restartBuffer();
 }

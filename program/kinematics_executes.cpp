@@ -1,5 +1,6 @@
 // The execute of TCP kinematics: the tool's chain switched on or off.
 #include "config/qorcontrol_prefs.h"
+#include "config/tool_numbers.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
 #include "control/status_message.h"
@@ -11,8 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-constexpr int kFirstWarehouseTool = 6;
 
 // The warehouse entry in use when it sits on the controller's current tool, else -1.
 int warehouseToolOnHead(const QorControl& controller) {

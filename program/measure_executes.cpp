@@ -1,6 +1,7 @@
 // The execute of tool measuring: the current tool's radius or length measured on the sensor and
 // stored with the tool, in the warehouse or the preferences.
 #include "config/qorcontrol_prefs.h"
+#include "config/tool_numbers.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
 #include "control/status_message.h"
@@ -17,7 +18,6 @@ ToolMeasuring* g_tool_measuring = nullptr;
 
 namespace {
 
-constexpr int kFirstWarehouseTool = 6;
 constexpr double kErrorNoticeMs = 1000;
 const char* const kNoTool = "Cannot measure tool length - no tool selected";
 

@@ -12,7 +12,6 @@
 namespace {
 
 constexpr double kTruncRadii = 5;
-constexpr double kLimitMargin = 0.1;  // mm
 
 double currentToolRadius(const QorControl& controller) {
     const int tool = controller.currentTool;
@@ -36,13 +35,6 @@ bool truncateTowardsMachine(const QorControl& controller, const PathPoint& machi
         t.z += dz * back / d;
     }
     return true;
-}
-
-bool outsideLimits(const PathPoint& p) {
-    const point3d& low = g_prefs->limit_min;
-    const point3d& high = g_prefs->limit_max;
-    return p.x < low.x - kLimitMargin || p.y < low.y - kLimitMargin || p.z < low.z - kLimitMargin ||
-           p.x > high.x + kLimitMargin || p.y > high.y + kLimitMargin || p.z > high.z + kLimitMargin;
 }
 
 // The move is made all the same: the operator decides at the pause.
@@ -83,7 +75,7 @@ bool moveToAction::execute(QorControl* controller, ActionContext* context) {
     }
     context->kinematics_switched = false;
     const PathPoint target = context->toMachine(t, *controller);
-    if (tcpChain() && !controller->splineInterpolator && outsideLimits(target)) {
+    if (tcpChain() && !controller->splineInterpolator && outsideSoftLimits(target)) {
         warnOutsideLimits(controller, t.n, target);
     }
     if (skip_dh) {

@@ -6,6 +6,7 @@
 #include "control/controller.h"
 #include "control/status_message.h"
 #include "control/tool_changes.h"
+#include "geometry/angles.h"
 #include "geometry/point_math.h"
 #include "geometry/polyline_geometry.h"
 #include "program/action_context.h"
@@ -22,25 +23,15 @@ using namespace point_math;
 
 namespace {
 
-constexpr double kRapid = 10000;       // mm/s
 constexpr double kSlowFeed = 83;       // mm/s: a slower path re-enters where the machine stands
 constexpr double kReentryReach = 50;   // mm
 constexpr double kRestartMargin = 50;  // mm a restart goes back from the stop
 constexpr double kFarFromPath = 100;   // mm: farther than this, the machine first moves to the path
-constexpr double kLimitMargin = 0.1;   // mm
-constexpr double kDegreesPerRadian = 57.29577951308232;
 constexpr double kTiny = 1e-6;
-
-double PathPoint::*const kSixAxes[6] = {&PathPoint::x, &PathPoint::y, &PathPoint::z,
-                                        &PathPoint::a, &PathPoint::b, &PathPoint::c};
 
 bool hasUnsetAxis(const PathPoint& p) {
     return std::any_of(std::begin(kSixAxes), std::end(kSixAxes),
                        [&p](auto axis) { return std::isnan(p.*axis); });
-}
-
-point3d xyz(const PathPoint& p) {
-    return {p.x, p.y, p.z};
 }
 
 void setXyz(PathPoint& p, const point3d& q) {
@@ -60,13 +51,6 @@ void takeFeedAndBlock(PathPoint& p, const PathPoint& from) {
     p.f = from.f;
     p.s = from.s;
     p.n = from.n;
-}
-
-bool outsideLimits(const PathPoint& p) {
-    const point3d& low = g_prefs->limit_min;
-    const point3d& high = g_prefs->limit_max;
-    return p.x < low.x - kLimitMargin || p.y < low.y - kLimitMargin || p.z < low.z - kLimitMargin ||
-           p.x > high.x + kLimitMargin || p.y > high.y + kLimitMargin || p.z > high.z + kLimitMargin;
 }
 
 // The warehouse tool in use, when the machine uses the warehouse.
@@ -237,7 +221,7 @@ class PathRun {
         }
         context_->curr_pos = PathPoint();
         setXyz(context_->curr_pos, list_.points[0]);
-        controller_->movePath(list_, feed(), kRapid, false);
+        controller_->movePath(list_, feed(), kFastestFeed, false);
     }
 
     // The program point whose axes, feed and block list point i carries; once the list outruns the
@@ -264,7 +248,7 @@ class PathRun {
 
     void moveToPathIfFar(const PathPoint& target) {
         if (distance(xyz(position()), xyz(target)) > kFarFromPath) {
-            controller_->moveToPoint(target, kRapid);
+            controller_->moveToPoint(target, kFastestFeed);
         }
     }
 
@@ -325,7 +309,7 @@ class PathRun {
 
     // The path is made all the same: the operator decides at the pause.
     void warnOutsideLimits(const std::vector<PathPoint>& path) const {
-        const auto outside = std::find_if(path.begin(), path.end(), outsideLimits);
+        const auto outside = std::find_if(path.begin(), path.end(), outsideSoftLimits);
         if (outside == path.end()) {
             return;
         }

@@ -5,6 +5,7 @@
 #include "geometry/point_math.h"
 #include "geometry/polyline_geometry.h"
 #include "geometry/polyline_reduction.h"
+#include "geometry/tolerance.h"
 #include "program/motion_actions.h"
 
 #include <algorithm>
@@ -17,12 +18,7 @@ namespace {
 
 constexpr double kSquaredCosine20 = 0.8830222216;
 constexpr double kLongestSegment = 1e12;
-constexpr double kTiny = 1e-6;
-constexpr double kStraightCosine = 0.999;
-
-point3d inPlane(const point3d& p) {
-    return {p.x, p.y, 0};
-}
+constexpr double kStraightCornerCosine = 0.999;
 
 // The sideways shift of a path length l along a segment of direction v and plane length h.
 point3d sideShift(const point3d& v, double l, double h) {
@@ -33,14 +29,14 @@ point3d sideShift(const point3d& v, double l, double h) {
 // corners take the incoming shift).
 bool shiftedCorner(const point3d& p, const point3d& in, const point3d& inShift, const point3d& out,
                    const point3d& outShift, point3d& corner) {
-    const double cosine = dot(inPlane(in), inPlane(out)) / (length(inPlane(in)) * length(inPlane(out)));
-    if (!(cosine < kStraightCosine)) {
+    const double cosine = dot(flat(in), flat(out)) / (length(flat(in)) * length(flat(out)));
+    if (!(cosine < kStraightCornerCosine)) {
         return false;
     }
-    const point3d a = inPlane(sum(p, inShift));
-    const point3d b = inPlane(sum(p, outShift));
-    return intersectSegments(difference(a, inPlane(in)), sum(a, inPlane(in)), difference(b, inPlane(out)),
-                             sum(b, inPlane(out)), corner);
+    const point3d a = flat(sum(p, inShift));
+    const point3d b = flat(sum(p, outShift));
+    return intersectSegments(difference(a, flat(in)), sum(a, flat(in)), difference(b, flat(out)),
+                             sum(b, flat(out)), corner);
 }
 
 }  // namespace
@@ -51,7 +47,7 @@ double movePathAction::offsetTolerance(double radius) {
 }
 
 void movePathAction::offsetPath(double radius, PointList& list) {
-    if (list.count < 2 || std::fabs(radius) < kTiny) {
+    if (list.count < 2 || std::fabs(radius) < kShortestLength) {
         return;
     }
     const double tolerance = offsetTolerance(radius);
@@ -76,17 +72,17 @@ void movePathAction::applyWearCompensation(double radius, double erosion, PointL
         const double h = xyDistance(p[i], p[i - 1]);
         const double g = xyDistance(p[i + 1], p[i]);
         s += h;
-        if (h < kTiny && g < kTiny) {
+        if (h < kShortestLength && g < kShortestLength) {
             continue;
         }
         const double l = s * d / 1000;
-        const point3d inShift = h < kTiny ? point3d{} : sideShift(in, l, h);
-        const point3d outShift = g < kTiny ? point3d{} : sideShift(out, l, g);
+        const point3d inShift = h < kShortestLength ? point3d{} : sideShift(in, l, h);
+        const point3d outShift = g < kShortestLength ? point3d{} : sideShift(out, l, g);
         point3d& q = list.points[i];
         point3d corner;
-        if (g < kTiny) {
+        if (g < kShortestLength) {
             q = sum(q, inShift);
-        } else if (h < kTiny) {
+        } else if (h < kShortestLength) {
             q = sum(q, outShift);
         } else if (shiftedCorner(p[i], in, inShift, out, outShift, corner)) {
             q = {corner.x, corner.y, p[i].z};
@@ -96,7 +92,7 @@ void movePathAction::applyWearCompensation(double radius, double erosion, PointL
     }
     const point3d last = difference(p[n - 1], p[n - 2]);
     const double g = xyDistance(p[n - 1], p[n - 2]);
-    if (g > kTiny) {
+    if (g > kShortestLength) {
         list.points[n - 1] = sum(list.points[n - 1], sideShift(last, (s + g) * d / 1000, g));
     }
 }

@@ -37,10 +37,6 @@ void widen(const point3d& p, point3d* low, point3d* high) {
     }
 }
 
-point3d xyz(const PathPoint& p) {
-    return {p.x, p.y, p.z};
-}
-
 bool sameAxis(double a, double b) {
     return a == b || (std::isnan(a) && std::isnan(b));
 }

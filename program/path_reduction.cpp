@@ -19,15 +19,11 @@ bool anyUnset(const PathPoint& p) {
            std::isnan(p.c);
 }
 
-double distance(const PathPoint& a, const PathPoint& b) {
-    return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
-}
-
 // The cosine of the turn at p, coming from k and going on to q.
 double turnCosine(const PathPoint& k, const PathPoint& p, const PathPoint& q) {
     const double in[3] = {p.x - k.x, p.y - k.y, p.z - k.z};
     const double out[3] = {q.x - p.x, q.y - p.y, q.z - p.z};
-    return (in[0] * out[0] + in[1] * out[1] + in[2] * out[2]) / (distance(k, p) * distance(p, q));
+    return (in[0] * out[0] + in[1] * out[1] + in[2] * out[2]) / (xyzDistance(k, p) * xyzDistance(p, q));
 }
 
 // The limits of A, B, C; the lathe's rotary axis takes the tolerance as degrees.
@@ -50,11 +46,11 @@ bool keeps(const PathPoint& k, const PathPoint& p, const PathPoint& q, double to
             return true;
         }
     }
-    const double step = distance(k, p);
+    const double step = xyzDistance(k, p);
     if (step > kLongStepTolerances * tolerance) {
         return true;
     }
-    return step >= tolerance * kShortStepShare && distance(p, q) >= 1e-6 &&
+    return step >= tolerance * kShortStepShare && xyzDistance(p, q) >= 1e-6 &&
            turnCosine(k, p, q) < kStraightCosine;
 }
 

@@ -1,5 +1,6 @@
 // The execute of the tool selection: a holder's tool, or a change through the tool warehouse.
 #include "config/qorcontrol_prefs.h"
+#include "config/tool_numbers.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
 #include "control/tool_changes.h"
@@ -7,8 +8,6 @@
 #include "program/machine_actions.h"
 
 namespace {
-
-constexpr int kFirstWarehouseTool = 6;
 
 bool warehouseChanges() {
     return g_prefs->use_toolbox && g_prefs->tool_changing && g_toolbox;

@@ -2,11 +2,12 @@
 // through a centre, G69 back to the machine's own axes.
 #include "program/cnc_program.h"
 
+#include "geometry/angles.h"
+
 #include <cmath>
 
 namespace {
 
-constexpr double kRadiansPerDegree = M_PI / 180.0;
 constexpr double kShortestAxis = 1e-6;
 constexpr int kWorkplaneSlashParams = 6;
 

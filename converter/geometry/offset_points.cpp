@@ -18,10 +18,6 @@ constexpr int kStepsPerTurn = 60;
 constexpr double kMitreLimit = -0.17;
 constexpr int kInitialRoom = 256;
 
-double planeLength(const point3d& v) {
-    return std::hypot(v.x, v.y);
-}
-
 point3d flat(const point3d& p) {
     return {p.x, p.y, 0};
 }

@@ -9,11 +9,11 @@
 #include "converter/model/vbase_part.h"
 #include "converter/model/vbase_scaled_part.h"
 #include "converter/polyline/stored_records.h"
+#include "geometry/angles.h"
+#include "geometry/tolerance.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-constexpr double kOriginTolerance = 1e-6;
 // Directions closer than this (radians, about 3 degrees) run along the same line.
 constexpr double kSameLine = 0.05236;
 // A tolerance of exactly this many degrees in a file means the part may turn freely.
@@ -22,11 +22,11 @@ constexpr double kAnyTurn = 90;
 constexpr int kLayerShift = 32;
 
 bool nearOrigin(const point3d& p) {
-    return std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) < kOriginTolerance;
+    return std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z) < kShortestLength;
 }
 
 bool noDirection(const point3d& p) {
-    return nearOrigin(p) || std::hypot(p.x, p.y) < kOriginTolerance;
+    return nearOrigin(p) || std::hypot(p.x, p.y) < kShortestLength;
 }
 
 // The direction's angle folded into [0, pi]: a direction and its opposite are one line.
@@ -37,7 +37,7 @@ double foldedAngle(const point3d& p) {
 
 bool alongOneLine(const point3d& a, const point3d& b) {
     const bool bothFlat =
-        std::fabs(a.y) < kOriginTolerance && std::fabs(b.y) < kOriginTolerance && a.x != 0 && b.x != 0;
+        std::fabs(a.y) < kShortestLength && std::fabs(b.y) < kShortestLength && a.x != 0 && b.x != 0;
     return bothFlat || std::fabs(foldedAngle(a) - foldedAngle(b)) < kSameLine;
 }
 

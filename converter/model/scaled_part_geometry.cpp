@@ -5,10 +5,10 @@
 #include "converter/geometry/point_math.h"
 #include "converter/model/list_walk.h"
 #include "converter/model/vbase_scaled_part.h"
+#include "geometry/angles.h"
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 // Filtering of the working copies, and the gap below which their closing point repeats the first.
 constexpr double kWorkingFilter = 0.1;
 constexpr double kClosingRepeat = 0.05;

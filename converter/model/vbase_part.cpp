@@ -11,11 +11,10 @@
 #include "converter/model/model_classes.h"
 #include "converter/model/model_support.h"
 #include "converter/model/vbase_scaled_part.h"
+#include "geometry/angles.h"
+#include "geometry/tolerance.h"
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
-constexpr double kOriginTolerance = 1e-6;
 
 point3d* copyOf(const point3d* entry) {
     return entry ? new point3d(*entry) : nullptr;
@@ -132,7 +131,7 @@ void VBasePart::setType(const char* text) {
 
 point3d* VBasePart::setRotation(const point3d& point, int index) {
     delete rotation[index];
-    rotation[index] = manhattan(point, point3d{}) < kOriginTolerance ? nullptr : new point3d(point);
+    rotation[index] = manhattan(point, point3d{}) < kShortestLength ? nullptr : new point3d(point);
     has_rotation = rotation[0] || rotation[1];
     return rotation[index];
 }
@@ -194,7 +193,7 @@ VBaseScaledPart* VBasePart::findScaledPartBySize(double size) {
 }
 
 std::pair<point3d, point3d> VBasePart::largestScaledExtents() {
-    if (manhattan(extents_min, extents_max) >= kOriginTolerance) {
+    if (manhattan(extents_min, extents_max) >= kShortestLength) {
         return {extents_min, extents_max};
     }
     point3d min, max;

@@ -8,6 +8,7 @@
 #include "converter/geometry/tolerance.h"
 #include "converter/polyline/segment_walk.h"
 #include "converter/polyline/vpolyline.h"
+#include "geometry/angles.h"
 #include "geometry/polyline_geometry.h"
 
 using point_math::planeDistance;
@@ -16,7 +17,6 @@ namespace {
 
 constexpr double kLargestDouble = std::numeric_limits<double>::max();
 constexpr double kLargestFloat = std::numeric_limits<float>::max();
-constexpr double kPi = 3.141592653589793;
 
 // The closing segment first, taken from the first point to the last, then the segments in order;
 // the smallest plane distance from p, or start without a segment.

@@ -11,14 +11,9 @@
 
 using point_math::difference;
 using point_math::planeDistance;
+using point_math::planeLength;
 
 namespace {
-
-constexpr double kLargestDouble = std::numeric_limits<double>::max();
-
-double planeLength(const point3d& v) {
-    return std::hypot(v.x, v.y);
-}
 
 // The direction divided by its plane length, z alike.
 point3d planeUnit(const point3d& v) {
@@ -29,7 +24,7 @@ point3d planeUnit(const point3d& v) {
 // Keeps the shortest of the vectors offered, the first of equal ones.
 struct ShortestVector {
     point3d vector{};
-    double best = kLargestDouble;
+    double best = std::numeric_limits<double>::max();
 
     bool offer(const point3d& candidate) {
         const double length = planeLength(candidate);

@@ -15,12 +15,12 @@
 #include <vector>
 
 #include "converter/polyline/vpolyline.h"
+#include "geometry/angles.h"
 #include "geometry/matrix4.h"
 #include "geometry/polygon_rows.h"
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr int kAngleStep = 3;
 constexpr int kTurn = 360;
 constexpr int kLeastWaistRows = 25;

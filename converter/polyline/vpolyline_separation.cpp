@@ -2,16 +2,13 @@
 #include <cmath>
 #include <vector>
 
+#include "converter/geometry/point_math.h"
 #include "converter/polyline/vpolyline.h"
 
 namespace {
 
 point3d negated(const point3d& v) {
     return {-v.x, -v.y, -v.z};
-}
-
-double planeLength(const point3d& v) {
-    return std::hypot(v.x, v.y);
 }
 
 }  // namespace
@@ -35,7 +32,7 @@ point3d VPolyline::separationVector(VPolyline* other, bool& overlapping, bool us
         a = closestVertexPair(*other);
         b = negated(other->closestVertexPair(*this));
     }
-    const bool bLonger = planeLength(b) > planeLength(a);
+    const bool bLonger = point_math::planeLength(b) > point_math::planeLength(a);
     if (overlapping) {
         return bLonger ? b : a;
     }

@@ -8,11 +8,11 @@
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/polygon_ops.h"
 #include "converter/polyline/vpolyline.h"
+#include "geometry/angles.h"
 #include "geometry/matrix4.h"
 
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
 constexpr double kClampMinDistance = 0.01;
 constexpr double kDensifyStep = 100.0;
 

@@ -8,10 +8,6 @@
 
 namespace {
 
-point3d xyz(const PathPoint& p) {
-    return {p.x, p.y, p.z};
-}
-
 class CncArc : public CncProgramTest {
   protected:
     CncArc() : record(program()) {}

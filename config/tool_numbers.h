@@ -1,0 +1,7 @@
+// Tool numbers as programs and jobs give them: 0 to 5 are the head's tools, 6 to 99 the tool
+// warehouse's.
+#pragma once
+
+constexpr int kLastHeadTool = 5;
+constexpr int kFirstWarehouseTool = 6;
+constexpr int kLastWarehouseTool = 99;
