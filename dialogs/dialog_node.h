@@ -148,6 +148,7 @@ struct NodeLook {
     // toplevels
     int defaultWidth = -1, defaultHeight = -1;
     int position = -1, typeHint = -1;
+    bool skipPager = false;
     bool modal = false, urgent = false, skipTaskbar = false, fixedSize = false, noSeparator = false;
 };
 
@@ -414,6 +415,9 @@ struct DialogNode {
     }
     constexpr DialogNode skipTaskbar() const {
         return with([](DialogNode& n) { n.look.skipTaskbar = true; });
+    }
+    constexpr DialogNode skipPager() const {
+        return with([](DialogNode& n) { n.look.skipPager = true; });
     }
     constexpr DialogNode fixedSize() const {
         return with([](DialogNode& n) { n.look.fixedSize = true; });

@@ -52,6 +52,7 @@ void setWindowLook(BuildContext& context, GtkWidget* widget, const DialogNode& r
     }
     gtk_window_set_urgency_hint(window, look.urgent);
     gtk_window_set_skip_taskbar_hint(window, look.skipTaskbar);
+    gtk_window_set_skip_pager_hint(window, look.skipPager);
     gtk_window_set_resizable(window, !look.fixedSize);
     if (look.noSeparator && GTK_IS_DIALOG(widget)) {
         gtk_dialog_set_has_separator(GTK_DIALOG(widget), FALSE);

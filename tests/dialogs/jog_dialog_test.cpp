@@ -8,7 +8,6 @@
 #include "tests/dialogs/operating_dialog_fixture.h"
 #include "tests/support/gui/main_loop.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -105,12 +104,6 @@ std::string frameTitleAround(GtkWidget* widget) {
 
 bool isActive(GtkWidget* toggle) {
     return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
-}
-
-std::string formatted(const char* format, int number) {
-    char name[64];
-    std::snprintf(name, sizeof name, format, number);
-    return name;
 }
 
 double valueOf(GtkWidget* spin) {
@@ -266,7 +259,7 @@ TEST_F(JogDialogLayoutGui, EveryNameTheJogLogicFormsResolvesWithItsKindAndNoOthe
     int missing = 0;
     for (const auto& family : families) {
         for (int number : {0, 1, 5, 6, 7, 53, 54, 59, 60}) {
-            const std::string name = formatted(family.format, number);
+            const std::string name = numberedName(family.format, number);
             GtkWidget* widget = lookup_widget(dialog_, name.c_str());
             if (number < family.first || number > family.last) {
                 EXPECT_EQ(widget, nullptr) << name;

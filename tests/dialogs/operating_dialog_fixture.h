@@ -15,6 +15,7 @@
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/warning_catcher.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,26 @@ inline GtkWidget* buildRecorded(GtkWidget* (*builder)(), std::vector<GtkWidget*>
     (void)pixmapsAdded;
     built.push_back(builder());
     return built.back();
+}
+
+// A name the logic forms from a numbered family's format ("orig%d_x").
+inline std::string numberedName(const char* format, int number) {
+    char name[64];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+}
+
+// The text of the label that a form table holds in a cell; "" for none.
+inline std::string labelInCell(GtkWidget* table, guint column, guint row) {
+    for (GtkWidget* widget : testsupport::widgetAndDescendants(table)) {
+        if (widget->parent == table && GTK_IS_LABEL(widget)) {
+            const testsupport::TableCell cell = testsupport::tableCellOf(widget);
+            if (cell.left == column && cell.top == row) {
+                return testsupport::labelTextOf(widget);
+            }
+        }
+    }
+    return "";
 }
 
 template <GtkWidget* (*Builder)()>
