@@ -265,10 +265,23 @@ TEST_F(LayoutModeGui, APresentedDialogOpensTwoHundredPixelsRightOfAndBelowItsWin
     EXPECT_TRUE(testsupport::pumpUntil([&] { return positionOf(dialog_) == Point(300, 250); }))
         << positionOf(dialog_).first << ", " << positionOf(dialog_).second;
 
-    // Without a window on either side, nothing moves.
+    // Without a window on either side, nothing moves; a window never shown stays hidden.
     ASSERT_TRUE(moveTo(dialog_, {10, 20}));
     presentNearWindow(nullptr, other_);
     presentNearWindow(dialog_, nullptr);
+    GtkWidget* neverShown = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    presentNearWindow(neverShown, other_);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(neverShown));
+    gtk_widget_destroy(neverShown);
     ASSERT_TRUE(settle(dialog_));
     EXPECT_EQ(positionOf(dialog_), Point(10, 20));
+}
+
+TEST_F(LayoutModeGui, BeforeTheWorkAreaIsMappedLayoutAndStyleChangeNothing) {
+    g_main_window = nullptr;
+    setLayoutMode(0);
+    setToolbarStyle(GTK_TOOLBAR_TEXT);
+    EXPECT_EQ(g_layout_mode, 1);
+    EXPECT_EQ(visibleWorkArea(), kWorkArea);
+    EXPECT_EQ(toolbarStyles(), (std::vector<int>{GTK_TOOLBAR_BOTH, GTK_TOOLBAR_BOTH}));
 }
