@@ -151,11 +151,11 @@ constexpr Rows<13> kWGantryRows = gantryRows("= Z Axis.", "w_align_offset_spinbu
 
 // The second head's limits row: minimum, home and maximum in one box, then a unit.
 constexpr Rows<9> limitsRows(const char* minText, const char* homeText, const char* maxText,
-                             const DialogNode& unit, int boxYOptions) {
+                             const DialogNode& unit, int boxXOptions, int boxYOptions) {
     constexpr const char* box = "%s_limits_box";
     return {{
         plainRowLabel(kAxisTable, 5, "Limits:"),
-        rowBox(box, kAxisTable, 5).options(kExpandFill, boxYOptions),
+        rowBox(box, kAxisTable, 5).options(boxXOptions, boxYOptions),
         boxLabel(box, minText),
         boxSpin("%s_min_spinbutton", box, 0, -10000, 10000, 5, "Limit min."),
         boxLabel(box, homeText),
@@ -168,10 +168,10 @@ constexpr Rows<9> limitsRows(const char* minText, const char* homeText, const ch
 
 // The X2 and Y2 units keep a generated name, so the settings logic leaves their "units" as it is.
 constexpr DialogNode kPlainUnit = widgetRow(K::Label);
-constexpr Rows<9> kX2LimitsRows = limitsRows("Min X2:", "Home X2:", "Max X2:", kPlainUnit, 0);
-constexpr Rows<9> kY2LimitsRows = limitsRows("Min Y2:", "Home Y2:", "Max Y2:", kPlainUnit, 0);
+constexpr Rows<9> kX2LimitsRows = limitsRows("Min X2:", "Home X2:", "Max X2:", kPlainUnit, kExpandFill, 0);
+constexpr Rows<9> kY2LimitsRows = limitsRows("Min Y2:", "Home Y2:", "Max Y2:", kPlainUnit, kExpandFill, 0);
 constexpr Rows<9> kZ2LimitsRows =
-    limitsRows("Min Z2:", "Home Z2:", "Max Z2", widgetRow(K::Label, "units55_label"), GTK_FILL);
+    limitsRows("Min Z2:", "Home Z2:", "Max Z2", widgetRow(K::Label, "units55_label"), GTK_FILL, GTK_FILL);
 
 // The radio buttons of a rotation limit, each joining the first.
 constexpr DialogNode limitRadio(const char* name, const char* box, const char* caption, const char* tooltip,

@@ -307,7 +307,9 @@ TEST_F(SettingsLayoutAxesGui, OnlyTheZ2LimitsUnitIsOneTheLogicRenames) {
         const bool z2 = std::string(row.axis) == "z2";
         EXPECT_EQ(widgetName(unit) == "units55_label", z2);
         EXPECT_EQ(widgetName(unit).rfind("units", 0) == 0, z2) << widgetName(unit);
-        EXPECT_EQ(testsupport::tableCellOf(box).yOptions, z2 ? GTK_FILL : 0);
+        const testsupport::TableCell cell = testsupport::tableCellOf(box);
+        EXPECT_EQ(cell.xOptions, z2 ? GTK_FILL : GTK_EXPAND | GTK_FILL);
+        EXPECT_EQ(cell.yOptions, z2 ? GTK_FILL : 0);
         EXPECT_EQ(named(row.axis + std::string("_home_spinbutton"))->parent, box);
     }
 }
