@@ -11,6 +11,10 @@ bool isToplevelKind(WidgetKind kind) {
     return kind == WidgetKind::Window || kind == WidgetKind::Dialog;
 }
 
+bool isRadioKind(WidgetKind kind) {
+    return kind == WidgetKind::RadioButton || kind == WidgetKind::ImageRadioButton;
+}
+
 // The kind a row's parent must have, for the kinds that their parent makes or places specially.
 bool parentFits(const DialogNode& row, const DialogNode& parent) {
     switch (row.kind) {
@@ -87,7 +91,7 @@ class LayoutChecker {
         }
         if (*row.texts.group) {
             const int leader = refs_.find(row.texts.group);
-            if (leader < 0 || leader >= i || layout_.nodes()[leader].kind != WidgetKind::RadioButton) {
+            if (leader < 0 || leader >= i || !isRadioKind(layout_.nodes()[leader].kind)) {
                 report("a radio leader that is no radio button before it", shown);
             }
         }

@@ -37,11 +37,13 @@ enum class WidgetKind : unsigned char {
     Toolbar,
     ToolItem,
     MenuBar,
-    // buttons; ImageButton and ImageToggleButton hold an alignment, a box, the image and the caption
+    // buttons; ImageButton, ImageToggleButton and ImageRadioButton hold an alignment, a box, the image
+    // and the caption
     Button,
     StockButton,
     ImageButton,
     ImageToggleButton,
+    ImageRadioButton,
     CheckButton,
     RadioButton,
     ToggleButton,

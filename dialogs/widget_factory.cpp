@@ -66,9 +66,14 @@ GtkWidget* makeCombo(const MakeArgs& a) {
     return combo;
 }
 
-GtkWidget* makeRadioButton(const MakeArgs& a) {
+// The group of the row's leader; none for the first member.
+GSList* radioGroupOf(const MakeArgs& a) {
     GtkWidget* leader = *a.row.texts.group ? a.context.rowWidget(a.row.texts.group) : nullptr;
-    GSList* group = leader ? gtk_radio_button_get_group(GTK_RADIO_BUTTON(leader)) : nullptr;
+    return leader ? gtk_radio_button_get_group(GTK_RADIO_BUTTON(leader)) : nullptr;
+}
+
+GtkWidget* makeRadioButton(const MakeArgs& a) {
+    GSList* group = radioGroupOf(a);
     const char* caption = a.context.shown(a.row.texts.text);
     return withMnemonic(a.row) ? gtk_radio_button_new_with_mnemonic(group, caption)
                                : gtk_radio_button_new_with_label(group, caption);
@@ -114,6 +119,8 @@ const KindRow kKindRows[] = {
      [](const MakeArgs& a) { return gtk_button_new_from_stock(a.row.texts.stock); }},
     {WidgetKind::ImageButton, "button", [](const MakeArgs&) { return gtk_button_new(); }},
     {WidgetKind::ImageToggleButton, "togglebutton", [](const MakeArgs&) { return gtk_toggle_button_new(); }},
+    {WidgetKind::ImageRadioButton, "radiobutton",
+     [](const MakeArgs& a) { return gtk_radio_button_new(radioGroupOf(a)); }},
     {WidgetKind::CheckButton, "checkbutton",
      [](const MakeArgs& a) {
          return captioned(a, gtk_check_button_new_with_mnemonic, gtk_check_button_new_with_label);
@@ -209,7 +216,8 @@ void placeRowWidget(GtkWidget* widget, GtkWidget* parent, const DialogNode& row)
 }
 
 void fillRowWidget(BuildContext& context, GtkWidget* widget, const DialogNode& row) {
-    if (row.kind != WidgetKind::ImageButton && row.kind != WidgetKind::ImageToggleButton) {
+    if (row.kind != WidgetKind::ImageButton && row.kind != WidgetKind::ImageToggleButton &&
+        row.kind != WidgetKind::ImageRadioButton) {
         return;
     }
     const char* const* inner = row.texts.inner;

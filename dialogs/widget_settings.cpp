@@ -54,8 +54,9 @@ void setWindowLook(BuildContext& context, GtkWidget* widget, const DialogNode& r
     gtk_window_set_skip_taskbar_hint(window, look.skipTaskbar);
     gtk_window_set_skip_pager_hint(window, look.skipPager);
     gtk_window_set_resizable(window, !look.fixedSize);
-    if (look.noSeparator && GTK_IS_DIALOG(widget)) {
-        gtk_dialog_set_has_separator(GTK_DIALOG(widget), FALSE);
+    // GTK 2.24 makes a dialog without the separator, which dialogs show unless they say otherwise.
+    if (GTK_IS_DIALOG(widget)) {
+        gtk_dialog_set_has_separator(GTK_DIALOG(widget), !look.noSeparator);
     }
 }
 
@@ -105,9 +106,13 @@ void setShadow(BuildContext&, GtkWidget* widget, const DialogNode& row) {
     }
 }
 
-// Labels and images: alignment and padding inside their area; labels: justification and markup.
+// Labels and images: alignment and padding inside their area; labels: justification and markup; frames:
+// where their title stands on the frame's edge.
 void setTextLook(BuildContext&, GtkWidget* widget, const DialogNode& row) {
     const NodeLook& look = row.look;
+    if (GTK_IS_FRAME(widget) && look.xAlign >= 0) {
+        gtk_frame_set_label_align(GTK_FRAME(widget), look.xAlign, look.yAlign);
+    }
     if (GTK_IS_MISC(widget) && look.xAlign >= 0) {
         gtk_misc_set_alignment(GTK_MISC(widget), look.xAlign, look.yAlign);
     }

@@ -37,10 +37,12 @@ GClosure* HandlerRecorder::recordingClosure(const char* name, gpointer data, boo
     return closure;
 }
 
-void HandlerRecorder::record(GClosure* closure, GValue* answer, guint, const GValue*, gpointer, gpointer) {
+void HandlerRecorder::record(GClosure* closure, GValue* answer, guint count, const GValue* params, gpointer,
+                             gpointer) {
     const auto* row = static_cast<const RecordedRow*>(closure->data);
     if (g_active_recorder) {
-        g_active_recorder->calls_.push_back({row->handler, row->data});
+        GObject* emitter = count > 0 ? static_cast<GObject*>(g_value_peek_pointer(params)) : nullptr;
+        g_active_recorder->calls_.push_back({row->handler, row->data, emitter});
     }
     if (answer && G_VALUE_HOLDS_BOOLEAN(answer)) {
         g_value_set_boolean(answer, FALSE);

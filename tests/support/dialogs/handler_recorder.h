@@ -1,6 +1,6 @@
 // Recording the handlers windows connect: while a HandlerRecorder lives, every handler a signal row
-// names (GTK's own aside) connects to a recorder that notes the handler's name and user data each time
-// its signal is emitted, and answers no event.
+// names (GTK's own aside) connects to a recorder that notes the handler's name, its user data and the
+// widget that emitted its signal each time, and answers no event.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -13,6 +13,7 @@ namespace testsupport {
 struct HandlerCall {
     std::string handler;
     gpointer data;
+    GObject* emitter;
 };
 
 class HandlerRecorder {
