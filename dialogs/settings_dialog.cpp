@@ -37,10 +37,6 @@ constexpr DialogNode kTableDimensionsPage[] = {
     widgetRow(K::VBox, "vbox7").in("alignment2"),
     pageTitle("vbox7", "Table Dimensions:"),
 };
-constexpr DialogNode kToolParametersPage[] = {
-    pageRoot("vbox3", "Tool _Parameters", "label3"),
-    pageTitle("vbox3", "Tool Parameters:"),
-};
 constexpr DialogNode kInputOutputPage[] = {pageRoot("vbox28", "Input / Output", "label16431").plainTab()};
 constexpr DialogNode kAlarmSensorsPage[] = {
     pageRoot("vbox23", "Alarm _Sensors", "lbl10a82"),
@@ -124,7 +120,8 @@ DialogLayout settingsDialogLayout() {
     DialogLayout layout;
     layout.translateWith(dialogGettext).add(kSettingsFrameRows);
     addGeneralSetupPage(layout);
-    layout.add(kTableDimensionsPage).add(kToolParametersPage);
+    layout.add(kTableDimensionsPage);
+    addToolParametersPage(layout);
     addDynamicsPage(layout);
     addInterpolationPage(layout);
     layout.add(kInputOutputPage).add(kAlarmSensorsPage);
