@@ -126,6 +126,7 @@ struct NodeLook {
     int xPad = -1, yPad = -1;
     int padTop = -1, padBottom = -1, padLeft = -1, padRight = -1;  // a GtkAlignment's padding
     int justify = -1;
+    bool singleLine = false;  // a label kept to one line
     int layout = -1;  // a button box's layout style
     int shadow = -1;
     int hPolicy = -1, vPolicy = -1;
@@ -318,6 +319,9 @@ struct DialogNode {
     }
     constexpr DialogNode justify(int j) const {
         return with([&](DialogNode& n) { n.look.justify = j; });
+    }
+    constexpr DialogNode singleLine() const {
+        return with([](DialogNode& n) { n.look.singleLine = true; });
     }
     constexpr DialogNode layout(int style) const {
         return with([&](DialogNode& n) { n.look.layout = style; });

@@ -28,20 +28,7 @@ constexpr DialogNode kSettingsFrameRows[] = {
 };
 
 // The pages whose content is still to come: their roots, titles and tabs.
-constexpr DialogNode kTableDimensionsPage[] = {
-    widgetRow(K::Alignment, "alignment2")
-        .in("notebook")
-        .align(0.5, 0.5)
-        .scale(1, 1)
-        .tab("_Table Dimensions:", "label2"),
-    widgetRow(K::VBox, "vbox7").in("alignment2"),
-    pageTitle("vbox7", "Table Dimensions:"),
-};
 constexpr DialogNode kInputOutputPage[] = {pageRoot("vbox28", "Input / Output", "label16431").plainTab()};
-constexpr DialogNode kAlarmSensorsPage[] = {
-    pageRoot("vbox23", "Alarm _Sensors", "lbl10a82"),
-    pageTitle("vbox23", "Alarm Sensors:"),
-};
 constexpr DialogNode kInterfaceBoardPage[] = {
     pageRoot("vbox14", "_Interface Board", "label999").border(2),
     pageTitle("vbox14", "Interface Board:"),
@@ -70,6 +57,9 @@ constexpr SignalRow kSettingsSignals[] = {
     {"plt_resolution_spinbutton", "scroll_event", "gtk_true"},
     {"auto_z_clearance_spinbutton", "scroll_event", "gtk_true"},
     {"default_coordsys_spinbutton", "scroll_event", "gtk_true"},
+    {"offset_y_spinbutton", "scroll_event", "gtk_true"},
+    {"offset_z_spinbutton", "scroll_event", "gtk_true"},
+    {"offset_x_spinbutton", "scroll_event", "gtk_true"},
     {"home_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
     {"start_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
     {"stop_speed_spinbutton", "changed", "on_turn_dist_spinbutton_changed"},
@@ -120,11 +110,12 @@ DialogLayout settingsDialogLayout() {
     DialogLayout layout;
     layout.translateWith(dialogGettext).add(kSettingsFrameRows);
     addGeneralSetupPage(layout);
-    layout.add(kTableDimensionsPage);
+    addTableDimensionsPage(layout);
     addToolParametersPage(layout);
     addDynamicsPage(layout);
     addInterpolationPage(layout);
-    layout.add(kInputOutputPage).add(kAlarmSensorsPage);
+    layout.add(kInputOutputPage);
+    addAlarmSensorsPage(layout);
     addAxisParametersPage(layout);
     layout.add(kInterfaceBoardPage);
     layout.add(kSettingsButtonRows).add(kSettingsSignals).add(kSettingsKeys).add(kSettingsMnemonics);

@@ -7,10 +7,15 @@
 // Page 0: the machine's name, administration, working mode, user interface, server, import, G-code and
 // PLC settings.
 void addGeneralSetupPage(DialogLayout& layout);
+// Page 1: the table's limits, home origin, park position, job transformation, tool working areas,
+// camera window and material roll.
+void addTableDimensionsPage(DialogLayout& layout);
 // Page 2: the head's up/down control and the five tools, then (addToolControlFrames) the tools' intensity
 // or spindle control, a second spindle and intensity, pause, tool loading and CNC scripts.
 void addToolParametersPage(DialogLayout& layout);
 void addToolControlFrames(DialogLayout& layout);
+// Page 6: the thirteen alarm sensors.
+void addAlarmSensorsPage(DialogLayout& layout);
 // Page 3: the speeds and accelerations of moves and axes, the motors' torque curves and resonances.
 void addDynamicsPage(DialogLayout& layout);
 // Page 4: the trajectory interpolator and its parameters.

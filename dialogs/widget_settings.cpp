@@ -122,6 +122,9 @@ void setTextLook(BuildContext&, GtkWidget* widget, const DialogNode& row) {
     if (GTK_IS_LABEL(widget) && look.justify >= 0) {
         gtk_label_set_justify(GTK_LABEL(widget), GtkJustification(look.justify));
     }
+    if (GTK_IS_LABEL(widget) && look.singleLine) {
+        gtk_label_set_single_line_mode(GTK_LABEL(widget), TRUE);
+    }
     if (GTK_IS_LABEL(widget) && row.texts.markup) {
         gtk_label_set_use_markup(GTK_LABEL(widget), TRUE);
     }
