@@ -28,7 +28,6 @@ constexpr DialogNode kSettingsFrameRows[] = {
 };
 
 // The pages whose content is still to come: their roots, titles and tabs.
-constexpr DialogNode kInputOutputPage[] = {pageRoot("vbox28", "Input / Output", "label16431").plainTab()};
 constexpr DialogNode kInterfaceBoardPage[] = {
     pageRoot("vbox14", "_Interface Board", "label999").border(2),
     pageTitle("vbox14", "Interface Board:"),
@@ -100,6 +99,10 @@ constexpr AcceleratorRow kSettingsKeys[] = {{"cancel_button", "clicked", GDK_Esc
 constexpr MnemonicRow kSettingsMnemonics[] = {
     {"server_url_label", "server_url_entry"},
     {"units_label", "units_combo_entry"},
+    {"io_auto_start_label", "enable_autostart_checkbutton"},
+    {"io_auto_pause_label", "pause_on_tool_change_checkbutton"},
+    {"io_analog_threshold_label", "analog_threshold_spinbutton"},
+    {"io_home_ready_label", "enable_homeready_checkbutton"},
 };
 
 }  // namespace
@@ -114,7 +117,7 @@ DialogLayout settingsDialogLayout() {
     addToolParametersPage(layout);
     addDynamicsPage(layout);
     addInterpolationPage(layout);
-    layout.add(kInputOutputPage);
+    addInputOutputPage(layout);
     addAlarmSensorsPage(layout);
     addAxisParametersPage(layout);
     layout.add(kInterfaceBoardPage);

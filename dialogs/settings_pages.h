@@ -14,6 +14,10 @@ void addTableDimensionsPage(DialogLayout& layout);
 // or spindle control, a second spindle and intensity, pause, tool loading and CNC scripts.
 void addToolParametersPage(DialogLayout& layout);
 void addToolControlFrames(DialogLayout& layout);
+// Page 5: the inputs, logic inputs, idle drives, outputs, work areas and spindle currents, then
+// (addInputOutputMeasuringFrames) the measuring frames, material detection, set-up script and vacuum areas.
+void addInputOutputPage(DialogLayout& layout);
+void addInputOutputMeasuringFrames(DialogLayout& layout);
 // Page 6: the thirteen alarm sensors.
 void addAlarmSensorsPage(DialogLayout& layout);
 // Page 3: the speeds and accelerations of moves and axes, the motors' torque curves and resonances.

@@ -30,6 +30,16 @@ constexpr DialogNode pageFrame(const char* page, const char* title) {
     return widgetRow(K::Frame).in(page).pack(false, true).title(title);
 }
 
+// A frame's content indented 12 pixels from the left, as several frames hold their table.
+constexpr DialogNode frameIndent(const char* key, const char* frame) {
+    return widgetRow(K::Alignment)
+        .keyed(key)
+        .in(frame)
+        .align(0.5, 0.5)
+        .scale(1, 1)
+        .alignmentPadding(0, 0, 12, 0);
+}
+
 // A row's label, made plainly, right-aligned in column 0.
 constexpr DialogNode rowLabel(const char* table, int row, const char* text) {
     return widgetRow(K::Label).in(table).rowLabel(row).text(text);
