@@ -131,20 +131,20 @@ constexpr Rows<13> gantryRows(const char* gearingText, const char* offsetName, c
     }};
 }
 
+// Row 0 of a gantry frame: its main axis, in a box spanning the field and unit columns.
+constexpr DialogNode kMainAxisLabel = rowLabel(kAxisTable, 0, "Main Axis:").justify(-1);
+constexpr DialogNode kMainAxisBox = rowBox("%s_main_axis_box", kAxisTable, 0).attach(1, 3, 0, 1);
 constexpr DialogNode kUvMainAxisRows[] = {
-    rowLabel(kAxisTable, 0, "Main Axis:").justify(-1),
-    rowBox("uv_main_axis_box", kAxisTable, 0).attach(1, 3, 0, 1),
-    boxButton(K::RadioButton, "u_gantry_radiobutton", "uv_main_axis_box", "U - X Slave Axis.")
+    kMainAxisLabel,
+    kMainAxisBox,
+    boxButton(K::RadioButton, "u_gantry_radiobutton", "%s_main_axis_box", "U - X Slave Axis.")
         .tooltip("U - Parallel to X Axis."),
-    boxButton(K::RadioButton, "v_gantry_radiobutton", "uv_main_axis_box", "V - Y Slave Axis.")
+    boxButton(K::RadioButton, "v_gantry_radiobutton", "%s_main_axis_box", "V - Y Slave Axis.")
         .group("u_gantry_radiobutton")
         .tooltip("V - Parallel to Y Axis."),
 };
-constexpr DialogNode kWMainAxisRows[] = {
-    rowLabel(kAxisTable, 0, "Main Axis:").justify(-1),
-    rowBox("w_main_axis_box", kAxisTable, 0).attach(1, 3, 0, 1),
-    boxLabel("w_main_axis_box", "W - Z Slave Axis."),
-};
+constexpr DialogNode kWMainAxisRows[] = {kMainAxisLabel, kMainAxisBox,
+                                         boxLabel("%s_main_axis_box", "W - Z Slave Axis.")};
 constexpr Rows<13> kUvGantryRows =
     gantryRows("= X/Y Axis.", "gantry_align_offset_spinbutton", "units44_label");
 constexpr Rows<13> kWGantryRows = gantryRows("= Z Axis.", "w_align_offset_spinbutton", "units26_label");

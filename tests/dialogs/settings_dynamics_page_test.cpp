@@ -186,7 +186,7 @@ TEST_F(SettingsLayoutDynamicsGui, SpinButtonsStopAtTheirBoundsAndNoneWraps) {
         {"home_rot_rel_speed_spinbutton", 0.1, GDK_Down, 0.1},
         {"home_rot_rel_speed_spinbutton", 5, GDK_Page_Up, 5},
         {"home_rot_rel_speed_spinbutton", 5, GDK_Page_Down, 5},
-        {"max_diameter_speed_spinbutton", 30, GDK_Up, 30.1},  // rounded to its 3 digits
+        {"max_diameter_speed_spinbutton", 30, GDK_Up, 30.1, "30.100"},  // rounded to its 3 digits
         {"z_max_acc_spinbutton", 0.1, GDK_Down, 0.1},
         {"z_max_decel_spinbutton", 0.1, GDK_Down, 0.1},
         {"x_max_acc_spinbutton", 0, GDK_Down, 0},
@@ -200,10 +200,6 @@ TEST_F(SettingsLayoutDynamicsGui, SpinButtonsStopAtTheirBoundsAndNoneWraps) {
         {"min_diameter_spinbutton", 0.01, GDK_Down, 0.01},
         {"manual_speed_spinbutton", 5, GDK_Page_Up, 15},
     });
-    gtk_spin_button_set_value(spin("max_diameter_speed_spinbutton"), 30);
-    focusAtEnd("max_diameter_speed_spinbutton");
-    ASSERT_TRUE(testsupport::sendKey(dialog_, GDK_Up));
-    EXPECT_STREQ(textOf("max_diameter_speed_spinbutton"), "30.100");
     EXPECT_EQ(gtk_spin_button_get_adjustment(spin("home_rot_rel_speed_spinbutton"))->page_increment, 0);
     for (GtkWidget* widget : spinButtonsIn(named("vbox5"))) {
         EXPECT_FALSE(gtk_spin_button_get_wrap(GTK_SPIN_BUTTON(widget))) << widgetName(widget);

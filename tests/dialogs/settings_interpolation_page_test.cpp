@@ -111,7 +111,7 @@ TEST_F(SettingsLayoutInterpGui, ArrowKeysStopAtTheBoundsAndOnlyTheSmoothLevelWra
     expectKeySteps({
         {"smooth_level_spinbutton", 16, GDK_Up, 0},
         {"smooth_level_spinbutton", 0, GDK_Down, 16},
-        {"round_corners_spinbutton", 0, GDK_Up, 0.00999999977648},
+        {"round_corners_spinbutton", 0, GDK_Up, 0.00999999977648, "0.0100"},
         {"round_corners_spinbutton", 2.5, GDK_Up, 2.5},
         {"vec_blend_accel_spinbutton", 9.99999974738e-06, GDK_Down, 9.99999974738e-06},
         {"working_acc_time_spinbutton", 20, GDK_Down, 20},
@@ -123,10 +123,6 @@ TEST_F(SettingsLayoutInterpGui, ArrowKeysStopAtTheBoundsAndOnlyTheSmoothLevelWra
         {"filter_precision_spinbutton", 0.01, GDK_Down, 0.01},
         {"corner_delay_spinbutton", 0, GDK_Down, 0},
     });
-    gtk_spin_button_set_value(spin("round_corners_spinbutton"), 0);
-    focusAtEnd("round_corners_spinbutton");
-    ASSERT_TRUE(testsupport::sendKey(dialog_, GDK_Up));
-    EXPECT_STREQ(textOf("round_corners_spinbutton"), "0.0100");
     gtk_spin_button_set_value(spin("vec_blend_accel_spinbutton"), 0);
     EXPECT_STREQ(textOf("vec_blend_accel_spinbutton"), "0.00001");
     for (GtkWidget* widget : pageSpins()) {

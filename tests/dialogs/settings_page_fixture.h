@@ -72,12 +72,13 @@ inline bool isActive(GtkWidget* toggle) {
     return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
 }
 
-// A spin button moved by one key from a value.
+// A spin button moved by one key from a value, and (where given) the text it then shows.
 struct KeyStep {
     const char* name;
     double from;
     guint key;
     double to;
+    const char* shown = nullptr;
 };
 
 // A text typed into an emptied field and committed with Return.
@@ -120,6 +121,9 @@ class SettingsPageTest : public SettingsDialogTest {
             focusAtEnd(step.name);
             ASSERT_TRUE(testsupport::sendKey(dialog_, step.key));
             EXPECT_NEAR(valueOf(step.name), step.to, 1e-9);
+            if (step.shown) {
+                EXPECT_STREQ(textOf(step.name), step.shown);
+            }
         }
     }
     // Each case typed into its emptied field and committed; the dialog must be shown.
