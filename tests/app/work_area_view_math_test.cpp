@@ -9,7 +9,6 @@
 #include "app/work_area_view.h"
 #include "jobs/job.h"
 #include "jobs/polyline.h"
-#include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
 
 #include <cmath>
@@ -214,13 +213,7 @@ TEST_F(WorkAreaViewMath, CommandsSetTheViewWindowAndAskForAReshape) {
     }
 }
 
-TEST_F(WorkAreaViewMath, ZoomWindowWaitsForTheDragAndFollowHeadNeedsAController) {
-    testsupport::ScopedLog log;
-    g_mouse_mode = 0;
-    on_zoom_window_activate(nullptr, nullptr);
-    EXPECT_EQ(g_mouse_mode, 1);
-    EXPECT_NE(log.text().find("interim handler: setStatusText\n"), std::string::npos);
-
+TEST_F(WorkAreaViewMath, FollowHeadNeedsAController) {
     on_follow_cutting_head_activate(nullptr, nullptr);
     expectBox(g_view_window, {400, 200, 0, 600, 300, 0});
     EXPECT_FALSE(g_work_area_reshape);

@@ -1,0 +1,111 @@
+#include "app/message_window.h"
+
+#include "app/gtk_iterations.h"
+#include "app/widget_lookup.h"
+#include "app/window_placement.h"
+#include "app/work_area_view.h"
+#include "dialogs/dialog_registry.h"
+#include "dialogs/prompt_windows.h"
+#include "platform/program_log.h"
+
+#include <gtk/gtk.h>
+
+#include <unistd.h>
+#include <cstdio>
+
+std::string g_remembered_message;
+bool g_emergency_message_shown = false;
+
+namespace {
+
+struct MessageWidgets {
+    GtkWidget* label;
+    GtkWidget* stop_pixmap;
+    GtkWidget* info_pixmap;
+    GtkWidget* ok_button;
+
+    bool complete() const { return label && stop_pixmap && info_pixmap; }
+};
+
+MessageWidgets lookupMessageWidgets() {
+    return {lookup_widget(g_message_dialog, "info_label"), lookup_widget(g_message_dialog, "stop_pixmap"),
+            lookup_widget(g_message_dialog, "info_pixmap"),
+            lookup_widget(g_message_dialog, "message_ok_button")};
+}
+
+// The message window with its widgets; one that lost them is built anew.
+MessageWidgets messageWindow() {
+    if (!g_message_dialog) {
+        g_message_dialog = create_message_dialog();
+    }
+    MessageWidgets widgets = lookupMessageWidgets();
+    if (!widgets.complete()) {
+        gtk_widget_destroy(g_message_dialog);
+        g_message_dialog = create_message_dialog();
+        widgets = lookupMessageWidgets();
+    }
+    return widgets;
+}
+
+void setShown(GtkWidget* widget, bool shown) {
+    if (widget) {
+        shown ? gtk_widget_show(widget) : gtk_widget_hide(widget);
+    }
+}
+
+void raiseMessageWindow() {
+    if (g_message_dialog->window) {
+        gdk_window_raise(g_message_dialog->window);
+    }
+}
+
+// The operator could not see a message behind these.
+void hideMappedControlDialogs() {
+    for (GtkWidget* dialog : {g_manual_controls_dialog, g_jog_dialog}) {
+        if (dialog && GTK_WIDGET_MAPPED(dialog)) {
+            gtk_widget_hide(dialog);
+        }
+    }
+}
+
+}  // namespace
+
+void showMessage(const char* text, bool info, bool wait, bool remember) {
+    MessageWidgets widgets = messageWindow();
+    if (remember && !wait) {
+        g_remembered_message = text ? text : "";
+    }
+    if (widgets.label) {
+        gtk_label_set_text(GTK_LABEL(widgets.label), text ? text : "");
+    } else {
+        std::fputs("Cannot find info label !\n", g_log_file);
+    }
+    setShown(widgets.info_pixmap, info);
+    setShown(widgets.stop_pixmap, !info);
+    gtk_window_set_keep_above(GTK_WINDOW(g_message_dialog), TRUE);
+    gtk_widget_show(g_message_dialog);
+    presentNearWindow(g_message_dialog, g_main_window);
+    raiseMessageWindow();
+    hideMappedControlDialogs();
+    if (wait) {
+        setShown(widgets.ok_button, true);
+        while (GTK_WIDGET_VISIBLE(g_message_dialog)) {
+            gtk_main_iteration_do(TRUE);
+        }
+    } else {
+        setShown(widgets.ok_button, !info);
+        runPendingIterations(5);
+        usleep(1000);
+    }
+    runPendingIterations(5);
+    raiseMessageWindow();
+}
+
+void hideMessage() {
+    if (g_message_dialog) {
+        gtk_widget_hide(g_message_dialog);
+    }
+    g_emergency_message_shown = false;
+    g_remembered_message.clear();
+    runPendingIterations(5);
+}

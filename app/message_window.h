@@ -1,0 +1,18 @@
+// The one message window through which the program tells the operator of errors and notices outside
+// its dialogs.
+#pragma once
+
+#include <string>
+
+// The last text shown with the remember flag and without waiting, as a copy of its own; the refresh
+// timer shows it again while the status message is empty. Empty when none.
+extern std::string g_remembered_message;
+// An emergency stop's message is on screen; hiding the message window clears it.
+extern bool g_emergency_message_shown;
+
+// Shows text with the information icon (info) or the stop icon, near the main window and above the
+// manual-controls and jog dialogs, which are hidden. With wait, returns once the operator pressed OK;
+// with remember and without wait, remembers the text.
+void showMessage(const char* text, bool info, bool wait, bool remember);
+// Hides the message window and forgets the remembered text.
+void hideMessage();

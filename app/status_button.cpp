@@ -1,0 +1,113 @@
+#include "app/status_button.h"
+
+#include "app/widget_lookup.h"
+#include "app/work_area_view.h"
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+#include "jobs/job.h"
+#include "platform/program_log.h"
+#include "program/cnc_program.h"
+
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// What the button and the entry show now. The memory belongs to the widgets: a new main window's
+// fresh widgets start from nothing shown.
+struct StatusButtonMemory {
+    GtkWidget* button = nullptr;
+    GtkWidget* percent_entry = nullptr;
+    int state = kJobDone;
+    int block = 0;
+    int repeat = -1;
+    int percent = -1;
+};
+StatusButtonMemory g_status_button_memory;
+
+GtkWidget* requiredWidget(GtkWidget*& cached, const char* name, const char* missing) {
+    if (!cached) {
+        cached = g_main_window ? lookup_widget(g_main_window, name) : nullptr;
+        if (!cached) {
+            std::fputs(missing, g_log_file);
+            std::fflush(g_log_file);
+            std::exit(1);
+        }
+        g_object_add_weak_pointer(G_OBJECT(cached), reinterpret_cast<gpointer*>(&cached));
+    }
+    return cached;
+}
+
+int blockNumberOf(const Job& job) {
+    if (!job.cnc_program) {
+        return 0;
+    }
+    int controller_block = g_controller ? g_controller->blockNumber : 0;
+    return std::max(job.cnc_program->context.block_nr, controller_block);
+}
+
+void writeStatusLabel(int state, int block) {
+    bool fresh = !g_status_button_memory.button;
+    GtkWidget* button =
+        requiredWidget(g_status_button_memory.button, "status_button", "Cannot find status button.\n");
+    if (fresh) {
+        g_status_button_memory = StatusButtonMemory{button, g_status_button_memory.percent_entry};
+    }
+    if (state == g_status_button_memory.state && block == g_status_button_memory.block &&
+        g_prefs->job_repeat_n == g_status_button_memory.repeat) {
+        return;
+    }
+    char label[1024];
+    int used = block >= 1 ? std::snprintf(label, sizeof label, "N%04d %s", block, jobStateLabel(state))
+                          : std::snprintf(label, sizeof label, "%s", jobStateLabel(state));
+    if (g_prefs->job_repeat_max > 1 && used >= 0 && used < int(sizeof label)) {
+        std::snprintf(label + used, sizeof label - used, " %d/%d", g_prefs->job_repeat_n,
+                      g_prefs->job_repeat_max);
+    }
+    gtk_label_set_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(button))), label);
+    g_status_button_memory.state = state;
+    g_status_button_memory.block = block;
+    g_status_button_memory.repeat = g_prefs->job_repeat_n;
+}
+
+void writePercentEntry(const Job& job) {
+    bool fresh = !g_status_button_memory.percent_entry;
+    GtkWidget* entry =
+        requiredWidget(g_status_button_memory.percent_entry, "percent_entry", "Cannot find percent_entry.\n");
+    if (fresh) {
+        g_status_button_memory.percent = -1;
+    }
+    double done = job.cnc_program ? job.cnc_program->progress : double(job.done_length);
+    double total = job.cnc_program ? job.cnc_program->total_length : job.total_length;
+    double travelled = g_controller ? g_controller->pathLengthDone : 0;
+    int percent = donePercent(done + travelled, total);
+    if (percent == g_status_button_memory.percent) {
+        return;
+    }
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d%%", percent);
+    gtk_entry_set_text(GTK_ENTRY(entry), text);
+    g_status_button_memory.percent = percent;
+}
+
+}  // namespace
+
+int donePercent(double done, double total) {
+    double share = total > 0 ? done * 100 / total + 0.000001 : 0;
+    if (!(share > 0)) {
+        return 0;  // NaN too
+    }
+    return int(std::min(share, 100.0));
+}
+
+void updateStatusButton() {
+    std::shared_ptr<Job> job = currentJob();
+    writeStatusLabel(job ? job->state : kJobEmpty, job ? blockNumberOf(*job) : 0);
+    if (job) {
+        writePercentEntry(*job);
+    }
+}
