@@ -1,6 +1,7 @@
-// Row patterns of the small settings dialogs (vision, shared working area, command server): the stock
-// buttons of a GtkDialog's action area, the form's title, and form rows whose labels keep GTK's left
-// justification (the settings dialog's pages centre theirs, dialogs/settings_rows.h).
+// Row patterns of the small settings dialogs (vision, shared working area, command server, tool
+// elevation, line parameters): the stock buttons of a GtkDialog's action area, the form's title, and
+// form rows whose labels keep GTK's left justification (the settings dialog's pages centre theirs,
+// dialogs/settings_rows.h).
 #pragma once
 
 #include "dialogs/dialog_node.h"

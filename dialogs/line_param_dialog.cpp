@@ -1,6 +1,7 @@
 #include "dialogs/line_param_dialog.h"
 
 #include "dialogs/dialog_builder.h"
+#include "dialogs/dialog_form_rows.h"
 
 namespace line_param_layout {
 namespace {
@@ -10,13 +11,14 @@ using K = WidgetKind;
 // The smallest speed: a cut never runs at speed 0.
 constexpr double kSlowestSpeed = 0.0010000000475;
 
-// The form's labels keep GTK's own (left) justification.
+using dialog_form::actionButton;
+
 constexpr DialogNode rowLabel(int row, const char* text) {
-    return widgetRow(K::Label).in("form").rowLabel(row).justify(GTK_JUSTIFY_LEFT).text(text);
+    return dialog_form::plainRowLabel("form", row, text);
 }
 
 constexpr DialogNode unitLabel(int row, const char* text, const char* name = "") {
-    return widgetRow(K::Label, name).in("form").rowUnit(row).justify(GTK_JUSTIFY_LEFT).text(text);
+    return dialog_form::plainRowUnit("form", row, text).named(name);
 }
 
 constexpr DialogNode spinField(const char* name, int row, double value, double lower, double upper,
@@ -41,13 +43,7 @@ constexpr DialogNode kLineParamRows[] = {
         .typeHint(GDK_WINDOW_TYPE_HINT_DIALOG),
     widgetRow(K::DialogBox, "dialog_vbox12").in("line_param_dialog"),
     widgetRow(K::Table).keyed("form").in("dialog_vbox12").pack(true, true).cells(10, 3),
-    widgetRow(K::Label)
-        .in("form")
-        .attach(0, 3, 0, 1)
-        .options(GTK_EXPAND | GTK_FILL, 0)
-        .text("Line Parameters:")
-        .justify(GTK_JUSTIFY_CENTER)
-        .miscPadding(0, 5),
+    dialog_form::formTitle("form", "Line Parameters:").justify(GTK_JUSTIFY_CENTER).miscPadding(0, 5),
     rowLabel(1, "Tool:"),
     spinField("tool_spinbutton", 1, 1, 1, 5, 1, 0).wrap(),
     rowLabel(2, "Speed:"),
@@ -76,14 +72,8 @@ constexpr DialogNode kLineParamRows[] = {
     spinField("pause_spinbutton", 9, 0, 0, 1000000, 1, 0).wrap(),
     unitLabel(9, "msec"),
     widgetRow(K::DialogActionArea, "dialog_action_area12").in("line_param_dialog"),
-    widgetRow(K::StockButton, "cancelbutton7")
-        .in("dialog_action_area12")
-        .stock("gtk-cancel")
-        .response(GTK_RESPONSE_CANCEL),
-    widgetRow(K::StockButton, "okbutton7")
-        .in("dialog_action_area12")
-        .stock("gtk-ok")
-        .response(GTK_RESPONSE_OK),
+    actionButton("cancelbutton7", "dialog_action_area12", "gtk-cancel", GTK_RESPONSE_CANCEL),
+    actionButton("okbutton7", "dialog_action_area12", "gtk-ok", GTK_RESPONSE_OK),
 };
 
 constexpr SignalRow kLineParamSignals[] = {{"line_param_dialog", "delete_event", "gtk_widget_hide"}};

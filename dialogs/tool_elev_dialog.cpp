@@ -1,19 +1,20 @@
 #include "dialogs/tool_elev_dialog.h"
 
 #include "dialogs/dialog_builder.h"
+#include "dialogs/dialog_form_rows.h"
 
 namespace tool_elev_layout {
 namespace {
 
 using K = WidgetKind;
+using dialog_form::actionButton;
 
-// The form's labels keep GTK's own (left) justification.
 constexpr DialogNode rowLabel(int row, const char* text) {
-    return widgetRow(K::Label).in("form").rowLabel(row).justify(GTK_JUSTIFY_LEFT).text(text);
+    return dialog_form::plainRowLabel("form", row, text);
 }
 
 constexpr DialogNode unitLabel(const char* name, int row) {
-    return widgetRow(K::Label, name).in("form").rowUnit(row).justify(GTK_JUSTIFY_LEFT).text("mm");
+    return dialog_form::plainRowUnit("form", row, "mm").named(name);
 }
 
 // A height in the length unit: not numeric, so the field takes what is typed.
@@ -41,12 +42,7 @@ constexpr DialogNode kToolElevRows[] = {
         .cells(5, 3)
         .border(2)
         .tableSpacing(1, 1),
-    widgetRow(K::Label)
-        .in("form")
-        .attach(0, 3, 0, 1)
-        .options(GTK_EXPAND | GTK_FILL, 0)
-        .text("Automatic Tool Elevation Control:")
-        .miscPadding(10, 7),
+    dialog_form::formTitle("form", "Automatic Tool Elevation Control:").miscPadding(10, 7),
     rowLabel(1, "Tool nr:"),
     // Shows the tool the creator fills it for; the operator cannot change it.
     widgetRow(K::SpinButton, "tool_spinbutton")
@@ -66,14 +62,8 @@ constexpr DialogNode kToolElevRows[] = {
     heightField("depth_spinbutton", 4, 0, "Material tickness or cut depth."),
     unitLabel("units3", 4),
     widgetRow(K::DialogActionArea, "dialog_action_area14").in("tool_elev_dialog"),
-    widgetRow(K::StockButton, "cancelbutton9")
-        .in("dialog_action_area14")
-        .stock("gtk-cancel")
-        .response(GTK_RESPONSE_CANCEL),
-    widgetRow(K::StockButton, "okbutton9")
-        .in("dialog_action_area14")
-        .stock("gtk-ok")
-        .response(GTK_RESPONSE_OK),
+    actionButton("cancelbutton9", "dialog_action_area14", "gtk-cancel", GTK_RESPONSE_CANCEL),
+    actionButton("okbutton9", "dialog_action_area14", "gtk-ok", GTK_RESPONSE_OK),
 };
 
 constexpr SignalRow kToolElevSignals[] = {{"tool_elev_dialog", "delete_event", "gtk_widget_hide"}};
