@@ -7,13 +7,14 @@
 
 namespace {
 
-// The family placeholders: "%d" the number, "%c" the code, "%s" the member's name, "%%" a '%'; any
-// other '%' stays.
+// The family placeholders: "%d" the number, "%c" the code, "%s" the member's name (in a family that
+// names its members: memberName), "%%" a '%'; any other '%' stays.
 std::string withMemberNumbers(const char* text, int number, int code, const char* memberName) {
     std::string out;
     for (const char* c = text; *c; ++c) {
         const char next = c[1];
-        if (*c != '%' || !std::strchr("dcs%", next) || next == '\0') {
+        const bool placeholder = next == 'd' || next == 'c' || next == '%' || (next == 's' && memberName);
+        if (*c != '%' || !placeholder) {
             out += *c;
             continue;
         }
@@ -66,7 +67,7 @@ const char* DialogLayout::member(const char* text, int number, const Family& fam
         return text;
     }
     const int index = number - family.first;
-    const char* memberName = index < family.names.count ? family.names.texts[index] : "";
+    const char* memberName = index < family.names.count ? family.names.texts[index] : nullptr;
     memberTexts_.push_back(withMemberNumbers(text, number, number + family.codeOffset, memberName));
     return memberTexts_.back().c_str();
 }

@@ -386,3 +386,16 @@ TEST_F(DialogEngineGui, ItsScreenshotAndDumpAreSaved) {
     EXPECT_NE(dump.find("home_button\tGtkButton\t"), std::string::npos);
     EXPECT_TRUE(testsupport::saveDialogLayout(dialog));
 }
+
+TEST(DialogLayoutFamily, OnlyAFamilyThatNamesItsMembersFillsInTheirNames) {
+    static constexpr DialogNode kRows[] = {widgetRow(WidgetKind::Label, "%s_row%d_label").text("%s %d%%s")};
+    static constexpr const char* const kAxes[] = {"x", "y"};
+    DialogLayout named;
+    named.add(kRows, namedMembers(kAxes));
+    ASSERT_EQ(named.nodes().size(), 2u);
+    EXPECT_STREQ(named.nodes()[1].name, "y_row2_label");
+    EXPECT_STREQ(named.nodes()[1].texts.text, "y 2%s");
+    DialogLayout numbered;
+    numbered.add(kRows, Family{1, 1});
+    EXPECT_STREQ(numbered.nodes()[0].name, "%s_row1_label");
+}
