@@ -18,6 +18,7 @@
 #include "control/path_geometry.h"
 #include "control/path_point.h"
 #include "control/published.h"
+#include "control/raster_line.h"
 #include "drivers/driver.h"
 #include "geometry/point_list.h"
 #include "persistence/point3d.h"
@@ -321,11 +322,10 @@ class QorControl {
     void movePath3D(int n, const point3d* points, double v, bool work, bool tool);
     // One line of a raster image (raster_line.cpp): the run-in from here to start, one pixel byte a tick
     // from start towards end as the intensity channel's raw value, the run-out to runOutEnd (its X, Y
-    // clamped into the limits). 0 done; 1 start or end outside the X/Y limits; 2 run-in or run-out
-    // too short; 3 full speed not reached at the line's ends; 4 stopped; 5 no interpolated intensity
-    // channel. firstPixelLag: the first pixel tick's step less its distance beyond the point before.
-    int rasterLine(const point3d& start, const point3d& end, point3d& runOutEnd, double speed,
-                   const std::vector<uint8_t>& pixels, double& firstPixelLag);
+    // clamped into the limits); the answers are in raster_line.h. firstPixelLag: the first pixel
+    // tick's step less its distance beyond the point before.
+    RasterLineResult rasterLine(const point3d& start, const point3d& end, point3d& runOutEnd, double speed,
+                                const std::vector<uint8_t>& pixels, double& firstPixelLag);
     // The line to end (scan_line.cpp) with the intensity factor following values spread evenly along
     // it; fewer than two values or no length: nothing.
     void scanLine(const point3d& end, double speed, const std::vector<double>& values);

@@ -16,10 +16,11 @@
 // and held to the walk guard's rate of change; the line's own speeds are never lowered for them, a
 // run too short for that is refused as a short ramp.
 //
-// Invariants: nothing moves for the answers 1, 2, 3 and 5, nor for a stop found before the walk; a
+// Invariants: nothing moves for the refusals (raster_line.h), nor for a stop found before the walk; a
 // stop during the walk leaves the raw channel switched on (the caller's stop handling resets).
 //
 // Units: mm, mm/s.
+#include "control/raster_line.h"
 #include "control/intensity_walk.h"
 #include "control/line_plan.h"
 #include "geometry/point_math.h"
@@ -38,8 +39,6 @@ constexpr double kFullSpeed = 0.9;  // share of the speed the line's ends must r
 constexpr int kModeRaw = 3;
 constexpr int kRawFlags = 10;
 constexpr double kOnTheLine = 1e-9;  // mm across the line below which a run stays straight
-
-enum RasterResult { kDone, kOutside, kRampTooShort, kSpeedNotReached, kStopped, kNoRawChannel };
 
 double planarDistance(const point3d& a, const point3d& b) {
     return std::hypot(b.x - a.x, b.y - a.y);
@@ -116,8 +115,9 @@ class PixelTicks : public IntensityTicks {
 
 }  // namespace
 
-int QorControl::rasterLine(const point3d& start, const point3d& end, point3d& runOutEnd, double speed,
-                           const std::vector<uint8_t>& pixels, double& firstPixelLag) {
+RasterLineResult QorControl::rasterLine(const point3d& start, const point3d& end, point3d& runOutEnd,
+                                        double speed, const std::vector<uint8_t>& pixels,
+                                        double& firstPixelLag) {
     const QorControlAxis& xAxis = *axes[kAxisX];
     const QorControlAxis& yAxis = *axes[kAxisY];
     auto inside = [&](const point3d& p) {
@@ -125,12 +125,12 @@ int QorControl::rasterLine(const point3d& start, const point3d& end, point3d& ru
                p.y <= yAxis.maxLimit;
     };
     if (!inside(start) || !inside(end)) {
-        return kOutside;
+        return RasterLineResult::kOutside;
     }
     runOutEnd.x = std::max(xAxis.minLimit, std::min(xAxis.maxLimit, runOutEnd.x));
     runOutEnd.y = std::max(yAxis.minLimit, std::min(yAxis.maxLimit, runOutEnd.y));
     if (!(speed > 0)) {
-        return kSpeedNotReached;
+        return RasterLineResult::kSpeedNotReached;
     }
     auto at = [&](ControlAxisIndex i) { return double(axes[i]->position) * axes[i]->stepDistance; };
     const point3d here{at(kAxisX) - toolOffset.x, at(kAxisY) - toolOffset.y, at(kAxisZ) - toolOffset.z};
@@ -139,7 +139,7 @@ int QorControl::rasterLine(const point3d& start, const point3d& end, point3d& ru
     const int l = int(planarDistance(start, end) / d + 0.5);
     const int r = int(kRampDensity * planarDistance(end, runOutEnd) / d + 0.5);
     if (a < kLeastRampPoints || r < kLeastRampPoints) {
-        return kRampTooShort;
+        return RasterLineResult::kRampTooShort;
     }
     LinePlan plan;
     plan.points.reserve(size_t(a + l + r));
@@ -169,27 +169,27 @@ int QorControl::rasterLine(const point3d& start, const point3d& end, point3d& ru
     const bool outKeeps = !bentOut || holdToGuardRate(plan, a + l + 1, plan.count() - 2, false);
     if (!inKeeps || plan.speeds[size_t(a)] < kFullSpeed * speed) {
         fputs("Insuficient acceleration ramp", g_log_file);
-        return kSpeedNotReached;
+        return RasterLineResult::kSpeedNotReached;
     }
     if (!outKeeps || plan.speeds[size_t(a + l)] < kFullSpeed * speed) {
         fputs("Insuficient deceleration ramp", g_log_file);
-        return kSpeedNotReached;
+        return RasterLineResult::kSpeedNotReached;
     }
     handlePause(false);
     if (checkStop(false)) {
-        return kStopped;
+        return RasterLineResult::kStopped;
     }
     const int channel = intensityChannels[intensityChannel].interpAxis;
     if (channel < 0 || channel >= kRawFlags) {
         fputs("Rater-engrave needs interpolated tool intensity.\n", g_log_file);
-        return kNoRawChannel;
+        return RasterLineResult::kNoRawChannel;
     }
     char flags[kRawFlags] = {};
     flags[channel] = 1;
     driver->setRawChannels(kRawFlags, flags);
     PixelTicks ticks(pixels, a, firstPixelLag);
     if (!walkIntensityLine(plan, kModeRaw, ticks)) {
-        return kStopped;
+        return RasterLineResult::kStopped;
     }
     outputSample3D(runOutEnd, stopSpeed, false, kModeRaw, 0);
     if (!driver->resetPending()) {
@@ -198,5 +198,5 @@ int QorControl::rasterLine(const point3d& start, const point3d& end, point3d& ru
     flags[channel] = 0;
     driver->setRawChannels(kRawFlags, flags);
     positionChanged = true;
-    return kDone;
+    return RasterLineResult::kDone;
 }

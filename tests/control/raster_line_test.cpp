@@ -10,6 +10,7 @@
 
 namespace {
 
+using R = RasterLineResult;
 using intensityline::kHereX;
 using intensityline::kHereY;
 using intensityline::kLimit;
@@ -29,7 +30,7 @@ std::vector<uint8_t> pixels(int count) {
 class ControllerRasterLine : public intensityline::IntensityLineTest {
   protected:
     // The line from 10 mm ahead of the head, with a run-out of 10 mm.
-    int engrave(double length, std::vector<uint8_t> bytes, double speed = kSpeed) {
+    RasterLineResult engrave(double length, std::vector<uint8_t> bytes, double speed = kSpeed) {
         point3d runOut{kHereX + 20 + length, kHereY, 0};
         return c.rasterLine({kHereX + 10, kHereY, 0}, {kHereX + 10 + length, kHereY, 0}, runOut, speed, bytes,
                             lag);
@@ -51,7 +52,7 @@ TEST_F(ControllerRasterLine, RefusalsMoveNothing) {
         double speed;
         int interpAxis;
         bool stopped;
-        int code;
+        RasterLineResult code;
         const char* log;
     };
     const double x = kHereX, y = kHereY;
@@ -59,12 +60,12 @@ TEST_F(ControllerRasterLine, RefusalsMoveNothing) {
     const point3d s{x + 10, y, 0}, e{x + 20, y, 0}, r{x + 30, y, 0};
     const char* const noAxis = "Rater-engrave needs interpolated tool intensity.\n";
     const Case cases[] = {
-        {"start left of X", {-1, y, 0}, e, r, kSpeed, kRawDrive, false, 1, ""},
-        {"start beyond Y", {x + 10, kLimit + 1, 0}, e, r, kSpeed, kRawDrive, false, 1, ""},
-        {"no start", {NAN, y, 0}, e, r, kSpeed, kRawDrive, false, 1, ""},
-        {"end right of X", s, {kLimit + 1, y, 0}, r, kSpeed, kRawDrive, false, 1, ""},
-        {"run-in of 9 points", {x + 3.1, y, 0}, e, r, kSpeed, kRawDrive, false, 2, ""},
-        {"run-out of 9 points", s, e, {x + 23.1, y, 0}, kSpeed, kRawDrive, false, 2, ""},
+        {"start left of X", {-1, y, 0}, e, r, kSpeed, kRawDrive, false, R::kOutside, ""},
+        {"start beyond Y", {x + 10, kLimit + 1, 0}, e, r, kSpeed, kRawDrive, false, R::kOutside, ""},
+        {"no start", {NAN, y, 0}, e, r, kSpeed, kRawDrive, false, R::kOutside, ""},
+        {"end right of X", s, {kLimit + 1, y, 0}, r, kSpeed, kRawDrive, false, R::kOutside, ""},
+        {"run-in of 9 points", {x + 3.1, y, 0}, e, r, kSpeed, kRawDrive, false, R::kRampTooShort, ""},
+        {"run-out of 9 points", s, e, {x + 23.1, y, 0}, kSpeed, kRawDrive, false, R::kRampTooShort, ""},
         {"run-in too short for the speed",
          {x + 3.5, y, 0},
          e,
@@ -72,7 +73,7 @@ TEST_F(ControllerRasterLine, RefusalsMoveNothing) {
          400,
          kRawDrive,
          false,
-         3,
+         R::kSpeedNotReached,
          "Insuficient acceleration ramp"},
         {"run-out too short for the speed",
          {x + 40, y, 0},
@@ -81,12 +82,12 @@ TEST_F(ControllerRasterLine, RefusalsMoveNothing) {
          400,
          kRawDrive,
          false,
-         3,
+         R::kSpeedNotReached,
          "Insuficient deceleration ramp"},
-        {"no speed", s, e, r, 0, kRawDrive, false, 3, ""},
-        {"no interpolation axis", s, e, r, kSpeed, -1, false, 5, noAxis},
-        {"interpolation axis beyond 9", s, e, r, kSpeed, 10, false, 5, noAxis},
-        {"stopped before", s, e, r, kSpeed, kRawDrive, true, 4, ""},
+        {"no speed", s, e, r, 0, kRawDrive, false, R::kSpeedNotReached, ""},
+        {"no interpolation axis", s, e, r, kSpeed, -1, false, R::kNoRawChannel, noAxis},
+        {"interpolation axis beyond 9", s, e, r, kSpeed, 10, false, R::kNoRawChannel, noAxis},
+        {"stopped before", s, e, r, kSpeed, kRawDrive, true, R::kStopped, ""},
     };
     for (const Case& k : cases) {
         c.intensityChannels[c.intensityChannel].interpAxis = k.interpAxis;
@@ -102,7 +103,7 @@ TEST_F(ControllerRasterLine, RefusalsMoveNothing) {
 }
 
 TEST_F(ControllerRasterLine, OnePixelATickFromHalfATickPastTheStart) {
-    ASSERT_EQ(engrave(15, pixels(100)), 0);
+    ASSERT_EQ(engrave(15, pixels(100)), R::kDone);
     const std::vector<int> raw = rawValues();
     size_t first = 0;
     while (first < raw.size() && raw[first] == 0) {
@@ -134,7 +135,8 @@ TEST_F(ControllerRasterLine, OnePixelATickFromHalfATickPastTheStart) {
 TEST_F(ControllerRasterLine, RunOutBeyondTheLimitsIsClamped) {
     point3d runOut{kLimit + 50, kHereY, 0};
     ASSERT_EQ(
-        c.rasterLine({kHereX + 10, kHereY, 0}, {kHereX + 20, kHereY, 0}, runOut, kSpeed, pixels(5), lag), 0);
+        c.rasterLine({kHereX + 10, kHereY, 0}, {kHereX + 20, kHereY, 0}, runOut, kSpeed, pixels(5), lag),
+        R::kDone);
     EXPECT_EQ(runOut.x, kLimit);
     const QorControlAxis& x = *c.axes[kAxisX];
     EXPECT_EQ(x.position, x.toSteps(kLimit));
@@ -143,7 +145,7 @@ TEST_F(ControllerRasterLine, RunOutBeyondTheLimitsIsClamped) {
 TEST_F(ControllerRasterLine, AStopMidLineEndsItWithTheRawChannelOn) {
     intensityline::StopAt stop(c, 200);
     c.sampleObserver = &stop;
-    EXPECT_EQ(engrave(15, pixels(100)), 4);
+    EXPECT_EQ(engrave(15, pixels(100)), R::kStopped);
     EXPECT_EQ(newTicks(), 200u);
     ASSERT_EQ(h.machine()->rawChannelsCalls().size(), 1u);
     EXPECT_EQ(h.machine()->rawChannelsCalls()[0].flags, 1u << kRawDrive);
@@ -177,7 +179,7 @@ TEST_F(ControllerRasterLine, TicksKeepTheAxesWithinTheirLimits) {
                                   ") to (" + std::to_string(k.end.x) + ", " + std::to_string(k.end.y) +
                                   "), out to (" + std::to_string(k.runOut.x) + ", " +
                                   std::to_string(k.runOut.y) + ") at " + std::to_string(k.speed);
-        ASSERT_EQ(c.rasterLine(k.start, k.end, runOut, k.speed, pixels(50), lag), 0) << which;
+        ASSERT_EQ(c.rasterLine(k.start, k.end, runOut, k.speed, pixels(50), lag), R::kDone) << which;
         const testsupport::MotionReport report = judge();
         EXPECT_TRUE(report.passes()) << which << "\n" << report.describe();
         moveHere();
@@ -200,7 +202,8 @@ TEST_F(ControllerRasterLine, ABendAsideLeavesTheLinesPixelTicksAlone) {
     for (const Case& k : cases) {
         const double y = kHereY + k.startAside;
         point3d runOut{kHereX + 35, kHereY + k.runOutAside, 0};
-        ASSERT_EQ(c.rasterLine({kHereX + 10, y, 0}, {kHereX + 25, y, 0}, runOut, kSpeed, pixels(100), lag), 0)
+        ASSERT_EQ(c.rasterLine({kHereX + 10, y, 0}, {kHereX + 25, y, 0}, runOut, kSpeed, pixels(100), lag),
+                  R::kDone)
             << k.what;
         std::vector<PathPoint> line;
         const std::vector<int> raw = rawValues();
@@ -241,7 +244,7 @@ TEST_F(ControllerRasterLine, RunsThatTurnBackGoStraight) {
     };
     for (const Case& k : cases) {
         point3d runOut = k.runOut;
-        ASSERT_EQ(c.rasterLine(k.start, k.end, runOut, 20, pixels(10), lag), 0) << k.what;
+        ASSERT_EQ(c.rasterLine(k.start, k.end, runOut, 20, pixels(10), lag), R::kDone) << k.what;
         for (size_t i = sampleMark; i < h.samples().size(); ++i) {
             ASSERT_TRUE(std::isfinite(h.samples()[i].x) && std::isfinite(h.samples()[i].y)) << k.what;
         }
