@@ -3,6 +3,8 @@
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 
+#include <initializer_list>
+
 namespace {
 
 // What the minimal layout hides, besides the drawing area, which is not registered.

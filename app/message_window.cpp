@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 #include <cstdio>
+#include <initializer_list>
 
 std::string g_remembered_message;
 bool g_emergency_message_shown = false;
