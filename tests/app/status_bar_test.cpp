@@ -103,6 +103,8 @@ TEST_F(StatusBarGui, ZoomWindowAsksForTheDrag) {
 }
 
 TEST_F(StatusBarGui, AMainWindowWithoutStatusbarEndsTheProgram) {
+    // A forked child would end on the X connection it shares with this process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     g_main_window = nullptr;
     EXPECT_EXIT(setStatusText("x"), testing::ExitedWithCode(1), "Cannot find statusbar.");
 }
