@@ -9,6 +9,7 @@
 #include "program/cnc_program.h"
 
 #include <gtk/gtk.h>
+#include <libintl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -61,9 +62,13 @@ void writeStatusLabel(int state, int block) {
         g_prefs->job_repeat_n == g_status_button_memory.repeat) {
         return;
     }
+    const char* word = jobStateLabel(state);
+    if (*word) {  // the catalogue's entry for "" is its header
+        word = dgettext("qorcontrol", word);
+    }
     char label[1024];
-    int used = block >= 1 ? std::snprintf(label, sizeof label, "N%04d %s", block, jobStateLabel(state))
-                          : std::snprintf(label, sizeof label, "%s", jobStateLabel(state));
+    int used = block >= 1 ? std::snprintf(label, sizeof label, "N%04d %s", block, word)
+                          : std::snprintf(label, sizeof label, "%s", word);
     if (g_prefs->job_repeat_max > 1 && used >= 0 && used < int(sizeof label)) {
         std::snprintf(label + used, sizeof label - used, " %d/%d", g_prefs->job_repeat_n,
                       g_prefs->job_repeat_max);
