@@ -14,6 +14,7 @@
 //
 // Units: mm, mm/s, radians.
 #include "config/table_top_grid.h"
+#include "control/bend_speed.h"
 #include "control/path_run_3d.h"
 #include "control/plc_host.h"
 #include "control/status_message.h"
@@ -33,6 +34,9 @@ constexpr double kReversedStart = 2e-6;
 // Share of a cap on the look-ahead's acceleration that a capped path's planned speeds brake with at
 // most: the look-ahead keeps such a share of the axes' own limits, but takes a cap whole.
 constexpr double kCapBrakingShare = 0.85;
+// How far smoothing may lift a point above its bend speed: until the bend takes 0.9 of the axes'
+// acceleration instead of the bend speeds' half of it (v squared scales with the share).
+const double kSmoothedBendLift = std::sqrt(0.9 / 0.5);
 
 // A point or speed that is no number would send the axes anywhere; it refuses the path.
 bool acceptable(int n, const point3d* points, double v) {
@@ -74,6 +78,21 @@ void holdCappedBraking(const QorControl& c, int n, const point3d* p, double* spe
         if (rate < HUGE_VAL) {
             speeds[i] = std::min(speeds[i], std::sqrt(speeds[i + 1] * speeds[i + 1] + 2 * rate * len));
         }
+    }
+}
+
+// Smoothing pulls a point toward its neighbours, so it lifts the dip of a tight bend (the tip of a
+// pointed hairpin, where the spline all but stops and turns back, went round at 7.7 times the
+// acceleration) and may carry a point below nothing: each point is held between minSpeed, which the
+// look-ahead lifts every point to, and the speed at which its bend takes the walk's guard share of
+// the axes' acceleration (the bend speeds leave half of it; the smoothing may use the difference).
+void holdBendSpeeds(const QorControl& c, int n, const point3d* p, const SplineFit& fit, double* speeds,
+                    bool work) {
+    const SplineCubic* const cubics[3] = {fit.x, fit.y, fit.z};
+    const double cap = c.accelerationCap(work);
+    for (int i = 1; i < n - 1; ++i) {
+        const double bend = kSmoothedBendLift * pathBendSpeed(c, p, cubics, i, cap);
+        speeds[i] = std::min(std::max(speeds[i], c.minSpeed), bend);
     }
 }
 
@@ -248,6 +267,7 @@ void QorControl::planPathSpeeds3D(PathRun3D& run) {
     for (int k = 0; k <= (run.work ? smoothLevel : 0); ++k) {
         smoothSpeeds(n, p, speeds);
     }
+    holdBendSpeeds(*this, n, p, fit, speeds, run.work);
     holdCappedBraking(*this, n, p, speeds, run.work);
     // The tool presses harder where it runs faster.
     if (run.tool && zPressureRange != 0) {

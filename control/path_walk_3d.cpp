@@ -9,7 +9,8 @@
 // it): what the bend ahead takes of each axis's change is set aside, the rest bounds the change of
 // the path speed, and the feed control's ramps never outrun it. The planned speeds stay the ceiling.
 //
-// Invariants: the walk starts and ends at rest and its last sample lands on the path's end; a stop
+// Invariants: the walk starts at rest (or moving as the section before it landed, which its first
+// tick keeps room for) and ends at rest, its last sample on the path's end; a stop
 // brakes to stopSpeed and drains the queue, with nothing pushed after; a pause brakes to 0, flushes
 // and holds. A tick allocates nothing.
 //
@@ -57,6 +58,7 @@ struct Walk {
     double lo = 0, hi = 0;  // the speed channel's band on segment i
     double earlyOff = 0;    // the tool goes off this far before the end
     point3d head;           // the last sample's target
+    point3d velocity;       // the last tick's, mm/s
     SpeedGuard guard;       // this tick's change, what the bend leaves of it
     SpeedGuard landing;     // the braking to rest at the end
     double cap = HUGE_VAL;  // the look-ahead's cap on X, Y and Z (mm/s^2), where above 0
@@ -161,7 +163,27 @@ point3d unit(const point3d& v) {
     return size > kShortestLength ? scaled(v, 1 / size) : point3d{};
 }
 
-// The walk at the path's start, at rest where the axes stand, with the first tick's speed.
+// Where the last walk landed and how fast its last tick moved the head: a section of a path split at
+// its corners starts where the one before landed, without waiting for the axes to stop. Process-wide,
+// as the path buffers are: one motion plans at a time.
+struct Landing {
+    const QorControl* controller = nullptr;
+    int path = 0;  // its pathCounter3D
+    point3d at;
+    point3d velocity;
+};
+Landing g_lastLanding;
+
+// The head's velocity as the walk starts: the last tick's of the walk that landed here just before
+// (no other spline path ran since), else at rest.
+point3d velocityBefore(const QorControl& c, const point3d& head) {
+    const Landing& l = g_lastLanding;
+    const double step = std::max(c.axes[kAxisX]->stepDistance, c.axes[kAxisY]->stepDistance);
+    const bool here = l.controller == &c && l.path == c.pathCounter3D - 1 && distance(l.at, head) <= step;
+    return here ? l.velocity : point3d{};
+}
+
+// The walk at the path's start, where the axes stand, with the first tick's speed.
 void startWalk(QorControl& c, const PathRun3D& run, int n, Walk& w) {
     w.m = std::min(run.v, run.work ? c.startSpeed : c.rapidsStartSpeed);
     for (int j = 0; j < n - 1; ++j) {
@@ -174,7 +196,7 @@ void startWalk(QorControl& c, const PathRun3D& run, int n, Walk& w) {
     w.cap = c.accelerationCap(run.work);
     setLanding(c, w);
     const point3d start = splineDerivative(run.fit, 0, 0);
-    setGuard(c, {}, start, w);
+    setGuard(c, velocityBefore(c, w.head), start, w);
     w.speed = guarded(w, axisSpeedCap(c, unit(start), w.m));
 }
 
@@ -299,6 +321,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
     const point3d* p = path.points.data();
     Walk w;
     startWalk(*this, run, n, w);
+    g_lastLanding.controller = nullptr;  // a walk that ends early leaves the axes where it stopped
     double angle = 0;
     while (w.remaining > kShortestLength && w.i < n - 1) {
         const double E = run.v * (relativeSpeedEnabled ? relativeSpeed.load() : 1.0);
@@ -343,6 +366,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
             driver->pollError(false) && checkStop(false)) {
             return false;
         }
+        w.velocity = scaled(difference(target, w.head), 1 / w.guard.tick);
         w.head = target;
         if (holding) {
             driver->flushMotion(true);
@@ -357,6 +381,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
         }
         w.first = false;
     }
+    g_lastLanding = {this, pathCounter3D, w.head, w.velocity};
     return true;
 }
 

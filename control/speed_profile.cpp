@@ -12,7 +12,7 @@
 // a zero-length segment gives no limit; counts below the thresholds leave the speeds alone.
 //
 // Units: mm, mm/s, mm/s^2; rotary axes rad, rad/s; the spindle forecast in milliseconds.
-#include "control/controller.h"
+#include "control/bend_speed.h"
 #include "drivers/driver.h"
 #include "geometry/point_math.h"
 #include "geometry/tolerance.h"
@@ -112,6 +112,12 @@ Segment segmentBetween(const point3d& p, const point3d& q, const double* cvals, 
 
 }  // namespace
 
+double pathBendSpeed(const QorControl& c, const point3d* points, const SplineCubic* const cubics[3], int i,
+                     double cap) {
+    const QorControlAxis* xyz[3] = {c.axes[kAxisX], c.axes[kAxisY], c.axes[kAxisZ]};
+    return bendSpeed(xyz, xyz[2]->enabled ? 3 : 2, cap, points, cubics, i);
+}
+
 double QorControlAxis::torqueFactor(double u) const {
     int k = 1;
     while (k < kTorqueRows - 1 && u > speedTorqueTable[k].speed) {
@@ -152,7 +158,8 @@ double* QorControl::curvatureSpeeds(int n, const point3d* points, const SplineCu
                 s = xyz[a]->maxSpeed / d[a];
             }
         }
-        s = std::min(s, bendSpeed(xyz, axisCount, cap, points, cubics, i));
+        const double bend = pathBendSpeed(*this, points, cubics, i, cap);
+        s = std::min(s, bend);
         // X alone moving s does not ask for another round: its band is left below.
         bool again = true;
         while (again) {
@@ -162,7 +169,9 @@ double* QorControl::curvatureSpeeds(int n, const point3d* points, const SplineCu
                 again = leaveResonance(*xyz[a], d[a], f, s) || again;
             }
         }
-        speeds[i] = std::max(s, std::min(v, stop));
+        // The floor at the stop speed never lifts a bend beyond what the axes can turn: a pointed
+        // hairpin's tip, where the spline all but stops and turns back, would jerk the axes round.
+        speeds[i] = std::min(std::max(s, std::min(v, stop)), bend);
     }
     speeds[n - 1] = stop;
     return speeds;

@@ -36,9 +36,9 @@ struct Setting {
     const char* name;
 };
 // The six-axis planner (through movePath and moveTo with the spline interpolator off as well), the
-// spline planner's movePath3D and moveTo, and the jog in both modes. The capped path runs only the
-// circles (its generated shapes take long). movePath with the spline interpolator is left out: its
-// walk still brakes a sharp turn above the limit.
+// spline planner's movePath3D, movePath (sections split at sharp corners, each starting as the one
+// before lands) with and without a path cap, and moveTo, and the jog in both modes. The capped
+// six-axis path runs only the circles (its generated shapes take long).
 const Setting kSettings[] = {
     {Planner::MovePath6D, false, kPathCap, "movePath6D_capped"},
     {Planner::MovePath, false, HUGE_VAL, "movePath_filtered"},
@@ -46,6 +46,8 @@ const Setting kSettings[] = {
     {Planner::MoveTo, false, HUGE_VAL, "moveTo_filtered"},
     {Planner::MoveTo, false, kPathCap, "moveTo_filtered_capped"},
     {Planner::MovePath3D, true, HUGE_VAL, "movePath3D"},
+    {Planner::MovePath, true, HUGE_VAL, "movePath_spline"},
+    {Planner::MovePath, true, kPathCap, "movePath_spline_capped"},
     {Planner::MoveTo, true, HUGE_VAL, "moveTo_spline"},
     {Planner::Jog, true, HUGE_VAL, "jog_three_axis"},
     {Planner::Jog, false, HUGE_VAL, "jog_filtered"},
@@ -241,6 +243,59 @@ TEST_P(PlannerShapes, KeepTheLimitsAndThePath) {
     const unsigned seed = 148 + unsigned(kind) * 7 + unsigned(rate);
     for (const Shape& shape : shapes::generate(kind, seed, kShapesPerRun, kShapeStart)) {
         judged(setting, rate, shape);
+    }
+}
+
+// Shapes that broke the limits beyond the generated ones: a pointed hairpin given to the spline
+// planner whole (its tip turned at 7.7 times the acceleration), and the six-axis planner slow on
+// fine chords.
+struct Case {
+    const char* setting;  // a name in kSettings
+    Shape shape;
+};
+
+const Setting& settingNamed(const std::string& name) {
+    return *std::find_if(std::begin(kSettings), std::end(kSettings),
+                         [&name](const Setting& s) { return name == s.name; });
+}
+
+std::vector<point3d> pointedHairpin(double width, double leg) {
+    const point3d& s = kShapeStart;
+    return {s, {s.x + leg, s.y, s.z}, {s.x, s.y + width, s.z}};
+}
+
+std::vector<point3d> fineChords(double length) {
+    std::vector<point3d> points;
+    for (double x = 0; x <= length + 1e-9; x += 0.01) {
+        points.push_back({kShapeStart.x + x, kShapeStart.y + 0.2 * std::sin(x), kShapeStart.z});
+    }
+    return points;
+}
+
+class PlannerShapesCases : public ::testing::TestWithParam<double> {};
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlannerShapesCases, ::testing::ValuesIn(kRates),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return rateName(info.param).substr(1);
+                         });
+
+TEST_P(PlannerShapesCases, KeepTheLimitsAndThePath) {
+    const Case cases[] = {
+        {"movePath3D", {"pointed hairpin 0.16 mm wide at 5 mm/s", pointedHairpin(0.16, 10), 5, false}},
+        {"movePath3D", {"pointed hairpin 0.16 mm wide at 50 mm/s", pointedHairpin(0.16, 10), 50, false}},
+        {"movePath3D", {"pointed hairpin 0.16 mm wide at 500 mm/s", pointedHairpin(0.16, 10), 500, false}},
+        {"movePath_spline", {"pointed hairpin 0.16 mm wide at 50 mm/s", pointedHairpin(0.16, 10), 50, false}},
+        {"movePath_spline_capped",
+         {"pointed hairpin 0.16 mm wide at 50 mm/s", pointedHairpin(0.16, 10), 50, false}},
+        {"movePath6D", {"fine chords at 0.5 mm/s", fineChords(0.5), 0.5, true}},
+        {"movePath6D", {"fine chords at 2 mm/s", fineChords(2), 2, true}},
+        {"movePath6D", {"fine chords at 10 mm/s", fineChords(5), 10, true}},
+        {"movePath6D", {"fine chords at 40 mm/s", fineChords(5), 40, true}},
+        {"movePath6D_capped", {"fine chords at 2 mm/s", fineChords(2), 2, true}},
+        {"movePath6D_capped", {"fine chords at 40 mm/s", fineChords(5), 40, true}},
+    };
+    for (const Case& c : cases) {
+        judged(settingNamed(c.setting), GetParam(), c.shape);
     }
 }
 
