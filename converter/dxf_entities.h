@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter/dxf_attributes.h"
+#include "dxfblocks/block_expansion.h"
 #include "persistence/col_list.h"
 
 struct DxfText;
@@ -19,11 +20,6 @@ struct CnvDxfContext {
     col_list<DxfText>* texts = nullptr;   // where text entities are collected; none: not collected
     std::vector<std::string> openBlocks;  // the blocks being expanded, outermost first
 };
-
-// Inserts nest at most this deep; a block that inserts itself stops at once.
-constexpr size_t kDxfMaxBlockNesting = 32;
-// One insert makes at most this many copies (rows times columns).
-constexpr long long kDxfMaxInsertCopies = 1000000;
 
 // The `color` of the first layer of the layer table named exactly layer; 0 when there is none.
 int dxfLayerColor(xmlXPathContextPtr xpath, const char* layer);

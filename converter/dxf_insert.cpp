@@ -1,11 +1,10 @@
 // Inserts of blocks: every copy of an insert is the block's shapes moved by one matrix.
-#include <algorithm>
-#include <climits>
 #include <cstdio>
 #include <cstring>
 
 #include "converter/dxf_entities.h"
-#include "converter/dxf_matrices.h"
+#include "dxfblocks/block_expansion.h"
+#include "dxfblocks/insert_matrices.h"
 
 namespace {
 
@@ -32,21 +31,6 @@ xmlNodePtr findBlock(xmlXPathContextPtr xpath, const char* name) {
     return matches == 1 ? block : nullptr;
 }
 
-// A block that is already being expanded would expand forever; a chain of blocks stops at a depth.
-bool mayExpand(const CnvDxfContext& context, const std::string& name) {
-    const std::vector<std::string>& open = context.openBlocks;
-    if (std::find(open.begin(), open.end(), name) != open.end()) {
-        fprintf(stderr, "Warning: DXF block '%s' inserts itself, insert skipped !\n", name.c_str());
-        return false;
-    }
-    if (open.size() >= kDxfMaxBlockNesting) {
-        fprintf(stderr, "Warning: DXF blocks nested more than %zu deep, insert of '%s' skipped !\n",
-                kDxfMaxBlockNesting, name.c_str());
-        return false;
-    }
-    return true;
-}
-
 CnvDxfShapes readBlockShapes(CnvDxfContext& context, xmlNodePtr block, const std::string& name) {
     CnvDxfShapes shapes;
     context.openBlocks.push_back(name);
@@ -57,20 +41,6 @@ CnvDxfShapes readBlockShapes(CnvDxfContext& context, xmlNodePtr block, const std
     }
     context.openBlocks.pop_back();
     return shapes;
-}
-
-// B = T x S x R: off the base point, scaled, then turned counter-clockwise about Z.
-Matrix4 blockMatrix(xmlNodePtr block, xmlNodePtr insert) {
-    return dxfProduct(dxfTranslation(-getNumberAttr(block, "base-x", 0), -getNumberAttr(block, "base-y", 0),
-                                     -getNumberAttr(block, "base-z", 0)),
-                      dxfScaling(getNumberAttr(insert, "scale-x", 1), getNumberAttr(insert, "scale-y", 1),
-                                 getNumberAttr(insert, "scale-z", 1)),
-                      dxfTurnAboutZ(getNumberAttr(insert, "rotation", 0)));
-}
-
-// Rows or columns that are no number, below 1 or beyond int give no copy; 0 then.
-int copyCount(double value) {
-    return value >= 1 && value <= double(INT_MAX) ? int(value) : 0;
 }
 
 void appendMoved(CnvDxfShapes& out, const CnvDxfShapes& block, const Matrix4& m) {
@@ -101,7 +71,7 @@ CnvDxfShapes cnvReadDxfInsert(CnvDxfContext& context, xmlNodePtr insert) {
         fprintf(stderr, "ERROR: Cannot find block definition '%s'\n", name.c_str());
         return shapes;
     }
-    if (!mayExpand(context, name)) {
+    if (!dxfMayExpand(context.openBlocks, name, stderr)) {
         return shapes;
     }
     const CnvDxfShapes blockShapes = readBlockShapes(context, block, name);
@@ -109,14 +79,12 @@ CnvDxfShapes cnvReadDxfInsert(CnvDxfContext& context, xmlNodePtr insert) {
                         getNumberAttr(insert, "z", 0)};
     const double columnSpacing = getNumberAttr(insert, "column-spacing", 0);
     const double rowSpacing = getNumberAttr(insert, "row-spacing", 0);
-    const int columns = copyCount(getNumberAttr(insert, "columns", 1));
-    const int rows = copyCount(getNumberAttr(insert, "rows", 1));
-    if ((long long)rows * columns > kDxfMaxInsertCopies) {
-        fprintf(stderr, "Warning: DXF insert of block '%s' asks for %d x %d copies, skipped !\n",
-                name.c_str(), rows, columns);
+    const int columns = dxfCopyCount(getNumberAttr(insert, "columns", 1));
+    const int rows = dxfCopyCount(getNumberAttr(insert, "rows", 1));
+    if (!dxfCopiesAllowed(name, rows, columns, stderr)) {
         return shapes;
     }
-    const Matrix4 b = blockMatrix(block, insert);
+    const Matrix4 b = dxfInsertMatrix(block, insert, getNumberAttr);
     for (int i = 0; i < rows; ++i) {
         for (int j = 0; j < columns; ++j) {
             // The spacings run along the drawing's axes, not turned with the block.

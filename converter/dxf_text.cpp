@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "converter/cnv_globals.h"
-#include "converter/dxf_matrices.h"
+#include "dxfblocks/insert_matrices.h"
 #include "geometry/polyline_geometry.h"
 #include "platform/paths.h"
 

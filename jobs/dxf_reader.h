@@ -25,9 +25,6 @@ struct DxfContext {
 
 namespace DxfReader {
 
-constexpr int kMaxBlockNesting = 32;
-constexpr long long kMaxInsertCopies = 1000000;
-
 // The entities the query selects in the document of the file; none, after a log line, when the
 // document does not parse or lacks the filter's namespace. Counts the paper-space entities skipped.
 std::optional<DxfShapes> readFile(const char* path, const char* query, int* paperSpaceEntities = nullptr);
