@@ -27,12 +27,6 @@ constexpr DialogNode kSettingsFrameRows[] = {
     widgetRow(K::Notebook, "notebook").in("settings_viewport").scrollableTabs(),
 };
 
-// The pages whose content is still to come: their roots, titles and tabs.
-constexpr DialogNode kInterfaceBoardPage[] = {
-    pageRoot("vbox14", "_Interface Board", "label999").border(2),
-    pageTitle("vbox14", "Interface Board:"),
-};
-
 constexpr DialogNode kSettingsButtonRows[] = {
     widgetRow(K::HButtonBox, "hbuttonbox1")
         .in("vbox2")
@@ -103,6 +97,8 @@ constexpr MnemonicRow kSettingsMnemonics[] = {
     {"io_auto_pause_label", "pause_on_tool_change_checkbutton"},
     {"io_analog_threshold_label", "analog_threshold_spinbutton"},
     {"io_home_ready_label", "enable_homeready_checkbutton"},
+    {"interface_type_label", "driver_type_combo_entry"},
+    {"parallel_port_address_label", "interface_board_address_entry"},
 };
 
 }  // namespace
@@ -120,7 +116,7 @@ DialogLayout settingsDialogLayout() {
     addInputOutputPage(layout);
     addAlarmSensorsPage(layout);
     addAxisParametersPage(layout);
-    layout.add(kInterfaceBoardPage);
+    addInterfaceBoardPage(layout);
     layout.add(kSettingsButtonRows).add(kSettingsSignals).add(kSettingsKeys).add(kSettingsMnemonics);
     return layout;
 }

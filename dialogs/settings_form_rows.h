@@ -23,16 +23,6 @@ constexpr DialogNode takingText(DialogNode spin) {
     return spin;
 }
 
-// A frame's content indented 12 pixels from the left.
-constexpr DialogNode leftIndent(const char* key, const char* frame) {
-    return widgetRow(K::Alignment)
-        .keyed(key)
-        .in(frame)
-        .align(0.5, 0.5)
-        .scale(1, 1)
-        .alignmentPadding(0, 0, 12, 0);
-}
-
 // A field attached in column 1 that takes no spare width.
 constexpr DialogNode narrowField(WidgetKind kind, const char* name, const char* table, int row) {
     return rowField(kind, name, table, row).options(GTK_FILL, 0);

@@ -69,12 +69,7 @@ constexpr DialogNode kGeneralTopRows[] = {
     pageTitle("vbox10", "General Setup:"),
 
     pageFrame("vbox10", "Machine Name:").keyed("machine_name_frame").border(3).titleMarkup(),
-    widgetRow(K::Alignment)
-        .keyed("machine_name_alignment")
-        .in("machine_name_frame")
-        .align(0.5, 0.5)
-        .scale(1, 1)
-        .alignmentPadding(0, 0, 12, 0),
+    frameIndent("machine_name_alignment", "machine_name_frame"),
     widgetRow(K::Entry, "machine_name_entry")
         .in("machine_name_alignment")
         .invisibleChar(0x2022)

@@ -186,7 +186,7 @@ constexpr DialogNode cameraCorner(const char* name, int column, int row) {
 
 constexpr DialogNode kCameraRows[] = {
     tableFrame("camera_window_frame", "Camera View Window:").shadow(GTK_SHADOW_IN).titleMarkup(),
-    leftIndent("camera_window_alignment", "camera_window_frame"),
+    frameIndent("camera_window_alignment", "camera_window_frame"),
     widgetRow(K::Table).keyed("camera_window_table").in("camera_window_alignment").cells(5, 6),
     cameraCell(K::CheckButton, "camera_window_wa_checkbutton", 1, 5, 0)
         .text("Same as working area")

@@ -241,7 +241,7 @@ constexpr DialogNode kLaserEngraveRows[] = {
 };
 
 // The last five frames: titles with markup switched on (none holds any), the table in an alignment
-// indented by 12 pixels (leftIndent).
+// indented by 12 pixels (frameIndent).
 constexpr DialogNode indentedFrame(const char* name, const char* title) {
     return controlFrame(name, title).titleMarkup();
 }
@@ -254,7 +254,7 @@ constexpr DialogNode checkField(const char* name, const char* table, int row, co
 
 constexpr DialogNode kPauseAndLoadingRows[] = {
     indentedFrame("frame107", "Action on Pause:"),
-    leftIndent("on_pause_alignment", "frame107"),
+    frameIndent("on_pause_alignment", "frame107"),
     indentedTable("on_pause_table", "on_pause_alignment", 4, 0),
     controlLabel("on_pause_table", 0, "Disable Tool:"),
     checkField("on_pause_disable_tool_checkbutton", "on_pause_table", 0, "Disable tool when paused"),
@@ -267,7 +267,7 @@ constexpr DialogNode kPauseAndLoadingRows[] = {
         .tooltip("List of outputs to disable on pause (separated by ;)"),
 
     indentedFrame("frame110", "Automatic Tool Loading I/O:"),
-    leftIndent("tool_loading_alignment", "frame110"),
+    frameIndent("tool_loading_alignment", "frame110"),
     indentedTable("tool_loading_table", "tool_loading_alignment", 4, 1),
     controlLabel("tool_loading_table", 0, "Check Tool Loaded:"),
     checkField("check_tool_loaded_checkbutton", "tool_loading_table", 0,
@@ -287,7 +287,7 @@ constexpr DialogNode kPauseAndLoadingRows[] = {
         .tooltip("Enforce no more than one tool is simultenaously loaded on all spindles."),
 
     indentedFrame("frame111", "Tool Enable/Disable CNC Scripts:"),
-    leftIndent("ed_scripts_alignment", "frame111"),
+    frameIndent("ed_scripts_alignment", "frame111"),
     indentedTable("ed_scripts_table", "ed_scripts_alignment", 3, 1),
     controlLabel("ed_scripts_table", 0, "Scripts enabled on tool:"),
     rowBox("ed_scripts_tools_box", "ed_scripts_table", 0).options(kExpandFill, GTK_FILL),
@@ -309,7 +309,7 @@ constexpr DialogNode kEnableScriptRows[] = {
         .tooltip("CNC subprogram/script used to disable tools"),
 
     indentedFrame("frame112", "Spindle Start/Stop CNC Scripts:"),
-    leftIndent("sp_scripts_alignment", "frame112"),
+    frameIndent("sp_scripts_alignment", "frame112"),
     indentedTable("sp_scripts_table", "sp_scripts_alignment", 2, 1),
     controlLabel("sp_scripts_table", 0, "Scripts enabled on tool:"),
     rowBox("sp_scripts_tools_box", "sp_scripts_table", 0).options(kExpandFill, GTK_FILL),
@@ -326,7 +326,7 @@ constexpr DialogNode kScriptRows[] = {
         .tooltip("CNC subprogam/script used to start/stop spindle."),
 
     indentedFrame("frame119", "Head Swap/Park Scripts:"),
-    leftIndent("head_swap_alignment", "frame119"),
+    frameIndent("head_swap_alignment", "frame119"),
     indentedTable("head_swap_table", "head_swap_alignment", 1, 1),
     controlLabel("head_swap_table", 0, "2nd Head Swap/Park Script:"),
     controlEntry("head_swap_park_script_entry", "head_swap_table", 0)

@@ -26,3 +26,6 @@ void addDynamicsPage(DialogLayout& layout);
 void addInterpolationPage(DialogLayout& layout);
 // Page 7: each axis's wiring and gearing, the gantry, rotary and second-head rows, and homing.
 void addAxisParametersPage(DialogLayout& layout);
+// Page 8: the interface board's driver, the QorBUS serial and network cards, the Modbus and MELSEC buses,
+// and the parallel-port frames that are built but never shown.
+void addInterfaceBoardPage(DialogLayout& layout);

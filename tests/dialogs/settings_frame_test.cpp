@@ -228,7 +228,8 @@ TEST_F(SettingsLayoutFrameGui, TheWheelLeavesABlockedSpinButtonAndTurnsAnOpenOne
 
 TEST_F(SettingsLayoutFrameGui, RightAfterBuildingOnlyTheWindowAndTheFramesBuiltHiddenAreHidden) {
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog_));
-    const std::set<std::string> hiddenFrames = {"frame79"};  // the pulse-mode spline parameters
+    // The pulse-mode spline parameters and the parallel-port interface.
+    const std::set<std::string> hiddenFrames = {"frame79", "frame39", "frame57"};
     for (GtkWidget* widget : testsupport::namedWidgets(dialog_)) {
         if (widget != dialog_) {
             EXPECT_EQ(GTK_WIDGET_VISIBLE(widget), !hiddenFrames.count(widgetName(widget)))

@@ -3,7 +3,7 @@
 // names the settings logic forms, the radio pairs, and screenshots of the whole page with its dump.
 #include <gtest/gtest.h>
 
-#include "tests/dialogs/settings_page_fixture.h"
+#include "tests/dialogs/settings_shown_page.h"
 #include "tests/support/dialogs/widget_readers.h"
 
 #include <algorithm>
@@ -76,12 +76,8 @@ std::vector<GtkWidget*> childrenOf(GtkWidget* container) {
 
 }  // namespace
 
-class SettingsLayoutIoGui : public SettingsPageTest {
+class SettingsLayoutIoGui : public SettingsShownPageTest {
   protected:
-    void showPage() {
-        show();
-        gtk_notebook_set_current_page(GTK_NOTEBOOK(named("notebook")), kPage);
-    }
     // How many registered widgets' names begin with prefix.
     int namesBeginningWith(const std::string& prefix) {
         const std::vector<GtkWidget*> all = testsupport::namedWidgets(dialog_);
@@ -153,7 +149,7 @@ TEST_F(SettingsLayoutIoGui, TenLogicInputsOnlyTheFirstWithTooltipsAndAList) {
     EXPECT_EQ(testsupport::tooltipOf(named("logfunc0_a_spinbutton")),
               "First Logic Operand (Numbers 0-999 read inputs / Numbers 1000-2000 check output N-1000)");
 
-    showPage();
+    showPage(kPage);
     for (const char* name : {"logfunc0_f_entry", "logfunc7_f_entry"}) {
         focusAtEnd(name);
         type("A OR B");
@@ -190,7 +186,7 @@ TEST_F(SettingsLayoutIoGui, FourRowLabelsLinkToTheirRowsFields) {
 }
 
 TEST_F(SettingsLayoutIoGui, SpinButtonsStepWrapStopAndTakeTheirBounds) {
-    showPage();
+    showPage(kPage);
     expectKeySteps({
         {"start_input_spinbutton", 100, GDK_Up, 0},
         {"start_input_spinbutton", 0, GDK_Down, 100},
@@ -266,7 +262,7 @@ TEST_F(SettingsLayoutIoGui, SpinButtonsStartAsBuiltWithClimbRateOneAndNoPageSize
 }
 
 TEST_F(SettingsLayoutIoGui, LettersAreRefusedByNumericFieldsAndTakenByTheOthers) {
-    showPage();
+    showPage(kPage);
     const struct {
         const char* name;
         bool takesLetters;
@@ -303,7 +299,7 @@ TEST_F(SettingsLayoutIoGui, LettersAreRefusedByNumericFieldsAndTakenByTheOthers)
 }
 
 TEST_F(SettingsLayoutIoGui, TheSetupScriptEntryRefusesAnEightyFirstCharacter) {
-    showPage();
+    showPage(kPage);
     GtkEntry* entry = GTK_ENTRY(named("measure_setup_script_entry"));
     EXPECT_EQ(gtk_entry_get_max_length(entry), 80);
     EXPECT_EQ(gtk_entry_get_width_chars(entry), 60);
