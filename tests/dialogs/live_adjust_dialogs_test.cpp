@@ -101,6 +101,7 @@ TEST_F(LiveAdjustLayoutGui, BothAreDialogsThatLeaveTheMainWindowFreeAndHideByThe
     }
     EXPECT_EQ(acceleratorsFor(built_[0], GDK_Escape), -1);  // the Z dialog has no accelerator group
     EXPECT_EQ(acceleratorsFor(built_[1], GDK_Escape), 1);
+    EXPECT_TRUE(gtk_dialog_get_has_separator(GTK_DIALOG(built_[0])));
     EXPECT_FALSE(gtk_dialog_get_has_separator(GTK_DIALOG(built_[1])));
     EXPECT_TRUE(recorder_.calls().empty());
 }
