@@ -6,10 +6,7 @@
 #include "tests/dialogs/settings_shown_page.h"
 #include "tests/support/dialogs/widget_readers.h"
 
-#include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,20 +178,7 @@ TEST_F(SettingsLayoutInterfaceGui, AddressEntriesFollowTheirNumbersAndTakeAnyLen
 }
 
 TEST_F(SettingsLayoutInterfaceGui, ThePageIsSavedAsScreenshotsWithItsDump) {
-    const std::string folder = testsupport::artifactPath("layouts");
-    std::filesystem::create_directories(folder);
-    std::set<std::string> onPage = {"label999"};
-    for (GtkWidget* widget : testsupport::widgetAndDescendants(named("vbox14"))) {
-        onPage.insert(widgetName(widget));
-    }
-    std::istringstream dump(testsupport::dumpDialog(dialog_));
-    std::ostringstream pageLines;
-    for (std::string line; std::getline(dump, line);) {
-        if (onPage.count(line.substr(0, line.find('\t')))) {
-            pageLines << line << '\n';
-        }
-    }
-    std::ofstream(folder + "/settings_dialog_page8.dump") << pageLines.str();
-    EXPECT_NE(pageLines.str().find("\nmelsecnet_io223_entry\t"), std::string::npos);
+    const std::string pageLines = savePageDump("vbox14", "label999", "settings_dialog_page8.dump");
+    EXPECT_NE(pageLines.find("\nmelsecnet_io223_entry\t"), std::string::npos);
     EXPECT_GE(savePageScreens(kPage, "settings_dialog_page8_part"), 1);
 }

@@ -7,10 +7,6 @@
 #include "tests/support/dialogs/widget_readers.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -464,25 +460,10 @@ TEST_F(SettingsLayoutIoGui, FieldsFillTheirCellsAndOnlyMarkedOnesExpand) {
 }
 
 TEST_F(SettingsLayoutIoGui, ThePageIsSavedAsScreenshotsFromTopToBottomWithItsDump) {
-    const std::string folder = testsupport::artifactPath("layouts");
-    std::filesystem::create_directories(folder);
-
     // The page's widgets (and its tab) out of the whole dialog's dump.
-    std::set<std::string> onPage = {"label16431"};
-    for (GtkWidget* widget : testsupport::widgetAndDescendants(named("vbox28"))) {
-        onPage.insert(widgetName(widget));
-    }
-    std::istringstream dump(testsupport::dumpDialog(dialog_));
-    std::ostringstream pageLines;
-    for (std::string line; std::getline(dump, line);) {
-        if (onPage.count(line.substr(0, line.find('\t')))) {
-            pageLines << line << '\n';
-        }
-    }
-    std::ofstream(folder + "/settings_dialog_page5.dump") << pageLines.str();
-    EXPECT_NE(pageLines.str().find("outputs_frame\tGtkLabel\t"), std::string::npos);
-    EXPECT_NE(pageLines.str().find("label16431\tGtkLabel\tnotebook\tlabel=Input / Output"),
-              std::string::npos);
+    const std::string pageLines = savePageDump("vbox28", "label16431", "settings_dialog_page5.dump");
+    EXPECT_NE(pageLines.find("outputs_frame\tGtkLabel\t"), std::string::npos);
+    EXPECT_NE(pageLines.find("label16431\tGtkLabel\tnotebook\tlabel=Input / Output"), std::string::npos);
 
     // The page is taller than the screen: one picture for each screenful, scrolled down in turn.
     EXPECT_GE(savePageScreens(kPage, "settings_dialog_page5_part"), 2);

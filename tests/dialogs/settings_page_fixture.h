@@ -10,6 +10,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -164,6 +167,25 @@ class SettingsPageTest : public SettingsDialogTest {
                 return screens;
             }
         }
+    }
+    // The lines of the whole dialog's dump for the page's widgets and its tab, saved as
+    // artifacts/layouts/<file>.
+    std::string savePageDump(const char* root, const char* tab, const std::string& file) {
+        std::set<std::string> onPage = {tab};
+        for (GtkWidget* widget : testsupport::widgetAndDescendants(named(root))) {
+            onPage.insert(testsupport::widgetName(widget));
+        }
+        std::istringstream dump(testsupport::dumpDialog(dialog_));
+        std::ostringstream pageLines;
+        for (std::string line; std::getline(dump, line);) {
+            if (onPage.count(line.substr(0, line.find('\t')))) {
+                pageLines << line << '\n';
+            }
+        }
+        const std::string folder = testsupport::artifactPath("layouts");
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/" + file) << pageLines.str();
+        return pageLines.str();
     }
     // Letters typed after a field's text leave it as it was.
     void expectLettersRefused(const std::string& name) {
