@@ -16,6 +16,7 @@
 #include "control/intensity_walk.h"
 #include "control/line_plan.h"
 #include "control/plc_host.h"
+#include "control/speed_guard.h"
 #include "control/status_message.h"
 #include "geometry/point_math.h"
 #include "geometry/tolerance.h"
@@ -31,8 +32,6 @@ namespace {
 constexpr int kLeastPoints = 5;
 constexpr double kConservativeBelow = 5;  // mm: shorter lines use the conservative look-ahead
 constexpr int kSecondSmoothingUpTo = 6;
-// Share of an axis's one-tick speed change the guard plans with, so rounding never crosses the limit.
-constexpr double kGuardShare = 0.9;
 
 bool conservative(const LinePlan& plan) {
     return plan.length < kConservativeBelow;

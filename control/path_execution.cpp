@@ -27,6 +27,15 @@ constexpr double kChainedBridgeZ = -0.005;
 constexpr double kSimplifySquaredCosine = 0.8830222216;
 constexpr double kLeastCornerRounding = 0.5;  // mm
 
+// A tool script's start: the path's first point, the heading the tool enters with, block 1.
+void commandScriptStart(PathPoint& command, const point3d& start, double heading) {
+    command.x = start.x;
+    command.y = start.y;
+    command.z = start.z;
+    command.c = heading;
+    command.n = 1;
+}
+
 double limited(double value, double low, double high) {
     return std::min(std::max(value, low), high);
 }
@@ -113,11 +122,7 @@ void QorControl::movePath(const PointList& path, double speed, double maxSpeed, 
         const double angle = heading(d, pathBuffers.lastHeading);
         entryCorrection = entryAngleOffset(d, currentTool);
         if (tool.useToolScripts) {
-            lastCommandedPoint.x = p[0].x;
-            lastCommandedPoint.y = p[0].y;
-            lastCommandedPoint.z = p[0].z;
-            lastCommandedPoint.c = angle;
-            lastCommandedPoint.n = 1;
+            commandScriptStart(lastCommandedPoint, p[0], angle);
             enableTool(false);
             if (n == 2 && planeDistance(p[0], p[1]) < filterPrecision) {
                 return;
@@ -127,11 +132,7 @@ void QorControl::movePath(const PointList& path, double speed, double maxSpeed, 
         pollAlarms(false, true);
     } else if (splineInterpolator || n < 2) {
         if (autoToolZ && toolSelected && tool.useToolScripts) {
-            lastCommandedPoint.x = p[0].x;
-            lastCommandedPoint.y = p[0].y;
-            lastCommandedPoint.z = p[0].z;
-            lastCommandedPoint.c = 0;
-            lastCommandedPoint.n = 1;
+            commandScriptStart(lastCommandedPoint, p[0], 0);
             enableTool(false);
             if (!orientationEnabled()) {
                 disableTool(false);

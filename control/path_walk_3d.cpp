@@ -36,8 +36,6 @@ constexpr double kCurrentBrake = 0.00008;
 constexpr double kOverrideStep = 0.00004;
 // The feed recovers while the spindle current stays below this share of its limit.
 constexpr double kRecoveryCurrent = 0.7;
-// Share of an axis's one-tick change the guard plans with, so rounding never crosses the limit.
-constexpr double kGuardShare = 0.9;
 // Share of an axis's one-tick change left for the path speed whatever a bend takes, so the guard
 // stays defined; the curvature limit keeps bends well below that.
 constexpr double kLeastRoom = 0.05;

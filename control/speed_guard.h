@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
+// Share of an axis's one-tick speed change the guards plan with, so rounding never crosses the limit.
+constexpr double kGuardShare = 0.9;
+
 struct SpeedGuard {
     double rise = 0;  // the path speed's largest change per tick, up and down
     double fall = 0;
