@@ -11,8 +11,11 @@
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/warning_catcher.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -183,4 +186,16 @@ TEST_F(SettingsLayoutConformanceGui, TheLockGuards983RegisteredNamesAndLeavesThe
             EXPECT_TRUE(unique.count(name)) << name;
         }
     }
+}
+
+TEST_F(SettingsLayoutConformanceGui, TheDumpEqualsItsGoldenFile) {
+    // Kept beside this file; after a deliberate change of the layout, the new dump (artifacts/layouts)
+    // replaces it.
+    const std::filesystem::path golden =
+        std::filesystem::path(__FILE__).parent_path() / "golden" / "settings_dialog.dump";
+    std::ifstream file(golden);
+    ASSERT_TRUE(file) << golden;
+    std::ostringstream expected;
+    expected << file.rdbuf();
+    EXPECT_EQ(testsupport::dumpDialog(dialog_), expected.str());
 }
