@@ -199,3 +199,40 @@ TEST_F(SettingsLayoutConformanceGui, TheDumpEqualsItsGoldenFile) {
     expected << file.rdbuf();
     EXPECT_EQ(testsupport::dumpDialog(dialog_), expected.str());
 }
+
+TEST_F(SettingsLayoutConformanceGui, TheLockGuardsEveryValueWidgetOfTheMachinesOwnFrames) {
+    const std::vector<std::string> list = protectedWidgetNames();
+    const std::set<std::string> guarded(list.begin(), list.end());
+    const std::vector<GtkWidget*> all = testsupport::namedWidgets(dialog_);
+    const std::set<GtkWidget*> registered(all.begin(), all.end());
+    // Each container's fields, check and radio buttons, rulers and buttons are on the list but its
+    // exceptions.
+    const struct {
+        const char* container;
+        std::set<std::string> free;
+    } kGuardedAreas[] = {
+        {"alignment2",
+         {"mirror_x_checkbutton", "mirror_y_checkbutton", "mirror_z_checkbutton", "offset_x_spinbutton",
+          "offset_y_spinbutton", "offset_z_spinbutton", "rotate_xy_checkbutton"}},
+        {"frame19", {"head_active_checkbutton"}},
+        {"frame1", {"tool1_active_checkbutton"}},
+        {"frame32", {"tool2_active_checkbutton"}},
+        {"frame33", {"tool3_active_checkbutton"}},
+        {"frame34", {"tool4_active_checkbutton"}},
+        {"frame35", {"tool5_active_checkbutton"}},
+        {"vbox5", {}},
+        {"vbox4", {}},
+    };
+    int checked = 0;
+    for (const auto& area : kGuardedAreas) {
+        for (GtkWidget* widget : testsupport::widgetAndDescendants(named(area.container))) {
+            const std::string name = widgetName(widget);
+            const bool value = GTK_IS_ENTRY(widget) || GTK_IS_BUTTON(widget) || GTK_IS_RULER(widget);
+            if (value && registered.count(widget) && !area.free.count(name)) {
+                EXPECT_TRUE(guarded.count(name)) << area.container << ": " << name;
+                ++checked;
+            }
+        }
+    }
+    EXPECT_GT(checked, 400);
+}
