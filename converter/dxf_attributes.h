@@ -13,9 +13,6 @@
 using CnvDxfShape = std::unique_ptr<CnvPointArray>;
 using CnvDxfShapes = std::vector<CnvDxfShape>;
 
-// Degrees to radians, as the drawing's angles are turned.
-constexpr double kDxfRadiansPerDegree = 3.141592653589793 / 180;
-
 // The attribute's text read as a decimal number (scanf "%lf"); fallback when the element lacks the
 // attribute or its text does not begin with a number. No element: a message on stderr and 0.
 // The operator's program reads its own way under the same name, and a test links both: the namespace

@@ -39,7 +39,7 @@ point3d centreOf(xmlNodePtr entity) {
 
 double arcStep(double axisLength) {
     const double degrees = axisLength < 20 ? 6 : axisLength < 200 ? 3 : axisLength < 2000 ? 0.5 : 0.1;
-    return degrees * kDxfRadiansPerDegree;
+    return degrees * kRadiansPerDegree;
 }
 
 // Makes s <= e <= s + a full turn; equal angles stay a sweep of 0.
@@ -156,8 +156,8 @@ CnvDxfShape dxfReadFace(xmlNodePtr entity) {
 
 CnvDxfShape dxfReadArc(xmlNodePtr entity) {
     CnvDxfShape arc = cnvArcToPoints(centreOf(entity), {getNumberAttr(entity, "radius", 0), 0, 0}, 1,
-                                     getNumberAttr(entity, "start-angle", 0) * kDxfRadiansPerDegree,
-                                     getNumberAttr(entity, "end-angle", 0) * kDxfRadiansPerDegree);
+                                     getNumberAttr(entity, "start-angle", 0) * kRadiansPerDegree,
+                                     getNumberAttr(entity, "end-angle", 0) * kRadiansPerDegree);
     arc->kind = kArcKind;
     return arc;
 }

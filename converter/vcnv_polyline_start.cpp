@@ -7,10 +7,10 @@
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
 #include "converter/vcnv_polyline.h"
+#include "geometry/angles.h"
 
 namespace {
 
-constexpr double kHalfTurn = 3.141592653589793;
 // A range of angles this wide (a full turn, less rounding) leaves every line as it is.
 constexpr double kWholeRange = 6.2831538912530505;
 
@@ -105,10 +105,10 @@ void VCnvPolyline::orientDirection(double lo, double hi, double offset) {
     const double dy = points[npts - 1].y - points[0].y;
     double angle = (dx == 0 && dy == 0 ? 0 : std::atan2(dy, dx)) + offset;
     bool reversed = false;
-    for (; angle < lo; angle += kHalfTurn) {
+    for (; angle < lo; angle += kPi) {
         reversed = !reversed;
     }
-    for (; angle > hi; angle -= kHalfTurn) {
+    for (; angle > hi; angle -= kPi) {
         reversed = !reversed;
     }
     if (reversed) {

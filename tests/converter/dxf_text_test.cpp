@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "converter/cnv_globals.h"
+#include "geometry/angles.h"
 #include "tests/converter/dxf_testing.h"
 #include "tests/converter/dxf_text_testing.h"
 #include "tests/converter/folder_testing.h"
@@ -134,8 +135,8 @@ TEST_F(DxfTextEntities, TextsAreCollectedAsWrittenAndDrawnOnlyWithAString) {
         EXPECT_EQ(t.height, 10);
     }
     ASSERT_EQ(shapes.size(), 2u);  // the texts without a string give nothing
-    EXPECT_NEAR(shapes[0].points[0].x, 102 + std::cos(15 * kDxfRadiansPerDegree), 1e-9);
-    EXPECT_NEAR(shapes[1].points[0].y, 2 + std::cos(15 * kDxfRadiansPerDegree), 1e-9);
+    EXPECT_NEAR(shapes[0].points[0].x, 102 + std::cos(15 * kRadiansPerDegree), 1e-9);
+    EXPECT_NEAR(shapes[1].points[0].y, 2 + std::cos(15 * kRadiansPerDegree), 1e-9);
 }
 
 TEST_F(DxfTextEntities, InchesScaleTheStrokesButNotTheCollectedPoint) {
