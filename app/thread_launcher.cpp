@@ -1,0 +1,125 @@
+#include "app/thread_launcher.h"
+
+#include "app/worker_threads.h"
+
+#include <sched.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+pthread_t g_last_thread;
+bool g_last_thread_joinable = false;
+ThreadRequest g_thread_request;
+
+namespace {
+
+// main and the launcher both start threads; each start joins the one before it.
+std::mutex g_start_mutex;
+// One post at a time in the slot.
+std::mutex g_post_mutex;
+
+constexpr auto kStartSettle = std::chrono::milliseconds(50);
+constexpr auto kLauncherPoll = std::chrono::milliseconds(100);
+
+void reportThreadError(const char* what, int error) {
+    std::fprintf(stderr, "%s: %s\n", what, std::strerror(error));
+}
+
+// Attributes with the shell's stack size; false (reported) when they cannot be made.
+bool prepareThreadAttributes(pthread_attr_t& attributes) {
+    int error = pthread_attr_init(&attributes);
+    if (error != 0) {
+        reportThreadError("init thread attr", error);
+        return false;
+    }
+    error = pthread_attr_setstacksize(&attributes, kThreadStackBytes);
+    if (error != 0) {
+        reportThreadError("init thread attr set stack size", error);
+        pthread_attr_destroy(&attributes);
+        return false;
+    }
+    return true;
+}
+
+void joinLastThread() {
+    if (g_last_thread_joinable) {
+        const int error = pthread_join(g_last_thread, nullptr);
+        if (error != 0) {
+            reportThreadError("thread join", error);
+        }
+    }
+    g_last_thread_joinable = false;
+}
+
+bool createShellThread(ThreadEntry entry, void* argument, bool detached) {
+    pthread_attr_t attributes;
+    if (!prepareThreadAttributes(attributes)) {
+        return false;
+    }
+    if (detached) {
+        pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    }
+    const int error = pthread_create(&g_last_thread, &attributes, entry, argument);
+    pthread_attr_destroy(&attributes);
+    if (error != 0) {
+        reportThreadError("create thread", error);
+        return false;
+    }
+    g_last_thread_joinable = !detached;
+    return true;
+}
+
+}  // namespace
+
+bool startThread(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore) {
+    {
+        std::lock_guard<std::mutex> lock(g_start_mutex);
+        joinLastThread();
+        // Every earlier worker has been joined, so its end is counted; the new one's is not yet.
+        if (runsBefore) {
+            *runsBefore = g_worker_runs.load(std::memory_order_acquire);
+        }
+        if (!createShellThread(entry, argument, detached)) {
+            return false;
+        }
+    }
+    // Gives the new thread time to take its argument and the controller before the caller goes on.
+    sched_yield();
+    std::this_thread::sleep_for(kStartSettle);
+    sched_yield();
+    return true;
+}
+
+bool requestThread(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore) {
+    std::lock_guard<std::mutex> lock(g_post_mutex);
+    ThreadRequest& slot = g_thread_request;
+    slot.result = false;
+    slot.argument = argument;
+    slot.detached = detached;
+    slot.entry.store(entry, std::memory_order_release);
+    while (slot.entry.load(std::memory_order_acquire) != nullptr) {
+        sched_yield();
+    }
+    if (runsBefore) {
+        *runsBefore = slot.runsBefore;
+    }
+    return slot.result;
+}
+
+void* threadLauncher(void*) {
+    ThreadRequest& slot = g_thread_request;
+    for (;;) {
+        const ThreadEntry entry = slot.entry.load(std::memory_order_acquire);
+        if (entry) {
+            slot.result = startThread(entry, slot.argument, slot.detached, &slot.runsBefore);
+            slot.entry.store(nullptr, std::memory_order_release);
+        } else {
+            std::this_thread::sleep_for(kLauncherPoll);
+            sched_yield();
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,117 @@
+#include "app/worker_threads.h"
+
+#include "app/gtk_iterations.h"
+#include "app/message_window.h"
+#include "app/thread_hooks.h"
+#include "app/thread_priority.h"
+#include "control/controller.h"
+#include "control/controller_use.h"
+#include "jobs/job.h"
+
+#include <libintl.h>
+
+#include <chrono>
+#include <thread>
+
+std::atomic<bool> g_worker_started{false};
+std::atomic<bool> g_worker_finished{false};
+std::atomic<unsigned> g_worker_runs{0};
+std::atomic<bool> g_machine_work_result{false};
+
+namespace {
+
+void endWorkerRun() {
+    g_worker_finished.store(true, std::memory_order_release);
+    g_worker_runs.fetch_add(1, std::memory_order_acq_rel);
+}
+
+// Both marks, so that a caller waiting on either goes on.
+void refuseWorker() {
+    g_worker_started.store(true, std::memory_order_release);
+    endWorkerRun();
+}
+
+bool workerControllerFree() {
+    ControllerUse use;
+    return use && !use->running;
+}
+
+void workerSleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+bool runWorker(const WorkerOptions& options, const std::function<void(QorControl&)>& work) {
+    g_worker_finished.store(false, std::memory_order_release);
+    if (options.busyRetryMs > 0 && !workerControllerFree()) {
+        workerSleepMs(options.busyRetryMs);
+    }
+    ControllerUse use;
+    if (!use || use->running) {
+        refuseWorker();
+        return false;
+    }
+    QorControl& controller = *use.get();
+    g_machine_work_result.store(machineWorkHook(true), std::memory_order_release);
+    raiseThreadPriority(false);
+    if (options.resetJobTimer) {
+        controller.resetJobTimer();
+    }
+    controller.setRunning(true);
+    g_worker_started.store(true, std::memory_order_release);
+    work(controller);
+    if (options.drainQueue && controller.driver) {
+        controller.driver->waitQueueLevel(0);
+    }
+    controller.setRunning(false);
+    endWorkerRun();
+    return true;
+}
+
+bool postWorker(ThreadEntry worker, void* argument, WorkerWait wait, WorkerTicket& ticket) {
+    (wait == WorkerWait::Started ? g_worker_started : g_worker_finished)
+        .store(false, std::memory_order_release);
+    if (requestThread(worker, argument, false, &ticket.runsBefore)) {
+        return true;
+    }
+    showMessage(dgettext("qorcontrol", "Error: Cannot start controller thread."), false, true, false);
+    return false;
+}
+
+bool workerEnded(const WorkerTicket& ticket) {
+    // Unsigned difference: right across the counter's wrap.
+    return g_worker_runs.load(std::memory_order_acquire) - ticket.runsBefore != 0;
+}
+
+bool workerStartedAndIdle() {
+    return g_worker_started.load(std::memory_order_acquire) && !(g_controller && g_controller->running);
+}
+
+void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs) {
+    while (!condition()) {
+        runPendingIterations(1);
+        workerSleepMs(sleepMs);
+    }
+}
+
+bool runWorkerAndWait(ThreadEntry worker, void* argument, WorkerWait wait, int sleepMs) {
+    WorkerTicket ticket;
+    if (!postWorker(worker, argument, wait, ticket)) {
+        return false;
+    }
+    if (wait == WorkerWait::Started) {
+        pumpGtkUntil(workerStartedAndIdle, sleepMs);
+    } else {
+        pumpGtkUntil([&ticket] { return workerEnded(ticket); }, sleepMs);
+    }
+    return true;
+}
+
+void destroyController() {
+    replaceController(nullptr);
+}
+
+void discardCurrentJob() {
+    setCurrentJob(nullptr);
+}

@@ -1,0 +1,88 @@
+// The worker protocol and the waiting caller. Every worker entry (a thread posted with requestThread)
+// runs its machine work through runWorker, which keeps the marks the GUI waits on:
+//
+//   void* homeThread(void* argument) {
+//       const HomeRequest request = *static_cast<HomeRequest*>(argument);  // copy before the work
+//       runWorker(WorkerOptions{}, [&](QorControl& controller) { controller.homeAll(); });
+//       return nullptr;
+//   }
+//
+// runWorker clears g_worker_finished; refuses, setting both marks, without a controller or while it
+// is running; otherwise calls machineWorkHook(true) into g_machine_work_result, raises the thread's
+// priority, marks the controller running, sets g_worker_started, works, waits for the driver's queue
+// to drain, clears the running mark and sets g_worker_finished. Each end, a refusal too, then
+// advances g_worker_runs. The argument record may live on the poster's stack: copy what the work needs
+// before calling runWorker (the caller may return once g_worker_started is set). The work gets the
+// controller under a ControllerUse, held for the whole run, so a swap waits for the run's end.
+//
+// A GUI handler (GTK thread) starts a worker and waits for it with runWorkerAndWait, or in steps:
+//
+//   WorkerTicket ticket;
+//   if (!postWorker(homeThread, &request, WorkerWait::Finished, ticket)) return;  // told the operator
+//   pumpGtkUntil([&] { return workerEnded(ticket); }, 20);
+//
+// g_worker_finished has a second consumer, the refresh timer's end-of-run step, which clears it from
+// inside the caller's pump. So a caller waiting for its worker's end compares run counters instead:
+// the ticket holds g_worker_runs as it was when its worker was created (earlier workers had all ended
+// and been joined by then), and its worker's end makes the counter larger. Never wait for
+// g_worker_finished itself.
+#pragma once
+
+#include "app/thread_launcher.h"
+
+#include <atomic>
+#include <functional>
+
+class QorControl;
+
+// Written by the worker, read and cleared by the GUI: the worker has taken the controller (or gave up
+// at once); the worker has ended its machine work (the refresh timer clears it when it handles the
+// end of a run).
+extern std::atomic<bool> g_worker_started;
+extern std::atomic<bool> g_worker_finished;
+// The run counter: advanced once at the end of every worker run, a refusal included, after
+// g_worker_finished is set. Only waiting callers read it; nobody clears it.
+extern std::atomic<unsigned> g_worker_runs;
+// The last machineWorkHook result a worker stored.
+extern std::atomic<bool> g_machine_work_result;
+
+struct WorkerOptions {
+    // A controller missing or running at the start: wait this long (ms) once and look again before
+    // refusing; 0 refuses at once.
+    int busyRetryMs = 0;
+    // Restart the controller's job timer before the work.
+    bool resetJobTimer = false;
+    // The work moved the machine: wait until the driver's motion queue has drained before the end.
+    bool drainQueue = true;
+};
+
+// The worker protocol around work (see above). True when the work ran, false on a refusal.
+bool runWorker(const WorkerOptions& options, const std::function<void(QorControl& controller)>& work);
+
+// What a waiting caller waits for: its worker has started and the controller's running mark is
+// clear again, or its worker has ended.
+enum class WorkerWait { Started, Finished };
+
+struct WorkerTicket {
+    unsigned runsBefore = 0;  // g_worker_runs when the worker was created
+};
+
+// The waiting caller's first steps: clears the mark it will wait on, posts worker with argument
+// (detached false). False after showing the operator "Error: Cannot start controller thread." (stop
+// icon, waiting for OK) when the worker could not be started.
+bool postWorker(ThreadEntry worker, void* argument, WorkerWait wait, WorkerTicket& ticket);
+// The ticket's worker has ended (refused or finished).
+bool workerEnded(const WorkerTicket& ticket);
+// Started and the controller (if any) not running.
+bool workerStartedAndIdle();
+// One non-blocking GTK iteration and a sleep of sleepMs, until condition holds: timers and idle
+// callbacks run meanwhile.
+void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs);
+// postWorker, then the pump (sleepMs: 10 or 20) until the wait is over. False when nothing started.
+bool runWorkerAndWait(ThreadEntry worker, void* argument, WorkerWait wait, int sleepMs);
+
+// GTK thread only, while no worker uses them: takes the controller away and deletes it once no other
+// thread holds it (replaceController); drops the shell's reference to the current job, which goes
+// when its last user lets it go.
+void destroyController();
+void discardCurrentJob();
