@@ -6,6 +6,7 @@
 #include "config/tool_numbers.h"
 #include "config/toolbox_current.h"
 #include "jobs/replacing_file.h"
+#include "platform/program_version.h"
 #include "program/cnc_program.h"
 
 #include <cstdio>
@@ -13,7 +14,6 @@
 namespace {
 
 constexpr char kProgramName[] = "qorcontrol";
-constexpr char kProgramVersion[] = "8.0.4";
 constexpr double kDefaultFeed = 2000;  // mm/s
 constexpr double kPerMinute = 60;
 constexpr double kNoVSpeed = 1e-6;

@@ -18,6 +18,7 @@ packages=(
   openbox  # the window manager that the GUI peer tests start on an X server of their own
   # peers and tools the tests run
   python3 python3-ezdxf python3-pil libxml2-utils hp2xx pstoedit gnuplot-nox libjpeg-turbo-progs
+  socat netcat-openbsd  # clients of the command server's peer tests
   # reference libraries the tests compare against
   libpolyclipping-dev ghostscript
   # the python modules of the scripts that made the checked-in reference data

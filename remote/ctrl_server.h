@@ -1,0 +1,141 @@
+// CtrlServer: the text command server through which other programs drive the machine. One thread
+// serves up to 32 TCP clients: each logs in with one of ten accounts, sends one command a line and
+// gets, as a rule, one reply line beginning "OK" or "ERROR". Commands are looked up in
+// g_ctrl_commands (ctrl_command_table.h).
+//
+// Sockets are non-blocking under poll(): each connection keeps its own partial line and its own
+// queue of unsent replies, so a slow or silent client stalls nobody. The bounds (receive buffer,
+// output queue, login time, bad logins) are the constants below.
+#pragma once
+
+#include "remote/ctrl_login_guard.h"
+
+#include <netinet/in.h>
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QorControlPrefs;
+
+// One accepted client, owned by its slot of the server.
+struct CtrlConnection {
+    int user_index = -1;                 // account 0-9 once logged in, else -1
+    int socket = -1;                     // negative once closed
+    sockaddr_in peer{};                  // as the accept returned it
+    const char* command_word = nullptr;  // first word of the line being handled
+    std::string input;                   // received bytes not yet handled as a line
+    std::string output;                  // replies the socket has not taken yet
+    int64_t accepted_ms = 0;             // server clock, for the login time
+    bool logged_in_once = false;         // the login time no longer applies
+    int failed_logins = 0;               // on this connection
+};
+
+class CtrlServer {
+  public:
+    static constexpr int kMaxConnections = 32;
+    static constexpr int kDefaultPort = 9999;
+    static constexpr size_t kReceiveBufferSize = 524288;  // longest line, line end included
+    static constexpr size_t kReplyBufferSize = 2048;      // one reply with its CR LF and zero
+    static constexpr size_t kMaxQueuedOutput = 2u << 20;  // unsent bytes before a client is dropped
+    static constexpr int64_t kLoginTimeMs = 30000;
+    static constexpr int kLoginsPerConnection = 3;
+    static constexpr int kAccounts = 10;
+    static constexpr size_t kAccountText = 32;
+    static constexpr size_t kRuleText = 32;
+
+    // Listens on port (0: a free port, see boundPort) of bindAddress (a dotted IPv4 address; null or
+    // "*": every local address). The caller checks stopRequested() to learn whether it is usable.
+    explicit CtrlServer(int port, const char* bindAddress = nullptr);
+    virtual ~CtrlServer();
+    CtrlServer(const CtrlServer&) = delete;
+    CtrlServer& operator=(const CtrlServer&) = delete;
+
+    // Handles one received line (zero-terminated, writable: it is split in place).
+    virtual void dispatch(CtrlConnection& connection, char* line);
+
+    // The main loop; returns once the stop flag is set.
+    void run();
+    void requestStop() { stop_ = true; }
+    bool stopRequested() const { return stop_; }
+    int boundPort() const { return port_; }
+
+    CtrlConnection* acceptConnection();
+    bool checkPeerAddress(in_addr peer) const;
+    // Closes the connection with that socket at once; its record is freed once the line being
+    // handled is done, so a handler may go on using it (its replies are dropped).
+    void closeConnection(int socket);
+    void loadUsers(const QorControlPrefs& prefs);
+    int login(const char* user, const char* password);
+    bool checkNotRunning(CtrlConnection& connection);
+
+    // Formats one reply line as printf does (at most 2045 bytes of text) and queues it with CR LF.
+    void reply(CtrlConnection& connection, const char* format, ...) __attribute__((format(printf, 3, 4)));
+    // Queues text unchanged, whatever its length.
+    void sendRaw(CtrlConnection& connection, const char* text);
+
+    // The argument readers: the words of the line being dispatched after the command word.
+    const char* nextToken();
+    bool nextInt(int& value);
+    bool nextDouble(double& value);
+    // Starts the split of a line and returns its first word, or none.
+    const char* firstToken(char* line);
+
+    // Handlers of the command table.
+    void help(CtrlConnection& connection);
+    void lock(CtrlConnection& connection);
+    void unlock(CtrlConnection& connection);
+    // Rows whose commands are not served yet.
+    void notServed(CtrlConnection& connection);
+
+  private:
+    struct Account {
+        char user[kAccountText];
+        char password[kAccountText];
+    };
+
+    bool openListener(int port, const char* bindAddress);
+    void openLog();
+    void logLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    void pollOnce();
+    void serveSlot(int slot, short events);
+    void receive(CtrlConnection& connection);
+    void handleInput(CtrlConnection& connection, bool firstReceiveOfLine);
+    void dispatchCopy(CtrlConnection& connection, const char* begin, size_t length);
+    void queue(CtrlConnection& connection, const char* text, size_t length);
+    void flush(CtrlConnection& connection);
+    void freeClosedSlots();
+    void closeSilentLogins();
+    bool handleSessionWord(CtrlConnection& connection, const char* word);
+    void userCommand(CtrlConnection& connection);
+    const char* holderName() const;
+    int64_t nowMs() const;
+
+    std::atomic<bool> stop_{false};
+    int port_ = 0;
+    int listener_ = -1;
+    std::unique_ptr<CtrlConnection> connections_[kMaxConnections];
+    CtrlConnection* lock_holder_ = nullptr;
+    std::vector<char> line_;  // the line being dispatched, split in place
+    char* split_next_ = nullptr;
+    Account accounts_[kAccounts]{};
+    char allow_addr_[kRuleText]{};
+    char allow_mask_[kRuleText]{};
+    char deny_addr_[kRuleText]{};
+    char deny_mask_[kRuleText]{};
+    bool allow_first_ = false;
+    std::string log_path_;
+    bool log_requests_ = false;
+    FILE* log_ = nullptr;
+    CtrlLoginGuard login_guard_;
+};
+
+// The second welcome line and the second line of the help: it names the maker, by which the protocol
+// client knows the server.
+extern const char kCtrlMakerLine[];
+
+// The server of the running program, none while there is none.
+extern std::atomic<CtrlServer*> g_command_server;

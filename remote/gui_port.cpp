@@ -1,0 +1,3 @@
+#include "remote/gui_port.h"
+
+GuiPort* g_gui_port = nullptr;
