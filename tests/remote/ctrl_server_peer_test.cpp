@@ -1,0 +1,107 @@
+// The command server as outside clients see it: socat sending CR LF lines, nc sending bare LF lines
+// and a python3 socket client all get the same replies, byte for byte; and ctrlserve as a user runs it.
+#include "platform/process.h"
+#include "tests/remote/ctrl_server_runner.h"
+#include "tests/remote/ctrl_test_client.h"
+#include "tests/support/control/scoped_prefs.h"
+#include "tests/support/control/virtual_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr char kSession[] = "USER user1 secret1\\nlock\\nunlock\\nnope\\nhelp\\nexit\\n";
+
+// What a shell command writes to its standard output.
+std::string outputOf(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    char chunk[4096];
+    size_t n;
+    while (pipe && (n = fread(chunk, 1, sizeof chunk, pipe)) > 0) {
+        output.append(chunk, n);
+    }
+    EXPECT_TRUE(pipe && pclose(pipe) == 0) << command;
+    return output;
+}
+
+std::string withoutCarriageReturns(std::string text) {
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+}  // namespace
+
+TEST(CtrlServerPeer, SocatNcAndPythonClientsReadTheSameReplies) {
+    testsupport::ScopedPrefs prefs;
+    testsupport::VirtualClock clock;
+    strcpy(prefs->server_password_a[0], "secret1");
+    ctrltest::ServerRunner runner;
+    const std::string port = std::to_string(runner.port());
+    const std::string session = std::string("printf '") + kSession + "' | ";
+
+    const std::string nc = outputOf(session + "nc 127.0.0.1 " + port);
+    const std::string python = outputOf(session +
+                                        "python3 -c 'import socket,sys\n"
+                                        "s = socket.create_connection((\"127.0.0.1\", " +
+                                        port +
+                                        "))\n"
+                                        "s.sendall(sys.stdin.buffer.read().replace(b\"\\n\", b\"\\r\\n\"))\n"
+                                        "while (data := s.recv(65536)):\n"
+                                        "    sys.stdout.buffer.write(data)'");
+    // socat's crlf sends each line with CR LF and hands the replies back without their CRs.
+    const std::string socat = outputOf(session + "socat - TCP:127.0.0.1:" + port + ",crlf");
+
+    EXPECT_EQ(nc.rfind("Welcome to qorcontrol version 8.0.4\r\n", 0), 0u);
+    EXPECT_NE(nc.find("\r\nOK: Welcome\r\nOK: Controller locked\r\nOK: Controller unlocked\r\n"
+                      "ERROR: Invalid Command !\r\nqorcontrol version 8.0.4\r\n"),
+              std::string::npos);
+    const std::string end = "    reloadCtrlConfig - reloadCtrlConfig\r\nOK: ByeBye\r\n";
+    ASSERT_GE(nc.size(), end.size());
+    EXPECT_EQ(nc.substr(nc.size() - end.size()), end);
+    EXPECT_EQ(python, nc);
+    EXPECT_EQ(socat, withoutCarriageReturns(nc));
+}
+
+TEST(CtrlServerPeer, CtrlserveServesOnTheFreePortItPrintsUntilSigterm) {
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        execl(CTRLSERVE_PATH, "ctrlserve", "--port", "0", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* output = fdopen(out[0], "r");
+    int port = 0;
+    ASSERT_EQ(fscanf(output, "ctrlserve: port %d", &port), 1);
+    fclose(output);
+    {
+        ctrltest::TestClient client(port);
+        EXPECT_EQ(client.line(), "Welcome to qorcontrol version 8.0.4\r\n");
+        client.line();
+        EXPECT_EQ(client.ask("USER user1 *"), "ERROR: Invalid Login");  // the default accounts
+        EXPECT_EQ(client.ask("lock"), "ERROR: Not logged in");
+    }
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    for (const std::vector<std::string>& usage :
+         {std::vector<std::string>{CTRLSERVE_PATH},
+          {CTRLSERVE_PATH, "--port", "65536"},
+          {CTRLSERVE_PATH, "--prefs", "/nonexistent", "--port", "0"}}) {
+        EXPECT_EQ(platform::runProgram(usage), 1) << usage.size();
+    }
+}
