@@ -3,6 +3,7 @@
 #include "app/view_commands.h"
 #include "app/view_menu.h"
 #include "dialogs/dialog_layout.h"
+#include "settings/console_setup.h"
 
 #include <cstring>
 #include <map>
@@ -56,7 +57,8 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_settings_activate", "_Settings...", "F11", "Change working parameters."),
     plainCommand("on_working_parameters_activate", "_Working Parameters...", "<Shift>F11",
                  "Define working parameters."),
-    plainCommand("on_console_setup_activate", "Console Setup...", "", "Setup Auxiliary Console Controls."),
+    plainCommand("on_console_setup_activate", "Console Setup...", "", "Setup Auxiliary Console Controls.",
+                 G_CALLBACK(on_console_setup_activate)),
     plainCommand("on_server_setup_activate", "Server Setup...", "", "Setup Network Command Server."),
     plainCommand("on_tool_warehouse_setup_activate", "Tools and Materials Table Setup...", "<Control>F11",
                  "Tool Warehouse and Material Settings."),

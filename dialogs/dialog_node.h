@@ -131,6 +131,7 @@ struct NodeLook {
     int shadow = -1;
     int hPolicy = -1, vPolicy = -1;
     int toolbarStyle = -1;
+    bool noToolbarTooltips = false;
     int valuePos = -1;
     int updatePolicy = -1;
     int maxLength = -1;
@@ -334,6 +335,9 @@ struct DialogNode {
     }
     constexpr DialogNode toolbarStyle(int style) const {
         return with([&](DialogNode& n) { n.look.toolbarStyle = style; });
+    }
+    constexpr DialogNode noToolbarTooltips() const {
+        return with([](DialogNode& n) { n.look.noToolbarTooltips = true; });
     }
     constexpr DialogNode valueAt(int position) const {
         return with([&](DialogNode& n) { n.look.valuePos = position; });

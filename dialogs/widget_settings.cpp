@@ -93,6 +93,9 @@ void setContainerLook(BuildContext&, GtkWidget* widget, const DialogNode& row) {
     if (GTK_IS_TOOLBAR(widget) && look.toolbarStyle >= 0) {
         gtk_toolbar_set_style(GTK_TOOLBAR(widget), GtkToolbarStyle(look.toolbarStyle));
     }
+    if (GTK_IS_TOOLBAR(widget) && look.noToolbarTooltips) {
+        gtk_toolbar_set_tooltips(GTK_TOOLBAR(widget), FALSE);
+    }
 }
 
 void setShadow(BuildContext&, GtkWidget* widget, const DialogNode& row) {
@@ -103,6 +106,8 @@ void setShadow(BuildContext&, GtkWidget* widget, const DialogNode& row) {
         gtk_frame_set_shadow_type(GTK_FRAME(widget), GtkShadowType(row.look.shadow));
     } else if (GTK_IS_VIEWPORT(widget)) {
         gtk_viewport_set_shadow_type(GTK_VIEWPORT(widget), GtkShadowType(row.look.shadow));
+    } else if (GTK_IS_SCROLLED_WINDOW(widget)) {
+        gtk_scrolled_window_set_shadow_type(GTK_SCROLLED_WINDOW(widget), GtkShadowType(row.look.shadow));
     }
 }
 

@@ -546,7 +546,8 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             bound.insert(row.name);
         }
     }
-    EXPECT_EQ(bound, (std::set<std::string>{"on_zoom_window_activate", "on_zoom_out_activate",
+    EXPECT_EQ(bound, (std::set<std::string>{"on_console_setup_activate",
+                                            "on_zoom_window_activate", "on_zoom_out_activate",
                                             "on_view_extents_activate", "on_view_program_extents1_activate",
                                             "on_follow_cutting_head_activate", "on_expanded_view_activate",
                                             "on_show_grid_activate", "on_show_both1_activate"}));
