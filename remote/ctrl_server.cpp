@@ -43,6 +43,14 @@ bool ctrlPostComplete(const char* text, size_t length) {
     return text[length - 1] == '}' || (length >= 2 && text[length - 2] == '}' && text[length - 1] == '\n');
 }
 
+// Copies a zero-terminated text, cut to fit, and zeroes the rest of the field: the constant-time
+// password compare reads every byte of it.
+template <size_t N>
+void ctrlCopyText(char (&to)[N], const char* from) {
+    memset(to, 0, N);
+    memcpy(to, from, strnlen(from, N - 1));
+}
+
 }  // namespace
 
 CtrlServer::CtrlServer(int port, const char* bindAddress) : line_(kReceiveBufferSize + 1) {
@@ -106,14 +114,13 @@ bool CtrlServer::openListener(int port, const char* bindAddress) {
 
 void CtrlServer::loadUsers(const QorControlPrefs& prefs) {
     for (int i = 0; i < kAccounts; ++i) {
-        // strncpy pads with zeros, which the constant-time password compare relies on.
-        strncpy(accounts_[i].user, prefs.server_username_a[i], kAccountText - 1);
-        strncpy(accounts_[i].password, prefs.server_password_a[i], kAccountText - 1);
+        ctrlCopyText(accounts_[i].user, prefs.server_username_a[i]);
+        ctrlCopyText(accounts_[i].password, prefs.server_password_a[i]);
     }
-    strncpy(allow_addr_, prefs.server_allow_addr, kRuleText - 1);
-    strncpy(allow_mask_, prefs.server_allow_mask, kRuleText - 1);
-    strncpy(deny_addr_, prefs.server_deny_addr, kRuleText - 1);
-    strncpy(deny_mask_, prefs.server_deny_mask, kRuleText - 1);
+    ctrlCopyText(allow_addr_, prefs.server_allow_addr);
+    ctrlCopyText(allow_mask_, prefs.server_allow_mask);
+    ctrlCopyText(deny_addr_, prefs.server_deny_addr);
+    ctrlCopyText(deny_mask_, prefs.server_deny_mask);
     allow_first_ = prefs.server_allow_first;
     log_requests_ = prefs.server_log_requests;
     log_path_ = log_requests_ ? prefs.server_logfile : "";

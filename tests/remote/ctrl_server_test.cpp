@@ -206,7 +206,7 @@ TEST_F(CtrlServerTest, LockCasesAndTheBusyCheckWhileTheControllerRuns) {
         controller.running = step.running;
         EXPECT_EQ(step.client->ask(step.send), step.reply) << step.send;
     }
-    b->close();
+    EXPECT_EQ(b->ask("exit"), "OK: ByeBye");  // the holder leaves (a closed socket: the 33rd client's test)
     EXPECT_EQ(a->ask("lock"), "OK: Controller locked");
 }
 
