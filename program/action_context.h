@@ -99,4 +99,5 @@ class ActionContext {
     bool hold_mode = false;
     PreviewList* preview = nullptr;
     int dsn = -1;
+    bool downloaded = false;  // the running program came from the production server
 };

@@ -262,6 +262,9 @@ class CncProgram {
     int repeat_target = -1;
     PreviewList preview;
     std::atomic<bool> busy{false};
+    // Came from the production server: its runs, and the subprograms it calls, start no outside
+    // programs (see externalScriptAction).
+    bool downloaded = false;
 
     // The reader's own token, line buffer and block.
     CncToken token;

@@ -86,6 +86,7 @@ void startSpindle(QorControl* controller, const ActionContext& context) {
 
 bool CncProgram::startRun(QorControl* controller, const std::vector<CtrlAction*>& list) {
     context.nested = nested;
+    context.downloaded = downloaded;
     if (!nested) {
         g_subprogram_level = 0;
         g_subroutine_level = 0;

@@ -2,6 +2,10 @@
 // /bin/sh and the action's values as thirteen separate arguments (no shell line is ever made from
 // them, so a folder name cannot run anything). Exit code 1 takes the action's jump; any code but 0
 // and 1, a script that cannot start and one killed by a signal stop the run.
+//
+// A program downloaded from the production server may not start outside programs on this computer
+// (the server's reply would otherwise run commands here): the action is refused and stops the run,
+// unless the build option QOR_ALLOW_DOWNLOADED_COMMANDS allows it.
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "platform/paths.h"
@@ -24,7 +28,20 @@ std::string formatted(const char* format, double value) {
 
 }  // namespace
 
+bool externalScriptAction::downloadedAllowed() {
+#ifdef QOR_ALLOW_DOWNLOADED_COMMANDS
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool externalScriptAction::execute(QorControl*, ActionContext* context) {
+    if (context->downloaded && !downloadedAllowed()) {
+        fprintf(g_log_file, "N%d - External command refused: the program came from the production server\n",
+                N);
+        return true;
+    }
     const PathPoint& at = context->curr_pos;
     const std::vector<std::string> argv = {platform::mapPath(std::string(g_prefs->cnc_subprograms_dir) +
                                                              '\\' + "qorcontrol_external_script.bat"),

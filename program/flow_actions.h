@@ -51,6 +51,9 @@ class externalScriptAction : public BranchAction {
     externalScriptAction(int N, int L_block_nr, float arg1, float arg2, float arg3)
         : BranchAction(N, L_block_nr), arg1(arg1), arg2(arg2), arg3(arg3) {}
 
+    // Whether a downloaded program may run the script (the build option QOR_ALLOW_DOWNLOADED_COMMANDS).
+    static bool downloadedAllowed();
+
     bool execute(QorControl* controller, ActionContext* context) override;
     void dump(DumpText& out) const override;
 

@@ -72,6 +72,7 @@ bool subprogramAction::execute(QorControl* controller, ActionContext* context) {
         fprintf(g_log_file, "Error loading '%s' subprogram\n", filename);
         return true;
     }
+    nestedProgram->downloaded = context->downloaded;
     g_checkpoint_stack.push_back(g_restart_checkpoint);
     ++g_subprogram_level;
     const bool ended = nestedProgram->run(controller);

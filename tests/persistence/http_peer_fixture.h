@@ -1,13 +1,12 @@
 // The python HTTP peer that the minihttp and storable HTTP tests talk to over loopback.
 #pragma once
 
-#include <sys/types.h>
-
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
-#include "tests/support/temp_dir.h"
+#include "tests/support/python_peer.h"
 
 namespace testsupport {
 
@@ -21,14 +20,7 @@ class HttpPeerFixture : public testing::Test {
     std::string base_;  // "http://127.0.0.1:PORT", no trailing slash
 
   private:
-    // The peer is reached directly, whatever proxy the environment names.
-    ScopedEnv noLowerProxy_{"http_proxy", std::nullopt};
-    ScopedEnv noUpperProxy_{"HTTP_PROXY", std::nullopt};
-    ScopedEnv noProxyList_{"no_proxy", std::nullopt};
-    pid_t peer_ = -1;
+    std::unique_ptr<PythonPeer> peer_;
 };
-
-// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
-int closedPort();
 
 }  // namespace testsupport
