@@ -14,6 +14,9 @@
 
 namespace {
 
+// Time-critical: above every thread of the normal policy, yet below the kernel's interrupt threads
+// (real-time priority 50), which the drivers' sockets and serial lines need.
+constexpr int kTimeCriticalPriority = 40;
 // A nice value a little above normal: what "highest" means for a thread of the normal policy.
 constexpr int kHighestNice = -2;
 
@@ -29,7 +32,7 @@ bool priorityTaken(int error) {
 
 bool setTimeCritical() {
     sched_param param{};
-    param.sched_priority = sched_get_priority_max(SCHED_FIFO);
+    param.sched_priority = kTimeCriticalPriority;
     return priorityTaken(pthread_setschedparam(pthread_self(), SCHED_FIFO, &param));
 }
 

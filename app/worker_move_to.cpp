@@ -10,14 +10,9 @@ namespace {
 constexpr int kMoveBusyRetryMs = 1000;
 constexpr int kMoveWaitSleepMs = 10;
 
+// The worker's own copy: the request lives on the caller's stack.
 PathPoint moveRequestPoint(const MoveRequest& request) {
-    PathPoint point;
-    point.x = request.x;
-    point.y = request.y;
-    point.z = request.z;
-    point.a = request.a;
-    point.b = request.b;
-    point.c = request.c;
+    PathPoint point{request.x, request.y, request.z, request.a, request.b, request.c};
     point.f = request.speed;
     point.s = 5000;
     point.n = 0;

@@ -84,8 +84,9 @@ bool workerEnded(const WorkerTicket& ticket) {
     return g_worker_runs.load(std::memory_order_acquire) - ticket.runsBefore != 0;
 }
 
-bool workerStartedAndIdle() {
-    return g_worker_started.load(std::memory_order_acquire) && !(g_controller && g_controller->running);
+bool workerStartedAndIdle(const WorkerTicket& ticket) {
+    return g_worker_started.load(std::memory_order_acquire) && workerEnded(ticket) &&
+           !(g_controller && g_controller->running);
 }
 
 void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs) {
@@ -101,7 +102,7 @@ bool runWorkerAndWait(ThreadEntry worker, void* argument, WorkerWait wait, int s
         return false;
     }
     if (wait == WorkerWait::Started) {
-        pumpGtkUntil(workerStartedAndIdle, sleepMs);
+        pumpGtkUntil([&ticket] { return workerStartedAndIdle(ticket); }, sleepMs);
     } else {
         pumpGtkUntil([&ticket] { return workerEnded(ticket); }, sleepMs);
     }

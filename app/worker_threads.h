@@ -73,8 +73,10 @@ struct WorkerTicket {
 bool postWorker(ThreadEntry worker, void* argument, WorkerWait wait, WorkerTicket& ticket);
 // The ticket's worker has ended (refused or finished).
 bool workerEnded(const WorkerTicket& ticket);
-// Started and the controller (if any) not running.
-bool workerStartedAndIdle();
+// The worker has started, the controller (if any) is not running, and the ticket's worker has
+// ended: it clears the running mark before it lets the controller go, and the caller goes on to use
+// the controller only once the worker no longer does.
+bool workerStartedAndIdle(const WorkerTicket& ticket);
 // One non-blocking GTK iteration and a sleep of sleepMs, until condition holds: timers and idle
 // callbacks run meanwhile.
 void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs);

@@ -118,7 +118,10 @@ TEST(JobExecute, DrawingLinesByKind) {
         ExecuteFixture f;
         c.setUp(f);
         EXPECT_TRUE(f.job.execute(&f.controller)) << c.what;
-        EXPECT_EQ(f.controller.trace(), c.trace) << c.what;
+        // Every run that ends turns C back to its home angle.
+        Lines expected = c.trace;
+        expected.push_back("positionCAxis 0");
+        EXPECT_EQ(f.controller.trace(), expected) << c.what;
         EXPECT_EQ(f.job.state, kJobDone) << c.what;
         EXPECT_EQ(f.reports(), (Lines{"0 -1 none", "3 -1 controller"})) << c.what;
         f.job.polylines.walk([&](Polyline* p) { EXPECT_TRUE(p->done) << c.what; });
@@ -248,7 +251,8 @@ TEST(JobExecute, CutPhaseChangeParksAndWaitsForTwoResumes) {
                             "movePath 10 10000 0 10,0,0 20,0,0",
                             "selectTool 0",
                             "moveTo 20 0 50 10000",
-                            "headUp"};
+                            "headUp",
+                            "positionCAxis 0"};
     EXPECT_EQ(controller.trace(), expected);
     ASSERT_EQ(controller.pauses.size(), 2u);
     EXPECT_NEAR(double(controller.pauses[1] - controller.pauses[0]) / clock.rate(), 0.5, 1e-3);

@@ -83,6 +83,16 @@ void RecordingController::moveToPoint(const PathPoint& target, double speed) {
     travelTo(target);
 }
 
+void RecordingController::positionCAxis(double angle, const point3d* point) {
+    if (point) {
+        record("positionCAxis", {angle, point->x, point->y});
+        travelTo(atXYZ(position_, {point->x, point->y, position_.z}));
+    } else {
+        record("positionCAxis", {angle});
+    }
+    position_.c = angle;
+}
+
 void RecordingController::movePath(const PointList& path, double speed, double maxSpeed, bool noFilter) {
     std::string points;
     for (int i = 0; i < path.count; ++i) {

@@ -1,6 +1,7 @@
 // RecordingController: a simulated controller for interpreter and job tests. Every operation a
 // program action calls appends one line to the trace, its name and arguments printed with %g
-// ("moveToPoint 10 20 5 0 0 0 10000", "selectTool 2", "delay 2500"; selectTool leaves out its
+// ("moveToPoint 10 20 5 0 0 0 10000", "selectTool 2", "delay 2500", "positionCAxis 1.5" with the
+// X, Y it may move to when given; selectTool leaves out its
 // flag, a path ends with its points as x,y,z); queries (position, stop check, spindle and head
 // state, motion parameters) answer without a line. Moves finish at once and leave the machine at
 // their last point, which getPosition answers; a path counts its length travelled, as the
@@ -41,6 +42,7 @@ class RecordingController : public QorControl {
 
     void moveTo(const point3d& target, double speed) override;
     void moveToPoint(const PathPoint& target, double speed) override;
+    void positionCAxis(double angle, const point3d* point) override;
     void movePath(const PointList& path, double speed, double maxSpeed, bool noFilter) override;
     void movePath6D(int count, PathPoint* points, bool plan) override;
     void selectTool(int tool, bool flag) override;

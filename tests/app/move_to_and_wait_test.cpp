@@ -1,0 +1,121 @@
+// moveToAndWait and its worker: the vision target offsets and working Z on the simulated machine in
+// both interpolation modes, C turned first in spline mode, a move posted while the controller runs,
+// and no controller at all.
+#include "app/worker_move_to.h"
+#include "app/worker_threads.h"
+#include "control/controller.h"
+#include "tests/app/worker_fixture.h"
+#include "tests/support/control/feed_harness.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace {
+
+using workertest::ScopedTimeout;
+
+void setTargetLocation(QorControlPrefs& p) {
+    p.target_location_offset_x = 10;
+    p.target_location_offset_y = 20;
+    p.target_location_working_z = 5;
+}
+
+TEST(MoveToAndWait, SimulatedMachineReachesThePointPlusTheTargetOffsets) {
+    workertest::ensureLauncher();
+    for (const bool spline : {true, false}) {
+        SCOPED_TRACE(spline ? "spline interpolator" : "blending");
+        testsupport::FeedHarness h(testsupport::HarnessMachine::Bus, [spline](QorControlPrefs& p) {
+            p.enable_mode_3d = true;
+            p.limit_max.z = 50;  // the default table stops Z at 0
+            p.spline_interpolator = spline;
+            setTargetLocation(p);
+        });
+        g_controller = &h.controller();
+
+        EXPECT_TRUE(moveToAndWait(100, 50));
+
+        workertest::joinLastWorker();
+        g_controller = nullptr;
+        const PathPoint reached = h.position();
+        const double step = h.controller().axes[kAxisX]->stepDistance;
+        EXPECT_NEAR(reached.x, 110, step);
+        EXPECT_NEAR(reached.y, 70, step);
+        EXPECT_NEAR(reached.z, 5, step);
+    }
+}
+
+class MoveToAndWaitTrace : public workertest::WorkerFixture {
+  protected:
+    MoveToAndWaitTrace() {
+        setTargetLocation(*prefs);
+        PathPoint at;
+        at.a = 0.25;
+        at.b = 0.5;
+        at.c = 1.5;
+        controller->setMachinePosition(at);
+    }
+};
+
+TEST_F(MoveToAndWaitTrace, SplineModeTurnsCBeforeTheLinearMove) {
+    struct Case {
+        bool spline;
+        std::vector<std::string> trace;
+    };
+    const Case cases[] = {
+        {true, {"positionCAxis 1.5", "moveTo 110 70 5 1000"}},
+        {false, {"moveToPoint 110 70 5 0.25 0.5 1.5 1000"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.spline ? "spline interpolator" : "blending");
+        controller->splineInterpolator = k.spline;
+        controller->clearTrace();
+        EXPECT_TRUE(moveToAndWait(100, 50));
+        EXPECT_EQ(controller->trace(), k.trace);
+    }
+}
+
+// The controller is running when the move is posted: the worker gives it a second, then moves when
+// it has stopped running meanwhile and refuses when it still runs (the other run ends only then).
+TEST_F(MoveToAndWaitTrace, AMovePostedWhileTheControllerRunsWaitsThenMovesOrRefuses) {
+    using Clock = std::chrono::steady_clock;
+    struct Case {
+        bool stillRunning;
+        std::vector<std::string> trace;
+    };
+    const Case cases[] = {
+        {false, {"positionCAxis 1.5", "moveTo 110 70 5 1000"}},
+        {true, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.stillRunning ? "still running after a second" : "stopped running meanwhile");
+        controller->clearTrace();
+        controller->running = true;
+        ScopedTimeout otherRunEnds(5, [this, &k] {
+            if (k.stillRunning && !g_worker_started) {
+                return true;
+            }
+            controller->running = false;
+            return false;
+        });
+        const Clock::time_point posted = Clock::now();
+
+        EXPECT_TRUE(moveToAndWait(100, 50));
+
+        EXPECT_EQ(controller->trace(), k.trace);
+        if (k.stillRunning) {
+            EXPECT_GE(Clock::now() - posted, std::chrono::milliseconds(1000));
+            EXPECT_TRUE(g_worker_finished);
+        }
+    }
+}
+
+TEST_F(MoveToAndWaitTrace, WithoutAControllerBothMarksAreSetAndNothingMoves) {
+    withoutController();
+    EXPECT_FALSE(moveToAndWait(100, 50));
+    EXPECT_TRUE(g_worker_started);
+    EXPECT_TRUE(g_worker_finished);
+    EXPECT_TRUE(controller->trace().empty());
+}
+
+}  // namespace
