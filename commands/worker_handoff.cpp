@@ -1,0 +1,99 @@
+#include "commands/worker_handoff.h"
+
+#include "app/gtk_iterations.h"
+#include "app/layout_mode.h"
+#include "app/message_window.h"
+#include "control/controller.h"
+#include "dialogs/dialog_registry.h"
+
+#include <gtk/gtk.h>
+#include <libintl.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool handoffConditionHolds(const WorkerTicket& ticket, HandoffCondition condition,
+                           const QorControl* controller) {
+    if (!g_worker_started.load(std::memory_order_acquire)) {
+        return false;
+    }
+    if (condition == HandoffCondition::WorkerEnd && !workerEnded(ticket)) {
+        return false;
+    }
+    return !(controller && controller->running);
+}
+
+bool messageWindowClosed() {
+    return !(g_message_dialog && GTK_WIDGET_VISIBLE(g_message_dialog));
+}
+
+// The operator closed the message while the machine works: that is the stop request of the layout's
+// message (no message window at all is no request).
+void stopOnClosedMessage(QorControl* controller) {
+    if (g_message_dialog && g_layout_mode > 0 && messageWindowClosed() && controller && controller->running) {
+        controller->emergencyStop();
+    }
+}
+
+// Read at every pass: a refresh inside the loop may have rebuilt g_controller.
+QorControl* watchedController(QorControl* given) {
+    return given ? given : g_controller;
+}
+
+void handoffSleep(const HandoffWait& wait, int pass) {
+    int ms = wait.sleepMs;
+    if (pass < wait.quickPasses) {
+        ms = kQuickPassMs;
+    } else if (wait.sleepOnlyWhenIdle && gtk_events_pending()) {
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+}  // namespace
+
+bool isWorkerStarted() {
+    return g_worker_started.load(std::memory_order_acquire);
+}
+
+bool isWorkerFinished() {
+    return g_worker_finished.load(std::memory_order_acquire);
+}
+
+bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wait, WorkerTicket& ticket) {
+    g_worker_started.store(false, std::memory_order_release);
+    if (wait.clearFinished) {
+        g_worker_finished.store(false, std::memory_order_release);
+    }
+    if (requestThread(worker, argument, false, &ticket.runsBefore)) {
+        return true;
+    }
+    showMessage(dgettext("qorcontrol", wait.failureText), false, true, false);
+    return false;
+}
+
+HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait, QorControl* controller) {
+    for (int pass = 0; !handoffConditionHolds(ticket, wait.condition, watchedController(controller));
+         ++pass) {
+        if (wait.onMessageClosed == MessageClose::EndsWait && messageWindowClosed()) {
+            return HandoffEnd::MessageClosed;
+        }
+        runPendingIterations(1);
+        if (wait.onMessageClosed == MessageClose::EmergencyStop) {
+            stopOnClosedMessage(watchedController(controller));
+        }
+        handoffSleep(wait, pass);
+    }
+    return HandoffEnd::Done;
+}
+
+HandoffEnd handOffToWorker(ThreadEntry worker, void* argument, const HandoffWait& wait,
+                           QorControl* controller) {
+    WorkerTicket ticket;
+    if (!postHandoffWorker(worker, argument, wait, ticket)) {
+        return HandoffEnd::NotPosted;
+    }
+    return waitForHandoff(ticket, wait, controller);
+}

@@ -1,0 +1,55 @@
+#include "tests/support/commands/command_harness.h"
+
+#include "app/thread_launcher.h"
+#include "control/controller.h"
+
+#include <filesystem>
+#include <mutex>
+#include <stdexcept>
+
+namespace testsupport {
+namespace {
+
+void* harnessNoWork(void*) {
+    return nullptr;
+}
+
+std::string currentFolder() {
+    return std::filesystem::current_path().string();
+}
+
+}  // namespace
+
+void ensureWorkerLauncher() {
+    static std::once_flag started;
+    std::call_once(started, [] {
+        if (!startThread(threadLauncher, nullptr, true)) {
+            throw std::runtime_error("the worker launcher did not start");
+        }
+    });
+}
+
+void joinLastWorker() {
+    startThread(harnessNoWork, nullptr, false);
+}
+
+CommandHarness::CommandHarness()
+    : profile_("USERPROFILE", folder_.path()),
+      drives_("QORCONTROL_DRIVES", folder_.file("drives")),
+      previousFolder_(currentFolder()),
+      controller_(new RecordingController),
+      previousController_(g_controller) {
+    std::filesystem::create_directories(driveC());
+    std::filesystem::current_path(folder_.path());
+    ensureWorkerLauncher();
+    g_controller = controller_;
+}
+
+CommandHarness::~CommandHarness() {
+    joinLastWorker();
+    g_controller = previousController_;
+    delete controller_;
+    std::filesystem::current_path(previousFolder_);
+}
+
+}  // namespace testsupport
