@@ -31,3 +31,7 @@ void on_status_button_clicked(GtkButton*, gpointer) {
 void on_disable_tool_button_clicked(GtkButton*, gpointer) {
     logInterimHandler("on_disable_tool_button_clicked");
 }
+
+void moveToParkPosition(const PathPoint&) {
+    logInterimHandler("moveToParkPosition");
+}

@@ -4,6 +4,8 @@
 
 #include <gtk/gtk.h>
 
+struct PathPoint;
+
 // Always true, so that GTK never destroys the main window by itself.
 gboolean on_main_window_delete_event(GtkWidget* widget, GdkEvent* event, gpointer data);
 // False: every key is left to GTK.
@@ -13,3 +15,5 @@ void on_relcoord_togglebutton_toggled(GtkToggleButton* button, gpointer data);
 void on_tcpcoord_togglebutton_toggled(GtkToggleButton* button, gpointer data);
 void on_status_button_clicked(GtkButton* button, gpointer data);
 void on_disable_tool_button_clicked(GtkButton* button, gpointer data);
+// The job-run worker's move to its park point at the end of a job (on the worker thread).
+void moveToParkPosition(const PathPoint& target);

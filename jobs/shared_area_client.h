@@ -42,6 +42,8 @@ class SharedAreaClient {
     virtual double getJobMaterialThickness() = 0;
     // How many heads wait for an area, as the master counts them.
     virtual int waitingSharedWorkingAreas() = 0;
+    // Logged in at the master; with reconnect a client that is not first tries to log in again.
+    virtual bool checkConnection(bool reconnect) = 0;
 };
 
 // This head's client, or none. Installed before any job runs and kept while jobs may use it.

@@ -106,6 +106,13 @@ class FakeSharedAreaClient : public SharedAreaClient {
         waiting_counts.pop_front();
         return count;
     }
+    // Logs "checkConnection" and its flag; answers connected.
+    bool checkConnection(bool reconnect) override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook("checkConnection");
+        log.push_back(std::string("checkConnection ") + (reconnect ? "1" : "0"));
+        return connected;
+    }
 
     // The logged requests that begin with the name.
     std::vector<std::string> requestsOf(const std::string& name) const {
@@ -124,6 +131,7 @@ class FakeSharedAreaClient : public SharedAreaClient {
     std::vector<MasterPolyline> master_polylines;
     double material_thickness = 0;
     std::deque<int> waiting_counts;
+    bool connected = true;
     std::vector<std::string> log;
     // Called with the request's name as each request begins, before it is logged.
     std::function<void(const std::string&)> on_request;

@@ -1,0 +1,3 @@
+#include "app/start_options.h"
+
+std::atomic<bool> g_do_homing{true};

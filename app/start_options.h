@@ -1,0 +1,8 @@
+// The options the command line sets at start and the workers read afterwards.
+#pragma once
+
+#include <atomic>
+
+// Homing is wanted: cleared by "-n" and "-N", which skip it (the job-run worker then leaves the head
+// where a job ended instead of homing again).
+extern std::atomic<bool> g_do_homing;
