@@ -4,7 +4,6 @@
 #include "jobs/replacing_file.h"
 #include "platform/program_log.h"
 #include "program/cnc_program.h"
-#include "remote/job_event_log.h"
 #include "remote/prod_server_exchange.h"
 
 #include <strings.h>
@@ -133,8 +132,4 @@ bool uploadIndexedServerValue(const Job& job, const char* name, int index, doubl
     char text[64];
     snprintf(text, sizeof text, "%lg", value);
     return uploadServerValue(job, indexed.c_str(), text);
-}
-
-void writeJobLog(Job& job, JobEvent event) {
-    processJobLog().append(job, event);
 }

@@ -35,9 +35,6 @@ bool uploadServerValue(const Job& job, const char* name, const char* value);
 // The name followed by the index ("%d") unless it is 0; the value printed "%lg".
 bool uploadIndexedServerValue(const Job& job, const char* name, int index, double value);
 
-// The event's line in the program's job log.
-void writeJobLog(Job& job, JobEvent event);
-
 // Reports a job event: the start or end time, the job log line when log_jobs_to_file is set, and,
 // for a server job, the request. Server failures are ignored: the run goes on whatever the answer.
 class ProdServerReporter : public JobStatusReporter {
