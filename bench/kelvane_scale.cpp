@@ -2,9 +2,11 @@
 // 100,000 of them; goal under 1 s for 100,000), each stroke running either way, as joining until
 // nothing joins; and a nest of 1,000 and 10,000 parts (tests/converter/nest_strokes.h) from its HPGL
 // plot to parts: reading, joining, clean-up and part building (goal under 10 s for 10,000, and at most
-// 15 times the time of 1,000). Lines are made and freed outside the timing.
+// 15 times the time of 1,000, which BM_NestGrowth measures). Lines are made and freed outside the
+// timing.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -107,14 +109,29 @@ void nestFromPlot(const std::string& path, double seconds[4], int& passes) {
     }
 }
 
+// The nest's plot in a temporary file, removed with it.
+class PlotFile {
+  public:
+    explicit PlotFile(int parts) : path_(platform::makeTempFile("bench_nest_")) {
+        FILE* file = fopen(path_.c_str(), "w");
+        const std::string plot = nestPlot(parts);
+        fwrite(plot.data(), 1, plot.size(), file);
+        fclose(file);
+    }
+    PlotFile(const PlotFile&) = delete;
+    PlotFile& operator=(const PlotFile&) = delete;
+    ~PlotFile() { remove(path_.c_str()); }
+    const std::string& path() const { return path_; }
+
+  private:
+    std::string path_;
+};
+
 // The heap is grown by one run before the timed ones, so that the two sizes are timed alike rather
 // than the larger one, timed once, paying for the pages that the smaller one reuses.
 void BM_NestFromPlot(benchmark::State& state) {
-    const std::string path = platform::makeTempFile("bench_nest_");
-    FILE* file = fopen(path.c_str(), "w");
-    const std::string plot = nestPlot(int(state.range(0)));
-    fwrite(plot.data(), 1, plot.size(), file);
-    fclose(file);
+    const PlotFile plot(int(state.range(0)));
+    const std::string& path = plot.path();
     double seconds[4] = {};  // of the last run: reading, joining, clean-up, part building
     int passes = 0;
     nestFromPlot(path, seconds, passes);
@@ -127,7 +144,6 @@ void BM_NestFromPlot(benchmark::State& state) {
         cnvFreeParts();
         state.ResumeTiming();
     }
-    remove(path.c_str());
     state.counters["passes"] = passes;
     state.counters["read_s"] = seconds[0];
     state.counters["join_s"] = seconds[1];
@@ -135,5 +151,29 @@ void BM_NestFromPlot(benchmark::State& state) {
     state.counters["parts_s"] = seconds[3];
 }
 BENCHMARK(BM_NestFromPlot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The growth from 1,000 to 10,000 parts: the best of seven runs of each size, the sizes taking turns
+// so that both meet the same load of a shared machine, where timing them one after the other lets
+// a burst of other work land on one of them only.
+void BM_NestGrowth(benchmark::State& state) {
+    constexpr int kRounds = 7;
+    const PlotFile plots[2] = {PlotFile(1000), PlotFile(10000)};
+    double best[2] = {HUGE_VAL, HUGE_VAL};
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds; ++round) {
+            for (int size = 0; size < 2; ++size) {
+                double seconds[4] = {};
+                int passes = 0;
+                nestFromPlot(plots[size].path(), seconds, passes);
+                best[size] = std::min(best[size], seconds[0] + seconds[1] + seconds[2] + seconds[3]);
+                cnvFreeParts();
+            }
+        }
+    }
+    state.counters["best_1000_ms"] = 1000 * best[0];
+    state.counters["best_10000_ms"] = 1000 * best[1];
+    state.counters["growth"] = best[1] / best[0];
+}
+BENCHMARK(BM_NestGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -2,6 +2,8 @@
 // owns what it points to; polylines and parts live until the process ends.
 #pragma once
 
+#include <vector>
+
 #include "converter/cnv_prefs.h"
 #include "converter/vcnv_polyline.h"
 #include "persistence/col_list.h"
@@ -27,6 +29,18 @@ void cnvForEach(const col_list<T>& list, Visit visit) {
     for (int i = 0; i < list.count; ++i, node = node->next) {
         visit(*col_list<T>::data_of(node));
     }
+}
+
+// The list's nodes in list order, so that a pass that puts other elements into them walks the list
+// once; the nodes stay the list's.
+inline std::vector<col_list_node*> cnvNodesOf(const col_list_base& list) {
+    std::vector<col_list_node*> nodes;
+    nodes.reserve(size_t(list.count));
+    col_list_node* node = list.first;
+    for (int i = 0; i < list.count; ++i, node = node->next) {
+        nodes.push_back(node);
+    }
+    return nodes;
 }
 
 // Widens extents (lowest x, y, z, then highest x, y, z) over the box of every line of every part, in

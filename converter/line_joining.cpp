@@ -9,9 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
+#include "converter/cell_table.h"
 #include "converter/cnv_globals.h"
 #include "converter/geometry/tolerance.h"
 #include "converter/line_cleanup.h"
@@ -25,9 +25,7 @@ namespace {
 // holds a chain of its ends, linked through one array, so that no cell costs an allocation.
 class EndGrid {
   public:
-    EndGrid(double reach, int lines) : cell_(2.5 * std::max(reach, kCnvTolerance)) {
-        heads_.reserve(2 * size_t(lines));
-    }
+    EndGrid(double reach, int lines) : cell_(2.5 * std::max(reach, kCnvTolerance)), heads_(size_t(lines)) {}
 
     // Registers a line under its two ends.
     void add(int index, const point3d& first, const point3d& last) {
@@ -71,9 +69,7 @@ class EndGrid {
         const int64_t towardsY = point.y / cell_ - double(y) < 0.5 ? -1 : 1;
         for (const int64_t dx : {int64_t(0), towardsX}) {
             for (const int64_t dy : {int64_t(0), towardsY}) {
-                const auto found = heads_.find(key(x + dx, y + dy));
-                for (int link = found == heads_.end() ? -1 : found->second; link >= 0;
-                     link = links_[size_t(link)].next) {
+                for (int link = heads_.find(x + dx, y + dy); link >= 0; link = links_[size_t(link)].next) {
                     out.push_back(links_[size_t(link)].line);
                 }
             }
@@ -105,17 +101,15 @@ class EndGrid {
         return true;
     }
 
-    static uint64_t key(int64_t x, int64_t y) { return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y); }
-
     // The head of the chain of the point's cell.
     int& chainOf(const point3d& point) {
         int64_t x = 0;
         int64_t y = 0;
-        return cellOf(point, x, y) ? heads_.try_emplace(key(x, y), -1).first->second : strays_;
+        return cellOf(point, x, y) ? heads_.head(x, y) : strays_;
     }
 
     double cell_;
-    std::unordered_map<uint64_t, int> heads_;
+    CnvCellTable heads_;
     std::vector<Link> links_;
     int strays_ = -1;
     std::vector<Ends> ends_;
@@ -186,30 +180,53 @@ void registerEnds(EndGrid& grid, int index, const KeptLine& kept) {
 }
 
 // The junctions are read once, when the strokes first come to be joined.
-void readJunctionsOnce(double tolerance) {
-    bool unread = false;
-    cnvForEach(g_loose_polylines,
-               [&unread](const VCnvPolyline& line) { unread |= cnvJunctionsUnread(line); });
-    if (unread) {
-        std::vector<VCnvPolyline*> lines;
-        cnvForEach(g_loose_polylines, [&lines](VCnvPolyline& line) { lines.push_back(&line); });
+void readJunctionsOnce(const std::vector<VCnvPolyline*>& lines, double tolerance) {
+    if (std::any_of(lines.begin(), lines.end(),
+                    [](const VCnvPolyline* line) { return cnvJunctionsUnread(*line); })) {
         cnvReadJunctions(lines, tolerance);
     }
 }
+
+// The pass reads the lines in list order and hands the kept ones back through the list's own nodes,
+// so that a pass allocates and frees no node; the nodes are held in an array, so that writing them
+// back does not wait on the walk from one to the next again.
+struct LooseLines {
+    std::vector<col_list_node*> nodes;
+    std::vector<VCnvPolyline*> lines;
+
+    LooseLines() : nodes(cnvNodesOf(g_loose_polylines)) {
+        lines.reserve(nodes.size());
+        for (const col_list_node* node : nodes) {
+            lines.push_back(col_list<VCnvPolyline>::data_of(node));
+        }
+    }
+
+    // The kept lines become the list, its cursor on the one numbered cursor.
+    void keep(std::vector<KeptLine>& kept, int cursor) {
+        for (size_t i = 0; i < kept.size(); ++i) {
+            nodes[i]->data = kept[i].settle();
+        }
+        for (size_t i = nodes.size(); i > kept.size(); --i) {
+            g_loose_polylines.delete_node(nodes[i - 1]);
+        }
+        g_loose_polylines.current = kept.empty() ? nullptr : nodes[size_t(cursor)];
+    }
+};
 
 }  // namespace
 
 bool cnvJoinPolylines(double tolerance) {
     const bool keepEntryPoint = g_cnv_prefs ? g_cnv_prefs->keep_entry_point : CnvSettings{}.keep_entry_point;
-    readJunctionsOnce(tolerance);
+    LooseLines loose;
+    readJunctionsOnce(loose.lines, tolerance);
     std::vector<KeptLine> kept;
-    EndGrid grid(tolerance + kCnvTolerance, g_loose_polylines.count);
+    kept.reserve(loose.lines.size());
+    EndGrid grid(tolerance + kCnvTolerance, int(loose.lines.size()));
     int cursor = 0;
     point3d entry;  // the first point of the last kept line, as it was kept
     bool joined = false;
     std::vector<int> candidates;
-    while (g_loose_polylines.count > 0) {
-        VCnvPolyline* line = g_loose_polylines.remove_node(g_loose_polylines.first);
+    for (VCnvPolyline* line : loose.lines) {
         bool taken = false;
         candidatesFor(grid, *line, cursor, int(kept.size()), candidates);
         for (int index : candidates) {
@@ -236,9 +253,6 @@ bool cnvJoinPolylines(double tolerance) {
             entry = line->points[0];
         }
     }
-    for (KeptLine& line : kept) {
-        g_loose_polylines.append(line.settle());
-    }
-    g_loose_polylines.current = g_loose_polylines.node_at(cursor);
+    loose.keep(kept, cursor);
     return joined;
 }

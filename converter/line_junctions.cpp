@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
+#include <utility>
 
+#include "converter/cell_table.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
 #include "geometry/angles.h"
@@ -57,6 +59,7 @@ bool leavingAngle(const VCnvPolyline& line, int end, double& angle) {
 // Both ends of every line that can join; the length test is joining's own, which fills the cache.
 Ends joinableEnds(const std::vector<VCnvPolyline*>& lines) {
     Ends ends;
+    ends.reserve(2 * lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         VCnvPolyline& line = *lines[i];
         StrokeEnd first{int(i), 0, line.points[0]};
@@ -91,8 +94,8 @@ class DisjointSets {
 // Groups of more than two ends that lie within reach of one another, directly or through others;
 // each end learns its group. An end with crowds of ends around it is in no group: such a place reads
 // clearly as no junction, and weighing every pair there would take time in the square of the crowd. The ends
-// are sorted by the cell of a grid of reach-sized cells they lie in, so the ends of a cell's neighbours are
-// found by bisection.
+// are sorted by the cell of a grid of reach-sized cells they lie in, and a table of cells finds each
+// cell's run of ends in one look-up.
 std::vector<Junction> endGroups(Ends& ends, double reach) {
     struct Celled {
         int64_t x, y;
@@ -100,6 +103,7 @@ std::vector<Junction> endGroups(Ends& ends, double reach) {
         bool operator<(const Celled& other) const { return x != other.x ? x < other.x : y < other.y; }
     };
     std::vector<Celled> celled;
+    celled.reserve(ends.size());
     for (size_t i = 0; i < ends.size(); ++i) {
         const double x = std::floor(ends[i].at.x / reach);
         const double y = std::floor(ends[i].at.y / reach);
@@ -108,19 +112,38 @@ std::vector<Junction> endGroups(Ends& ends, double reach) {
         }
     }
     std::sort(celled.begin(), celled.end());
+    // Each cell's run of ends, found through the table by the run's number.
+    std::vector<std::pair<size_t, size_t>> runs;  // [first, last) in celled
+    CnvCellTable runOf(celled.size());
+    for (size_t i = 0; i < celled.size(); ++i) {
+        if (i == 0 || celled[i].x != celled[i - 1].x || celled[i].y != celled[i - 1].y) {
+            runOf.head(celled[i].x, celled[i].y) = int(runs.size());
+            runs.push_back({i, i});
+        }
+        runs.back().second = i + 1;
+    }
+    const auto runAt = [&](int64_t x, int64_t y) {
+        const int run = runOf.find(x, y);
+        return run < 0 ? std::pair<size_t, size_t>{0, 0} : runs[size_t(run)];
+    };
     DisjointSets sets(ends.size());
     std::vector<bool> crowded(ends.size(), false);
-    // The cells of a column of three lie together in the sorted ends.
     for (const Celled& end : celled) {
         for (int64_t dx = -1; dx <= 1 && !crowded[end.end]; ++dx) {
-            const auto from =
-                std::lower_bound(celled.begin(), celled.end(), Celled{end.x + dx, end.y - 1, 0});
-            const auto to = std::upper_bound(from, celled.end(), Celled{end.x + dx, end.y + 1, 0});
-            crowded[end.end] = to - from > kCrowd;
-            for (auto other = from; other != to && !crowded[end.end]; ++other) {
-                if (other->end > end.end &&
-                    point_math::planeDistance(ends[end.end].at, ends[other->end].at) <= reach) {
-                    sets.unite(end.end, other->end);
+            const std::pair<size_t, size_t> column[3] = {
+                runAt(end.x + dx, end.y - 1), runAt(end.x + dx, end.y), runAt(end.x + dx, end.y + 1)};
+            size_t inColumn = 0;
+            for (const auto& run : column) {
+                inColumn += run.second - run.first;
+            }
+            crowded[end.end] = inColumn > size_t(kCrowd);
+            for (size_t k = 0; k < 3 && !crowded[end.end]; ++k) {
+                for (size_t other = column[k].first; other < column[k].second; ++other) {
+                    const size_t near = celled[other].end;
+                    if (near > end.end &&
+                        point_math::planeDistance(ends[end.end].at, ends[near].at) <= reach) {
+                        sets.unite(end.end, near);
+                    }
                 }
             }
         }

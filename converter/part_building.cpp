@@ -153,18 +153,22 @@ void finishPart(CnvPart& part) {
 
 // col_list::sort over the list, in the order of its insertion sort (insertion_order.h), which a
 // drawing of many parts would otherwise spend most of its time in. The comparator judges the keys
-// that key reads of the elements, once each.
+// that key reads of the elements, once each. The elements move through the list's own nodes, held
+// in an array, so that sorting allocates and frees no node and walks the list once.
 template <typename T, typename Key, typename Compare, typename Rank>
 void sortList(col_list<T>& list, Key (*key)(const T*), Compare compare, Rank rank) {
+    const std::vector<col_list_node*> nodes = cnvNodesOf(list);
     std::vector<T*> items;
     std::vector<Key> keys;
-    cnvForEach(list, [&](T& item) {
-        items.push_back(&item);
-        keys.push_back(key(&item));
-    });
-    list.clear();
-    for (const int i : cnvInsertionOrder(keys, compare, rank)) {
-        list.append(items[size_t(i)]);
+    items.reserve(nodes.size());
+    keys.reserve(nodes.size());
+    for (const col_list_node* node : nodes) {
+        items.push_back(col_list<T>::data_of(node));
+        keys.push_back(key(items.back()));
+    }
+    const std::vector<int> order = cnvInsertionOrder(keys, compare, rank);
+    for (size_t i = 0; i < order.size(); ++i) {
+        nodes[i]->data = items[size_t(order[i])];
     }
     list.current = list.first;
 }

@@ -10,10 +10,6 @@ namespace {
 constexpr int64_t kMostCells = 256;
 constexpr double kFarthestCell = 1e15;
 
-uint64_t cellKey(int64_t x, int64_t y) {
-    return uint64_t(x) * 0x9E3779B97F4A7C15ull ^ uint64_t(y);
-}
-
 }  // namespace
 
 CnvLineBox CnvLineBox::of(const VCnvPolyline& line) {
@@ -67,7 +63,9 @@ void CnvPartIndex::setOutline(int part, const VCnvPolyline& outline) {
     }
     for (int64_t x = x0; x <= x1; ++x) {
         for (int64_t y = y0; y <= y1; ++y) {
-            cells_[cellKey(x, y)].push_back(part);
+            int& head = cells_.head(x, y);
+            links_.push_back({part, head});
+            head = int(links_.size()) - 1;
         }
     }
 }
@@ -88,9 +86,8 @@ void CnvPartIndex::candidates(const VCnvPolyline* line, int cursor, std::vector<
         found.insert(found.end(), everywhere_.begin(), everywhere_.end());
         for (int64_t x = x0; x <= x1; ++x) {
             for (int64_t y = y0; y <= y1; ++y) {
-                const auto cell = cells_.find(cellKey(x, y));
-                if (cell != cells_.end()) {
-                    found.insert(found.end(), cell->second.begin(), cell->second.end());
+                for (int link = cells_.find(x, y); link >= 0; link = links_[size_t(link)].next) {
+                    found.push_back(links_[size_t(link)].part);
                 }
             }
         }

@@ -7,9 +7,9 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "converter/cell_table.h"
 #include "converter/vcnv_polyline.h"
 
 struct CnvLineBox {
@@ -37,7 +37,13 @@ class CnvPartIndex {
     bool cellRange(const CnvLineBox& box, int64_t& x0, int64_t& y0, int64_t& x1, int64_t& y1) const;
 
     double cell_;
+    struct Link {
+        int part;
+        int next;  // the next link of the cell's chain, -1 at its end
+    };
+
     std::vector<CnvLineBox> boxes_;  // by part
-    std::unordered_map<uint64_t, std::vector<int>> cells_;
+    CnvCellTable cells_;             // the first link of each cell's chain
+    std::vector<Link> links_;
     std::vector<int> everywhere_;  // parts too large or too far out for cells
 };
