@@ -152,7 +152,8 @@ TEST_F(OperatorPromptsGui, AValuePromptInsideAnotherGivesNoneAtOnce) {
 
         EXPECT_TRUE(askDouble("Outer ?", &outer));
 
-        EXPECT_EQ(robot.transcript(), std::vector<std::string>{"value_dialog \"Outer ?\" [1.0000] -> value 9"});
+        EXPECT_EQ(robot.transcript(),
+                  std::vector<std::string>{"value_dialog \"Outer ?\" [1.0000] -> value 9"});
     }
     EXPECT_FALSE(innerAnswered);
     EXPECT_DOUBLE_EQ(inner, 4);
