@@ -4,9 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numeric>
-#include <utility>
 
-#include "converter/cell_table.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
 #include "geometry/angles.h"
@@ -94,8 +92,8 @@ class DisjointSets {
 // Groups of more than two ends that lie within reach of one another, directly or through others;
 // each end learns its group. An end with crowds of ends around it is in no group: such a place reads
 // clearly as no junction, and weighing every pair there would take time in the square of the crowd. The ends
-// are sorted by the cell of a grid of reach-sized cells they lie in, and a table of cells finds each
-// cell's run of ends in one look-up.
+// are sorted by the cell of a grid of reach-sized cells they lie in, so the three cells of a neighbouring
+// column lie together, and walking the ends in that order only ever moves their bounds forward.
 std::vector<Junction> endGroups(Ends& ends, double reach) {
     struct Celled {
         int64_t x, y;
@@ -112,38 +110,26 @@ std::vector<Junction> endGroups(Ends& ends, double reach) {
         }
     }
     std::sort(celled.begin(), celled.end());
-    // Each cell's run of ends, found through the table by the run's number.
-    std::vector<std::pair<size_t, size_t>> runs;  // [first, last) in celled
-    CnvCellTable runOf(celled.size());
-    for (size_t i = 0; i < celled.size(); ++i) {
-        if (i == 0 || celled[i].x != celled[i - 1].x || celled[i].y != celled[i - 1].y) {
-            runOf.head(celled[i].x, celled[i].y) = int(runs.size());
-            runs.push_back({i, i});
-        }
-        runs.back().second = i + 1;
-    }
-    const auto runAt = [&](int64_t x, int64_t y) {
-        const int run = runOf.find(x, y);
-        return run < 0 ? std::pair<size_t, size_t>{0, 0} : runs[size_t(run)];
-    };
     DisjointSets sets(ends.size());
     std::vector<bool> crowded(ends.size(), false);
+    size_t from[3] = {0, 0, 0};  // by column: the first end at or after the row below
+    size_t to[3] = {0, 0, 0};    // and the first end after the row above
     for (const Celled& end : celled) {
         for (int64_t dx = -1; dx <= 1 && !crowded[end.end]; ++dx) {
-            const std::pair<size_t, size_t> column[3] = {
-                runAt(end.x + dx, end.y - 1), runAt(end.x + dx, end.y), runAt(end.x + dx, end.y + 1)};
-            size_t inColumn = 0;
-            for (const auto& run : column) {
-                inColumn += run.second - run.first;
+            size_t& first = from[dx + 1];
+            size_t& past = to[dx + 1];
+            while (first < celled.size() && celled[first] < Celled{end.x + dx, end.y - 1, 0}) {
+                ++first;
             }
-            crowded[end.end] = inColumn > size_t(kCrowd);
-            for (size_t k = 0; k < 3 && !crowded[end.end]; ++k) {
-                for (size_t other = column[k].first; other < column[k].second; ++other) {
-                    const size_t near = celled[other].end;
-                    if (near > end.end &&
-                        point_math::planeDistance(ends[end.end].at, ends[near].at) <= reach) {
-                        sets.unite(end.end, near);
-                    }
+            past = std::max(past, first);
+            while (past < celled.size() && !(Celled{end.x + dx, end.y + 1, 0} < celled[past])) {
+                ++past;
+            }
+            crowded[end.end] = past - first > size_t(kCrowd);
+            for (size_t other = first; other < past && !crowded[end.end]; ++other) {
+                const size_t near = celled[other].end;
+                if (near > end.end && point_math::planeDistance(ends[end.end].at, ends[near].at) <= reach) {
+                    sets.unite(end.end, near);
                 }
             }
         }
