@@ -21,8 +21,9 @@ void ensureLauncher() {
     std::call_once(started, [] { ASSERT_TRUE(startThread(threadLauncher, nullptr, true)); });
 }
 
+// The no-op is detached, so it leaves nothing to join behind.
 void joinLastWorker() {
-    ASSERT_TRUE(startThread(doNothing, nullptr, false));
+    ASSERT_TRUE(startThread(doNothing, nullptr, true));
 }
 
 ScopedTimeout::ScopedTimeout(unsigned ms, std::function<bool()> tick)
