@@ -9,6 +9,7 @@
 #pragma once
 
 #include "remote/ctrl_login_guard.h"
+#include "remote/ctrl_shared_areas.h"
 
 #include <netinet/in.h>
 
@@ -16,10 +17,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 class QorControlPrefs;
+class Job;
+struct Polyline;
+struct PreviewPolyline;
 
 // One accepted client, owned by its slot of the server.
 struct CtrlConnection {
@@ -91,6 +96,41 @@ class CtrlServer {
     // Rows whose commands are not served yet.
     void notServed(CtrlConnection& connection);
 
+    // The job commands (ctrl_job_commands.cpp).
+    void getJobName(CtrlConnection& connection);
+    void getJobMaterialThickness(CtrlConnection& connection);
+    void getJobMaterialType(CtrlConnection& connection);
+    void getJobProgress(CtrlConnection& connection);
+    void getJobNLines(CtrlConnection& connection);
+    void getJobLine(CtrlConnection& connection);
+    void getPageOffset(CtrlConnection& connection);
+    void isExecutingJob(CtrlConnection& connection);
+    void pauseJob(CtrlConnection& connection);
+    void continueJob(CtrlConnection& connection);
+    void stopJob(CtrlConnection& connection);
+    void emergencyStop(CtrlConnection& connection);
+    // The polyline replies (ctrl_polyline_reply.cpp): a program's preview line as it is, with the
+    // line number asked for; a job line filtered on a copy, the job's own points left alone.
+    void sendPreviewPolyline(CtrlConnection& connection, const PreviewPolyline& polyline, int lineNumber);
+    void sendJobPolyline(CtrlConnection& connection, const Polyline& polyline);
+    // Queues text unchanged, taking its buffer over when nothing else waits to be sent.
+    void sendRaw(CtrlConnection& connection, std::string&& text);
+
+    // The shared working areas of the master head (ctrl_shared_areas.cpp), safe from any thread.
+    bool allocateSharedWorkingArea(int n, int tool, const point3d& point, point3d& minimum, point3d& maximum);
+    int countSharedWorkingAreas() const;
+    bool readSharedWorkingArea(int n, int& tool, point3d& point, point3d& minimum, point3d& maximum) const;
+    // The area commands (ctrl_shared_area_commands.cpp).
+    void requestSharedWorkingArea(CtrlConnection& connection);
+    void getSharedWorkingArea(CtrlConnection& connection);
+    void getNRegisteredSharedWorkingAreas(CtrlConnection& connection);
+    void setSharedWorkingAreaBorder(CtrlConnection& connection);
+    void requestJobShare(CtrlConnection& connection);
+    void getNextSharedWorkingAreaPolyline(CtrlConnection& connection);
+    void markPolylineDone(CtrlConnection& connection);
+    void checkPolylineDone(CtrlConnection& connection);
+    void waitingSharedWorkingAreas(CtrlConnection& connection);
+
   private:
     struct Account {
         char user[kAccountText];
@@ -113,6 +153,8 @@ class CtrlServer {
     void userCommand(CtrlConnection& connection);
     const char* holderName() const;
     int64_t nowMs() const;
+    void setJobPaused(CtrlConnection& connection, bool paused);
+    std::shared_ptr<Job> jobForLineCommand(CtrlConnection& connection, int& id);
 
     std::atomic<bool> stop_{false};
     int port_ = 0;
@@ -131,6 +173,10 @@ class CtrlServer {
     bool log_requests_ = false;
     FILE* log_ = nullptr;
     CtrlLoginGuard login_guard_;
+    static constexpr int kSharedAreas = 2;
+    SharedWorkingArea shared_areas_[kSharedAreas];
+    mutable std::mutex shared_areas_mutex_;
+    std::vector<point3d> filter_points_;  // the job line being filtered, kept for the next reply
 };
 
 // The second welcome line and the second line of the help: it names the maker, by which the protocol
