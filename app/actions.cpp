@@ -3,7 +3,9 @@
 #include "app/view_commands.h"
 #include "app/view_menu.h"
 #include "dialogs/dialog_layout.h"
+#include "settings/about_window.h"
 #include "settings/console_setup.h"
+#include "settings/import_tool_settings.h"
 
 #include <cstring>
 #include <map>
@@ -112,9 +114,10 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_draw_lines_activate", "Draw Lines", "", "Draw new lines."),
     plainCommand("on_create_array_activate", "Create Array...", "", "Create an array using selected lines."),
     checkCommand("on_use_2d_drawing_import_tool_table_activate", "Use 2D-Drawing Import Tool Table",
-                 "Apply rules on tool convertion table."),
+                 "Apply rules on tool convertion table.",
+                 G_CALLBACK(on_use_2d_drawing_import_tool_table_activate)),
     plainCommand("on_tool_convertion_activate", "2D Draw Import Tool Settings...", "",
-                 "Tool settings used whem importing 2D files."),
+                 "Tool settings used whem importing 2D files.", G_CALLBACK(on_tool_convertion_activate)),
     // Control
     plainCommand("on_start_activate", "_Start", "F2", "Start cutting/plotting."),
     plainCommand("on_pause_activate", "_Pause", "F3", "Pause cutting/plotting."),
@@ -214,7 +217,7 @@ const std::vector<ActionRow> kActionRows = {
     radioCommand("on_show_both1_activate", "toolbar style", "Show Both",
                  "Toolbar buttons with text and icons.", G_CALLBACK(on_show_both1_activate)),
     // Help
-    plainCommand("on_about_activate", "_About...", "F1", "About qorcontrol."),
+    plainCommand("on_about_activate", "_About...", "F1", "About qorcontrol.", G_CALLBACK(on_about_activate)),
     // The toolbars' own commands; their other buttons share the menus' actions.
     plainCommand("on_open_button_clicked", "Open", "",
                  "Open the selected file (can read ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML files)."),

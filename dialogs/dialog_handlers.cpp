@@ -3,6 +3,7 @@
 #include "app/work_area_view.h"
 #include "commands/interim_handlers.h"
 #include "commands/operator_prompts.h"
+#include "settings/import_tool_settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,8 @@ const HandlerRow kDialogHandlers[] = {
     {"on_tcpcoord_togglebutton_toggled", G_CALLBACK(on_tcpcoord_togglebutton_toggled)},
     {"on_status_button_clicked", G_CALLBACK(on_status_button_clicked)},
     {"on_disable_tool_button_clicked", G_CALLBACK(on_disable_tool_button_clicked)},
+    {"on_import_draw_tool_save_button_clicked", G_CALLBACK(on_import_draw_tool_save_button_clicked)},
+    {"on_import_draw_tool_load_button_clicked", G_CALLBACK(on_import_draw_tool_load_button_clicked)},
     {"on_yes_button_clicked", G_CALLBACK(on_yes_button_clicked)},
     {"on_value_ok_button_clicked", G_CALLBACK(on_value_ok_button_clicked)},
 };

@@ -54,6 +54,7 @@ enum class WidgetKind : unsigned char {
     Entry,
     SpinButton,
     Combo,
+    ComboBoxText,  // a GtkComboBox of the row's items, chosen by index
     HScale,
     HRuler,
     VRuler,

@@ -66,6 +66,14 @@ GtkWidget* makeCombo(const MakeArgs& a) {
     return combo;
 }
 
+GtkWidget* makeComboBoxText(const MakeArgs& a) {
+    GtkWidget* combo = gtk_combo_box_new_text();
+    for (int i = 0; i < a.row.texts.items.count; ++i) {
+        gtk_combo_box_append_text(GTK_COMBO_BOX(combo), a.context.shown(a.row.texts.items.texts[i]));
+    }
+    return combo;
+}
+
 // The group of the row's leader; none for the first member.
 GSList* radioGroupOf(const MakeArgs& a) {
     GtkWidget* leader = *a.row.texts.group ? a.context.rowWidget(a.row.texts.group) : nullptr;
@@ -144,6 +152,7 @@ const KindRow kKindRows[] = {
                                     a.row.range.digits);
      }},
     {WidgetKind::Combo, "combo", makeCombo},
+    {WidgetKind::ComboBoxText, "combobox", makeComboBoxText},
     {WidgetKind::HScale, "hscale",
      [](const MakeArgs& a) { return gtk_hscale_new(GTK_ADJUSTMENT(adjustmentOf(a.row.range))); }},
     {WidgetKind::HRuler, "hruler", [](const MakeArgs&) { return gtk_hruler_new(); }},
