@@ -4,7 +4,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <type_traits>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "converter/geometry/point_math.h"
@@ -90,73 +92,14 @@ class PartPlacer {
     std::vector<int> candidates_;
 };
 
-// The area stored before the sort: nothing has moved a point since.
-bool mayBeOutline(const VCnvPolyline& line) {
-    return line.isClosed() && !(line.VPolyline::area < kMinOutlineArea);
-}
-
-// The grid of the part index: the middle size of about a thousand of the lines that may become
-// outlines, taken evenly through the list; the grid decides only how fast parts are found, never
-// which.
-double typicalOutlineSize() {
-    const int stride = std::max(1, g_loose_polylines.count / 1000);
-    std::vector<double> sizes;
-    int seen = 0;
-    cnvForEach(g_loose_polylines, [&](VCnvPolyline& line) {
-        if (mayBeOutline(line) && seen++ % stride == 0) {
-            const CnvLineBox box = CnvLineBox::of(line);
-            sizes.push_back(std::max(box.x1 - box.x0, box.y1 - box.y0));
-        }
-    });
-    if (sizes.empty()) {
-        return 1;
-    }
-    std::nth_element(sizes.begin(), sizes.begin() + long(sizes.size() / 2), sizes.end());
-    return sizes[sizes.size() / 2];
-}
-
-// Closed lines of some area become outlines or parts of their own; the rest wait for the parts and
-// then go to them, or are orphans.
-void placeLines() {
-    PartPlacer placer(typicalOutlineSize());
-    col_list<VCnvPolyline> pending;
-    while (g_loose_polylines.count > 0) {
-        VCnvPolyline* line = g_loose_polylines.remove_node(g_loose_polylines.first);
-        if (mayBeOutline(*line)) {
-            placer.placeOutline(line);
-        } else {
-            pending.append(line);
-        }
-    }
-    while (pending.count > 0) {
-        placer.placeInnerLine(pending.remove_node(pending.first));
-    }
-}
-
-// The inner lines in cutting order with the outline last, the box, the outline's start and marks.
-void finishPart(CnvPart& part) {
-    VCnvPolyline* outline = part.outline;
-    part.lines.remove(outline);
-    cnvSortPartLines(part.lines);
-    part.lines.append(outline);
-    outline->extents(part.box_min, part.box_max);
-    const CnvSettings settings = runSettings();
-    if (settings.start_on_ur) {
-        outline->startUpperRight();
-    } else if (!settings.keep_entry_point) {
-        outline->findCorner();
-    }
-    cnvForEach(part.lines, [](VCnvPolyline& line) { line.out = false; });
-    outline->out = true;
-    fprintf(stderr, "Part w/ area %.1lf\n", outline->area());
-}
-
 // col_list::sort over the list, in the order of its insertion sort (insertion_order.h), which a
 // drawing of many parts would otherwise spend most of its time in. The comparator judges the keys
-// that key reads of the elements, once each. The elements move through the list's own nodes, held
-// in an array, so that sorting allocates and frees no node and walks the list once.
-template <typename T, typename Key, typename Compare, typename Rank>
-void sortList(col_list<T>& list, Key (*key)(const T*), Compare compare, Rank rank) {
+// that keyOf reads of the elements, once each; they are returned in the sorted order. The elements
+// move through the list's own nodes, held in an array, so that sorting allocates and frees no node
+// and walks the list once.
+template <typename T, typename KeyOf, typename Compare, typename Rank>
+auto sortList(col_list<T>& list, KeyOf keyOf, Compare compare, Rank rank) {
+    using Key = std::decay_t<decltype(keyOf(std::declval<T*>()))>;
     const std::vector<col_list_node*> nodes = cnvNodesOf(list);
     std::vector<T*> items;
     std::vector<Key> keys;
@@ -164,13 +107,17 @@ void sortList(col_list<T>& list, Key (*key)(const T*), Compare compare, Rank ran
     keys.reserve(nodes.size());
     for (const col_list_node* node : nodes) {
         items.push_back(col_list<T>::data_of(node));
-        keys.push_back(key(items.back()));
+        keys.push_back(keyOf(items.back()));
     }
     const std::vector<int> order = cnvInsertionOrder(keys, compare, rank);
+    std::vector<Key> sorted;
+    sorted.reserve(order.size());
     for (size_t i = 0; i < order.size(); ++i) {
         nodes[i]->data = items[size_t(order[i])];
+        sorted.push_back(keys[size_t(order[i])]);
     }
     list.current = list.first;
+    return sorted;
 }
 
 // What cnvCompareByArea reads of a line.
@@ -203,6 +150,75 @@ double areaRank(const AreaKey& key) {
         return -HUGE_VAL;
     }
     return std::isnan(key.area) ? -DBL_MAX : key.area;
+}
+
+// The lines are measured as the sort reads their keys, and the keys, in the sorted order, answer
+// which lines may become outlines: nothing moves a point between the sort and the placing.
+AreaKey measuredAreaKey(VCnvPolyline* line) {
+    line->area();
+    return areaKey(line);
+}
+
+bool mayBeOutline(const AreaKey& key) {
+    return key.closed && !(key.area < kMinOutlineArea);
+}
+
+// The grid of the part index: the middle size of about a thousand of the lines that may become
+// outlines, taken evenly through them; the grid decides only how fast parts are found, never which.
+// keys: the loose lines' keys in list order.
+double typicalOutlineSize(const std::vector<AreaKey>& keys) {
+    const long outlines = std::count_if(keys.begin(), keys.end(), mayBeOutline);
+    const long stride = std::max(1L, outlines / 1000);
+    std::vector<double> sizes;
+    long seen = 0;
+    const col_list_node* node = g_loose_polylines.first;
+    for (size_t i = 0; i < keys.size(); ++i, node = node->next) {
+        if (mayBeOutline(keys[i]) && seen++ % stride == 0) {
+            const CnvLineBox box = CnvLineBox::of(*col_list<VCnvPolyline>::data_of(node));
+            sizes.push_back(std::max(box.x1 - box.x0, box.y1 - box.y0));
+        }
+    }
+    if (sizes.empty()) {
+        return 1;
+    }
+    std::nth_element(sizes.begin(), sizes.begin() + long(sizes.size() / 2), sizes.end());
+    return sizes[sizes.size() / 2];
+}
+
+// Closed lines of some area become outlines or parts of their own; the rest wait for the parts and
+// then go to them, or are orphans. keys: the loose lines' keys in list order.
+void placeLines(const std::vector<AreaKey>& keys) {
+    PartPlacer placer(typicalOutlineSize(keys));
+    col_list<VCnvPolyline> pending;
+    for (const AreaKey& key : keys) {
+        VCnvPolyline* line = g_loose_polylines.remove_node(g_loose_polylines.first);
+        if (mayBeOutline(key)) {
+            placer.placeOutline(line);
+        } else {
+            pending.append(line);
+        }
+    }
+    while (pending.count > 0) {
+        placer.placeInnerLine(pending.remove_node(pending.first));
+    }
+}
+
+// The inner lines in cutting order with the outline last, the box, the outline's start and marks.
+void finishPart(CnvPart& part) {
+    VCnvPolyline* outline = part.outline;
+    part.lines.remove(outline);
+    cnvSortPartLines(part.lines);
+    part.lines.append(outline);
+    outline->extents(part.box_min, part.box_max);
+    const CnvSettings settings = runSettings();
+    if (settings.start_on_ur) {
+        outline->startUpperRight();
+    } else if (!settings.keep_entry_point) {
+        outline->findCorner();
+    }
+    cnvForEach(part.lines, [](VCnvPolyline& line) { line.out = false; });
+    outline->out = true;
+    fprintf(stderr, "Part w/ area %.1lf\n", outline->area());
 }
 
 int outlineId(const CnvPart* part) {
@@ -272,9 +288,7 @@ bool cnvLineEnclosesPart(CnvPart& part, const VCnvPolyline* line) {
 }
 
 point3d cnvBuildParts() {
-    cnvForEach(g_loose_polylines, [](VCnvPolyline& line) { line.area(); });
-    cnvSortByArea(g_loose_polylines);
-    placeLines();
+    placeLines(sortList(g_loose_polylines, measuredAreaKey, compareAreaKeys, areaRank));
     g_cnv_parts.current = g_cnv_parts.first;
     cnvForEach(g_cnv_parts, finishPart);
     if (runSettings().sort_parts) {
