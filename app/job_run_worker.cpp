@@ -37,13 +37,6 @@ constexpr double kKeptZAdjustment = 1;
 // The pause around the queue drains before homing, so the drives settle (ms).
 constexpr double kHomingSettleMs = 50;
 
-// The protocol's end, as runWorker ends: the finished mark, then the run counter waiting callers
-// compare.
-void jobRunEnded() {
-    g_worker_finished.store(true, std::memory_order_release);
-    g_worker_runs.fetch_add(1, std::memory_order_acq_rel);
-}
-
 void jobRunDrainQueue(QorControl& controller) {
     if (controller.driver) {
         controller.driver->waitQueueLevel(0);
@@ -233,7 +226,7 @@ void endJobRun(QorControl& controller, const QorControlPrefs& prefs, const Job* 
     if (job) {
         raiseEndRequests(controller, prefs, *job);
     }
-    jobRunEnded();
+    endWorkerRun();
 }
 
 // The protocol's start. False when the run must not start: refused (both marks set) or stopped
@@ -243,8 +236,7 @@ bool startJobRun(QorControl* controller, const QorControlPrefs& prefs) {
         if (controller) {
             controller->toolOutputsInhibited = false;
         }
-        g_worker_started.store(true, std::memory_order_release);
-        jobRunEnded();
+        refuseWorker();
         return false;
     }
     controller->pollAlarms(false, true);
@@ -278,7 +270,7 @@ void* runJobThread(void*) {
         controller.unlockWorkAreas();
         controller.spindleOff(true);
         if (recoveredFromPauseInterrupt(controller, *job)) {
-            jobRunEnded();
+            endWorkerRun();
             return nullptr;
         }
         runAfterExecution(controller, prefs, *job);

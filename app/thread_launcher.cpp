@@ -5,6 +5,7 @@
 #include <sched.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -20,6 +21,10 @@ namespace {
 std::mutex g_start_mutex;
 // One post at a time in the slot.
 std::mutex g_post_mutex;
+// The slot's hand-over: the poster sleeps until the launcher has taken its request, and the launcher
+// wakes at a post instead of at its next poll, so a post costs the GTK thread no spinning.
+std::mutex g_slot_mutex;
+std::condition_variable g_slot_changed;
 
 constexpr auto kStartSettle = std::chrono::milliseconds(50);
 constexpr auto kLauncherPoll = std::chrono::milliseconds(100);
@@ -94,15 +99,15 @@ bool startThread(ThreadEntry entry, void* argument, bool detached, unsigned* run
 }
 
 bool requestThread(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore) {
-    std::lock_guard<std::mutex> lock(g_post_mutex);
+    std::lock_guard<std::mutex> post(g_post_mutex);
     ThreadRequest& slot = g_thread_request;
+    std::unique_lock<std::mutex> lock(g_slot_mutex);
     slot.result = false;
     slot.argument = argument;
     slot.detached = detached;
     slot.entry.store(entry, std::memory_order_release);
-    while (slot.entry.load(std::memory_order_acquire) != nullptr) {
-        sched_yield();
-    }
+    g_slot_changed.notify_all();
+    g_slot_changed.wait(lock, [&] { return slot.entry.load(std::memory_order_acquire) == nullptr; });
     if (runsBefore) {
         *runsBefore = slot.runsBefore;
     }
@@ -112,14 +117,19 @@ bool requestThread(ThreadEntry entry, void* argument, bool detached, unsigned* r
 void* threadLauncher(void*) {
     ThreadRequest& slot = g_thread_request;
     for (;;) {
+        std::unique_lock<std::mutex> lock(g_slot_mutex);
+        g_slot_changed.wait_for(lock, kLauncherPoll,
+                                [&] { return slot.entry.load(std::memory_order_acquire) != nullptr; });
         const ThreadEntry entry = slot.entry.load(std::memory_order_acquire);
-        if (entry) {
-            slot.result = startThread(entry, slot.argument, slot.detached, &slot.runsBefore);
-            slot.entry.store(nullptr, std::memory_order_release);
-        } else {
-            std::this_thread::sleep_for(kLauncherPoll);
-            sched_yield();
+        if (!entry) {
+            continue;
         }
+        lock.unlock();
+        const bool started = startThread(entry, slot.argument, slot.detached, &slot.runsBefore);
+        lock.lock();
+        slot.result = started;
+        slot.entry.store(nullptr, std::memory_order_release);
+        g_slot_changed.notify_all();
     }
     return nullptr;
 }

@@ -20,17 +20,6 @@ std::atomic<bool> g_machine_work_result{false};
 
 namespace {
 
-void endWorkerRun() {
-    g_worker_finished.store(true, std::memory_order_release);
-    g_worker_runs.fetch_add(1, std::memory_order_acq_rel);
-}
-
-// Both marks, so that a caller waiting on either goes on.
-void refuseWorker() {
-    g_worker_started.store(true, std::memory_order_release);
-    endWorkerRun();
-}
-
 bool workerControllerFree() {
     ControllerUse use;
     return use && !use->running;
@@ -41,6 +30,16 @@ void workerSleepMs(int ms) {
 }
 
 }  // namespace
+
+void endWorkerRun() {
+    g_worker_finished.store(true, std::memory_order_release);
+    g_worker_runs.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void refuseWorker() {
+    g_worker_started.store(true, std::memory_order_release);
+    endWorkerRun();
+}
 
 bool runWorker(const WorkerOptions& options, const std::function<void(QorControl&)>& work) {
     g_worker_finished.store(false, std::memory_order_release);

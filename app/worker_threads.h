@@ -56,6 +56,11 @@ struct WorkerOptions {
     bool drainQueue = true;
 };
 
+// The protocol's two ends, for a worker whose steps differ from runWorker's (the job run): the
+// finished mark, then the run counter; a refusal sets both marks, so a caller waiting on either goes on.
+void endWorkerRun();
+void refuseWorker();
+
 // The worker protocol around work (see above). True when the work ran, false on a refusal.
 bool runWorker(const WorkerOptions& options, const std::function<void(QorControl& controller)>& work);
 
