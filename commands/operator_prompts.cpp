@@ -3,7 +3,7 @@
 #include "app/widget_lookup.h"
 #include "app/window_placement.h"
 #include "app/work_area_view.h"
-#include "commands/interim_password_dialog.h"
+#include "dialogs/admin_password_dialog.h"
 #include "dialogs/dialog_registry.h"
 #include "dialogs/prompt_windows.h"
 #include "platform/program_log.h"

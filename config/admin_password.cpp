@@ -16,5 +16,10 @@ void QorControlPrefs::setAdminPassword(const char* password) {
 bool QorControlPrefs::checkAdminPassword(const char* password) const {
     unsigned char digest[kAdminDigestSize];
     adminPasswordDigest(password, digest);
-    return memcmp(digest, admin_pass_hash, kAdminDigestSize) == 0;
+    // Every byte is looked at, so the time taken tells nothing of how much of a guess was right.
+    unsigned char difference = 0;
+    for (int i = 0; i < kAdminDigestSize; ++i) {
+        difference |= digest[i] ^ admin_pass_hash[i];
+    }
+    return difference == 0;
 }

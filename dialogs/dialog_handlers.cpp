@@ -3,6 +3,7 @@
 #include "app/work_area_view.h"
 #include "commands/interim_handlers.h"
 #include "commands/operator_prompts.h"
+#include "settings/admin_lock.h"
 #include "settings/import_tool_settings.h"
 
 #include <algorithm>
@@ -29,6 +30,10 @@ const HandlerRow kDialogHandlers[] = {
     {"on_import_draw_tool_load_button_clicked", G_CALLBACK(on_import_draw_tool_load_button_clicked)},
     {"on_yes_button_clicked", G_CALLBACK(on_yes_button_clicked)},
     {"on_value_ok_button_clicked", G_CALLBACK(on_value_ok_button_clicked)},
+    {"on_admin_pass_button_clicked", G_CALLBACK(on_admin_pass_button_clicked)},
+    {"on_change_admin_pass_button_clicked", G_CALLBACK(on_change_admin_pass_button_clicked)},
+    {"on_admin_password_ok_button_clicked", G_CALLBACK(on_admin_password_ok_button_clicked)},
+    {"on_password_entry_activate", G_CALLBACK(on_password_entry_activate)},
 };
 
 HandlerResolver g_handler_resolver = tableHandlerClosure;

@@ -26,7 +26,7 @@ struct PromptKind {
 const PromptKind kPromptKinds[] = {
     {"question_dialog", "question_label", "yes_button", "cancel_button"},
     {"value_dialog", "value_label", "value_ok_button", "value_cancel_button"},
-    {"admin_password_dialog", nullptr, "admin_password_ok_button", "admin_password_cancel_button"},
+    {"admin_password_dialog", nullptr, "admin_password_ok_button", "cancel_button"},
     {"message_dialog", "info_label", "message_ok_button", "message_ok_button"},
     {"file_selection_dialog", nullptr, nullptr, nullptr},
 };
