@@ -76,6 +76,8 @@ void cnvSplitOffSpurs() {
     g_loose_polylines.append_list(spurs);
 }
 
+// Each line is closed, mended and oriented on its own, so one walk does all three while the line is
+// still in the caches.
 void cnvCloseAndOrient() {
     cnvForEach(g_loose_polylines, [](VCnvPolyline& line) {
         if (!line.isClosed() && line.npts >= 3 &&
@@ -84,8 +86,6 @@ void cnvCloseAndOrient() {
             line.appendPoint(line.points[0]);
         }
         cnvMendRingNotches(line, kCnvJoinTolerance + kCnvTolerance);
-    });
-    cnvForEach(g_loose_polylines, [](VCnvPolyline& line) {
         if (line.isClosed() && polygonArea(line.npts, line.points) > 0) {
             line.reverse();
         }
