@@ -144,7 +144,7 @@ TEST_F(AboutDialogGui, EveryNamedWidgetSitsWhereTheLayoutPutsIt) {
 }
 
 TEST_F(AboutDialogGui, ItShowsTheVersionAndEachToolsUsageInHours) {
-    ASSERT_EQ(g_controller, nullptr);  // no controller: the usage times as they stand
+    ASSERT_EQ(g_controller, nullptr);      // no controller: the usage times as they stand
     g_tool_usage_seconds[0] = 99 * kHour;  // tool 0 (none) has no row
     g_tool_usage_seconds[1] = 36;
     g_tool_usage_seconds[2] = 5400;
