@@ -2,6 +2,7 @@
 
 #include "app/view_commands.h"
 #include "app/view_menu.h"
+#include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
 #include "settings/about_window.h"
 #include "settings/console_setup.h"
@@ -158,14 +159,18 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_calculate_exec_time_activate", "Calculate E_xecution Time", "",
                  "Simulate execution and caculate execution time."),
     plainCommand("on_clear_workpiece_rotation_activate", "Clear Workpiece Rotation", "",
-                 "Clear Current Workpeice Rotation (R Key during Jog)"),
+                 "Clear Current Workpeice Rotation (R Key during Jog)",
+                 G_CALLBACK(on_clear_workpiece_rotation_activate)),
     plainCommand("on_workpiece_rotation_coordsys_activate:coordsys",
                  "Workpiece Rotation (center = G54,G55,...)", "",
-                 "Rotate workpiece around G54,...,G59 origin.", nullptr, 0),
+                 "Rotate workpiece around G54,...,G59 origin.",
+                 G_CALLBACK(on_workpiece_rotation_coordsys_activate), 0),
     plainCommand("on_workpiece_rotation_coordsys_activate:currpos",
                  "Workpiece Rotation (Center = Current Position)", "",
-                 "Manually define a Workpiece Rotation (Full CNC Mode Only)", nullptr, 1),
-    plainCommand("on_repeat_workpiece_rotation_activate", "Repeat workpiece rotation", "", ""),
+                 "Manually define a Workpiece Rotation (Full CNC Mode Only)",
+                 G_CALLBACK(on_workpiece_rotation_coordsys_activate), 1),
+    plainCommand("on_repeat_workpiece_rotation_activate", "Repeat workpiece rotation", "", "",
+                 G_CALLBACK(on_repeat_workpiece_rotation_activate)),
     // Operation
     plainCommand("on_disable_drives_activate", "_Disable Drives", "<Shift>F10",
                  "Go to offline mode and disable motor drives."),

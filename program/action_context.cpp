@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-WorkFrame* g_workpiece_frame = nullptr;
+std::shared_ptr<const WorkFrame> g_workpiece_frame;
 std::shared_ptr<DhChain> g_active_dh_chain;
 std::shared_ptr<DhChain> g_saved_dh_chain;
 std::atomic<bool> g_kinematics_suspended{false};
@@ -27,6 +27,14 @@ bool outsideSoftLimits(const PathPoint& p) {
     const point3d& high = g_prefs->limit_max;
     return p.x < low.x - kLimitMargin || p.y < low.y - kLimitMargin || p.z < low.z - kLimitMargin ||
            p.x > high.x + kLimitMargin || p.y > high.y + kLimitMargin || p.z > high.z + kLimitMargin;
+}
+
+std::shared_ptr<const WorkFrame> workpieceFrame() {
+    return std::atomic_load(&g_workpiece_frame);
+}
+
+void setWorkpieceFrame(std::shared_ptr<const WorkFrame> frame) {
+    std::atomic_store(&g_workpiece_frame, std::move(frame));
 }
 
 std::shared_ptr<DhChain> activeDhChain() {
@@ -131,8 +139,9 @@ PathPoint ActionContext::completePoint(const PathPoint& p, const PathPoint& m, b
         q.y += tool.y;
         q.z += tool.z;
     }
-    if (g_workpiece_frame && !nested) {
-        q = g_workpiece_frame->inverseMap(workplane.map(q));
+    const std::shared_ptr<const WorkFrame> workpiece = nested ? nullptr : workpieceFrame();
+    if (workpiece) {
+        q = workpiece->inverseMap(workplane.map(q));
     } else {
         q = workplane.inverseMap(q);
     }
@@ -185,8 +194,9 @@ PathPoint ActionContext::toMachine(const PathPoint& p, const QorControl& control
     r.b += offset.b;
     r.c += offset.c;
     r = workplane.map(r);
-    if (g_workpiece_frame && !nested) {
-        r = g_workpiece_frame->map(r);
+    const std::shared_ptr<const WorkFrame> workpiece = nested ? nullptr : workpieceFrame();
+    if (workpiece) {
+        r = workpiece->map(r);
     }
     if (chain && !controller.splineInterpolator) {
         const point3d tool = toolPointAt(*chain, r, tool_length);

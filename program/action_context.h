@@ -3,8 +3,9 @@
 // where the run goes next, the outputs it set), and how a program point becomes a machine point.
 //
 // The workpiece frame and the tool-head chain of TCP kinematics are process-wide. The chain is read
-// by the GUI and the PLC cycle while a run may switch it off, so it is held by shared ownership and
-// published atomically: a reader keeps the chain it took for as long as it uses it.
+// by the GUI and the PLC cycle while a run may switch it off, and the frame is read by a run and the
+// view while the operator or the command server replaces it, so both are held by shared ownership and
+// published atomically: a reader keeps the chain or frame it took for as long as it uses it.
 #pragma once
 
 #include "geometry/path_point.h"
@@ -27,14 +28,16 @@ struct OutputState {
     int analog;
 };
 
-// The workpiece frame, none when not set; the run context never owns it.
-extern WorkFrame* g_workpiece_frame;
+// The workpiece frame, none when not set. Read and replace it only through the functions below.
+extern std::shared_ptr<const WorkFrame> g_workpiece_frame;
 // The tool-head chain of TCP kinematics (none: TCP off) and the copy kept for a checkpoint restart.
 // Read and replace them only through the functions below.
 extern std::shared_ptr<DhChain> g_active_dh_chain;
 extern std::shared_ptr<DhChain> g_saved_dh_chain;
 extern std::atomic<bool> g_kinematics_suspended;
 
+std::shared_ptr<const WorkFrame> workpieceFrame();
+void setWorkpieceFrame(std::shared_ptr<const WorkFrame> frame);
 std::shared_ptr<DhChain> activeDhChain();
 void setActiveDhChain(std::shared_ptr<DhChain> chain);
 std::shared_ptr<DhChain> savedDhChain();

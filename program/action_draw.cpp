@@ -41,7 +41,8 @@ point3d drawnPoint(const PathPoint& p, const ActionContext& context) {
 // Through the workplane, then the workpiece frame of a top-level program.
 PathPoint mapped(const PathPoint& p, const ActionContext& context) {
     const PathPoint r = context.workplane.map(p);
-    return g_workpiece_frame && !context.nested ? g_workpiece_frame->map(r) : r;
+    const std::shared_ptr<const WorkFrame> workpiece = context.nested ? nullptr : workpieceFrame();
+    return workpiece ? workpiece->map(r) : r;
 }
 
 bool hasUnsetAxis(const PathPoint* points, int count) {

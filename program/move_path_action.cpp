@@ -199,7 +199,7 @@ class PathRun {
     }
 
     void mapIntoFrames() {
-        const WorkFrame* workpiece = context_->nested ? nullptr : g_workpiece_frame;
+        const std::shared_ptr<const WorkFrame> workpiece = context_->nested ? nullptr : workpieceFrame();
         for (int i = 0; i < list_.count; ++i) {
             PathPoint p;
             setXyz(p, list_.points[size_t(i)]);

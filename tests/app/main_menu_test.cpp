@@ -546,13 +546,16 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             bound.insert(row.name);
         }
     }
-    EXPECT_EQ(bound, (std::set<std::string>{"on_console_setup_activate", "on_about_activate",
-                                            "on_tool_convertion_activate",
-                                            "on_use_2d_drawing_import_tool_table_activate",
-                                            "on_zoom_window_activate", "on_zoom_out_activate",
-                                            "on_view_extents_activate", "on_view_program_extents1_activate",
-                                            "on_follow_cutting_head_activate", "on_expanded_view_activate",
-                                            "on_show_grid_activate", "on_show_both1_activate"}));
+    EXPECT_EQ(
+        bound,
+        (std::set<std::string>{
+            "on_console_setup_activate", "on_about_activate", "on_tool_convertion_activate",
+            "on_use_2d_drawing_import_tool_table_activate", "on_zoom_window_activate", "on_zoom_out_activate",
+            "on_view_extents_activate", "on_view_program_extents1_activate",
+            "on_follow_cutting_head_activate", "on_expanded_view_activate", "on_show_grid_activate",
+            "on_show_both1_activate", "on_clear_workpiece_rotation_activate",
+            "on_workpiece_rotation_coordsys_activate:coordsys",
+            "on_workpiece_rotation_coordsys_activate:currpos", "on_repeat_workpiece_rotation_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
     EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("start")));

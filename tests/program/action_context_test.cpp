@@ -21,7 +21,7 @@ constexpr double kRadiansToDegrees = 180.0 / M_PI;
 class ActionContextTest : public ::testing::Test {
   protected:
     ~ActionContextTest() override {
-        g_workpiece_frame = nullptr;
+        setWorkpieceFrame(nullptr);
         setActiveDhChain(nullptr);
         g_kinematics_suspended = false;
     }
@@ -74,7 +74,7 @@ TEST_F(ActionContextTest, CompletePointFillsUnsetAxesFromTheMachine) {
         context.tool_length = c.toolLength;
         context.workplane = c.workplane;
         context.nested = c.nested;
-        g_workpiece_frame = c.workpieceFrame ? &workpiece : nullptr;
+        setWorkpieceFrame(c.workpieceFrame ? std::make_shared<WorkFrame>(workpiece) : nullptr);
         const PathPoint r = context.completePoint(c.p, machine, true);
         EXPECT_DOUBLE_EQ(r.x, c.expected.x) << c.name;
         EXPECT_DOUBLE_EQ(r.y, c.expected.y) << c.name;
@@ -138,7 +138,7 @@ TEST_F(ActionContextTest, ToMachineAppliesOffsetLengthPlanesAndToolPoint) {
     context.offset = point(10, 5, 2, 0.1, 0, 0);
     context.tool_length = 4;
     context.workplane = WorkFrame({0, 0, 0}, {50, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
-    g_workpiece_frame = &workpiece;
+    setWorkpieceFrame(std::make_shared<WorkFrame>(workpiece));
     const PathPoint p = point(1, 2, 3, 0.2, 0, 0);
     PathPoint r = context.toMachine(p, controller);
     // (11, 7, 9) turned: x = 50 - 7, y = 11, then 100 along Y.

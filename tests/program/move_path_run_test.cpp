@@ -32,7 +32,7 @@ const RunCase kCases[] = {
     {"workpiece_frame",
      [](QorControlPrefs&, Controller&, WorkFrame& frame) {
          frame = WorkFrame({0, 0, 0}, {1000, 0, 0}, {0, 1, 0}, {-1, 0, 0}, {0, 0, 1});
-         g_workpiece_frame = &frame;
+         setWorkpieceFrame(std::make_shared<WorkFrame>(frame));
      },
      -1},
 };

@@ -348,7 +348,7 @@ TEST_F(CncPathMove, PointsAreMappedThroughTheWorkplaneAndTheWorkpiece) {
     for (const Case& c : {Case{false, {"movePath 10000 10000 0 1000,110,2 1000,120,2"}},
                           Case{true, {"movePath 10000 10000 0 110,0,2 120,0,2"}}}) {
         controller.clearTrace();
-        g_workpiece_frame = &workpiece;
+        setWorkpieceFrame(std::make_shared<WorkFrame>(workpiece));
         context.nested = c.nested;
         context.offset.x = 10;
         context.tool_length = 2;

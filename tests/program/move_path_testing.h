@@ -30,7 +30,7 @@ class MovePathFixture : public CncRunFixture {
     }
     ~MovePathFixture() override {
         g_toolbox = previousToolbox_;
-        g_workpiece_frame = nullptr;
+        setWorkpieceFrame(nullptr);
         setActiveDhChain(nullptr);
     }
 
