@@ -7,10 +7,13 @@
 #include "remote/ctrl_server.h"
 
 #include <strings.h>
+#include <algorithm>
 #include <climits>
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -160,15 +163,27 @@ void CtrlServer::notServed(CtrlConnection& connection) {
     reply(connection, "ERROR: Invalid Command !");
 }
 
+namespace {
+
+void ctrlAppendHelpLine(std::string& text, const char* name, const char* help) {
+    char line[CtrlServer::kReplyBufferSize];
+    const int length = snprintf(line, sizeof line, "  %18s - %s\r\n", name, help);
+    text.append(line, size_t(std::clamp(length, 0, int(sizeof line) - 1)));
+}
+
+}  // namespace
+
+// The whole list goes out as one reply: sent line by line, a client reading as fast as the server
+// writes costs a system call and a packet for each of its hundred lines.
 void CtrlServer::help(CtrlConnection& connection) {
-    reply(connection, "qorcontrol version %s", kProgramVersion);
-    reply(connection, "%s", kCtrlMakerLine);
-    reply(connection, "\n\rHelp:");
-    reply(connection, "  %18s - %s", "Exit", "Exit/Quit/Bye/Logout");
-    reply(connection, "  %18s - %s", "User", "User username password");
+    std::string text =
+        std::string("qorcontrol version ") + kProgramVersion + "\r\n" + kCtrlMakerLine + "\r\n\n\rHelp:\r\n";
+    ctrlAppendHelpLine(text, "Exit", "Exit/Quit/Bye/Logout");
+    ctrlAppendHelpLine(text, "User", "User username password");
     for (const CtrlCommand* row = g_ctrl_commands; row->name; ++row) {
-        reply(connection, "  %18s - %s", row->name, row->help);
+        ctrlAppendHelpLine(text, row->name, row->help);
     }
+    queue(connection, text.data(), text.size());
 }
 
 void CtrlServer::reply(CtrlConnection& connection, const char* format, ...) {

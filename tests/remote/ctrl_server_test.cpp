@@ -331,9 +331,14 @@ TEST_F(CtrlServerTest, AClientThatNeverReadsItsRepliesIsClosedAndOthersGoOn) {
     }
     deaf->send(helps);
     EXPECT_EQ(reader->ask("lock"), "OK: Controller locked");
-    const long received = deaf->readUntilClosed();
-    EXPECT_GE(received, 0);
-    EXPECT_LT(received, 10000L * 5000);  // far from all of the 10,000 help lists
+    // The deaf client never reads, so its replies pile up past the queue's bound and the server closes
+    // it; a further line then meets the closed socket. Reading here would let a server that keeps up
+    // answer everything, and the close would depend on who was faster.
+    bool closed = false;
+    for (int more = 0; more < 100000 && !closed; ++more) {
+        closed = !deaf->send("help\n");
+    }
+    EXPECT_TRUE(closed);
     EXPECT_EQ(reader->ask("unlock"), "OK: Controller unlocked");
 }
 
