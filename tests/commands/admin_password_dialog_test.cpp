@@ -43,6 +43,19 @@ class AdminPassDialogGui : public AdminLockTest {
         }
     }
 
+    // Saves the window with a typed password, then leaves it with Escape.
+    static void shootPasswordWindow(const std::string& path) {
+        if (testsupport::showAndPaint(g_admin_password_dialog)) {
+            typeKeys("secret");
+            GdkWindow* window = g_admin_password_dialog->window;
+            testsupport::pumpUntil([] { return !gtk_events_pending(); });
+            gdk_window_invalidate_rect(window, nullptr, TRUE);
+            gdk_window_process_updates(window, TRUE);
+            EXPECT_TRUE(saveWidgetImage(g_admin_password_dialog, path.c_str()));
+        }
+        EXPECT_TRUE(testsupport::sendKey(g_admin_password_dialog, GDK_Escape));
+    }
+
     std::function<void()> work_;
 };
 
@@ -109,12 +122,14 @@ TEST_F(AdminPassDialogGui, TheCloseRequestAnswersNothingAndKeepsTheWindow) {
 TEST_F(AdminPassDialogGui, PasswordDialogScreenshot) {
     const std::string path = testsupport::artifactPath("admin_password_dialog.png");
     std::filesystem::remove(path);
-    whenPromptShown([this, path] {
-        typeKeys("secret");
-        EXPECT_TRUE(testsupport::showAndPaint(g_admin_password_dialog));
-        EXPECT_TRUE(saveWidgetImage(g_admin_password_dialog, path.c_str()));
-        EXPECT_TRUE(testsupport::sendKey(g_admin_password_dialog, GDK_Escape));
-    });
+    // At the prompt loop's first round, while the window is on its way to the screen.
+    g_timeout_add(
+        0,
+        [](gpointer data) -> gboolean {
+            shootPasswordWindow(*static_cast<const std::string*>(data));
+            return FALSE;
+        },
+        const_cast<std::string*>(&path));
     EXPECT_EQ(askPassword(false, false), nullptr);
     EXPECT_TRUE(std::filesystem::exists(path));
 }
