@@ -1,7 +1,23 @@
 // The work area's pointer state: what the next pointer events in the work area do.
 #pragma once
 
+#include "jobs/polyline_array.h"
+#include "persistence/point3d.h"
+
 // 0 select, 1 zoom window, 3 drag and rotate (waiting), 4 drag and rotate (dragging), 5 position
 // image, 6 draw lines, 7 add contour points, 8 move to nearest point, 9 define restart point. Set by
 // the menu commands; the right button returns it to 0.
 inline int g_mouse_mode = 0;
+
+// The corners of the rubber-band rectangle; equal corners show none.
+inline point3d g_drag_start;
+inline point3d g_drag_end;
+
+// The points clicked while drawing lines or adding contour points (modes 6 and 7), and how many of
+// them count.
+constexpr int kDrawnPointCapacity = 1025;
+inline point3d g_drawn_points[kDrawnPointCapacity];
+inline int g_draw_point_count = kDrawnPointCapacity;
+
+// The selected polylines; the work area draws them highlighted.
+inline PolylineArray g_selection;

@@ -171,7 +171,7 @@ TEST_F(WorkAreaGlGui, MapMakesOneGlAreaThatStaysWhenShownAgain) {
     EXPECT_TRUE(gtk_widget_is_gl_capable(area));
     EXPECT_EQ(g_main_window, window_);
     EXPECT_EQ(g_gl_canvas, &g_work_area_canvas);
-    EXPECT_NE(log_.text().find("interim handler: on_drawing_area_expose_event\n"), std::string::npos);
+    EXPECT_EQ(log_.text().find("ERROR - Detected GDK error"), std::string::npos);
 
     gtk_widget_hide(viewport_);
     ASSERT_FALSE(GTK_WIDGET_MAPPED(viewport_));
