@@ -214,7 +214,7 @@ TEST_F(AdminLockGui, ChangingThePasswordStoresTheDigestOnlyWhenBothTextsAgree) {
     const struct Case {
         std::vector<PromptStep> steps;
         const char* message;  // none: nothing shown
-        const char* digest;   // none: the digest before
+        const char* digest;   // none: unchanged
     } cases[] = {
         {{{"admin_password_dialog", PromptAnswer::Value, "n3w pass"},
           {"admin_password_dialog", PromptAnswer::Value, "n3w pasS"}},
