@@ -21,6 +21,7 @@
 #include "program/dh_chain.h"
 #include "program/draw_canvas.h"
 #include "remote/ctrl_server.h"
+#include "tests/app/work_area_window.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/gui/gui_session.h"
@@ -145,27 +146,10 @@ class WorkAreaDrawGui : public testsupport::GuiTest {
         // The head out of view, so that only what a case sets up shows.
         g_head_position = PathPoint{};
         g_head_position.x = g_head_position.y = -10000;
-        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        GtkWidget* table = gtk_table_new(2, 2, FALSE);
-        GtkWidget* hruler = gtk_hruler_new();
-        GtkWidget* vruler = gtk_vruler_new();
-        viewport_ = gtk_viewport_new(nullptr, nullptr);
-        gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport_), GTK_SHADOW_NONE);
-        gtk_widget_set_size_request(viewport_, kAreaWidth, kAreaHeight);
-        gtk_table_attach_defaults(GTK_TABLE(table), hruler, 1, 2, 0, 1);
-        gtk_table_attach_defaults(GTK_TABLE(table), vruler, 0, 1, 1, 2);
-        gtk_table_attach_defaults(GTK_TABLE(table), viewport_, 1, 2, 1, 2);
+        window_ = testsupport::workAreaWindow(kAreaWidth, kAreaHeight, &viewport_);
         // Named on the window but kept out of it, so that it takes no room from the area.
         tcp_button_ = GTK_WIDGET(g_object_ref_sink(gtk_toggle_button_new_with_label("TCP")));
-        gtk_container_add(GTK_CONTAINER(window_), table);
-        const std::pair<GtkWidget*, const char*> named[] = {{hruler, "main_hruler"},
-                                                            {vruler, "main_vruler"},
-                                                            {viewport_, "viewport"},
-                                                            {tcp_button_, "tcpcoord_togglebutton"}};
-        for (const auto& [widget, name] : named) {
-            registerWidget(window_, widget, name);
-        }
-        g_signal_connect(viewport_, "map", G_CALLBACK(on_viewport_map), nullptr);
+        registerWidget(window_, tcp_button_, "tcpcoord_togglebutton");
         g_view_window = g_view_box = ViewBox{};
         g_work_area_visibility = GDK_VISIBILITY_UNOBSCURED;
         ASSERT_TRUE(testsupport::showAndPaint(window_));

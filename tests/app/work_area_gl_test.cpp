@@ -12,6 +12,7 @@
 #include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
+#include "tests/app/work_area_window.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/gui/gui_session.h"
@@ -83,23 +84,7 @@ class WorkAreaGlGui : public testsupport::GuiTest {
         }
         prefs_->limit_min = {0, 0, 0};
         prefs_->limit_max = {1000, 500, 0};
-        window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        GtkWidget* table = gtk_table_new(2, 2, FALSE);
-        GtkWidget* hruler = gtk_hruler_new();
-        GtkWidget* vruler = gtk_vruler_new();
-        viewport_ = gtk_viewport_new(nullptr, nullptr);
-        gtk_viewport_set_shadow_type(GTK_VIEWPORT(viewport_), GTK_SHADOW_NONE);
-        gtk_widget_set_size_request(viewport_, kViewportSize, kViewportSize);
-        gtk_table_attach_defaults(GTK_TABLE(table), hruler, 1, 2, 0, 1);
-        gtk_table_attach_defaults(GTK_TABLE(table), vruler, 0, 1, 1, 2);
-        gtk_table_attach_defaults(GTK_TABLE(table), viewport_, 1, 2, 1, 2);
-        gtk_container_add(GTK_CONTAINER(window_), table);
-        const std::pair<GtkWidget*, const char*> named[] = {
-            {hruler, "main_hruler"}, {vruler, "main_vruler"}, {viewport_, "viewport"}};
-        for (const auto& [widget, name] : named) {
-            registerWidget(window_, widget, name);
-        }
-        g_signal_connect(viewport_, "map", G_CALLBACK(on_viewport_map), nullptr);
+        window_ = testsupport::workAreaWindow(kViewportSize, kViewportSize, &viewport_);
         ASSERT_TRUE(testsupport::showAndPaint(window_));
         ASSERT_NE(g_drawing_area, nullptr);
     }
