@@ -9,7 +9,7 @@
 #include <cstdio>
 
 void updateConsoleInputLabels() {
-    if (!g_console_dialog || !g_prefs) {
+    if (!g_console_dialog || !currentPrefs()) {
         return;
     }
     for (int row = 0; row < QorControlPrefs::kConsoleInputs; ++row) {
@@ -20,9 +20,9 @@ void updateConsoleInputLabels() {
             return;
         }
         gtk_widget_hide(button);
-        const auto& label = g_prefs->console_input_label[row];
+        const auto& label = currentPrefs()->console_input_label[row];
         gtk_button_set_label(GTK_BUTTON(button), label ? label->c_str() : "");
-        if (g_prefs->console_input_enabled[row]) {
+        if (currentPrefs()->console_input_enabled[row]) {
             gtk_widget_show(button);
         }
     }

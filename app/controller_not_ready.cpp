@@ -166,7 +166,7 @@ NotReadyStep controllerSteps(bool checkHardware, bool wait) {
     if (!step && checkHardware) {
         step = notReadyBoard(controller, wait);
     }
-    return step ? step : notReadyPendingStop(controller, *g_prefs, wait);
+    return step ? step : notReadyPendingStop(controller, *currentPrefs(), wait);
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ NotReadyStep controllerSteps(bool checkHardware, bool wait) {
 bool controllerNotReady(bool checkHardware, bool wait) {
     NotReadyStep step = controllerSteps(checkHardware, wait);
     if (!step) {
-        step = sharedAreaServer(*g_prefs);
+        step = sharedAreaServer(*currentPrefs());
     }
     if (!step) {
         return false;

@@ -12,7 +12,7 @@ bool registerHeadOnSharedArea(bool report, bool any_state) {
     if (!controller || (!any_state && controller->running) || controller->mustHome) {
         return false;
     }
-    if (!g_prefs->shared_wa_enabled) {
+    if (!currentPrefs()->shared_wa_enabled) {
         return true;
     }
     PathPoint position;

@@ -40,10 +40,11 @@ void setUpSlider(const char* frame, const char* label, const char* slider, bool 
 }  // namespace
 
 void updateIntensityScales() {
-    if (!g_main_window || !g_prefs) {
+    if (!g_main_window || !currentPrefs()) {
         return;
     }
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const QorControl* controller = g_controller;
     const bool second_spindle = controller && controller->intensityChannel > 0;
     double intensity = 0;

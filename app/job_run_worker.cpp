@@ -104,9 +104,9 @@ void putToolsAway(QorControl& controller, const QorControlPrefs& prefs) {
     if (controller.checkHeadInput()) {
         controller.headUp();
     }
-    if (prefs.auto_unload_on_finish && prefs.use_toolbox && prefs.tool_changing && g_toolbox &&
-        g_toolbox->tool_in_use >= 0) {
-        unloadTool(*g_toolbox, &controller, -1);
+    if (prefs.auto_unload_on_finish && prefs.use_toolbox && prefs.tool_changing && currentToolbox() &&
+        currentToolbox()->tool_in_use >= 0) {
+        unloadTool(*currentToolbox(), &controller, -1);
     }
     if (std::fabs(controller.correctionApplied.z) > kKeptZAdjustment) {
         resetZAdjustment(controller);
@@ -258,7 +258,8 @@ bool startJobRun(QorControl* controller, const QorControlPrefs& prefs) {
 void* runJobThread(void*) {
     g_worker_finished.store(false, std::memory_order_release);
     ControllerUse use;
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     if (!startJobRun(use.get(), prefs)) {
         return nullptr;
     }

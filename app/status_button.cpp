@@ -59,7 +59,7 @@ void writeStatusLabel(int state, int block) {
         g_status_button_memory = StatusButtonMemory{button, g_status_button_memory.percent_entry};
     }
     if (state == g_status_button_memory.state && block == g_status_button_memory.block &&
-        g_prefs->job_repeat_n == g_status_button_memory.repeat) {
+        currentPrefs()->job_repeat_n == g_status_button_memory.repeat) {
         return;
     }
     const char* word = jobStateLabel(state);
@@ -69,14 +69,14 @@ void writeStatusLabel(int state, int block) {
     char label[1024];
     int used = block >= 1 ? std::snprintf(label, sizeof label, "N%04d %s", block, word)
                           : std::snprintf(label, sizeof label, "%s", word);
-    if (g_prefs->job_repeat_max > 1 && used >= 0 && used < int(sizeof label)) {
-        std::snprintf(label + used, sizeof label - used, " %d/%d", g_prefs->job_repeat_n,
-                      g_prefs->job_repeat_max);
+    if (currentPrefs()->job_repeat_max > 1 && used >= 0 && used < int(sizeof label)) {
+        std::snprintf(label + used, sizeof label - used, " %d/%d", currentPrefs()->job_repeat_n,
+                      currentPrefs()->job_repeat_max);
     }
     gtk_label_set_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(button))), label);
     g_status_button_memory.state = state;
     g_status_button_memory.block = block;
-    g_status_button_memory.repeat = g_prefs->job_repeat_n;
+    g_status_button_memory.repeat = currentPrefs()->job_repeat_n;
 }
 
 void writePercentEntry(const Job& job) {

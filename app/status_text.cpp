@@ -27,9 +27,9 @@ void composeStatusText(const char* text, char (&message)[kStatusTextSize]) {
                       g_shown_page, job->pages.count);
     } else if (text) {
         std::snprintf(message, sizeof message, "%s", text);
-    } else if (g_prefs && g_prefs->prod_server_password_given) {
+    } else if (currentPrefs() && currentPrefs()->prod_server_password_given) {
         std::snprintf(message, sizeof message, dgettext("qorcontrol", "Connected to server: %s"),
-                      g_prefs->userver_url);
+                      currentPrefs()->userver_url);
     } else {
         message[0] = '\0';
     }

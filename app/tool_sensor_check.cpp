@@ -6,8 +6,10 @@
 #include "control/controller_use.h"
 
 void checkToolSensorInput() {
-    const QorControlPrefs& prefs = *g_prefs;
-    if (!prefs.use_toolbox || !prefs.tool_changing || !g_toolbox || prefs.check_tool_loaded_input < 0) {
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
+    if (!prefs.use_toolbox || !prefs.tool_changing || !currentToolbox() ||
+        prefs.check_tool_loaded_input < 0) {
         return;
     }
     ControllerUse use;
@@ -19,5 +21,5 @@ void checkToolSensorInput() {
     if (use->driver->readInput(input, nullptr) || use->driver->readInput(input, nullptr)) {
         return;
     }
-    g_toolbox->setToolInUse(-1);
+    currentToolbox()->setToolInUse(-1);
 }

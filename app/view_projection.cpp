@@ -72,8 +72,9 @@ void showRuler(GtkWidget* ruler, bool inches, const RulerRange& range) {
 }
 
 void showRulers(const ViewBox& box) {
-    const double length_units = g_prefs ? g_prefs->length_units : 1;
-    const RulerSettings rulers = rulerSettings(box, length_units, g_prefs && g_prefs->rotate_view);
+    const double length_units = currentPrefs() ? currentPrefs()->length_units : 1;
+    const RulerSettings rulers =
+        rulerSettings(box, length_units, currentPrefs() && currentPrefs()->rotate_view);
     showRuler(g_work_area_rulers.horizontal, rulers.inches, rulers.horizontal);
     showRuler(g_work_area_rulers.vertical, rulers.inches, rulers.vertical);
 }

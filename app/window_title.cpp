@@ -8,10 +8,10 @@
 #include <cstdio>
 
 void updateWindowTitle() {
-    if (!g_main_window || !g_prefs || g_prefs->machine_name[0] == '\0') {
+    if (!g_main_window || !currentPrefs() || currentPrefs()->machine_name[0] == '\0') {
         return;
     }
     char title[1024];
-    std::snprintf(title, sizeof title, "QorControl [%s]", g_prefs->machine_name);
+    std::snprintf(title, sizeof title, "QorControl [%s]", currentPrefs()->machine_name);
     gtk_window_set_title(GTK_WINDOW(g_main_window), title);
 }

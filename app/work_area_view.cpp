@@ -78,7 +78,7 @@ void replaceDrawingArea(GtkWidget* area) {
 }
 
 ViewBox tableOfPrefs() {
-    return g_prefs ? boxOf(g_prefs->limit_min, g_prefs->limit_max) : ViewBox{};
+    return currentPrefs() ? boxOf(currentPrefs()->limit_min, currentPrefs()->limit_max) : ViewBox{};
 }
 
 }  // namespace

@@ -48,13 +48,13 @@ bool moveToAndWait(double x, double y) {
         g_controller->getPosition(position);
     }
     MoveRequest request;
-    request.x = g_prefs->target_location_offset_x + x;
-    request.y = g_prefs->target_location_offset_y + y;
-    request.z = g_prefs->target_location_working_z;
+    request.x = currentPrefs()->target_location_offset_x + x;
+    request.y = currentPrefs()->target_location_offset_y + y;
+    request.z = currentPrefs()->target_location_working_z;
     request.a = position.a;
     request.b = position.b;
     request.c = position.c;
-    request.speed = g_prefs->max_diameter_speed;
+    request.speed = currentPrefs()->max_diameter_speed;
     if (!runWorkerAndWait(moveToThread, &request, WorkerWait::Started, kMoveWaitSleepMs)) {
         return false;
     }

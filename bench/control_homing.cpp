@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -94,7 +95,7 @@ void pulseHomingSteps(benchmark::State& state) {
     platform::makeFolders("c:/temp");
     g_tsc_ticks_per_second = platform::currentClock().rate();
     QorControlPrefs prefs;
-    g_prefs = &prefs;
+    setCurrentPrefs(testsupport::unowned(&prefs));
     prefs.driver_type = 0;
     auto c = std::make_unique<QorControl>(prefs, false);
     QorControlAxis& x = *c->axes[kAxisX];
@@ -127,7 +128,7 @@ void pulseHomingSteps(benchmark::State& state) {
     state.counters["p99_interval_error_us"] = figure(&Figures::p99Us);
     state.counters["drift_us"] = figure(&Figures::driftUs);
     c.reset();
-    g_prefs = nullptr;
+    setCurrentPrefs(nullptr);
     g_tsc_ticks_per_second = -1;
     std::filesystem::remove_all(folder);
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -27,14 +28,14 @@ struct RealMachine {
         setenv("QORCONTROL_DRIVES", folder.c_str(), 1);
         platform::makeFolders("c:/temp");
         g_tsc_ticks_per_second = platform::currentClock().rate();
-        g_prefs = &prefs;
+        setCurrentPrefs(testsupport::unowned(&prefs));
         prefs.driver_type = 0;
         controller = std::make_unique<QorControlFeed>(prefs, false);
         controller->mustHome = false;
     }
     ~RealMachine() {
         controller.reset();
-        g_prefs = nullptr;
+        setCurrentPrefs(nullptr);
         g_tsc_ticks_per_second = -1;
         std::filesystem::remove_all(folder);
     }

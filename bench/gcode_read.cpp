@@ -15,6 +15,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "platform/process.h"
 #include "program/cnc_program.h"
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -28,8 +29,8 @@ long peakResidentKilobytes() {
 
 void BM_ReadCncProgram(benchmark::State& state) {
     QorControlPrefs prefs;
-    QorControlPrefs* previous = g_prefs;
-    g_prefs = &prefs;
+    const std::shared_ptr<QorControlPrefs> previous = currentPrefs();
+    setCurrentPrefs(testsupport::unowned(&prefs));
     const std::string path = platform::makeTempFile("bench_gcode_");
     FILE* file = fopen(path.c_str(), "w");
     gcode_bench::writeProgram(file);
@@ -48,7 +49,7 @@ void BM_ReadCncProgram(benchmark::State& state) {
     state.counters["peak_rss_MB"] = double(peakResidentKilobytes()) / 1024;
     state.counters["bytes_per_line"] = double(peakResidentKilobytes() - rssBefore) * 1024 / kLines;
     unlink(path.c_str());
-    g_prefs = previous;
+    setCurrentPrefs(previous);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <ctime>
 #include <memory>
 #include <thread>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void BM_HandoffWait(benchmark::State& state, const HandoffWait& wait) {
     platform::makeFolders("c:/temp");
     g_tsc_ticks_per_second = platform::currentClock().rate();
     QorControlPrefs prefs;
-    g_prefs = &prefs;
+    setCurrentPrefs(testsupport::unowned(&prefs));
     prefs.driver_type = 0;
     auto controller = std::make_unique<QorControl>(prefs, false);
     controller->driver = std::make_unique<IBDummyDriver>(false);
@@ -81,7 +82,7 @@ void BM_HandoffWait(benchmark::State& state, const HandoffWait& wait) {
     }
     startThread([](void*) -> void* { return nullptr; }, nullptr, false);  // joins the last worker
     g_controller = nullptr;
-    g_prefs = nullptr;
+    setCurrentPrefs(nullptr);
     state.counters["wait_cpu_pct"] = waitWallMs > 0 ? 100 * waitCpuMs / waitWallMs : 0;
     state.counters["post_cpu_ms"] = postCpuMs / double(state.iterations());
 }

@@ -13,6 +13,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "jobs/job.h"
 #include "platform/process.h"
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -93,8 +94,8 @@ class BenchFile {
 template <class Read>
 void readRepeatedly(benchmark::State& state, const BenchFile& file, Read read) {
     QorControlPrefs prefs;
-    QorControlPrefs* previous = g_prefs;
-    g_prefs = &prefs;
+    const std::shared_ptr<QorControlPrefs> previous = currentPrefs();
+    setCurrentPrefs(testsupport::unowned(&prefs));
     for (auto _ : state) {
         auto job = std::make_unique<Job>();
         (job.get()->*read)(file.path());
@@ -103,7 +104,7 @@ void readRepeatedly(benchmark::State& state, const BenchFile& file, Read read) {
         job.reset();
         state.ResumeTiming();
     }
-    g_prefs = previous;
+    setCurrentPrefs(previous);
 }
 
 void BM_JobReadHpgl(benchmark::State& state) {

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ void addShape(Job& job, int i) {
 
 void simulatedJob(benchmark::State& state) {
     QorControlPrefs prefs;
-    g_prefs = &prefs;
+    setCurrentPrefs(testsupport::unowned(&prefs));
     g_tsc_ticks_per_second = platform::currentClock().rate();
     double simulatedSeconds = 0, wallSeconds = 0;
     for (auto _ : state) {
@@ -53,7 +54,7 @@ void simulatedJob(benchmark::State& state) {
     }
     state.counters["job_seconds"] = simulatedSeconds / double(state.iterations());
     state.counters["simulated_over_wall"] = wallSeconds > 0 ? simulatedSeconds / wallSeconds : 0;
-    g_prefs = nullptr;
+    setCurrentPrefs(nullptr);
 }
 BENCHMARK(simulatedJob)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -47,8 +48,8 @@ double travel(const PolylineArray& list) {
 void orderLines(benchmark::State& state, bool nearestOnly) {
     auto prefs = std::make_unique<QorControlPrefs>();
     prefs->optimize_nearest = nearestOnly;
-    QorControlPrefs* previous = g_prefs;
-    g_prefs = prefs.get();
+    const std::shared_ptr<QorControlPrefs> previous = currentPrefs();
+    setCurrentPrefs(testsupport::unowned(prefs.get()));
     const std::vector<Polyline> original = randomLines();
     double travelled = 0;
     for (auto _ : state) {
@@ -66,7 +67,7 @@ void orderLines(benchmark::State& state, bool nearestOnly) {
         state.ResumeTiming();
     }
     state.counters["travel_mm"] = travelled;
-    g_prefs = previous;
+    setCurrentPrefs(previous);
 }
 
 void BM_CuttingOrder5000(benchmark::State& state) {

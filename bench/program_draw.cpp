@@ -11,6 +11,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "geometry/gl_canvas.h"
 #include "program/cnc_program.h"
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -56,8 +57,8 @@ std::string makeProgram() {
 
 void BM_ProgramDraw(benchmark::State& state) {
     QorControlPrefs prefs;
-    QorControlPrefs* previousPrefs = g_prefs;
-    g_prefs = &prefs;
+    const std::shared_ptr<QorControlPrefs> previousPrefs = currentPrefs();
+    setCurrentPrefs(testsupport::unowned(&prefs));
     char path[] = "/tmp/bench_program_draw_XXXXXX";
     const int fd = mkstemp(path);
     if (fd < 0) {
@@ -71,7 +72,7 @@ void BM_ProgramDraw(benchmark::State& state) {
     unlink(path);
     if (!program || program->reading) {
         state.SkipWithError("the program could not be read");
-        g_prefs = previousPrefs;
+        setCurrentPrefs(previousPrefs);
         return;
     }
     CountingCanvas canvas;
@@ -84,7 +85,7 @@ void BM_ProgramDraw(benchmark::State& state) {
     state.counters["points per pass"] = double(canvas.points) / double(state.iterations());
     state.SetItemsProcessed(int64_t(state.iterations()) * kPaths);
     g_gl_canvas = previousCanvas;
-    g_prefs = previousPrefs;
+    setCurrentPrefs(previousPrefs);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -40,8 +41,8 @@ void ctrlServerLines(benchmark::State& state) {
     const int batch = state.range(0) ? kBatch : 1;
     QorControlPrefs prefs;
     strcpy(prefs.server_password_a[0], "bench");
-    QorControlPrefs* previous = g_prefs;
-    g_prefs = &prefs;
+    const std::shared_ptr<QorControlPrefs> previous = currentPrefs();
+    setCurrentPrefs(testsupport::unowned(&prefs));
     {
         ctrltest::ServerRunner runner;
         std::vector<std::unique_ptr<ctrltest::TestClient>> clients;
@@ -72,7 +73,7 @@ void ctrlServerLines(benchmark::State& state) {
         }
         state.counters["lines_per_s"] = double(lines) / seconds;
     }
-    g_prefs = previous;
+    setCurrentPrefs(previous);
 }
 BENCHMARK(ctrlServerLines)
     ->ArgName("pipelined")

@@ -87,8 +87,9 @@ bool rotationMovesRotaryAxis(const Job* job) {
     if (!job || !job->cnc_program) {
         return false;
     }
-    return (g_prefs->enable_a_axis && job->usesAxisA()) || (g_prefs->enable_b_axis && job->usesAxisB()) ||
-           (g_prefs->enable_orient && job->usesAxisC());
+    return (currentPrefs()->enable_a_axis && job->usesAxisA()) ||
+           (currentPrefs()->enable_b_axis && job->usesAxisB()) ||
+           (currentPrefs()->enable_orient && job->usesAxisC());
 }
 
 // The turn from the nearest axis direction within the limit, in degrees; false when there is none.
@@ -153,10 +154,10 @@ point3d rotationCurrentPosition(const QorControl& controller) {
 
 // The work origin of default_coordsys (G54 when it names none), with its description.
 point3d rotationWorkOrigin(std::string* description) {
-    const int chosen = g_prefs->default_coordsys;
+    const int chosen = currentPrefs()->default_coordsys;
     const int system = chosen >= 1 && chosen <= 6 ? chosen : 1;
     *description = rotationFormatted("G%d Origin", system + 53);
-    return g_prefs->cnc_coordsys[system];
+    return currentPrefs()->cnc_coordsys[system];
 }
 
 }  // namespace
@@ -186,7 +187,7 @@ bool applyWorkpieceRotation(const point3d& first, const point3d& second, const c
                  turn, first.x, first.y);
     std::fflush(g_log_file);
     const WorkFrame frame = rotationFrame(turn, first, std::strstr(description, "L Shape") != nullptr);
-    g_prefs->workpiece_rotation = turn;
+    currentPrefs()->workpiece_rotation = turn;
     g_stored_workpiece_frame = frame;
     g_stored_workpiece_frame.writeFile(kWorkpieceFrameFile);
     rotationInstall(frame);
@@ -225,7 +226,7 @@ void on_workpiece_rotation_coordsys_activate(GtkAction*, gpointer data) {
     if (!aboutWorkOrigin && !g_controller) {
         return;
     }
-    double angle = g_prefs->workpiece_rotation;
+    double angle = currentPrefs()->workpiece_rotation;
     if (!askDouble(catalogueText(kTextDomain, "Please Enter Rotation Angle (deg) ?"), &angle)) {
         return;
     }

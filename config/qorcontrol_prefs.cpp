@@ -2,8 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 
 #include "config/admin_password.h"
 #include "config/attribute_fields.h"
@@ -11,7 +13,17 @@
 
 storable_class g_prefs_class("qorcontrol_prefs", &QorControlPrefs::create);
 
-QorControlPrefs* g_prefs = nullptr;
+namespace {
+std::shared_ptr<QorControlPrefs> g_prefs_record;
+}
+
+std::shared_ptr<QorControlPrefs> currentPrefs() {
+    return std::atomic_load(&g_prefs_record);
+}
+
+void setCurrentPrefs(std::shared_ptr<QorControlPrefs> prefs) {
+    std::atomic_store(&g_prefs_record, std::move(prefs));
+}
 
 namespace {
 

@@ -135,5 +135,7 @@ class QorControlPrefs : public storable {
 
 extern storable_class g_prefs_class;
 
-// The current preferences.
-extern QorControlPrefs* g_prefs;
+// The current preferences, or none. Threads take their own reference with currentPrefs() and keep it
+// for as long as they read the record: a replaced record lives on until the last holder lets go.
+std::shared_ptr<QorControlPrefs> currentPrefs();
+void setCurrentPrefs(std::shared_ptr<QorControlPrefs> prefs);

@@ -1,13 +1,24 @@
 #include "config/toolbox_current.h"
 
 #include <string>
+#include <utility>
 
 #include "config/prefs_paths.h"
 
-ToolBoxTable* g_toolbox = nullptr;
+namespace {
+std::shared_ptr<ToolBoxTable> g_toolbox_record;
+}
+
+std::shared_ptr<ToolBoxTable> currentToolbox() {
+    return std::atomic_load(&g_toolbox_record);
+}
+
+void setCurrentToolbox(std::shared_ptr<ToolBoxTable> table) {
+    std::atomic_store(&g_toolbox_record, std::move(table));
+}
 
 void loadToolboxAtStart(bool useToolbox) {
-    ToolBoxTable* table = useToolbox ? ToolBoxTable::loadFile(toolboxFilePath().c_str()) : nullptr;
-    delete g_toolbox;
-    g_toolbox = table ? table : new ToolBoxTable;
+    std::shared_ptr<ToolBoxTable> table(useToolbox ? ToolBoxTable::loadFile(toolboxFilePath().c_str())
+                                                   : nullptr);
+    setCurrentToolbox(table ? std::move(table) : std::make_shared<ToolBoxTable>());
 }

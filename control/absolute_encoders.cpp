@@ -178,8 +178,9 @@ void QorControlFeed::checkHomeEncoderOffsets(QorControlAxis* only) {
 
 void QorControlFeed::storeHomeEncoderOffsets() {
     fputs("Warning: Absolute encoder home offsets changed !\n", g_log_file);
-    if (g_prefs) {
-        QorControlPrefs& p = *g_prefs;
+    if (currentPrefs()) {
+        const std::shared_ptr<QorControlPrefs> pHeld = currentPrefs();
+        QorControlPrefs& p = *pHeld;
         struct Key {
             int index;
             int QorControlPrefs::*offset;

@@ -156,7 +156,7 @@ int QorControl::pollAlarms(bool localOnly, bool runPlc) {
     if (!driver->inputsValid()) {
         driver->refreshInputs();
     }
-    const bool serialBus = g_prefs && g_prefs->driver_type == kSerialBusDriverType;
+    const bool serialBus = currentPrefs() && currentPrefs()->driver_type == kSerialBusDriverType;
     const int scansPerSecond = serialBus ? 1 : std::min(frequency, kMostScansPerSecond);
     if (double(now) < double(g_last_alarm_scan) + rate / scansPerSecond) {
         driver->invalidateInputs();

@@ -130,7 +130,8 @@ bool BusHoming::homeMidTravelAxes() {
 void BusHoming::detachAGantrySlave() {
     QorControlAxis& a = *c_.axes[kAxisA];
     QorControlAxis& c2 = *c_.axes[kAxisC2];
-    if (!g_prefs || !g_prefs->enable_a_gantry || g_prefs->enable_c2_axis || !a.gantrySlave || c2.enabled) {
+    if (!currentPrefs() || !currentPrefs()->enable_a_gantry || currentPrefs()->enable_c2_axis ||
+        !a.gantrySlave || c2.enabled) {
         return;
     }
     c2Kept_.copySettings(c2);

@@ -44,7 +44,7 @@ SlaveAlignment alignmentOf(const QorControlFeed& c, const QorControlAxis& slave)
     double offset = c.gantryAlignOffset;
     int output = c.gantryAlignOutput;
     if (&slave == c.axes[kAxisA]->gantrySlave) {
-        offset = g_prefs ? g_prefs->a_gantry_align_offset * kRadiansPerDegree : 0;
+        offset = currentPrefs() ? currentPrefs()->a_gantry_align_offset * kRadiansPerDegree : 0;
         output = -1;
     } else if (&slave == c.axes[kAxisZ]->gantrySlave) {
         offset = c.wzAlignOffset;

@@ -143,7 +143,7 @@ double QorControlOrientationAxis::setTarget(void* context, double target, double
         return linearSetTarget(context, current + move);
     }
     // The half-turn rule holds for a limit of at most one turn, read from the settings in use.
-    const double rotationLimit = g_prefs ? g_prefs->c_rot_limit : 0;
+    const double rotationLimit = currentPrefs() ? currentPrefs()->c_rot_limit : 0;
     if (symmetric && rotationLimit <= 360) {
         if (target < minLimit - kLimitSlack) {
             target += kPi;

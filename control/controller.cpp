@@ -183,8 +183,8 @@ void QorControl::resetJobTimer() {
 }
 
 void QorControl::applyInhibitionMode(bool on) {
-    if (g_prefs) {
-        applyInhibitionMode(*g_prefs, on);
+    if (currentPrefs()) {
+        applyInhibitionMode(*currentPrefs(), on);
     }
 }
 

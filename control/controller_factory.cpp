@@ -18,9 +18,9 @@ std::unique_ptr<QorControl> createController(const QorControlPrefs& prefs) {
     if (prefs.plc_enabled && !loadPlcProgram(prefs.plc_program_file)) {
         fputs("Error loading plc program.\n", g_log_file);
     }
-    if (prefs.use_toolbox && g_toolbox) {
-        applyAll(*g_toolbox, controller.get());
-        applyTool(*g_toolbox, controller.get(), g_toolbox->tool_in_use);
+    if (prefs.use_toolbox && currentToolbox()) {
+        applyAll(*currentToolbox(), controller.get());
+        applyTool(*currentToolbox(), controller.get(), currentToolbox()->tool_in_use);
     }
     return controller;
 }

@@ -51,10 +51,11 @@ double fractionOf(int raw, int minimum, int maximum) {
 // stop came, within a quarter of the axis's travel of home, so the head does not cross the table.
 PathPoint parkPoint(const PathPoint& resumeAt, int kind) {
     PathPoint park = restingPathPoint();
-    if (!g_prefs) {
+    if (!currentPrefs()) {
         return park;
     }
-    const QorControlPrefs& p = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> pHeld = currentPrefs();
+    const QorControlPrefs& p = *pHeld;
     park.x = p.home_pos.x;
     park.y = p.home_pos.y;
     park.z = p.home_pos.z;

@@ -96,8 +96,8 @@ void QorControl::setLimits(const point3d& min, const point3d& max) {
 }
 
 void QorControl::restoreLimits() {
-    if (g_prefs) {
-        setLimits(g_prefs->limit_min, g_prefs->limit_max);
+    if (currentPrefs()) {
+        setLimits(currentPrefs()->limit_min, currentPrefs()->limit_max);
     }
 }
 

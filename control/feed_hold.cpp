@@ -75,7 +75,7 @@ void parkZ(QorControl& c, HoldState& hold) {
     }
     hold.parkedFrom = axisPosition(c);
     const point3d park{hold.parkedFrom.x, hold.parkedFrom.y,
-                       g_prefs ? g_prefs->home_pos.z : hold.parkedFrom.z};
+                       currentPrefs() ? currentPrefs()->home_pos.z : hold.parkedFrom.z};
     const bool lifted = !c.splineInterpolator;
     if (lifted) {
         c.paused = false;

@@ -101,7 +101,7 @@ bool pollPausingAlarm(QorControl& c) {
 }
 
 bool onUdpBus(const QorControl& c) {
-    return !c.simulation && g_prefs && g_prefs->driver_type == kUdpDriverType;
+    return !c.simulation && currentPrefs() && currentPrefs()->driver_type == kUdpDriverType;
 }
 
 }  // namespace homing

@@ -84,7 +84,7 @@ PointList cleanedPoints(const QorControl& c, const PointList& path, bool noFilte
 }
 
 bool orientationEnabled() {
-    return g_prefs && g_prefs->enable_orient;
+    return currentPrefs() && currentPrefs()->enable_orient;
 }
 
 }  // namespace

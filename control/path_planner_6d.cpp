@@ -35,7 +35,7 @@ constexpr double kEdge = 1;
 constexpr double kCurve = 2;
 
 bool readsSplineInterpolator(const QorControl& c) {
-    return g_prefs ? g_prefs->spline_interpolator : c.splineInterpolator;
+    return currentPrefs() ? currentPrefs()->spline_interpolator : c.splineInterpolator;
 }
 
 }  // namespace

@@ -95,8 +95,8 @@ void fillState(QorControl& c, PlcSharedRecord& r, bool fast) {
     r.paused = c.paused;
     r.fast_cycle = fast;
     r.job_time = c.getElapsedTime(false);
-    r.warehouse_tool = g_toolbox && g_toolbox->tool_in_use >= 0
-                           ? g_toolbox->tool_in_use + ToolBoxTable::kFirstToolNumber
+    r.warehouse_tool = currentToolbox() && currentToolbox()->tool_in_use >= 0
+                           ? currentToolbox()->tool_in_use + ToolBoxTable::kFirstToolNumber
                            : -1;
     r.feed_override = c.relativeSpeedEnabled ? c.relativeSpeed.load() : 1.0;
     fillChannels(c, r);

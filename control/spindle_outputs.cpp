@@ -117,8 +117,8 @@ void QorControl::setAdaptiveFeedLimit(double amperes) {
     if (channel.currentLimit == kNoLimit) {
         return;
     }
-    const double bound = std::min(amperes, g_prefs->spindle_current_limit);
-    if (g_prefs->spindle_current_min_value < bound) {
+    const double bound = std::min(amperes, currentPrefs()->spindle_current_limit);
+    if (currentPrefs()->spindle_current_min_value < bound) {
         channel.currentLimit = bound;
     }
 }

@@ -17,16 +17,16 @@ bool applyTool(ToolBoxTable& table, QorControl* controller, int index) {
     ToolRecord& tool = c.tools[entry.holder];
     if (entry.max_speed > 0) {
         tool.speedLimit = entry.max_speed;
-    } else if (g_prefs) {
-        tool.speedLimit = g_prefs->tool_speed_limit[entry.holder];
+    } else if (currentPrefs()) {
+        tool.speedLimit = currentPrefs()->tool_speed_limit[entry.holder];
     }
-    const int range = g_prefs ? g_prefs->intensity_range : 0;
+    const int range = currentPrefs() ? currentPrefs()->intensity_range : 0;
     if (entry.spindle_speed > 0 && range > 0) {
         tool.intensity = std::clamp(entry.spindle_speed / range, 0.0, 1.0);
     } else {
         tool.intensity = entry.spindle_speed > 0 ? 1.0 : -1.0;
     }
-    if (g_prefs && g_prefs->enable_mode_3d) {
+    if (currentPrefs() && currentPrefs()->enable_mode_3d) {
         tool.offset.z = entry.comp_h;
     }
     tool.radius = entry.comp_r;

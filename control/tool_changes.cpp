@@ -9,11 +9,11 @@
 namespace {
 
 bool automaticChanging() {
-    return g_prefs && g_prefs->tool_changing;
+    return currentPrefs() && currentPrefs()->tool_changing;
 }
 
 bool singleLoadedTool() {
-    return g_prefs && g_prefs->enforce_single_loaded_tool;
+    return currentPrefs() && currentPrefs()->enforce_single_loaded_tool;
 }
 
 // Where the head stands when the change begins: X, Y, Z less the head offset.

@@ -38,7 +38,8 @@ std::vector<ScriptVariable> routineVariables(const QorControl& c, const ToolBoxE
 class SplineOffForRotaryAxes {
   public:
     explicit SplineOffForRotaryAxes(QorControl& c) : c_(c) {
-        const bool rotary = g_prefs && (g_prefs->enable_a_axis || g_prefs->enable_b_axis);
+        const bool rotary =
+            currentPrefs() && (currentPrefs()->enable_a_axis || currentPrefs()->enable_b_axis);
         switchedOff_ = c.splineInterpolator && rotary;
         if (switchedOff_) {
             drain();

@@ -48,8 +48,9 @@ bool hasVbMark(const std::string& path) {
 }
 
 int warehouseTool() {
-    return g_toolbox && g_toolbox->tool_in_use >= 0 ? g_toolbox->tool_in_use + ToolBoxTable::kFirstToolNumber
-                                                    : 0;
+    return currentToolbox() && currentToolbox()->tool_in_use >= 0
+               ? currentToolbox()->tool_in_use + ToolBoxTable::kFirstToolNumber
+               : 0;
 }
 
 // The values of #3000 onwards, in order.
@@ -124,7 +125,7 @@ bool QorControl::runToolScript(int mode, int value) {
         return false;
     }
     ScriptMarks marks{scriptRunning};
-    const std::string path = g_prefs ? scriptPath(*g_prefs, mode) : "";
+    const std::string path = currentPrefs() ? scriptPath(*currentPrefs(), mode) : "";
     if (path.empty()) {
         return true;
     }

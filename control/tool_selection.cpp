@@ -20,7 +20,7 @@ double axisValue(const QorControl& c, ControlAxisIndex index) {
 }
 
 point3d homePosition() {
-    return g_prefs ? g_prefs->home_pos : point3d{};
+    return currentPrefs() ? currentPrefs()->home_pos : point3d{};
 }
 
 bool abEnabled(const QorControl& c) {

@@ -61,8 +61,9 @@ CutJobPolylineReader::ToolChoice CutJobPolylineReader::chooseTool(xmlNode* eleme
     if (n >= 0 && n < QorControlPrefs::kTools) {
         return {n, 0};
     }
-    if (n >= ToolBoxTable::kFirstToolNumber && n <= kLastWarehouseTool && g_prefs->use_toolbox && g_toolbox) {
-        const int holder = g_toolbox->entries[n - ToolBoxTable::kFirstToolNumber].holder;
+    if (n >= ToolBoxTable::kFirstToolNumber && n <= kLastWarehouseTool && currentPrefs()->use_toolbox &&
+        currentToolbox()) {
+        const int holder = currentToolbox()->entries[n - ToolBoxTable::kFirstToolNumber].holder;
         // A warehouse entry without a holder would otherwise make the line a contour or name a
         // head tool the machine lacks.
         if (ToolBoxTable::isHolder(holder)) {
@@ -90,13 +91,13 @@ void CutJobPolylineReader::makeHole(xmlNode* element, double radius, bool tangen
         }
         points_.points[points_.count++] = centre;
     }
-    simplifyCutJobPoints(points_, g_prefs->filter_precision / 5);
+    simplifyCutJobPoints(points_, currentPrefs()->filter_precision / 5);
 }
 
 bool CutJobPolylineReader::readPoints(xmlNode* element, int headTool) {
     const double radius = xmlAttributeNumber(element, "cr");
     if (radius > 0 && radius <= kHoleMaxRadius) {
-        makeHole(element, radius, g_prefs->tool_tangential[headTool]);
+        makeHole(element, radius, currentPrefs()->tool_tangential[headTool]);
     } else {
         readCutJobPoints(element, points_, 0, true);
     }
@@ -131,9 +132,9 @@ void CutJobPolylineReader::read(xmlNode* element, int partId, double toolSpeed) 
     if (side != 0 && polyline->signedArea(forceClose) < 0) {
         side = -side;
     }
-    const int workOffset = g_prefs->default_coordsys;
+    const int workOffset = currentPrefs()->default_coordsys;
     job_.addPolyline(polyline, tool.head, speed, side, workOffset);
-    polyline->translate(g_prefs->cnc_coordsys[workOffset]);
+    polyline->translate(currentPrefs()->cnc_coordsys[workOffset]);
     if (tool.warehouse) {
         polyline->toolbox_tool = tool.warehouse;
     }

@@ -38,8 +38,9 @@ void readNumberIfPresent(xmlNode* element, const char* name, double& field) {
 // Material lies below the tool's home: a thickness is a depth downwards when home is nearer the
 // upper limit, and counts the other way on a machine whose Z grows downwards.
 double signedThickness(double thickness) {
-    const double home = g_prefs->home_pos.z;
-    const bool downwards = std::fabs(home - g_prefs->limit_max.z) >= std::fabs(home - g_prefs->limit_min.z);
+    const double home = currentPrefs()->home_pos.z;
+    const bool downwards =
+        std::fabs(home - currentPrefs()->limit_max.z) >= std::fabs(home - currentPrefs()->limit_min.z);
     return downwards ? -thickness : thickness;
 }
 
@@ -177,7 +178,7 @@ void Job::readCutJobXml(xmlDoc* document) {
 void Job::readMaterialContour(xmlNode* element) {
     PointList points(kCutJobMaxPoints);
     forEachChild(element, "polyline", [&](xmlNode* line) {
-        readCutJobPoints(line, points, g_prefs->limit_min.z, false);
+        readCutJobPoints(line, points, currentPrefs()->limit_min.z, false);
         if (points.count <= 2) {
             return;
         }

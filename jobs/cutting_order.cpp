@@ -170,20 +170,20 @@ void Job::cuttingOrder(PolylineArray& list, const point3d& start) {
         return;
     }
     Order order = chain(list, start);
-    if (g_prefs && g_prefs->optimize_nearest) {
+    if (currentPrefs() && currentPrefs()->optimize_nearest) {
         putBack(list, order);
         return;
     }
     improve(order);
-    chooseDirections(order, g_prefs ? g_prefs->home_pos : point3d{});
+    chooseDirections(order, currentPrefs() ? currentPrefs()->home_pos : point3d{});
     putBack(list, order);
     list.sort(comparePhase);
 }
 
 void Job::sortPolylines() {
-    if (g_prefs && g_prefs->optimize_path) {
-        cuttingOrder(polylines, g_prefs->home_pos);
+    if (currentPrefs() && currentPrefs()->optimize_path) {
+        cuttingOrder(polylines, currentPrefs()->home_pos);
     }
-    polylines.sort(comparatorForToolOrder(g_prefs ? g_prefs->tool_order : 0));
+    polylines.sort(comparatorForToolOrder(currentPrefs() ? currentPrefs()->tool_order : 0));
     markChanged();
 }

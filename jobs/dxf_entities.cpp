@@ -69,8 +69,8 @@ double stepFor(double axisLength) {
 // circles are, in drawing units (inches when the lengths are).
 double splineTolerance() {
     constexpr double kDefaultPrecision = 0.1;  // mm
-    const double precision = g_prefs ? g_prefs->filter_precision : kDefaultPrecision;
-    const double unit = g_prefs && g_prefs->length_units == 25.4 ? 25.4 : 1;
+    const double precision = currentPrefs() ? currentPrefs()->filter_precision : kDefaultPrecision;
+    const double unit = currentPrefs() && currentPrefs()->length_units == 25.4 ? 25.4 : 1;
     return precision / 5 / unit;
 }
 

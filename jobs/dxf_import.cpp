@@ -20,10 +20,10 @@ constexpr int kPenColours = 7;
 // The filter gets the two file names as positional parameters of the configured command, so no
 // name is ever read as shell text.
 bool runFilter(Job& job, const char* dxfPath, const std::string& xmlPath) {
-    const std::string command = std::string(g_prefs->dxf2xml_cmd) + " \"$1\" \"$2\"";
+    const std::string command = std::string(currentPrefs()->dxf2xml_cmd) + " \"$1\" \"$2\"";
     if (platform::runCommandLineWith(command, {dxfPath, xmlPath}) != 0) {
-        fprintf(g_log_file, "Cannot execute %s filter !\n", g_prefs->dxf2xml_cmd);
-        job.unread_reason = std::string("the DXF filter '") + g_prefs->dxf2xml_cmd + "' failed on it";
+        fprintf(g_log_file, "Cannot execute %s filter !\n", currentPrefs()->dxf2xml_cmd);
+        job.unread_reason = std::string("the DXF filter '") + currentPrefs()->dxf2xml_cmd + "' failed on it";
         return false;
     }
     return true;
@@ -45,9 +45,9 @@ void addShape(Job& job, const PointList& shape, ImportToolTable* table, const po
     Polyline* line = new Polyline(shape.count, shape.points.data());
     if (!table) {
         const int tool =
-            shape.colour >= 1 && shape.colour <= kPenColours ? g_prefs->hpgl_pens[shape.colour] : 1;
+            shape.colour >= 1 && shape.colour <= kPenColours ? currentPrefs()->hpgl_pens[shape.colour] : 1;
         line->translate(origin);
-        job.addPolyline(line, tool, 0, 0, g_prefs->default_coordsys);
+        job.addPolyline(line, tool, 0, 0, currentPrefs()->default_coordsys);
         return;
     }
     PolylineArray& paths = toolPathsFor(*table, shape.colour, *line);
@@ -62,7 +62,7 @@ void addShape(Job& job, const PointList& shape, ImportToolTable* table, const po
 }  // namespace
 
 void Job::importDxf(const char* path) {
-    if (!g_prefs) {
+    if (!currentPrefs()) {
         return;
     }
     std::optional<DxfShapes> shapes;
@@ -81,7 +81,7 @@ void Job::importDxf(const char* path) {
         return;
     }
     ImportToolTable* table = importToolTableInUse();
-    if (g_prefs->length_units == 25.4) {
+    if (currentPrefs()->length_units == 25.4) {
         DxfReader::scaleByUnits(kInchUnits, *shapes);
     }
     const point3d origin = defaultWorkOrigin();

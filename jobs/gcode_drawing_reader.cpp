@@ -154,7 +154,7 @@ bool GcodeDrawingReader::modalWord(int code, const std::string& text) {
         incremental_ = code == 91;
     } else if (code >= 53 && code <= 59) {
         workOffset_ = code - 53;
-        origin_ = g_prefs->cnc_coordsys[workOffset_];
+        origin_ = currentPrefs()->cnc_coordsys[workOffset_];
     } else if (code == 92) {
         double value = 0;
         if (wordValue(text, 'X', value)) {
@@ -177,7 +177,7 @@ void GcodeDrawingReader::machineCode(const std::string& text) {
         return;
     }
     for (int tool = QorControlPrefs::kTools - 1; tool >= 1; --tool) {
-        if (g_prefs->tool_cnc_mcode[tool] == code) {
+        if (currentPrefs()->tool_cnc_mcode[tool] == code) {
             headTool_ = tool;
             return;
         }
@@ -201,8 +201,9 @@ void GcodeDrawingReader::toolWord(const std::string& text) {
     } else if (tool >= 1 && tool <= 5) {
         headTool_ = tool;
         warehouseTool_ = 0;
-    } else if (tool >= ToolBoxTable::kFirstToolNumber && tool <= 99 && g_prefs->use_toolbox && g_toolbox) {
-        const int holder = g_toolbox->entries[tool - ToolBoxTable::kFirstToolNumber].holder;
+    } else if (tool >= ToolBoxTable::kFirstToolNumber && tool <= 99 && currentPrefs()->use_toolbox &&
+               currentToolbox()) {
+        const int holder = currentToolbox()->entries[tool - ToolBoxTable::kFirstToolNumber].holder;
         warehouseTool_ = tool;
         headTool_ = ToolBoxTable::isHolder(holder) ? holder : 0;
     }
@@ -238,7 +239,7 @@ void GcodeDrawingReader::rapidOrCut() {
     }
     if (run_.count >= 2) {
         emit(cutTool_);
-    } else if (!g_prefs->compress_cnc_rapids && lastRapid_) {
+    } else if (!currentPrefs()->compress_cnc_rapids && lastRapid_) {
         emit(1, &current_, -1);
     }
     run_.count = 0;
@@ -318,7 +319,7 @@ void GcodeDrawingReader::emit(int count, const point3d* points, int tool) {
 void GcodeDrawingReader::finish() {
     if (run_.count > 1) {
         emit(headTool_);
-    } else if (run_.count == 1 && !g_prefs->compress_cnc_rapids) {
+    } else if (run_.count == 1 && !currentPrefs()->compress_cnc_rapids) {
         emit(-1);
     }
 }
@@ -327,7 +328,7 @@ void GcodeDrawingReader::finish() {
 
 void Job::readGcodeDrawing(const char* path) {
     std::string text;
-    if (!g_prefs || !readFileText(path, text)) {
+    if (!currentPrefs() || !readFileText(path, text)) {
         return;
     }
     GcodeDrawingReader reader(*this);

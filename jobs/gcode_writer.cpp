@@ -22,8 +22,8 @@ constexpr double kNoVSpeed = 1e-6;
 class DrawingWriter {
   public:
     explicit DrawingWriter(FILE* out) : out_(out) {
-        if (g_prefs) {
-            origin_ = g_prefs->offset;
+        if (currentPrefs()) {
+            origin_ = currentPrefs()->offset;
         }
     }
 
@@ -71,10 +71,10 @@ class DrawingWriter {
     }
 
     static int holderOf(int warehouseTool) {
-        if (g_toolbox && warehouseTool <= kLastWarehouseTool) {
-            return g_toolbox->entries[warehouseTool - ToolBoxTable::kFirstToolNumber].holder;
+        if (currentToolbox() && warehouseTool <= kLastWarehouseTool) {
+            return currentToolbox()->entries[warehouseTool - ToolBoxTable::kFirstToolNumber].holder;
         }
-        return g_prefs ? g_prefs->tool_measuring_spindle_nr : 1;
+        return currentPrefs() ? currentPrefs()->tool_measuring_spindle_nr : 1;
     }
 
     void side(int compSide) {
@@ -90,9 +90,9 @@ class DrawingWriter {
         }
         fprintf(out_, "G%d\n", 53 + offset);
         workOffset_ = offset;
-        if (g_prefs) {
-            const point3d& base = g_prefs->offset;
-            const point3d& frame = g_prefs->cnc_coordsys[offset];
+        if (currentPrefs()) {
+            const point3d& base = currentPrefs()->offset;
+            const point3d& frame = currentPrefs()->cnc_coordsys[offset];
             origin_ = {base.x + frame.x, base.y + frame.y, base.z + frame.z};
         }
     }

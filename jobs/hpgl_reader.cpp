@@ -70,7 +70,7 @@ class HpglReader {
         : job_(job),
           appending_(job.polylines),
           table_(importToolTableInUse()),
-          unit_(25.4 / g_prefs->plt_file_resolution) {
+          unit_(25.4 / currentPrefs()->plt_file_resolution) {
         run_.points.resize(kRunPoints);
     }
 
@@ -251,7 +251,7 @@ void HpglReader::flush() {
             delete line;
         } else {
             appending_.makeRoom();
-            job_.addPolyline(line, g_prefs->hpgl_pens[pen_], 0, 0, g_prefs->default_coordsys);
+            job_.addPolyline(line, currentPrefs()->hpgl_pens[pen_], 0, 0, currentPrefs()->default_coordsys);
         }
     }
     run_.count = 0;
@@ -261,7 +261,7 @@ void HpglReader::flush() {
 
 void Job::readHpgl(const char* path) {
     std::string text;
-    if (!g_prefs || !readFileText(path, text)) {
+    if (!currentPrefs() || !readFileText(path, text)) {
         return;
     }
     HpglReader reader(*this);

@@ -13,7 +13,7 @@ int effectivePen(int pen) {
 }
 
 bool warehouseInUse() {
-    return g_toolbox && g_prefs && g_prefs->use_toolbox;
+    return currentToolbox() && currentPrefs() && currentPrefs()->use_toolbox;
 }
 
 // Head tools are taken as they are; a warehouse tool is cut by the holder that carries it (none when
@@ -22,7 +22,7 @@ void setTools(Polyline& polyline, int toolNumber) {
     if (toolNumber <= kLastHeadTool) {
         polyline.tool = toolNumber;
     } else if (toolNumber <= kLastWarehouseTool && warehouseInUse()) {
-        const int holder = g_toolbox->entries[toolNumber - ToolBoxTable::kFirstToolNumber].holder;
+        const int holder = currentToolbox()->entries[toolNumber - ToolBoxTable::kFirstToolNumber].holder;
         polyline.tool = ToolBoxTable::isHolder(holder) ? holder : 0;
         polyline.toolbox_tool = toolNumber;
     }
@@ -40,10 +40,10 @@ int compensationSide(const ImportToolRow& row, const Polyline& polyline, bool cl
 }
 
 double toolRadius(const Polyline& polyline) {
-    if (polyline.toolbox_tool > 0 && g_toolbox) {
-        return g_toolbox->entries[polyline.toolbox_tool - ToolBoxTable::kFirstToolNumber].comp_r;
+    if (polyline.toolbox_tool > 0 && currentToolbox()) {
+        return currentToolbox()->entries[polyline.toolbox_tool - ToolBoxTable::kFirstToolNumber].comp_r;
     }
-    return g_prefs && polyline.tool <= kLastHeadTool ? g_prefs->tool_radius[polyline.tool] : 0;
+    return currentPrefs() && polyline.tool <= kLastHeadTool ? currentPrefs()->tool_radius[polyline.tool] : 0;
 }
 
 void appendHatch(PolylineArray& result, const Polyline& outline) {
@@ -97,14 +97,14 @@ PolylineArray& toolPathsFor(const ImportToolTable& table, int pen, const Polylin
 }
 
 ImportToolTable* importToolTableInUse() {
-    if (!g_prefs || !g_prefs->import_tool_table_enabled || !g_prefs->import_tool_table) {
+    if (!currentPrefs() || !currentPrefs()->import_tool_table_enabled || !currentPrefs()->import_tool_table) {
         return nullptr;
     }
-    ImportToolTable* table = g_prefs->import_tool_table.get();
-    table->scale = g_prefs->home_pos.z > defaultWorkOrigin().z ? -1.0 : 1.0;
+    ImportToolTable* table = currentPrefs()->import_tool_table.get();
+    table->scale = currentPrefs()->home_pos.z > defaultWorkOrigin().z ? -1.0 : 1.0;
     return table;
 }
 
 point3d defaultWorkOrigin() {
-    return g_prefs ? g_prefs->cnc_coordsys[g_prefs->default_coordsys] : point3d{};
+    return currentPrefs() ? currentPrefs()->cnc_coordsys[currentPrefs()->default_coordsys] : point3d{};
 }

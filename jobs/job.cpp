@@ -59,7 +59,7 @@ void Job::addPolyline(Polyline* polyline, int tool, double speed, int comp_side,
         polyline->speed = speed;
     }
     const bool closed = isClosedPolyline(*polyline);
-    if (g_prefs && g_prefs->circulate_closed_ccw && closed && polyline->signedArea() < 0) {
+    if (currentPrefs() && currentPrefs()->circulate_closed_ccw && closed && polyline->signedArea() < 0) {
         polyline->reverse();
     }
     if (tool == -1 && polyline->n_points > 2 && closed) {

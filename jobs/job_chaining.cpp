@@ -64,7 +64,7 @@ Join measureJoin(const Polyline& first, const Entry& second) {
 }
 
 void appendBridge(Polyline& first, const Join& join) {
-    const double reach = std::min((g_prefs ? g_prefs->smooth_check_dist : 0) / 2, join.gap / 4);
+    const double reach = std::min((currentPrefs() ? currentPrefs()->smooth_check_dist : 0) / 2, join.gap / 4);
     point3d p1{join.exit.x + join.exitDirection.x * reach, join.exit.y + join.exitDirection.y * reach,
                kBridgeZ};
     point3d p2{join.entry.x - join.entryDirection.x * reach, join.entry.y - join.entryDirection.y * reach,
@@ -83,7 +83,7 @@ bool Job::chainPolylines(Polyline& first, const Polyline& second) {
     if (first.n_points < 2 || second.n_points < 2) {
         return false;
     }
-    const bool distant = g_prefs && g_prefs->laser_join_distant;
+    const bool distant = currentPrefs() && currentPrefs()->laser_join_distant;
     const double gapLimit = distant ? 250 : 50;
     // Any angle: every real cosine passes, the -2 of a segment without length does not.
     const double cosLimit = distant ? -1.5 : kCosTwelveDegrees;

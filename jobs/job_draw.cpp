@@ -16,7 +16,7 @@ const DrawColour kMeasurePointColour{0.5, 0.5, 0.5};
 constexpr double kDiamondSize = 10;  // mm from the centre to each corner
 
 point3d rapidStart() {
-    return g_prefs->auto_park ? g_prefs->park_pos : g_prefs->home_pos;
+    return currentPrefs()->auto_park ? currentPrefs()->park_pos : currentPrefs()->home_pos;
 }
 
 void drawMeasurePoints(const point3d* points, int count) {
@@ -24,7 +24,7 @@ void drawMeasurePoints(const point3d* points, int count) {
         return;
     }
     drawing::colour(kMeasurePointColour);
-    const double z = g_prefs->home_pos.z;
+    const double z = currentPrefs()->home_pos.z;
     for (int i = 0; i < count; ++i) {
         const double x = points[i].x, y = points[i].y;
         const point3d diamond[5] = {{x - kDiamondSize, y, z},

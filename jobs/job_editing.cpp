@@ -38,8 +38,8 @@ void Job::boundingBox(point3d& minimum, point3d& maximum) {
         return;
     }
     if (cornerGap(box_min, box_max) < 1e-6) {
-        box_min = g_prefs ? g_prefs->limit_max : point3d{};
-        box_max = g_prefs ? g_prefs->limit_min : point3d{};
+        box_min = currentPrefs() ? currentPrefs()->limit_max : point3d{};
+        box_max = currentPrefs() ? currentPrefs()->limit_min : point3d{};
         for (unsigned i = 0; i < polylines.count; ++i) {
             const Polyline& line = *polylines[i];
             for (int k = 0; k < line.n_points; ++k) {
@@ -109,7 +109,7 @@ void Job::applyWorkOrigins(const point3d previous[7]) {
     markChanged();
     polylines.walk([&](Polyline* line) {
         const int offset = std::clamp(line->work_offset, 0, 6);
-        const point3d& now = g_prefs ? g_prefs->cnc_coordsys[offset] : previous[offset];
+        const point3d& now = currentPrefs() ? currentPrefs()->cnc_coordsys[offset] : previous[offset];
         line->translate({now.x - previous[offset].x, now.y - previous[offset].y, now.z - previous[offset].z});
     });
     if (cnc_program && cnc_program->fileExists()) {
@@ -119,8 +119,8 @@ void Job::applyWorkOrigins(const point3d previous[7]) {
 }
 
 int Job::checkMachineLimits(const QorControl& controller) {
-    const point3d low = g_prefs ? g_prefs->limit_min : point3d{};
-    const point3d high = g_prefs ? g_prefs->limit_max : point3d{};
+    const point3d low = currentPrefs() ? currentPrefs()->limit_min : point3d{};
+    const point3d high = currentPrefs() ? currentPrefs()->limit_max : point3d{};
     if (cnc_program) {
         return within(cnc_program->tool_min, cnc_program->tool_max, low, high) ? 0 : 100;
     }

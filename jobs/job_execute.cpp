@@ -46,7 +46,7 @@ bool Job::execute(QorControl* controller) {
     done_length = 0;
     current_work_offset = 0;
     last_done_id = -1;
-    if (g_prefs->shared_wa_enabled) {
+    if (currentPrefs()->shared_wa_enabled) {
         {
             // The command server reads these boxes for the master.
             std::lock_guard<std::mutex> lock(cut_list_mutex);

@@ -21,13 +21,13 @@ constexpr size_t kShortestPreprocessor = 4;
 constexpr char kServerJobPrefix[] = "Server job";
 
 bool preprocessorConfigured() {
-    return g_prefs && strlen(g_prefs->preprocessor_cmd) >= kShortestPreprocessor;
+    return currentPrefs() && strlen(currentPrefs()->preprocessor_cmd) >= kShortestPreprocessor;
 }
 
 // The path and the output file are the configured command's "$1" and "$2": a path never becomes
 // shell text. A command that could not start or was killed fails like one that reports an error.
 bool runPreprocessor(const char* path, const std::string& output) {
-    const std::string command = std::string(g_prefs->preprocessor_cmd) + " \"$1\" \"$2\"";
+    const std::string command = std::string(currentPrefs()->preprocessor_cmd) + " \"$1\" \"$2\"";
     const int status = platform::runCommandLineWith(command, {path, output});
     if (status < 0 || (status & 0x7f) != 0) {
         fprintf(g_log_file, "'%s' returned error status %d\n", command.c_str(), status);
@@ -37,7 +37,7 @@ bool runPreprocessor(const char* path, const std::string& output) {
 }
 
 void readGcode(Job& job, const char* path) {
-    if (g_prefs && g_prefs->auto_cnc_tool_management) {
+    if (currentPrefs() && currentPrefs()->auto_cnc_tool_management) {
         job.is_drawing = true;
         job.readGcodeDrawing(path);
         return;
@@ -126,7 +126,7 @@ std::unique_ptr<Job> Job::fromFile(const char* path) {
         perror("cannot unlink tmp file");
     }
     job->normalizeAfterLoad();
-    job->server_url = std::string(g_prefs ? g_prefs->userver_url : "") + "/workplace";
+    job->server_url = std::string(currentPrefs() ? currentPrefs()->userver_url : "") + "/workplace";
     return job;
 }
 

@@ -58,10 +58,11 @@ void reverseOrder(PolylineArray& list) {
 }  // namespace
 
 void Job::normalizePolylines(PolylineArray& list, const point3d& start, bool withContours) {
-    if (!g_prefs) {
+    if (!currentPrefs()) {
         return;
     }
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     PolylineArray* withThem = withContours ? &contours : nullptr;
     list.walk([](Polyline* p) { p->applyAxisCalibration(); });
     if (prefs.rotate_xy_90) {
@@ -100,10 +101,10 @@ void Job::normalizePolylines(PolylineArray& list, const point3d& start, bool wit
 }
 
 void Job::normalizeAfterLoad() {
-    if (g_prefs && g_prefs->enable_roll_control) {
+    if (currentPrefs() && currentPrefs()->enable_roll_control) {
         splitIntoPages();
     }
-    const point3d home = g_prefs ? g_prefs->home_pos : point3d{};
+    const point3d home = currentPrefs() ? currentPrefs()->home_pos : point3d{};
     normalizePolylines(polylines, home, true);
     if (!pages.count) {
         return;
@@ -113,10 +114,10 @@ void Job::normalizeAfterLoad() {
     col_list_node* node = pages.first->next;
     for (int i = 1; i < pages.count; ++i, node = node->next) {
         point3d start = home;
-        if (i % 2 && g_prefs && g_prefs->roll_x_direction) {
-            start.y = g_prefs->limit_max.y;
-        } else if (i % 2 && g_prefs) {
-            start.x = g_prefs->limit_max.x;
+        if (i % 2 && currentPrefs() && currentPrefs()->roll_x_direction) {
+            start.y = currentPrefs()->limit_max.y;
+        } else if (i % 2 && currentPrefs()) {
+            start.x = currentPrefs()->limit_max.x;
         }
         normalizePolylines(JobPageList::data_of(node)->polylines, start, false);
     }

@@ -33,7 +33,8 @@ int environmentInteger(const char* name, int unset) {
 bool JobRun::run() {
     setUp();
     Outcome outcome;
-    while ((outcome = pagePass()) == Outcome::kGoOn && g_prefs->enable_roll_control && !job_.isLastPage()) {
+    while ((outcome = pagePass()) == Outcome::kGoOn && currentPrefs()->enable_roll_control &&
+           !job_.isLastPage()) {
         CutListGuard guard(job_);
         job_.nextPage();
     }
@@ -42,7 +43,8 @@ bool JobRun::run() {
 }
 
 void JobRun::setUp() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     if (prefs.vacuum_start_wait) {
         PathPoint here;
         c_.getPosition(here);
@@ -79,7 +81,8 @@ void JobRun::setUp() {
 // Where the material stands before the first page. A first page still to be fed is made to look
 // fed from elsewhere, so that the first page pass feeds it.
 void JobRun::placeFirstPage() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const JobPage* page = job_.pages.currentPage();
     job_.page_origin = page ? page->origin : point3d{0, 0, 0};
     if (!prefs.roll_feed_first_page) {
@@ -98,8 +101,8 @@ void JobRun::placeFirstPage() {
 
 JobRun::Outcome JobRun::pagePass() {
     const JobPage* page = job_.pages.currentPage();
-    if (g_prefs->enable_roll_control && page && gap(job_.page_origin, page->origin) >= kShortestLength &&
-        !job_.rollFeed(c_, false)) {
+    if (currentPrefs()->enable_roll_control && page &&
+        gap(job_.page_origin, page->origin) >= kShortestLength && !job_.rollFeed(c_, false)) {
         return Outcome::kStop;
     }
     c_.clock.yield();
@@ -131,7 +134,7 @@ void JobRun::copyCutList() {
 // A head of a shared table begins with its first line in its own area that is left to cut.
 void JobRun::placeCursorOnOwnArea() {
     restart_scan_ = false;
-    if (!g_prefs->shared_wa_enabled || job_.slave_job || c_.simulation) {
+    if (!currentPrefs()->shared_wa_enabled || job_.slave_job || c_.simulation) {
         return;
     }
     for (unsigned i = 0; i < copy_.count; ++i) {
@@ -199,7 +202,7 @@ bool JobRun::claimNextInOwnArea() {
 bool JobRun::finish() {
     c_.selectTool(0, true);
     job_.reportStatus(kJobFinishEvent, &c_, -1);
-    moveToZ(g_prefs->home_pos.z);
+    moveToZ(currentPrefs()->home_pos.z);
     c_.headUp();
     if (c_.checkStop(true)) {
         job_.executing = false;
@@ -216,7 +219,8 @@ bool JobRun::finish() {
 
 // The job is done, or the next page waits for the operator's start.
 void JobRun::settleAfterLastPage() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     if (!job_.isLastPage()) {
         CutListGuard guard(job_);
         job_.nextPage();
@@ -253,5 +257,5 @@ void JobRun::moveToZ(double z) {
 }
 
 bool JobRun::multiHead() const {
-    return g_prefs->shared_wa_enabled && !c_.simulation;
+    return currentPrefs()->shared_wa_enabled && !c_.simulation;
 }

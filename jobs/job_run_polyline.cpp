@@ -36,7 +36,7 @@ JobRun::Outcome JobRun::cutPolyline(Polyline& polyline) {
         }
     }
     job_.current_work_offset = polyline.work_offset;
-    if (polyline.tool == 0 && g_prefs->compress_cnc_rapids) {
+    if (polyline.tool == 0 && currentPrefs()->compress_cnc_rapids) {
         job_.markDone(polyline);
         return afterPolyline(polyline);
     }
@@ -65,7 +65,8 @@ JobRun::Outcome JobRun::cutPolyline(Polyline& polyline) {
 // Between cut phases the head parks and the operator resumes twice, so that a single press of the
 // start button cannot run on into the next phase.
 JobRun::Outcome JobRun::changeCutPhase(int phase) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const point3d target = prefs.auto_park ? prefs.park_pos : prefs.home_pos;
     c_.selectTool(0, true);
     moveToZ(target.z);
@@ -121,7 +122,7 @@ JobRun::Outcome JobRun::waitForOperator(int finishedPhase) {
 
 JobRun::Outcome JobRun::approachFirstLine(const Polyline& polyline) {
     const point3d& start = polyline.points[0];
-    c_.moveTo({start.x, start.y, g_prefs->home_pos.z}, kFastestFeed);
+    c_.moveTo({start.x, start.y, currentPrefs()->home_pos.z}, kFastestFeed);
     if (c_.checkStop(false)) {
         return Outcome::kStop;
     }
@@ -132,7 +133,7 @@ JobRun::Outcome JobRun::approachFirstLine(const Polyline& polyline) {
 
 // Cutting on with the wrong tool would spoil the work, so a warehouse change that failed stops the run.
 JobRun::Outcome JobRun::selectTools(const Polyline& polyline) {
-    if (polyline.toolbox_tool > 5 && g_prefs->use_toolbox &&
+    if (polyline.toolbox_tool > 5 && currentPrefs()->use_toolbox &&
         !job_.changeWarehouseTool(&c_, polyline.toolbox_tool)) {
         fprintf(g_log_file, "Job stopped: warehouse tool %d could not be changed\n", polyline.toolbox_tool);
         return Outcome::kStop;
@@ -155,7 +156,7 @@ PointList JobRun::toolPath(const Polyline& polyline) const {
     if (path.count < 2 || radius <= 0 || polyline.comp_side == 0) {
         return path;
     }
-    const double precision = g_prefs->filter_precision;
+    const double precision = currentPrefs()->filter_precision;
     const double tolerance = std::min(5 * precision, std::max(precision, radius / 25));
     simplifyPolyline(path.count, path.points.data(), tolerance, 0.8830222216, 1e12);
     removeShortSegments(path.count, path.points.data(), false, 2 * tolerance);
@@ -220,7 +221,8 @@ void JobRun::approachPass(const Polyline& polyline, PointList& path, int pass) {
 }
 
 bool JobRun::autoMillingZ(const Polyline& polyline) const {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const int current = c_.currentTool;
     return isHeadTool(polyline.tool) && prefs.auto_z_control && prefs.tool_auto_milling_z[polyline.tool] &&
            polyline.work_offset == prefs.default_coordsys && !(isHeadTool(current) && c_.tools[current].useZ);

@@ -20,8 +20,8 @@ int headToolOf(int tool, int& warehouseTool) {
     if (tool < ToolBoxTable::kFirstToolNumber) {
         return tool;
     }
-    if (g_toolbox && tool <= kLastWarehouseTool) {
-        const int holder = g_toolbox->entries[tool - ToolBoxTable::kFirstToolNumber].holder;
+    if (currentToolbox() && tool <= kLastWarehouseTool) {
+        const int holder = currentToolbox()->entries[tool - ToolBoxTable::kFirstToolNumber].holder;
         // An entry without a holder would make the line a contour or name a head tool the machine
         // lacks.
         if (ToolBoxTable::isHolder(holder)) {
@@ -29,7 +29,7 @@ int headToolOf(int tool, int& warehouseTool) {
             return holder;
         }
     }
-    return g_prefs->tool_measuring_spindle_nr;
+    return currentPrefs()->tool_measuring_spindle_nr;
 }
 
 // Returns how many lines came.
@@ -102,7 +102,7 @@ std::unique_ptr<Job> Job::fromMaster(int number) {
             }
         }
     }
-    if (g_prefs->shared_wa_reverse_slave) {
+    if (currentPrefs()->shared_wa_reverse_slave) {
         reversePartOrder(job->polylines);
     }
     point3d minimum, maximum;

@@ -28,7 +28,8 @@ struct ShareRule {
     double job_low, job_high;  // the job's X range on the table
 
     bool givesAway(const Polyline& line) const {
-        const QorControlPrefs& prefs = *g_prefs;
+        const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+        const QorControlPrefs& prefs = *prefsHeld;
         const bool inShareTime = reversed == (split_time > line.cut_time);
         if (home_low) {
             if (line.box_max.x > prefs.limit_max.x - margin) {
@@ -44,7 +45,8 @@ struct ShareRule {
 };
 
 ShareRule shareRule(Job& job, double fraction) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const Polyline& first = *job.polylines.first();
     const double end = job.polylines[job.polylines.count - 1]->cut_time;
     // The first line's own cut takes about an average line's time.

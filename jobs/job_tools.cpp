@@ -13,8 +13,8 @@ double currentToolRadius(const QorControl& controller) {
 
 bool Job::changeWarehouseTool(QorControl* controller, int tool) {
     const int index = tool - ToolBoxTable::kFirstToolNumber;
-    if (!g_toolbox || index == g_toolbox->tool_in_use) {
+    if (!currentToolbox() || index == currentToolbox()->tool_in_use) {
         return true;
     }
-    return selectTool(*g_toolbox, controller, index);
+    return selectTool(*currentToolbox(), controller, index);
 }

@@ -7,6 +7,6 @@
 #include "control/controller.h"
 
 bool Job::waitForWorkingArea(QorControl* controller) {
-    return !g_prefs->shared_wa_enabled || controller->simulation ||
+    return !currentPrefs()->shared_wa_enabled || controller->simulation ||
            waitForSharedWorkingArea(*this, *controller);
 }

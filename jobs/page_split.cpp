@@ -264,10 +264,11 @@ bool Job::isPartShared(int partId) const {
 }
 
 void Job::splitIntoPages() {
-    if (!g_prefs) {
+    if (!currentPrefs()) {
         return;
     }
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     // Without travel no line would ever fit, and the halving would never end.
     if (!(rollTravel(prefs) > 0)) {
         fputs("Roll pages: the machine has no travel along the roll, the job is not split\n", g_log_file);

@@ -39,10 +39,11 @@ void pauseAfterFeed(QorControl& controller) {
 
 bool Job::rollFeed(QorControl& controller, bool manual) {
     JobPage* page = pages.currentPage();
-    if (!page || !g_prefs) {
+    if (!page || !currentPrefs()) {
         return false;
     }
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     // The drags would never add up to the feed.
     if (!prefs.roll_use_cnc_program && !(prefs.roll_limit_page > 0)) {
         fprintf(g_log_file, "Roll feed refused: roll_limit_page is %g, it must be above 0\n",
@@ -60,13 +61,13 @@ bool Job::rollFeed(QorControl& controller, bool manual) {
 // The page stands one page further on while it is fed, and goes back afterwards: the material moves,
 // the pages stay where the split put them.
 void Job::feedNextPage(QorControl& controller, bool manual) {
-    if (!g_prefs) {
+    if (!currentPrefs()) {
         return;
     }
-    const bool alongY = rollAlongY(*g_prefs);
+    const bool alongY = rollAlongY(*currentPrefs());
     const point3d keptOrigin = page_origin;
     JobPage* page = pages.currentPage();
-    double length = rollTravel(*g_prefs);
+    double length = rollTravel(*currentPrefs());
     if (page && !manual) {
         point3d minimum, maximum;
         page->boundingBox(minimum, maximum);

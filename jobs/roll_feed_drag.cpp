@@ -46,7 +46,8 @@ class RollDrag {
     RollDrag(Job& job, QorControl& controller, bool manual)
         : job_(job),
           controller_(controller),
-          prefs_(*g_prefs),
+          prefsHeld_(currentPrefs()),
+          prefs_(*prefsHeld_),
           manual_(manual),
           alongY_(rollAlongY(prefs_)) {}
 
@@ -62,6 +63,7 @@ class RollDrag {
 
     Job& job_;
     QorControl& controller_;
+    const std::shared_ptr<QorControlPrefs> prefsHeld_;
     const QorControlPrefs& prefs_;
     bool manual_;
     bool alongY_;
@@ -136,7 +138,8 @@ bool RollDrag::byHead(double step) {
 }  // namespace
 
 bool dragRoll(Job& job, QorControl& controller, double feed, bool manual) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     controller.selectTool(0, false);
     RollDrag drag(job, controller, manual);
     for (double remaining = feed; remaining > kFeedTolerance;) {

@@ -81,7 +81,8 @@ CncVariableList rollVariables(const Job& job, double feed, bool manual, const Qo
 }  // namespace
 
 bool runRollProgram(Job& job, QorControl& controller, double feed, bool manual) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     controller.selectTool(0, false);
     const CncVariableList presets = rollVariables(job, feed, manual, prefs);
     PathPoint start;

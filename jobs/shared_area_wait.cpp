@@ -151,7 +151,8 @@ bool AreaWait::requestNeededArea() {
 // Marks the lines this head may cut in the grant. A slave asks the master about each line that has
 // just come within its area, as the master or the other head may have cut it meanwhile.
 void AreaWait::classify() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     std::vector<Polyline*> inside;
     std::unordered_set<int> partsOutside;
     pending_ = 0;
@@ -221,7 +222,8 @@ void AreaWait::makeRoom() {
 
 // The master waits for the slave's lines outside the job's X range, on the side of its home.
 void AreaWait::leaveJobRange() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const point3d head = headPosition(c_);
     point3d jobMin, jobMax;
     job_.boundingBox(jobMin, jobMax);
@@ -256,7 +258,8 @@ bool AreaWait::settle() {
 }  // namespace
 
 bool isHomeSideLow() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     return prefs.home_pos.x < (prefs.limit_min.x + prefs.limit_max.x) / 2;
 }
 
@@ -265,7 +268,8 @@ bool waitForSharedWorkingArea(Job& job, QorControl& controller) {
 }
 
 bool moveClearOfOtherAreas(QorControl& controller) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     showStatus("Move away to clear other Working-areas !");
     const point3d head = headPosition(controller);
     point3d target = head;
@@ -290,8 +294,8 @@ void Job::workAreaNeeded(const QorControl& controller, point3d& minimum, point3d
         maximum = cnc_program->tool_max;
         return;
     }
-    minimum = g_prefs->limit_max;
-    maximum = g_prefs->limit_min;
+    minimum = currentPrefs()->limit_max;
+    maximum = currentPrefs()->limit_min;
     // The head's own lines first; only when none is left, those given to the other head as well.
     bool taken = false;
     for (const bool withShared : {false, true}) {
@@ -318,7 +322,8 @@ void Job::workAreaNeeded(const QorControl& controller, point3d& minimum, point3d
 }
 
 bool Job::confirmAreaAtHead(QorControl& controller) {
-    if (claiming_areas || !g_prefs->shared_wa_enabled || controller.simulation || !g_shared_area_client) {
+    if (claiming_areas || !currentPrefs()->shared_wa_enabled || controller.simulation ||
+        !g_shared_area_client) {
         return true;
     }
     point3d low, high;

@@ -99,10 +99,11 @@ void CncProgram::addWorkPlane(const point3d& origin, const point3d& offset, cons
 // head to where the program cannot know it.
 void CncProgram::addSelectTool(int t) {
     addAction<selectToolAction>(t);
-    if (!g_prefs->use_toolbox || !g_toolbox || t < ToolBoxTable::kFirstToolNumber || t > kLastWarehouseTool) {
+    if (!currentPrefs()->use_toolbox || !currentToolbox() || t < ToolBoxTable::kFirstToolNumber ||
+        t > kLastWarehouseTool) {
         return;
     }
-    const ToolBoxEntry& entry = g_toolbox->entries[t - ToolBoxTable::kFirstToolNumber];
+    const ToolBoxEntry& entry = currentToolbox()->entries[t - ToolBoxTable::kFirstToolNumber];
     vars[kToolLengthVar] = entry.comp_h;
     vars[kToolRadiusVar] = entry.comp_r;
     forgetPosition();
@@ -117,7 +118,7 @@ void CncProgram::addSpindleOn(bool cw) {
 }
 
 void CncProgram::addSpindleOff() {
-    addAction<spindleAction>(false, g_prefs->spindle_default_direction, 0.0);
+    addAction<spindleAction>(false, currentPrefs()->spindle_default_direction, 0.0);
 }
 
 void CncProgram::addMeasureTool(bool measure_radius) {
@@ -126,7 +127,8 @@ void CncProgram::addMeasureTool(bool measure_radius) {
 }
 
 void CncProgram::addMoveHome(int axis_nr) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     addAction<moveHomeAction>(axis_nr);
     const double home[6] = {prefs.home_pos.x,
                             prefs.home_pos.y,
@@ -143,7 +145,8 @@ void CncProgram::addMoveHome(int axis_nr) {
 
 // The twin axes of the second head take over; where they stand is not known here.
 void CncProgram::addSelectHead(int head_nr) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     addAction<selectHeadAction>(head_nr);
     for (PathPoint* p : {&curr, &point_buffer.points[0]}) {
         if (prefs.enable_x2_axis) {

@@ -23,8 +23,8 @@ point3d toolPointAt(const DhChain& chain, const PathPoint& p, double toolLength)
 }
 
 bool outsideSoftLimits(const PathPoint& p) {
-    const point3d& low = g_prefs->limit_min;
-    const point3d& high = g_prefs->limit_max;
+    const point3d& low = currentPrefs()->limit_min;
+    const point3d& high = currentPrefs()->limit_max;
     return p.x < low.x - kLimitMargin || p.y < low.y - kLimitMargin || p.z < low.z - kLimitMargin ||
            p.x > high.x + kLimitMargin || p.y > high.y + kLimitMargin || p.z > high.z + kLimitMargin;
 }

@@ -61,14 +61,14 @@ DrawColour pathColour(int tool) {
     if (tool <= 5) {
         return headToolColour(tool);
     }
-    if (!g_prefs->use_toolbox) {
+    if (!currentPrefs()->use_toolbox) {
         return kUnknownToolColour;
     }
     const int entry = tool - ToolBoxTable::kFirstToolNumber;
-    if (!g_toolbox || !ToolBoxTable::isEntryIndex(entry)) {
+    if (!currentToolbox() || !ToolBoxTable::isEntryIndex(entry)) {
         return headToolColour(0);
     }
-    return headToolColour(g_toolbox->entries[entry].holder);
+    return headToolColour(currentToolbox()->entries[entry].holder);
 }
 
 // A straight move from the current point to loc, as the positioning move draws it.
@@ -127,9 +127,9 @@ void moveToAction::draw(ActionContext* context) {
 
 void moveHomeAction::draw(ActionContext* context) {
     PathPoint home;
-    home.x = g_prefs->home_pos.x;
-    home.y = g_prefs->home_pos.y;
-    home.z = g_prefs->home_pos.z;
+    home.x = currentPrefs()->home_pos.x;
+    home.y = currentPrefs()->home_pos.y;
+    home.z = currentPrefs()->home_pos.z;
     drawPositioning(context, home);
 }
 

@@ -20,7 +20,8 @@ constexpr int kProbeFineTuneVar = 1003;
 }  // namespace
 
 bool CncProgram::translateBlock() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const CncBlock& b = block;
     if (readFailed() || !finiteWords("XYZ", unit_scale) || !finiteWords("ABC", kRadiansPerDegree)) {
         return true;

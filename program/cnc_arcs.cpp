@@ -58,7 +58,7 @@ bool inPlaneFinite(const point3d& p, const Plane& plane) {
 void CncProgram::fillUnsetHelix(point3d* p) const {
     const int helix = planeOf(plane).helix;
     if (std::isnan(axis(*p, helix))) {
-        axis(*p, helix) = axis(g_prefs->home_pos, helix);
+        axis(*p, helix) = axis(currentPrefs()->home_pos, helix);
     }
 }
 

@@ -53,7 +53,7 @@ void CncProgram::addMessage(int type, const char* text) {
             continue;
         }
         if (next == 'T') {
-            std::string name = g_toolbox ? g_toolbox->toolInUseName() : "";
+            std::string name = currentToolbox() ? currentToolbox()->toolInUseName() : "";
             result += name.empty() ? "Tool" + std::to_string(tool) : name;
             i += 2;
             continue;

@@ -26,7 +26,8 @@ constexpr int kToolLengthTableVar = 4000;  // plus a warehouse tool number (6 to
 }  // namespace
 
 PathPoint homePathPoint() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     PathPoint p;
     p.x = prefs.home_pos.x;
     p.y = prefs.home_pos.y;
@@ -40,14 +41,15 @@ PathPoint homePathPoint() {
 namespace {
 
 // The warehouse, when the preferences use it.
-const ToolBoxTable* warehouse(const QorControlPrefs& prefs) {
-    return prefs.use_toolbox ? g_toolbox : nullptr;
+std::shared_ptr<const ToolBoxTable> warehouse(const QorControlPrefs& prefs) {
+    return prefs.use_toolbox ? currentToolbox() : nullptr;
 }
 
 }  // namespace
 
 PathPoint unsetPathPoint(int blockNumber) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     PathPoint p;
     p.x = NAN;
     p.y = NAN;
@@ -77,7 +79,8 @@ CncProgram::~CncProgram() = default;
 // The machine's home, limits and tool values as variables, in this order, so that a later preset
 // of the same number (the caller's last) wins.
 void CncProgram::presetVariables(const CncVariableList* presets, const PathPoint* start) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const double home[6] = {prefs.home_pos.x,   prefs.home_pos.y,   prefs.home_pos.z,
                             prefs.a_home_angle, prefs.b_home_angle, prefs.c_home_angle};
     for (int i = 0; i < 6; ++i) {
@@ -108,7 +111,7 @@ void CncProgram::presetVariables(const CncVariableList* presets, const PathPoint
     setVariable(1002, 0);   // G75's approach input
     setVariable(1000, 0);   // the outputs of M7 and M8
     setVariable(1001, 0);
-    const ToolBoxTable* table = warehouse(prefs);
+    const std::shared_ptr<const ToolBoxTable> table = warehouse(prefs);
     if (table && ToolBoxTable::isEntryIndex(table->tool_in_use)) {
         setVariable(kToolLengthVar, table->entries[table->tool_in_use].comp_h);
         setVariable(kToolRadiusVar, table->entries[table->tool_in_use].comp_r);
@@ -138,7 +141,8 @@ void CncProgram::setVariable(int number, double value) {
 }
 
 void CncProgram::reset() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     for (auto& action : actions) {
         action->reset(true);
     }

@@ -30,7 +30,8 @@ void stripTrailingBlanks(char* text) {
 }  // namespace
 
 FILE* CncProgram::prepareRead(const char* file, const PathPoint* start) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     reading = true;
     total_length = 0;
     program_number = 0;

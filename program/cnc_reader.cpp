@@ -219,7 +219,8 @@ void CncProgram::repeatBlocks(int label, bool condition, int passes) {
 // Tool off, no tool, the identity workplane and work offset 0, Z up to home, then to the park or
 // home point.
 void CncProgram::addProgramEnd() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     addAction<toolAction>(0);
     addSelectTool(-1);
     if (!workplane.isIdentity()) {
@@ -238,7 +239,8 @@ void CncProgram::addProgramEnd() {
 
 // Extents that no point widened are those of the home position.
 void CncProgram::settleExtents() {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     double* low[6] = {&path_min.x, &path_min.y, &path_min.z, &tool_min.x, &tool_min.y, &tool_min.z};
     double* high[6] = {&path_max.x, &path_max.y, &path_max.z, &tool_max.x, &tool_max.y, &tool_max.z};
     const double home[3] = {prefs.home_pos.x, prefs.home_pos.y, prefs.home_pos.z};

@@ -37,7 +37,8 @@ bool tcpApproachPossible(const DhChain& chain, const PathPoint& p, double toolLe
     if (point_math::distance(tip, beyond) < kMinToolLength) {
         return false;
     }
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     double rise = beyond.z - tip.z;
     // On a machine whose Z counts downwards from home, down is the other sign.
     if (std::fabs(prefs.home_pos.z - prefs.limit_max.z) > std::fabs(prefs.home_pos.z - prefs.limit_min.z)) {
@@ -61,7 +62,7 @@ void tcpApproachMove(QorControl* controller, const DhChain& chain, const PathPoi
     target.z -= offset.z;
     if (safeHeight) {
         PathPoint above = target;
-        above.z = g_prefs->home_pos.z;
+        above.z = currentPrefs()->home_pos.z;
         controller->moveToPoint(above, kFastestFeed);
     } else {
         PathPoint machine;
@@ -107,7 +108,7 @@ bool CncProgram::startRun(QorControl* controller, const std::vector<CtrlAction*>
     if (!approachRestartPoint(controller, restarting)) {
         return false;
     }
-    if (!g_prefs->cnc_restart_to_last_line) {
+    if (!currentPrefs()->cnc_restart_to_last_line) {
         context.block_nr = 0;
     }
     for (const OutputState& output : context.output_states) {
@@ -174,7 +175,7 @@ bool CncProgram::approachRestartPoint(QorControl* controller, bool restarting) {
     const std::shared_ptr<DhChain> chain = tcpChain();
     if (!chain) {
         PathPoint above = context.curr_pos;
-        above.z = g_prefs->home_pos.z - controller->toolOffset.z;
+        above.z = currentPrefs()->home_pos.z - controller->toolOffset.z;
         controller->moveToPoint(above, kFastestFeed);
     } else if (!tcpApproachPossible(*chain, context.curr_pos, context.tool_length)) {
         g_status_message.set(kTcpApproachFailed);

@@ -30,7 +30,8 @@ void CncProgram::addOutputOfVariable(int variable, bool on) {
 
 // Every code but M201 ends the path first; a tool slot's own M code also selects that slot.
 void CncProgram::translateM(int code) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const CncBlock& b = block;
     if (code != kRepeatCode) {
         flushPath();

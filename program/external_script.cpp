@@ -43,19 +43,20 @@ bool externalScriptAction::execute(QorControl*, ActionContext* context) {
         return true;
     }
     const PathPoint& at = context->curr_pos;
-    const std::vector<std::string> argv = {platform::mapPath(std::string(g_prefs->cnc_subprograms_dir) +
-                                                             '\\' + "qorcontrol_external_script.bat"),
-                                           formatted("%.10g", arg1),
-                                           formatted("%.10g", arg2),
-                                           formatted("%.10g", arg3),
-                                           std::to_string(context->selected_tool),
-                                           formatted("%f", at.x),
-                                           formatted("%f", at.y),
-                                           formatted("%f", at.z),
-                                           formatted("%f", at.a),
-                                           formatted("%f", at.b),
-                                           formatted("%f", at.c),
-                                           std::to_string(N)};
+    const std::vector<std::string> argv = {
+        platform::mapPath(std::string(currentPrefs()->cnc_subprograms_dir) + '\\' +
+                          "qorcontrol_external_script.bat"),
+        formatted("%.10g", arg1),
+        formatted("%.10g", arg2),
+        formatted("%.10g", arg3),
+        std::to_string(context->selected_tool),
+        formatted("%f", at.x),
+        formatted("%f", at.y),
+        formatted("%f", at.z),
+        formatted("%f", at.a),
+        formatted("%f", at.b),
+        formatted("%f", at.c),
+        std::to_string(N)};
     fflush(nullptr);
     const int code = platform::runProgram(argv);
     if (code != 0 && code != 1) {

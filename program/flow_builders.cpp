@@ -64,14 +64,14 @@ void CncProgram::addSubprogram(const char* filename, const std::vector<double>& 
 // The subprogram may move the head anywhere. The program writes '/' between folder and file.
 void CncProgram::addNumberedSubprogram(int number, const double params[4]) {
     const std::string name =
-        std::string(g_prefs->cnc_subprograms_dir) + "/subprogram" + std::to_string(number) + ".cnc";
+        std::string(currentPrefs()->cnc_subprograms_dir) + "/subprogram" + std::to_string(number) + ".cnc";
     addSubprogram(name.c_str(), std::vector<double>(params, params + 4));
     forgetPosition();
 }
 
 // The cycle's program is named by the preference with "#" standing for the cycle's digit.
 void CncProgram::addCycleHole() {
-    std::string name = g_prefs->canned_cycles_prg;
+    std::string name = currentPrefs()->canned_cycles_prg;
     std::replace(name.begin(), name.end(), '#', char('0' + cycle));
     addSubprogram(name.c_str(), std::vector<double>(cycle_params, cycle_params + kCycleParams));
 }

@@ -15,11 +15,12 @@ namespace {
 
 // The warehouse entry in use when it sits on the controller's current tool, else -1.
 int warehouseToolOnHead(const QorControl& controller) {
-    if (!g_prefs->use_toolbox || !g_toolbox) {
+    if (!currentPrefs()->use_toolbox || !currentToolbox()) {
         return -1;
     }
-    const int index = g_toolbox->tool_in_use;
-    if (!ToolBoxTable::isEntryIndex(index) || g_toolbox->entries[index].holder != controller.currentTool) {
+    const int index = currentToolbox()->tool_in_use;
+    if (!ToolBoxTable::isEntryIndex(index) ||
+        currentToolbox()->entries[index].holder != controller.currentTool) {
         return -1;
     }
     return index;
@@ -42,8 +43,8 @@ std::unique_ptr<DhChain> chainOfTool(const QorControl& controller, bool alt) {
         return nullptr;
     }
     if (index >= 0) {
-        chain->r_value = g_toolbox->entries[index].comp_r;
-        chain->p_value = g_toolbox->entries[index].parameter;
+        chain->r_value = currentToolbox()->entries[index].comp_r;
+        chain->p_value = currentToolbox()->entries[index].parameter;
     }
     return chain;
 }

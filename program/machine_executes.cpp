@@ -73,7 +73,7 @@ bool outputAction::execute(QorControl* controller, ActionContext* context) {
         return writeBusOutput(controller, *this);
     }
     if (output == kSpindleSpeedOutput) {
-        controller->setSpindleSpeed(double(analog) / g_prefs->intensity_range2);
+        controller->setSpindleSpeed(double(analog) / currentPrefs()->intensity_range2);
     } else if (output >= kFirstFlagOutput) {
         if (output < kFirstFlagOutput + QorControl::kPlcFlags) {
             controller->plcFlags[output - kFirstFlagOutput] = state;
@@ -154,14 +154,14 @@ bool motionParamsAction::execute(QorControl* controller, ActionContext*) {
     double working = 0, rapid = 0, radius = 0;
     int edge = 0, curve = 0;
     controller->getMotionParams(working, rapid, edge, curve, radius);
-    chooseParam(working, double(wacc), double(g_prefs->working_acc_time));
-    chooseParam(rapid, double(racc), double(g_prefs->rapids_acc_time));
-    chooseParam(edge, ep, g_prefs->edge_blend_precision);
+    chooseParam(working, double(wacc), double(currentPrefs()->working_acc_time));
+    chooseParam(rapid, double(racc), double(currentPrefs()->rapids_acc_time));
+    chooseParam(edge, ep, currentPrefs()->edge_blend_precision);
     if (cp > 0) {
         curve = cp;
         radius = 0;
     } else if (cp < 0) {
-        curve = g_prefs->curve_blend_precision;
+        curve = currentPrefs()->curve_blend_precision;
     }
     if (bmr > 0) {
         radius = bmr;
@@ -169,7 +169,7 @@ bool motionParamsAction::execute(QorControl* controller, ActionContext*) {
             curve = 0;
         }
     } else if (bmr < 0) {
-        radius = g_prefs->curve_blend_max_radius;
+        radius = currentPrefs()->curve_blend_max_radius;
     }
     controller->setMotionParams(working, rapid, edge, curve, radius);
     if (current_limit > 0) {

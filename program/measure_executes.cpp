@@ -27,32 +27,32 @@ bool holderTool(int tool) {
 
 // The warehouse entry in use, -1 when none; -2 without a warehouse.
 int warehouseTool() {
-    if (!g_prefs->use_toolbox || !g_toolbox) {
+    if (!currentPrefs()->use_toolbox || !currentToolbox()) {
         return -2;
     }
-    return ToolBoxTable::isEntryIndex(g_toolbox->tool_in_use) ? g_toolbox->tool_in_use : -1;
+    return ToolBoxTable::isEntryIndex(currentToolbox()->tool_in_use) ? currentToolbox()->tool_in_use : -1;
 }
 
 // false when there is no tool to store the radius with.
 bool storeRadius(QorControl* controller, int tool, double radius) {
     const int index = warehouseTool();
     if (index >= 0) {
-        g_toolbox->entries[index].comp_r = radius;
-        applyTool(*g_toolbox, controller, index);
+        currentToolbox()->entries[index].comp_r = radius;
+        applyTool(*currentToolbox(), controller, index);
         return true;
     }
     if (index == -1 || !holderTool(tool)) {
         return false;
     }
-    g_prefs->tool_radius[tool] = radius;
+    currentPrefs()->tool_radius[tool] = radius;
     controller->tools[tool].radius = radius;
     return true;
 }
 
 // A length far from the one stored may be a broken or wrongly clamped tool: the operator looks first.
 void warnLengthChange(QorControl* controller, int index, double length) {
-    ToolBoxEntry& entry = g_toolbox->entries[index];
-    if (std::fabs(entry.comp_h - length) <= g_prefs->tool_measuring_warning_diff &&
+    ToolBoxEntry& entry = currentToolbox()->entries[index];
+    if (std::fabs(entry.comp_h - length) <= currentPrefs()->tool_measuring_warning_diff &&
         std::fabs(entry.measure_zoff) <= length) {
         return;
     }
@@ -68,10 +68,10 @@ void storeLength(QorControl* controller, int tool, double length) {
     const int index = warehouseTool();
     if (index >= 0) {
         warnLengthChange(controller, index, length);
-        g_toolbox->entries[index].comp_h = length;
-        applyTool(*g_toolbox, controller, index);
+        currentToolbox()->entries[index].comp_h = length;
+        applyTool(*currentToolbox(), controller, index);
     } else if (holderTool(tool)) {
-        g_prefs->tool_offset[tool].z = length;
+        currentPrefs()->tool_offset[tool].z = length;
         controller->tools[tool].offset.z = length;
     }
 }
@@ -105,7 +105,7 @@ bool measureToolAction::execute(QorControl* controller, ActionContext* context) 
             return true;
         }
     } else {
-        if (g_prefs->tool_measuring_sensor_z > g_prefs->tool_measuring_start_z) {
+        if (currentPrefs()->tool_measuring_sensor_z > currentPrefs()->tool_measuring_start_z) {
             result = -result;
         }
         storeLength(controller, tool, result);

@@ -55,10 +55,11 @@ void takeFeedAndBlock(PathPoint& p, const PathPoint& from) {
 
 // The warehouse tool in use, when the machine uses the warehouse.
 ToolBoxEntry* warehouseToolInUse() {
-    if (!g_prefs->use_toolbox || !g_toolbox || !ToolBoxTable::isEntryIndex(g_toolbox->tool_in_use)) {
+    if (!currentPrefs()->use_toolbox || !currentToolbox() ||
+        !ToolBoxTable::isEntryIndex(currentToolbox()->tool_in_use)) {
         return nullptr;
     }
-    return &g_toolbox->entries[g_toolbox->tool_in_use];
+    return &currentToolbox()->entries[currentToolbox()->tool_in_use];
 }
 
 // One execute of a path: the program points it works on, the 3-D list it moves through and where in
@@ -126,7 +127,7 @@ class PathRun {
     bool resumesInside() const {
         const int block = context_->block_nr;
         const int first = points_[0].n;
-        return g_prefs->cnc_restart_to_last_line && escapeVectorIsZero() &&
+        return currentPrefs()->cnc_restart_to_last_line && escapeVectorIsZero() &&
                (first < block || (context_->hold_mode && first == block)) && block <= points_[count_ - 1].n;
     }
 
@@ -328,7 +329,7 @@ class PathRun {
     // and, when runs restart at the last line, the point reached that far along the path.
     void keepRestartPoint() {
         std::copy(action_.EV, action_.EV + 3, context_->escape_vector);
-        const bool atLastLine = g_prefs->cnc_restart_to_last_line && escapeVectorIsZero();
+        const bool atLastLine = currentPrefs()->cnc_restart_to_last_line && escapeVectorIsZero();
         const double margin = context_->hold_mode ? 0 : kRestartMargin;
         double left = controller_->pathLengthDone;
         for (int k = 1; k < count_ && k < list_.count && entry_ + k - 1 < count_ && left > margin; ++k) {
@@ -352,7 +353,7 @@ class PathRun {
         const bool stop = controller_->checkStop(controller_->mustHome);
         if (wornTool_ && !stop) {
             wornTool_->comp_r = std::fabs(context_->tool_radius);
-            applyTool(*g_toolbox, controller_, g_toolbox->tool_in_use);
+            applyTool(*currentToolbox(), controller_, currentToolbox()->tool_in_use);
         }
         return stop;
     }

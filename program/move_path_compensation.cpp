@@ -42,7 +42,7 @@ bool shiftedCorner(const point3d& p, const point3d& in, const point3d& inShift, 
 }  // namespace
 
 double movePathAction::offsetTolerance(double radius) {
-    const double precision = g_prefs->filter_precision;
+    const double precision = currentPrefs()->filter_precision;
     return std::min(5 * precision, std::max(precision, std::fabs(radius) / 25));
 }
 

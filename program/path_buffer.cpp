@@ -74,7 +74,7 @@ void CncProgram::forgetPosition() {
 }
 
 point3d CncProgram::fillUnsetXYZ(const PathPoint& p) const {
-    const point3d& home = g_prefs->home_pos;
+    const point3d& home = currentPrefs()->home_pos;
     const PathPoint& offset = work_offsets[work_offset_index];
     return {std::isnan(p.x) ? home.x - offset.x : p.x, std::isnan(p.y) ? home.y - offset.y : p.y,
             std::isnan(p.z) ? home.z - offset.z : p.z};
@@ -93,7 +93,8 @@ PathPoint CncProgram::applyAxisCalibration(const PathPoint& p) {
 // The machine position of a programmed point, and of the tool tip when the tool sits on one of the
 // head's holders (its offset and length added).
 void CncProgram::widenExtents(const PathPoint& point) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const PathPoint& offset = work_offsets[work_offset_index];
     const point3d filled = fillUnsetXYZ(point);
     PathPoint p;
@@ -116,8 +117,8 @@ void CncProgram::widenExtents(const PathPoint& point) {
 
     int holder = tool;
     double length = 0;
-    if (tool >= ToolBoxTable::kFirstToolNumber && tool <= 99 && prefs.use_toolbox && g_toolbox) {
-        const ToolBoxEntry& entry = g_toolbox->entries[tool - ToolBoxTable::kFirstToolNumber];
+    if (tool >= ToolBoxTable::kFirstToolNumber && tool <= 99 && prefs.use_toolbox && currentToolbox()) {
+        const ToolBoxEntry& entry = currentToolbox()->entries[tool - ToolBoxTable::kFirstToolNumber];
         holder = entry.holder;
         length = entry.comp_h;
     }
@@ -170,7 +171,7 @@ int CncProgram::flushPath() {
     }
     int count = found;
     if (comp_side == 0) {
-        reducePath(&count, points, g_prefs->filter_precision);
+        reducePath(&count, points, currentPrefs()->filter_precision);
     } else {
         markApproachMoves(points[0]);
     }

@@ -28,7 +28,7 @@ double turnCosine(const PathPoint& k, const PathPoint& p, const PathPoint& q) {
 
 // The limits of A, B, C; the lathe's rotary axis takes the tolerance as degrees.
 void rotaryLimits(double tolerance, double limits[3]) {
-    const int lathe = g_prefs->lathe_axis;
+    const int lathe = currentPrefs()->lathe_axis;
     for (int i = 0; i < 3; ++i) {
         limits[i] = lathe == 'A' + i ? tolerance * M_PI / 180 : kRotaryStepLimit;
     }

@@ -12,7 +12,8 @@ namespace {
 
 // At the home position in the preferences' work offset, with no workplane or tool chosen yet.
 void prepareDrawContext(ActionContext& context) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     context.curr_pos.x = prefs.home_pos.x;
     context.curr_pos.y = prefs.home_pos.y;
     context.curr_pos.z = prefs.home_pos.z;

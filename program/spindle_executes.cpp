@@ -14,7 +14,7 @@ void resetAdjustmentOffsets(QorControl* controller) {
 }
 
 int spindleIntensityRange(int channel) {
-    return channel == 0 ? g_prefs->intensity_range : g_prefs->sp2_intensity_range;
+    return channel == 0 ? currentPrefs()->intensity_range : currentPrefs()->sp2_intensity_range;
 }
 
 bool spindleAction::execute(QorControl* controller, ActionContext* context) {

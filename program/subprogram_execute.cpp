@@ -18,16 +18,17 @@ constexpr int kFirstParameterVar = 1010;
 
 // The work offset of G54 to G59 (coord_system 1 to 6); G53 has no stored entry and reads 0.
 point3d workOffsetOf(int coordSystem) {
-    return coordSystem >= 1 && coordSystem <= 6 ? g_prefs->cnc_coordsys[coordSystem] : point3d{0, 0, 0};
+    return coordSystem >= 1 && coordSystem <= 6 ? currentPrefs()->cnc_coordsys[coordSystem]
+                                                : point3d{0, 0, 0};
 }
 
 // The warehouse tool in use, when a tool is selected and the preferences use the warehouse.
 const ToolBoxEntry* warehouseToolInUse(const ActionContext& context) {
-    if (context.selected_tool <= 0 || !g_prefs->use_toolbox || !g_toolbox ||
-        !ToolBoxTable::isEntryIndex(g_toolbox->tool_in_use)) {
+    if (context.selected_tool <= 0 || !currentPrefs()->use_toolbox || !currentToolbox() ||
+        !ToolBoxTable::isEntryIndex(currentToolbox()->tool_in_use)) {
         return nullptr;
     }
-    return &g_toolbox->entries[g_toolbox->tool_in_use];
+    return &currentToolbox()->entries[currentToolbox()->tool_in_use];
 }
 
 CncVariableList callerVariables(const ActionContext& context, const std::vector<double>& params, int count) {

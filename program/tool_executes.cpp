@@ -10,7 +10,7 @@
 namespace {
 
 bool warehouseChanges() {
-    return g_prefs->use_toolbox && g_prefs->tool_changing && g_toolbox;
+    return currentPrefs()->use_toolbox && currentPrefs()->tool_changing && currentToolbox();
 }
 
 void quietTool(QorControl* controller) {
@@ -27,11 +27,11 @@ void quietTool(QorControl* controller) {
 
 // false when the warehouse could not change or unload the tool.
 bool changeTool(QorControl* controller, int tool) {
-    if (tool == 0 && warehouseChanges() && !unloadTool(*g_toolbox, controller, -1)) {
+    if (tool == 0 && warehouseChanges() && !unloadTool(*currentToolbox(), controller, -1)) {
         return false;
     }
     if (tool >= kFirstWarehouseTool && warehouseChanges()) {
-        return selectTool(*g_toolbox, controller, tool - kFirstWarehouseTool);
+        return selectTool(*currentToolbox(), controller, tool - kFirstWarehouseTool);
     }
     controller->selectTool(tool < 0 ? 0 : tool, false);
     return true;

@@ -91,7 +91,8 @@ void CtrlServer::sendPreviewPolyline(CtrlConnection& connection, const PreviewPo
 }
 
 void CtrlServer::sendJobPolyline(CtrlConnection& connection, const Polyline& polyline) {
-    const QorControlPrefs& prefs = *g_prefs;
+    const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     filter_points_.assign(polyline.points.begin(), polyline.points.begin() + polyline.n_points);
     int count = polyline.n_points;
     removeShortSegments(count, filter_points_.data(), false, prefs.filter_precision / 5);

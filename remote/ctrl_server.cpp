@@ -58,8 +58,8 @@ CtrlServer::CtrlServer(int port, const char* bindAddress) : line_(kReceiveBuffer
         stop_ = true;
         return;
     }
-    if (g_prefs) {
-        loadUsers(*g_prefs);
+    if (currentPrefs()) {
+        loadUsers(*currentPrefs());
     }
     openLog();
 }

@@ -72,8 +72,8 @@ bool CtrlServer::allocateSharedWorkingArea(int n, int tool, const point3d& point
     if (n < 0 || n >= kSharedAreas) {
         return false;
     }
-    const point3d limitMin = g_prefs->limit_min;
-    const point3d limitMax = g_prefs->limit_max;
+    const point3d limitMin = currentPrefs()->limit_min;
+    const point3d limitMax = currentPrefs()->limit_max;
     std::lock_guard<std::mutex> lock(shared_areas_mutex_);
     if (!fitSharedWorkingArea(point, &shared_areas_[1 - n], limitMin, limitMax, minimum, maximum)) {
         return false;

@@ -21,8 +21,8 @@ std::unique_lock<std::mutex> lockProdServerExchange() {
 
 void setProdServerIdentity() {
     minihttp::set_user_agent(kProdServerApplication);
-    if (g_prefs) {
-        minihttp::set_credentials(g_prefs->username, g_prefs->prod_server_password);
+    if (currentPrefs()) {
+        minihttp::set_credentials(currentPrefs()->username, currentPrefs()->prod_server_password);
     } else {
         minihttp::set_credentials(nullptr, nullptr);
     }

@@ -107,7 +107,7 @@ void ProdServerReporter::report(Job& job, JobEvent event, QorControl* controller
     } else if (event == kJobFinishEvent) {
         job.finish_time = jobTimeNow();
     }
-    if (g_prefs && g_prefs->log_jobs_to_file) {
+    if (currentPrefs() && currentPrefs()->log_jobs_to_file) {
         log_.append(job, event);
     }
     if (job.server_url.empty() || !job.server_job) {

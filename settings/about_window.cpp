@@ -39,7 +39,7 @@ void showToolHours() {
         char name[32];
         std::snprintf(name, sizeof name, "tool%d_spinbutton", tool);
         GtkWidget* hours = lookup_widget(g_about_dialog, name);
-        if (hours && g_prefs) {
+        if (hours && currentPrefs()) {
             gtk_spin_button_set_value(GTK_SPIN_BUTTON(hours), g_tool_usage_seconds[tool] / kSecondsPerHour);
         }
     }

@@ -83,7 +83,7 @@ void confirmAdminPassword(const char* first) {
     const bool same = std::strcmp(first, second) == 0;
     forgetTypedAdminPassword();
     if (same) {
-        g_prefs->setAdminPassword(first);
+        currentPrefs()->setAdminPassword(first);
         showMessage(adminText("Password changed."), true, true, false);
     } else {
         showMessage(adminText("Error changing password."), false, true, false);
@@ -127,7 +127,7 @@ void on_admin_pass_button_clicked(GtkButton*, gpointer) {
     if (!password) {
         return;
     }
-    const bool right = g_prefs->checkAdminPassword(password);
+    const bool right = currentPrefs()->checkAdminPassword(password);
     forgetTypedAdminPassword();
     setAdminAccess(right);
     if (!right) {

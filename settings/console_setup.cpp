@@ -270,19 +270,19 @@ void buildConsoleSetupTables() {
 }
 
 void on_console_setup_activate(GtkAction*, gpointer) {
-    if (!g_prefs) {
+    if (!currentPrefs()) {
         return;
     }
     if (!g_console_setup_dialog) {
         g_console_setup_dialog = create_console_setup_dialog();
         buildConsoleSetupTables();
     }
-    if (!visitSetupRows(g_console_setup_dialog, *g_prefs, fillCell)) {
+    if (!visitSetupRows(g_console_setup_dialog, *currentPrefs(), fillCell)) {
         return;
     }
     const gint response = gtk_dialog_run(GTK_DIALOG(g_console_setup_dialog));
     gtk_widget_hide(g_console_setup_dialog);
     if (response == GTK_RESPONSE_OK) {
-        visitSetupRows(g_console_setup_dialog, *g_prefs, readCell);
+        visitSetupRows(g_console_setup_dialog, *currentPrefs(), readCell);
     }
 }

@@ -9,6 +9,6 @@
 // the dialog is built; nothing when there is no dialog.
 void buildConsoleSetupTables();
 
-// Menu console_setup: builds the dialog on first use, fills it from g_prefs, runs it, and only on OK
-// reads it back into g_prefs. A row widget that is missing ends the fill before anything is shown.
+// Menu console_setup: builds the dialog on first use, fills it from currentPrefs(), runs it, and only on OK
+// reads it back into currentPrefs(). A row widget that is missing ends the fill before anything is shown.
 void on_console_setup_activate(GtkAction* action, gpointer data);

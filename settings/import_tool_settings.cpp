@@ -35,7 +35,7 @@ int compSideOfItem(int item) {
 }
 
 ImportToolTable* prefsImportTable() {
-    return g_prefs ? g_prefs->import_tool_table.get() : nullptr;
+    return currentPrefs() ? currentPrefs()->import_tool_table.get() : nullptr;
 }
 
 // A family row binding widget i to the field of table row i (stride bytes apart); no limits of its
@@ -98,8 +98,8 @@ void on_tool_convertion_activate(GtkAction*, gpointer) {
     if (!g_import_draw_tool_dialog) {
         g_import_draw_tool_dialog = create_import_draw_tool_dialog();
         GtkWidget* units = lookup_widget(g_import_draw_tool_dialog, "units");
-        if (units && g_prefs) {
-            gtk_label_set_text(GTK_LABEL(units), g_prefs->lengthUnitName());
+        if (units && currentPrefs()) {
+            gtk_label_set_text(GTK_LABEL(units), currentPrefs()->lengthUnitName());
         }
     }
     if (!prefsImportTable()) {
@@ -122,7 +122,7 @@ void on_tool_convertion_activate(GtkAction*, gpointer) {
 // The loaded table replaces the preferences' at once and belongs to them from now on.
 void on_import_draw_tool_load_button_clicked(GtkButton*, gpointer) {
     const char* path = askFileName("Load Import Tool Mapping File ?", "*.qct", true, "*");
-    if (!path || !g_prefs) {
+    if (!path || !currentPrefs()) {
         return;
     }
     ImportToolTable* loaded = ImportToolTable::loadFile(path);
@@ -130,7 +130,7 @@ void on_import_draw_tool_load_button_clicked(GtkButton*, gpointer) {
         showMessage(importText("Error loading table from file"), false, true, false);
         return;
     }
-    g_prefs->import_tool_table.reset(loaded);
+    currentPrefs()->import_tool_table.reset(loaded);
     syncImportToolDialog(true);
 }
 
@@ -148,7 +148,7 @@ void on_import_draw_tool_save_button_clicked(GtkButton*, gpointer) {
 }
 
 void on_use_2d_drawing_import_tool_table_activate(GtkAction* action, gpointer) {
-    if (g_prefs && GTK_IS_TOGGLE_ACTION(action)) {
-        g_prefs->import_tool_table_enabled = gtk_toggle_action_get_active(GTK_TOGGLE_ACTION(action));
+    if (currentPrefs() && GTK_IS_TOGGLE_ACTION(action)) {
+        currentPrefs()->import_tool_table_enabled = gtk_toggle_action_get_active(GTK_TOGGLE_ACTION(action));
     }
 }

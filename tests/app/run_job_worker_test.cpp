@@ -32,6 +32,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -432,7 +433,7 @@ TEST(ToolSensorCheck, TwoReadingsOffMeanNoToolInUse) {
         {"off twice", true, {false, false}, 2, -1},
         {"no sensor input", false, {false, false}, 0, 3},
     };
-    ToolBoxTable* previous = g_toolbox;
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         testsupport::ScopedPrefs prefs;
@@ -442,7 +443,7 @@ TEST(ToolSensorCheck, TwoReadingsOffMeanNoToolInUse) {
         ToolBoxTable table;
         table.entries[3].holder = 1;
         table.setToolInUse(3);
-        g_toolbox = &table;
+        setCurrentToolbox(testsupport::unowned(&table));
         testsupport::RecordingController controller;
         // Only the sensor is read here: the recording controller's own driver is not needed.
         auto sensor = std::make_unique<ScriptedSensorDriver>();
@@ -457,7 +458,7 @@ TEST(ToolSensorCheck, TwoReadingsOffMeanNoToolInUse) {
         EXPECT_EQ(table.tool_in_use, c.inUse);
         g_controller = nullptr;
     }
-    g_toolbox = previous;
+    setCurrentToolbox(previous);
 }
 
 }  // namespace

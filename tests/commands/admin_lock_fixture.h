@@ -29,7 +29,7 @@ class AdminLockTest : public testsupport::GuiTest {
     void SetUp() override {
         GuiTest::SetUp();
         add_pixmap_directory(QOR_PIXMAPS_DIR);
-        g_prefs->setAdminPassword(kTestAdminPassword);
+        currentPrefs()->setAdminPassword(kTestAdminPassword);
         g_settings_dialog = create_settings_dialog();
         g_main_window = create_main_window();
     }
@@ -47,7 +47,7 @@ class AdminLockTest : public testsupport::GuiTest {
     // The stored digest in hex, as python's hashlib writes it.
     static std::string storedDigest() {
         std::string hex;
-        for (unsigned char byte : g_prefs->admin_pass_hash) {
+        for (unsigned char byte : currentPrefs()->admin_pass_hash) {
             char pair[3];
             std::snprintf(pair, sizeof pair, "%02x", byte);
             hex += pair;

@@ -124,7 +124,7 @@ void expectInstalled(const std::string& file, double degrees, const point3d& ori
     WorkFrame read;
     ASSERT_TRUE(read.readFile(file));
     expectFrame(read, degrees, origin, offset, kFileRounding);
-    EXPECT_NEAR(g_prefs->workpiece_rotation, degrees, 1e-9);
+    EXPECT_NEAR(currentPrefs()->workpiece_rotation, degrees, 1e-9);
 }
 
 std::string transcriptOf(const PromptRobot& robot) {
@@ -132,8 +132,8 @@ std::string transcriptOf(const PromptRobot& robot) {
 }
 
 TEST_F(WorkpieceRotationGui, AnAngleFromTheMenuTurnsAboutTheCurrentPositionOrAWorkOrigin) {
-    g_prefs->cnc_coordsys[1] = {10, 20, 0};
-    g_prefs->cnc_coordsys[2] = {300, 150, -5};
+    currentPrefs()->cnc_coordsys[1] = {10, 20, 0};
+    currentPrefs()->cnc_coordsys[2] = {300, 150, -5};
     struct Case {
         const char* item;
         int coordsys;
@@ -171,8 +171,8 @@ TEST_F(WorkpieceRotationGui, AnAngleFromTheMenuTurnsAboutTheCurrentPositionOrAWo
     standAt(12.5, 30, 4);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.item) + " " + c.angle);
-        g_prefs->default_coordsys = c.coordsys;
-        g_prefs->workpiece_rotation = 3;
+        currentPrefs()->default_coordsys = c.coordsys;
+        currentPrefs()->workpiece_rotation = 3;
         const auto old = std::make_shared<const WorkFrame>();
         setWorkpieceFrame(old);
         std::filesystem::remove(framePath());
@@ -191,7 +191,7 @@ TEST_F(WorkpieceRotationGui, AnAngleFromTheMenuTurnsAboutTheCurrentPositionOrAWo
                       "message_dialog \"Error: Workpiece rotation limited to +/- 15 Degress.\" [stop] -> ok");
             EXPECT_EQ(workpieceFrame(), old);
             EXPECT_FALSE(std::filesystem::exists(framePath()));
-            EXPECT_DOUBLE_EQ(g_prefs->workpiece_rotation, 3);
+            EXPECT_DOUBLE_EQ(currentPrefs()->workpiece_rotation, 3);
             continue;
         }
         EXPECT_EQ(robot.transcript()[1],
@@ -318,7 +318,7 @@ TEST_F(WorkpieceRotationGui, RepeatAppliesTheStoredFrameOrTheFilesAndRefusesWith
          "Cannot repeat workpiece rotation !"},
         {"A axis moved",
          [&] {
-             g_prefs->enable_a_axis = true;
+             currentPrefs()->enable_a_axis = true;
              loadProgram("G1 X10 Y0 A0 F600\nG1 X20 A30\n");
          },
          "Function not implemented with ABC Axis enabled !"},
@@ -358,8 +358,8 @@ TEST_F(WorkpieceRotationGui, ARotationRefusedForAProgramThatTurnsAnEnabledRotary
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.program);
-        g_prefs->enable_a_axis = g_prefs->enable_b_axis = g_prefs->enable_orient = false;
-        g_prefs->*c.enable = true;
+        currentPrefs()->enable_a_axis = currentPrefs()->enable_b_axis = currentPrefs()->enable_orient = false;
+        (*currentPrefs()).*c.enable = true;
         loadProgram(c.program);
         setWorkpieceFrame(nullptr);
         PromptRobot robot({c.refused ? PromptStep{"message_dialog", PromptAnswer::Ok}

@@ -17,10 +17,7 @@ namespace {
 
 class ToolBoxTableFiles : public testing::Test {
   protected:
-    ~ToolBoxTableFiles() override {
-        delete g_toolbox;
-        g_toolbox = nullptr;
-    }
+    ~ToolBoxTableFiles() override { setCurrentToolbox(nullptr); }
 
     // What the program log got while action ran.
     template <class Action>
@@ -68,10 +65,10 @@ TEST_F(ToolBoxTableFiles, EditedTableSavesAndLoadsBackEqual) {
     }
 
     loadToolboxAtStart(true);
-    ASSERT_NE(g_toolbox, nullptr);
-    EXPECT_EQ(attributesOf(*g_toolbox), attributesOf(table));
+    ASSERT_NE(currentToolbox(), nullptr);
+    EXPECT_EQ(attributesOf(*currentToolbox()), attributesOf(table));
     loadToolboxAtStart(false);  // the warehouse is not used: its file is not read
-    EXPECT_EQ(attributesOf(*g_toolbox), attributesOf(ToolBoxTable()));
+    EXPECT_EQ(attributesOf(*currentToolbox()), attributesOf(ToolBoxTable()));
 }
 
 TEST_F(ToolBoxTableFiles, ToolOnAnotherToolsHolderIsLoggedAndUnloaded) {
@@ -129,8 +126,8 @@ TEST_F(ToolBoxTableFiles, UnreadableFileLeavesAnEmptyWarehouse) {
     testing::internal::CaptureStderr();  // the library's parser messages
     loadToolboxAtStart(true);
     testing::internal::GetCapturedStderr();
-    ASSERT_NE(g_toolbox, nullptr);
-    EXPECT_EQ(attributesOf(*g_toolbox), attributesOf(empty));
+    ASSERT_NE(currentToolbox(), nullptr);
+    EXPECT_EQ(attributesOf(*currentToolbox()), attributesOf(empty));
 }
 
 }  // namespace

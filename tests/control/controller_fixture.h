@@ -1,4 +1,4 @@
-// The set-up every controller test starts from: default preferences as g_prefs (Null Driver, no
+// The set-up every controller test starts from: default preferences as currentPrefs() (Null Driver, no
 // device marker), the virtual clock with the tick rate preset to its rate, the log in a file of its
 // own, and the mapped drives in a scratch folder.
 #pragma once

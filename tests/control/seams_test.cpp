@@ -44,14 +44,14 @@ TEST(VirtualClock, SleepsMoveItByTheAskedTimeAndItStepsAsideWhenDone) {
 }
 
 TEST(TestSeams, ScopedPrefsGiveEachTestFreshDefaults) {
-    QorControlPrefs* before = g_prefs;
+    const std::shared_ptr<QorControlPrefs> before = currentPrefs();
     {
         testsupport::ScopedPrefs prefs;
-        EXPECT_EQ(g_prefs, &*prefs);
+        EXPECT_EQ(currentPrefs().get(), &*prefs);
         EXPECT_EQ(prefs->driver_type, 3);
         prefs->driver_type = 0;
     }
-    EXPECT_EQ(g_prefs, before);
+    EXPECT_EQ(currentPrefs(), before);
     testsupport::ScopedPrefs again;
     EXPECT_EQ(again->driver_type, 3);
 }

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -270,7 +271,7 @@ TEST_F(ToolBoxChanges, IndexesOutsideTheTableAndHoldersOutsideTheMachineAreRefus
 }
 
 TEST_F(ToolBoxChanges, TheFactoryAppliesTheActiveToolsAndTheToolInUse) {
-    ToolBoxTable* previous = g_toolbox;
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
     ToolBoxTable warehouse;
     warehouse.entries[2] = {};
     warehouse.entries[2].holder = 4;
@@ -279,14 +280,14 @@ TEST_F(ToolBoxChanges, TheFactoryAppliesTheActiveToolsAndTheToolInUse) {
     warehouse.entries[8].holder = 2;
     warehouse.entries[8].comp_r = 0.75;
     warehouse.tool_in_use = 8;
-    g_toolbox = &warehouse;
+    setCurrentToolbox(testsupport::unowned(&warehouse));
     for (bool use : {false, true}) {
         prefs->use_toolbox = use;
         std::unique_ptr<QorControl> made = createController(*prefs);
         EXPECT_EQ(made->tools[4].radius, use ? 1.5 : 0);
         EXPECT_EQ(made->tools[2].radius, use ? 0.75 : 0);
     }
-    g_toolbox = previous;
+    setCurrentToolbox(previous);
 }
 
 }  // namespace

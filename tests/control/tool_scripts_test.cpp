@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -119,8 +120,8 @@ TEST_F(ControllerToolScript, VariablesDescribeTheTool) {
 // The same tool and warehouse tool keep the list: only #3001 to #3006 are written again.
 TEST_F(ControllerToolScript, TheListIsKeptForTheSameTools) {
     ToolBoxTable warehouse;
-    ToolBoxTable* const before = g_toolbox;
-    g_toolbox = &warehouse;
+    const std::shared_ptr<ToolBoxTable> before = currentToolbox();
+    setCurrentToolbox(testsupport::unowned(&warehouse));
     warehouse.tool_in_use = 4;
     c().currentTool = 1;
     c().tools[1].offset.x = 5;
@@ -130,7 +131,7 @@ TEST_F(ControllerToolScript, TheListIsKeptForTheSameTools) {
     c().runToolScript(1, 22);
     warehouse.tool_in_use = 6;
     c().runToolScript(0, 33);
-    g_toolbox = before;
+    setCurrentToolbox(before);
 
     ASSERT_EQ(scripts.runs.size(), 3u);
     EXPECT_EQ(scripts.runs[0].variable(3006), 10);

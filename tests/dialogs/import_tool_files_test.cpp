@@ -138,7 +138,7 @@ TEST_F(ImportToolDialogGui, FilesWithoutATableShowTheLoadErrorAndKeepTheTable) {
         SCOPED_TRACE(f.what);
         const std::string path = folder.file(std::string(f.what) + ".qct");
         if (std::string(f.what) == "another class") {
-            ASSERT_TRUE(saveObjectFile(g_prefs, path.c_str(), 0600));
+            ASSERT_TRUE(saveObjectFile(currentPrefs().get(), path.c_str(), 0600));
         } else {
             ASSERT_TRUE(testsupport::writeFile(path, f.contents));
         }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <string>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ TEST_F(CutJobXml, HeadToolsAndWarehouseTools) {
     warehouse.entries[1].holder = 3;   // tool 7
     warehouse.entries[93].holder = 2;  // tool 99
     warehouse.entries[2].holder = -1;  // tool 8, on no holder
-    ToolBoxTable* const previous = g_toolbox;
-    g_toolbox = &warehouse;
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
+    setCurrentToolbox(testsupport::unowned(&warehouse));
     struct {
         const char* tool;
         bool use_toolbox;
@@ -170,11 +171,11 @@ TEST_F(CutJobXml, HeadToolsAndWarehouseTools) {
         EXPECT_EQ(job.polylines[0]->toolbox_tool, c.warehouse) << c.tool;
     }
     prefs_->use_toolbox = true;
-    g_toolbox = nullptr;
+    setCurrentToolbox(nullptr);
     Job noWarehouse;
     ASSERT_TRUE(readText(noWarehouse, cutfile(toolWith(polylineElement("tool='7'")))));
     EXPECT_EQ(noWarehouse.polylines[0]->tool, 1);
-    g_toolbox = previous;
+    setCurrentToolbox(previous);
 }
 
 TEST_F(CutJobXml, ALineWithoutToolTakesTheHeadToolOfTheLineBefore) {

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -110,12 +111,12 @@ TEST_F(GcodeDrawing, FeedsSidesAndWorkOffsets) {
 TEST_F(GcodeDrawing, WarehouseToolWords) {
     ToolBoxTable toolbox;
     toolbox.entries[8 - ToolBoxTable::kFirstToolNumber].holder = 3;
-    ToolBoxTable* previous = g_toolbox;
-    g_toolbox = &toolbox;
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
+    setCurrentToolbox(testsupport::unowned(&toolbox));
     prefs_->use_toolbox = true;
     Job job;
     readProgram(job, "T8\nG0 X0 Y0\nG1 X1\nT2\nG1 X2\nG1 X3\nG0 X0\n");
-    g_toolbox = previous;
+    setCurrentToolbox(previous);
     ASSERT_EQ(job.polylines.count, 2u);
     EXPECT_EQ(job.polylines[0]->tool, 3);
     EXPECT_EQ(job.polylines[0]->toolbox_tool, 8);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <memory>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -62,18 +63,18 @@ std::vector<int> toolsOf(const Paths& paths) {
     return tools;
 }
 
-// The warehouse of one test in g_toolbox, the previous one back afterwards.
+// The warehouse of one test in currentToolbox(), the previous one back afterwards.
 class ScopedToolbox {
   public:
-    ScopedToolbox() : previous_(g_toolbox) { g_toolbox = &table_; }
-    ~ScopedToolbox() { g_toolbox = previous_; }
+    ScopedToolbox() : previous_(currentToolbox()) { setCurrentToolbox(testsupport::unowned(&table_)); }
+    ~ScopedToolbox() { setCurrentToolbox(previous_); }
     ScopedToolbox(const ScopedToolbox&) = delete;
     ScopedToolbox& operator=(const ScopedToolbox&) = delete;
     ToolBoxTable* operator->() { return &table_; }
 
   private:
     ToolBoxTable table_;
-    ToolBoxTable* previous_;
+    std::shared_ptr<ToolBoxTable> previous_;
 };
 
 TEST(ImportToolPaths, RowsTakeTheirPens) {

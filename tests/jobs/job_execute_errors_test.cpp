@@ -10,6 +10,7 @@
 
 #include <fstream>
 #include <functional>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -66,13 +67,13 @@ TEST(JobExecuteErrors, AFailedWarehouseChangeStopsTheRun) {
     testsupport::ScopedLog log;
     f.prefs->use_toolbox = true;
     ToolBoxTable table;
-    ToolBoxTable* const previous = g_toolbox;
-    g_toolbox = &table;
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
+    setCurrentToolbox(testsupport::unowned(&table));
     f.add(kLine, 1);
     Polyline& line = f.add({{10, 5, 0}, {20, 5, 0}}, 1);
     line.toolbox_tool = 101;  // no such warehouse entry: the change cannot succeed
     EXPECT_FALSE(f.job.execute(&f.controller));
-    g_toolbox = previous;
+    setCurrentToolbox(previous);
     EXPECT_EQ(f.reports(), (Lines{"0 -1 none", "1 -1 controller"}));
     EXPECT_FALSE(line.done);
     EXPECT_EQ(f.controller.trace().back(), "movePath 10 10000 0 10,0,0 20,0,0")
@@ -187,10 +188,10 @@ TEST(JobExecuteErrors, WarehouseToolChanges) {
         table.entries[3].holder = 2;
         table.holder_tool[2] = 3;
         table.tool_in_use = 3;
-        ToolBoxTable* const previous = g_toolbox;
-        g_toolbox = c.warehouse ? &table : nullptr;
+        const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
+        setCurrentToolbox(testsupport::unowned(c.warehouse ? &table : nullptr));
         EXPECT_EQ(f.job.changeWarehouseTool(&f.controller, c.tool), c.result) << c.what;
-        g_toolbox = previous;
+        setCurrentToolbox(previous);
         EXPECT_EQ(table.tool_in_use, c.inUse) << c.what;
     }
 }

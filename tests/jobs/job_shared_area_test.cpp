@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <thread>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -301,14 +302,14 @@ TEST(JobSharedArea, SlaveJobFromTheMastersLines) {
         f.prefs->tool_measuring_spindle_nr = 3;
         ToolBoxTable warehouse;
         warehouse.entries[1].holder = 4;  // tool 7
-        ToolBoxTable* previous = g_toolbox;
-        g_toolbox = &warehouse;
+        const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
+        setCurrentToolbox(testsupport::unowned(&warehouse));
         f.master.master_polylines = {masterLine(11, 100, 2, 7), masterLine(12, 200, 2, 120),
                                      masterLine(13, 300, -1, 2), masterLine(14, 400, 5, 1)};
         f.master.material_thickness = 1.5;
 
         auto job = Job::fromMaster(5);
-        g_toolbox = previous;
+        setCurrentToolbox(previous);
 
         EXPECT_STREQ(job->name, "Master/slave job 5") << c.what;
         EXPECT_EQ(job->id, 5) << c.what;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <string>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -123,15 +124,15 @@ TEST_F(RealDrawings, MastersWarehouseToolNeedsAHolder) {
     warehouse.entries[1].holder = 4;   // tool 7
     warehouse.entries[2].holder = -1;  // tool 8
     warehouse.entries[3].holder = 17;  // tool 9
-    ToolBoxTable* previous = g_toolbox;
-    g_toolbox = &warehouse;
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
+    setCurrentToolbox(testsupport::unowned(&warehouse));
     testsupport::FakeSharedAreaClient master;
     for (int tool : {7, 8, 9}) {
         master.master_polylines.push_back(
             {tool, -1, tool, 10, {{0, 0, 0}, {50, 0, 0}, {50, 20, 0}, {0, 0, 0}}});
     }
     const auto job = Job::fromMaster(1);
-    g_toolbox = previous;
+    setCurrentToolbox(previous);
     ASSERT_EQ(job->polylines.count, 3u);
     EXPECT_EQ(job->contours.count, 0u);
     const int expected[][2] = {{4, 7}, {3, 0}, {3, 0}};  // head tool, warehouse tool

@@ -8,13 +8,14 @@
 
 #include <cmath>
 #include <string>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
 class CncBuilders : public CncProgramTest {
   protected:
     CncBuilders() : record(blank(program())) { record->curr.n = 30; }
-    ~CncBuilders() override { g_toolbox = previousToolbox_; }
+    ~CncBuilders() override { setCurrentToolbox(previousToolbox_); }
 
     // A warehouse in use whose tool 8 (entry 2) has the given lengths, spindle speed and name.
     void useWarehouse(const char* name = "") {
@@ -26,7 +27,7 @@ class CncBuilders : public CncProgramTest {
         tool8.spindle_speed = 12000;
         snprintf(tool8.descr, sizeof tool8.descr, "%s", name);
         warehouse_->tool_in_use = 2;
-        g_toolbox = warehouse_.get();
+        setCurrentToolbox(testsupport::unowned(warehouse_.get()));
     }
 
     template <class Action>
@@ -43,7 +44,7 @@ class CncBuilders : public CncProgramTest {
     std::unique_ptr<CncProgram> record;
 
   private:
-    ToolBoxTable* previousToolbox_ = g_toolbox;
+    const std::shared_ptr<ToolBoxTable> previousToolbox_ = currentToolbox();
     std::unique_ptr<ToolBoxTable> warehouse_;
 };
 

@@ -7,12 +7,13 @@
 
 #include <cmath>
 #include <string>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
 class CncDialectCore : public CncProgramTest {
   protected:
-    ~CncDialectCore() override { g_toolbox = previousToolbox_; }
+    ~CncDialectCore() override { setCurrentToolbox(previousToolbox_); }
 
     // The lines of a nested record (no end-of-program actions), from the start point (0, 0, 0).
     std::unique_ptr<CncProgram> lines(const std::string& text) {
@@ -25,7 +26,7 @@ class CncDialectCore : public CncProgramTest {
         return i < p.actions.size() ? dynamic_cast<Action*>(p.actions[i].get()) : nullptr;
     }
 
-    ToolBoxTable* previousToolbox_ = g_toolbox;
+    const std::shared_ptr<ToolBoxTable> previousToolbox_ = currentToolbox();
     testsupport::ScopedLog log;
 };
 
@@ -51,7 +52,7 @@ TEST_F(CncDialectCore, ToolsAndOutputs) {
     EXPECT_EQ(at<selectToolAction>(*noWarehouse, 0)->tool, 0);
     prefs->use_toolbox = prefs->tool_changing = true;
     std::unique_ptr<ToolBoxTable> warehouse(static_cast<ToolBoxTable*>(ToolBoxTable::create()));
-    g_toolbox = warehouse.get();
+    setCurrentToolbox(testsupport::unowned(warehouse.get()));
     EXPECT_EQ(at<selectToolAction>(*lines("T7 M6\n"), 0)->tool, 7);
 
     auto outputs = lines("#1000 = 12\nM7\nM1005\nM1005 J300\nM2005\n");

@@ -20,6 +20,7 @@
 #include <limits>
 #include <utility>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_P(CncExtensionsGolden, DumpMatches) {
     if (fs::exists(base + ".rc")) {
         prefs.reset(QorControlPrefs::load((base + ".rc").c_str()));
         ASSERT_NE(prefs, nullptr) << "preferences of " << name;
-        g_prefs = prefs.get();
+        setCurrentPrefs(testsupport::unowned(prefs.get()));
     }
     const bool nested = name.size() > 7 && name.compare(name.size() - 7, 7, "_nested") == 0;
     const PathPoint origin = point(0, 0, 0);
@@ -51,7 +52,7 @@ TEST_P(CncExtensionsGolden, DumpMatches) {
     testing::internal::CaptureStdout();
     program.dumpActions();
     const std::string dump = testing::internal::GetCapturedStdout();
-    g_prefs = &*defaults;
+    setCurrentPrefs(testsupport::unowned(&*defaults));
     EXPECT_EQ(dump, testsupport::readFile(base + ".dump"));
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -98,8 +99,8 @@ TEST_F(CncFlowControlScriptPeer, AMissingScriptStopsTheRun) {
 // The nested program hands #1100 to #1113 and #1010 on to the script, three at a time.
 TEST_F(CncFlowControlScriptPeer, ANestedProgramSeesTheCallersVariables) {
     ToolBoxTable table;
-    ToolBoxTable* previous = g_toolbox;
-    g_toolbox = &table;
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
+    setCurrentToolbox(testsupport::unowned(&table));
     table.tool_in_use = 3;
     ToolBoxEntry& tool = table.entries[3];
     tool.max_speed = 120;
@@ -125,7 +126,7 @@ TEST_F(CncFlowControlScriptPeer, ANestedProgramSeesTheCallersVariables) {
     context.selected_tool = 2;
     subprogramAction call(10, dir.file("nested.cnc").c_str(), {7, 8.5});
     EXPECT_FALSE(call.execute(&controller, &context));
-    g_toolbox = previous;
+    setCurrentToolbox(previous);
     std::vector<std::string> seen;
     for (const auto& run : runs()) {
         seen.insert(seen.end(), run.begin() + 1, run.begin() + 4);

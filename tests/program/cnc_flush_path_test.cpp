@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class CncFlushPath : public CncProgramTest {
     CncFlushPath() : record(blank(program())) {}
     ~CncFlushPath() override {
         g_axis_calibration_x = previousX_;
-        g_toolbox = previousToolbox_;
+        setCurrentToolbox(previousToolbox_);
     }
 
     void buffer(const std::vector<PathPoint>& points) {
@@ -42,7 +43,7 @@ class CncFlushPath : public CncProgramTest {
 
   private:
     AxisCalibration* previousX_ = g_axis_calibration_x;
-    ToolBoxTable* previousToolbox_ = g_toolbox;
+    const std::shared_ptr<ToolBoxTable> previousToolbox_ = currentToolbox();
     std::unique_ptr<AxisCalibration> xTable_;
 };
 
@@ -77,7 +78,7 @@ TEST_F(CncFlushPath, ToolExtentsByHolder) {
     warehouse.reset(static_cast<ToolBoxTable*>(ToolBoxTable::create()));
     warehouse->entries[2].holder = 2;  // tool 8
     warehouse->entries[2].comp_h = 40;
-    g_toolbox = warehouse.get();
+    setCurrentToolbox(testsupport::unowned(warehouse.get()));
     const struct {
         int tool;
         bool use_toolbox;

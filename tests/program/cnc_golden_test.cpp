@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -42,14 +43,14 @@ TEST_P(CncGolden, DumpMatches) {
     if (fs::exists(goldenFile(name, ".rc"))) {
         prefs.reset(QorControlPrefs::load(goldenFile(name, ".rc").c_str()));
         ASSERT_NE(prefs, nullptr) << "preferences of " << name;
-        g_prefs = prefs.get();
+        setCurrentPrefs(testsupport::unowned(prefs.get()));
     }
     CncProgram program(goldenFile(name, ".cnc").c_str(), nullptr, false, nullptr, false);
     ASSERT_FALSE(program.reading);
     testing::internal::CaptureStdout();
     program.dumpActions();
     const std::string dump = testing::internal::GetCapturedStdout();
-    g_prefs = &*defaults;
+    setCurrentPrefs(testsupport::unowned(&*defaults));
     EXPECT_EQ(dump, testsupport::readFile(goldenFile(name, ".dump")));
     if (fs::exists(goldenFile(name, ".log"))) {
         EXPECT_EQ(log.text(), testsupport::readFile(goldenFile(name, ".log")));

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -402,12 +403,12 @@ TEST_F(CncMachineState, ASelectedToolQuietsTheOldOneAndClearsTheCompensation) {
 }
 
 TEST_F(CncMachineState, AWarehouseToolIsChangedToAndAFailedChangeStops) {
-    ToolBoxTable* previous = g_toolbox;
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
     ToolBoxTable warehouse;
     warehouse.entries[1].holder = 3;
     warehouse.entries[1].active = true;
     warehouse.holder_tool[3] = 1;
-    g_toolbox = &warehouse;
+    setCurrentToolbox(testsupport::unowned(&warehouse));
     prefs->use_toolbox = true;
     prefs->tool_changing = true;
 
@@ -415,7 +416,7 @@ TEST_F(CncMachineState, AWarehouseToolIsChangedToAndAFailedChangeStops) {
     const bool sevenStopped = run(seven);
     selectToolAction beyond(2, kFirstWarehouseTool + ToolBoxTable::kEntries);
     const bool beyondStopped = run(beyond);
-    g_toolbox = previous;
+    setCurrentToolbox(previous);
 
     EXPECT_FALSE(sevenStopped);
     EXPECT_TRUE(seven.done);
@@ -463,20 +464,20 @@ TEST_F(CncMachineStateKinematics, TheToolsChainTakesOverTheToolLength) {
 
 TEST_F(CncMachineStateKinematics, AWarehouseToolLendsItsRadiusAndParameterToTheChain) {
     writeChain("tool2.dh");
-    ToolBoxTable* previous = g_toolbox;
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
     ToolBoxTable warehouse;
     warehouse.entries[4].holder = 2;
     warehouse.entries[4].comp_r = 1.5;
     warehouse.entries[4].parameter = 7;
     warehouse.tool_in_use = 4;
-    g_toolbox = &warehouse;
+    setCurrentToolbox(testsupport::unowned(&warehouse));
     prefs->use_toolbox = true;
     kinematicsAction on(1, 1, false);
     const bool stopped = run(on);
     std::shared_ptr<DhChain> chain = tcpChain();
     kinematicsAction alternate(2, 1, true);
     const bool alternateStopped = run(alternate);
-    g_toolbox = previous;
+    setCurrentToolbox(previous);
 
     EXPECT_FALSE(stopped);
     ASSERT_TRUE(chain) << "the holder's file when the tool has none";

@@ -6,6 +6,7 @@
 #include "tests/program/path_point_testing.h"
 
 #include <cmath>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class CncPresets : public CncProgramTest {
         prefs->tool_measuring_read_value = 7.5;
     }
     ~CncPresets() override {
-        g_toolbox = previousToolbox_;
+        setCurrentToolbox(previousToolbox_);
         setActiveDhChain(nullptr);
         g_restart_checkpoint = nullptr;
     }
@@ -33,7 +34,7 @@ class CncPresets : public CncProgramTest {
             warehouse_->entries[i].comp_r = i / 10.0;
         }
         warehouse_->tool_in_use = 2;
-        g_toolbox = warehouse_.get();
+        setCurrentToolbox(testsupport::unowned(warehouse_.get()));
     }
 
     static bool preset(const CncProgram& p, int number) {
@@ -46,7 +47,7 @@ class CncPresets : public CncProgramTest {
     }
 
   private:
-    ToolBoxTable* previousToolbox_ = g_toolbox;
+    const std::shared_ptr<ToolBoxTable> previousToolbox_ = currentToolbox();
     std::unique_ptr<ToolBoxTable> warehouse_;
 };
 

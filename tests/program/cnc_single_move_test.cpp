@@ -5,6 +5,7 @@
 #include "program/motion_actions.h"
 #include "tests/program/dh_testing.h"
 #include "tests/program/run_testing.h"
+#include "tests/support/control/unowned.h"
 #include "tests/support/program/fake_tool_measuring.h"
 
 namespace {
@@ -128,25 +129,25 @@ TEST_F(CncSingleMove, AProbeGoesToTheDrivesAndAFailedOnePausesOutsideSimulation)
 class CncSingleMoveMeasuring : public CncSingleMove {
   protected:
     CncSingleMoveMeasuring() {
-        previous = g_toolbox;
+        previous = currentToolbox();
         warehouse.entries[2].holder = 3;
         warehouse.entries[2].active = true;
         warehouse.entries[2].comp_h = 50;
         warehouse.holder_tool[3] = 2;
         warehouse.tool_in_use = 2;
-        g_toolbox = &warehouse;
+        setCurrentToolbox(testsupport::unowned(&warehouse));
         prefs->use_toolbox = true;
         prefs->tool_measuring_warning_diff = 2.5;
         controller.currentTool = 3;
     }
     ~CncSingleMoveMeasuring() override {
-        g_toolbox = previous;
+        setCurrentToolbox(previous);
         controller.paused = false;
     }
 
     testsupport::FakeToolMeasuring measuring;
     ToolBoxTable warehouse;
-    ToolBoxTable* previous;
+    std::shared_ptr<ToolBoxTable> previous;
 };
 
 TEST_F(CncSingleMoveMeasuring, AWarehouseToolsLengthIsStoredAndALargeChangePauses) {

@@ -1,5 +1,5 @@
 // A program record over a file of its own, for the tests of the record, its tokenizer and its
-// expressions, with default preferences as g_prefs.
+// expressions, with default preferences as currentPrefs().
 #pragma once
 
 #include "program/cnc_program.h"

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 using Trace = std::vector<std::string>;
 
@@ -29,7 +30,7 @@ class MovePathFixture : public CncRunFixture {
         context.intensity = 5000;
     }
     ~MovePathFixture() override {
-        g_toolbox = previousToolbox_;
+        setCurrentToolbox(previousToolbox_);
         setWorkpieceFrame(nullptr);
         setActiveDhChain(nullptr);
     }
@@ -49,7 +50,7 @@ class MovePathFixture : public CncRunFixture {
         tool.comp_r = radius;
         tool.erosion = erosion;
         warehouse_->tool_in_use = 0;
-        g_toolbox = warehouse_.get();
+        setCurrentToolbox(testsupport::unowned(warehouse_.get()));
         return tool;
     }
 
@@ -61,6 +62,6 @@ class MovePathFixture : public CncRunFixture {
     ActionContext context;
 
   private:
-    ToolBoxTable* previousToolbox_ = g_toolbox;
+    const std::shared_ptr<ToolBoxTable> previousToolbox_ = currentToolbox();
     std::unique_ptr<ToolBoxTable> warehouse_;
 };

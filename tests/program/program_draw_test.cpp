@@ -9,6 +9,7 @@
 #include <cmath>
 #include <string>
 #include <vector>
+#include "tests/support/control/unowned.h"
 
 namespace {
 
@@ -65,18 +66,18 @@ movePathAction* firstPath(const CncProgram& program) {
     return nullptr;
 }
 
-// The warehouse of one test as g_toolbox.
+// The warehouse of one test as currentToolbox().
 class ScopedWarehouse {
   public:
-    ScopedWarehouse() : previous_(g_toolbox) { g_toolbox = &table; }
-    ~ScopedWarehouse() { g_toolbox = previous_; }
+    ScopedWarehouse() : previous_(currentToolbox()) { setCurrentToolbox(testsupport::unowned(&table)); }
+    ~ScopedWarehouse() { setCurrentToolbox(previous_); }
     ScopedWarehouse(const ScopedWarehouse&) = delete;
     ScopedWarehouse& operator=(const ScopedWarehouse&) = delete;
 
     ToolBoxTable table;
 
   private:
-    ToolBoxTable* previous_;
+    std::shared_ptr<ToolBoxTable> previous_;
 };
 
 class ProgramDraw : public CncProgramTest {

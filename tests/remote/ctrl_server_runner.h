@@ -1,5 +1,5 @@
 // The command server on 127.0.0.1 with a free port, its loop on a thread of its own, for one test.
-// It reads the preferences in g_prefs when it is made; it stops and is deleted with the runner.
+// It reads the preferences in currentPrefs() when it is made; it stops and is deleted with the runner.
 #pragma once
 
 #include "remote/ctrl_server.h"

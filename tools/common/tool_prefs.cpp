@@ -60,7 +60,8 @@ std::unique_ptr<QorControlPrefs> loadToolPrefs(const char* tool, const char* arg
         fprintf(stderr, "%s: cannot read the preferences '%s'\n", tool, prefsFile);
         return nullptr;
     }
-    g_prefs = prefs.get();
+    // The caller owns the record for the whole run; the published pointer only borrows it.
+    setCurrentPrefs(std::shared_ptr<QorControlPrefs>(std::shared_ptr<QorControlPrefs>(), prefs.get()));
     *argument = argv[argc - 1];
     return prefs;
 }

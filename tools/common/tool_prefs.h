@@ -15,7 +15,7 @@ struct ToolOption {
 };
 
 // Reads the command line, loads the preferences of FILE or the defaults and makes them the process's
-// g_prefs; the program log goes to the standard error stream. The tool's options may come in any order
+// currentPrefs(); the program log goes to the standard error stream. The tool's options may come in any order
 // before the argument. Null, with a line on the standard error stream naming the tool, on a usage error
 // or when FILE cannot be read; else *argument is the argument.
 std::unique_ptr<QorControlPrefs> loadToolPrefs(const char* tool, const char* argumentName, int argc,

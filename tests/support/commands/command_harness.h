@@ -1,4 +1,4 @@
-// The set-up of an operator command's test: default preferences as g_prefs, a scratch folder as the
+// The set-up of an operator command's test: default preferences as currentPrefs(), a scratch folder as the
 // current folder, the profile folder (USERPROFILE) and the drives' root (so "C:\" is its "c"), a
 // recording controller as g_controller, and the launcher thread that starts workers. Everything
 // comes back as it was when the harness goes, once the last worker has been joined.

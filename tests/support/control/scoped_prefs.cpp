@@ -2,12 +2,12 @@
 
 namespace testsupport {
 
-ScopedPrefs::ScopedPrefs() : prefs_(std::make_unique<QorControlPrefs>()), previous_(g_prefs) {
-    g_prefs = prefs_.get();
+ScopedPrefs::ScopedPrefs() : prefs_(std::make_shared<QorControlPrefs>()), previous_(currentPrefs()) {
+    setCurrentPrefs(prefs_);
 }
 
 ScopedPrefs::~ScopedPrefs() {
-    g_prefs = previous_;
+    setCurrentPrefs(previous_);
 }
 
 }  // namespace testsupport

@@ -1,4 +1,4 @@
-// ScopedPrefs: a fresh set of default preferences as g_prefs for one test; the record held before
+// ScopedPrefs: a fresh set of default preferences as currentPrefs() for one test; the record held before
 // comes back when it ends.
 #pragma once
 
@@ -19,8 +19,8 @@ class ScopedPrefs {
     QorControlPrefs* operator->() { return prefs_.get(); }
 
   private:
-    std::unique_ptr<QorControlPrefs> prefs_;
-    QorControlPrefs* previous_;
+    std::shared_ptr<QorControlPrefs> prefs_;
+    std::shared_ptr<QorControlPrefs> previous_;
 };
 
 }  // namespace testsupport

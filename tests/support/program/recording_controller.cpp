@@ -33,7 +33,7 @@ PathPoint atXYZ(const PathPoint& from, const point3d& p) {
 
 }  // namespace
 
-RecordingController::RecordingController() : QorControl(withTickRate(*g_prefs), true) {
+RecordingController::RecordingController() : QorControl(withTickRate(*currentPrefs()), true) {
     auto recorder = std::make_unique<RecordingDriver>();
     recorder_ = recorder.get();
     driver = std::move(recorder);

@@ -23,7 +23,7 @@ namespace testsupport {
 
 class RecordingController : public QorControl {
   public:
-    // Over the preferences in g_prefs (a ScopedPrefs in tests).
+    // Over the preferences in currentPrefs() (a ScopedPrefs in tests).
     RecordingController();
 
     RecordingDriver& recordingDriver() { return *recorder_; }
