@@ -1,67 +1,87 @@
 #include "app/gtk_gui_port.h"
 
+#include "app/config_reload.h"
 #include "app/message_window.h"
 #include "remote/gui_port.h"
 
 #include <gtk/gtk.h>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 namespace {
 
-// One piece of work on its way to the GTK thread; a waiting caller waits on done.
+// One piece of work on its way to the GTK thread. A waiting caller shares it with the idle source,
+// so a caller that gave up leaves it to the source alone.
 struct GuiPortTask {
-    std::function<void()> work;
-    bool waited = false;
-    std::mutex mutex;
-    std::condition_variable finished;
-    bool done = false;
+    std::function<bool()> work;  // true: run again on the next idle pass
+    bool done = false;           // guarded by the port's mutex
 };
-
-gboolean guiPortRunTask(gpointer data) {
-    auto* task = static_cast<GuiPortTask*>(data);
-    task->work();
-    if (!task->waited) {
-        delete task;
-        return G_SOURCE_REMOVE;
-    }
-    std::lock_guard<std::mutex> lock(task->mutex);
-    task->done = true;
-    task->finished.notify_all();
-    return G_SOURCE_REMOVE;
-}
 
 class GtkGuiPort : public GuiPort {
   public:
     GtkGuiPort() : gtk_thread_(std::this_thread::get_id()) {}
 
-    void runAndWait(std::function<void()> work) override {
+    using GuiPort::runAndWait;
+    bool runAndWait(std::function<void()> work, std::function<bool()> giveUp) override {
         if (std::this_thread::get_id() == gtk_thread_) {
             work();  // waiting for our own main loop would never end
-            return;
+            return true;
         }
-        GuiPortTask task;
-        task.work = std::move(work);
-        task.waited = true;
-        g_idle_add(guiPortRunTask, &task);
-        std::unique_lock<std::mutex> lock(task.mutex);
-        task.finished.wait(lock, [&] { return task.done; });
+        auto task = std::make_shared<GuiPortTask>();
+        task->work = [this, task = task.get(), work = std::move(work)] {
+            work();
+            std::lock_guard<std::mutex> lock(mutex_);
+            task->done = true;
+            finished_.notify_all();
+            return false;
+        };
+        add(task);
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [&] { return task->done || giveUp(); });
+        return task->done;
+    }
+
+    void wakeWaiters() override {
+        std::lock_guard<std::mutex> lock(mutex_);
+        finished_.notify_all();
     }
 
     void post(std::function<void()> work) override {
-        auto* task = new GuiPortTask;
+        postRetried([work = std::move(work)] {
+            work();
+            return false;
+        });
+    }
+
+    void postRetried(std::function<bool()> work) override {
+        auto task = std::make_shared<GuiPortTask>();
         task->work = std::move(work);
-        g_idle_add(guiPortRunTask, task);
+        add(task);
     }
 
     void showMessage(const std::string& text) override {
         post([text] { ::showMessage(text.c_str(), true, false, false); });
     }
 
+    bool reloadPreferences() override { return ::reloadPreferences(); }
+
   private:
+    // Ahead of GTK's redraws and of default-priority idle work.
+    static void add(const std::shared_ptr<GuiPortTask>& task) {
+        g_idle_add_full(G_PRIORITY_HIGH_IDLE, run, new std::shared_ptr<GuiPortTask>(task), release);
+    }
+    static gboolean run(gpointer data) {
+        const auto& task = *static_cast<std::shared_ptr<GuiPortTask>*>(data);
+        return task->work() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+    }
+    static void release(gpointer data) { delete static_cast<std::shared_ptr<GuiPortTask>*>(data); }
+
     std::thread::id gtk_thread_;
+    std::mutex mutex_;
+    std::condition_variable finished_;
 };
 
 }  // namespace

@@ -106,6 +106,6 @@ const CtrlCommand g_ctrl_commands[] = {
     {"setFormValues", &CtrlServer::notServed, "getFormValues form wid val wid val ...", false},
     {"getSelectedLines", &CtrlServer::notServed, "getSelectedLines", false},
     {"dumpCNCActions", &CtrlServer::notServed, "dumpCNCActions", false},
-    {"reloadCtrlConfig", &CtrlServer::notServed, "reloadCtrlConfig", false},
+    {"reloadCtrlConfig", &CtrlServer::reloadCtrlConfig, "reloadCtrlConfig", false},
     {nullptr, nullptr, nullptr, false},
 };

@@ -64,7 +64,8 @@ class CtrlServer {
 
     // The main loop; returns once the stop flag is set.
     void run();
-    void requestStop() { stop_ = true; }
+    // Sets the stop flag and ends a wait for GTK work (remote_request.h).
+    void requestStop();
     bool stopRequested() const { return stop_; }
     int boundPort() const { return port_; }
 
@@ -95,6 +96,8 @@ class CtrlServer {
     void unlock(CtrlConnection& connection);
     // Rows whose commands are not served yet.
     void notServed(CtrlConnection& connection);
+    // The preferences and the controller rebuilt on the GTK thread (ctrl_reload_command.cpp).
+    void reloadCtrlConfig(CtrlConnection& connection);
 
     // The job commands (ctrl_job_commands.cpp).
     void getJobName(CtrlConnection& connection);

@@ -10,12 +10,23 @@
 class GuiPort {
   public:
     virtual ~GuiPort() = default;
-    // Runs work on the GTK thread and returns once it has run.
-    virtual void runAndWait(std::function<void()> work) = 0;
+    // Runs work on the GTK thread and returns true once it has run; false when giveUp held first
+    // (checked at the start and after each wakeWaiters). Work given up on still runs later.
+    virtual bool runAndWait(std::function<void()> work, std::function<bool()> giveUp) = 0;
+    bool runAndWait(std::function<void()> work) {
+        return runAndWait(std::move(work), [] { return false; });
+    }
+    // Makes every waiting runAndWait check its giveUp again.
+    virtual void wakeWaiters() = 0;
     // Hands work to the GTK thread and returns at once.
     virtual void post(std::function<void()> work) = 0;
+    // Hands work to the GTK thread that runs again on each idle pass for as long as it returns true.
+    virtual void postRetried(std::function<bool()> work) = 0;
     // Shows text in the program's message window, without waiting for the operator.
     virtual void showMessage(const std::string& text) = 0;
+    // The GUI's reload of the preferences with a new controller, on the GTK thread: true while the
+    // controller runs (try again later), false once done.
+    virtual bool reloadPreferences() = 0;
 };
 
 // The GUI's port, none until the GUI installs it.

@@ -1,0 +1,58 @@
+#include "app/config_reload.h"
+
+#include "app/worker_threads.h"
+#include "config/prefs_paths.h"
+#include "config/qorcontrol_prefs.h"
+#include "config/toolbox_current.h"
+#include "control/controller.h"
+#include "control/controller_factory.h"
+#include "control/controller_use.h"
+#include "control/tool_changes.h"
+#include "platform/program_log.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// Only the GTK thread replaces g_controller, so it reads it without a guard.
+bool configReloadMustWait() {
+    return g_controller && g_controller->running;
+}
+
+}  // namespace
+
+bool reloadPreferences() {
+    if (configReloadMustWait()) {
+        return true;
+    }
+    std::fputs("Reload Preferences\n", g_log_file);
+    std::shared_ptr<QorControlPrefs> prefs(QorControlPrefs::load(prefsFilePath().c_str()));
+    if (!prefs) {
+        prefs = std::make_shared<QorControlPrefs>();
+    }
+    // Threads that took the old record keep it until they let go.
+    setCurrentPrefs(prefs);
+    // The old controller goes first: it holds the device the new one opens.
+    destroyController();
+    replaceController(createController(*prefs).release());
+    return false;
+}
+
+bool idleReloadToolbox() {
+    if (configReloadMustWait()) {
+        return true;
+    }
+    std::fputs("Reload Toolbox\n", g_log_file);
+    std::shared_ptr<ToolBoxTable> table(ToolBoxTable::loadFile(toolboxFilePath().c_str()));
+    if (!table) {
+        return false;
+    }
+    if (const std::shared_ptr<ToolBoxTable> current = currentToolbox()) {
+        table->setToolInUse(current->tool_in_use);
+    }
+    // The tool commands keep the table they took; new ones find this one.
+    setCurrentToolbox(table);
+    applyTool(*table, g_controller, table->tool_in_use);
+    return false;
+}

@@ -1,0 +1,24 @@
+// reloadCtrlConfig: the preferences and the controller built again on the GTK thread.
+#include "control/controller.h"
+#include "control/controller_use.h"
+#include "remote/ctrl_server.h"
+#include "remote/gui_port.h"
+#include "remote/remote_request.h"
+
+void CtrlServer::reloadCtrlConfig(CtrlConnection& connection) {
+    {
+        const ControllerUse controller;
+        if (controller && controller->running) {
+            reply(connection, "ERROR: Controller is running");
+            return;
+        }
+    }
+    // Without a GUI (the stand-alone server) nothing could rebuild the controller.
+    if (!g_gui_port) {
+        notServed(connection);
+        return;
+    }
+    // The reload tries again on each idle pass while a job that started meanwhile runs.
+    g_gui_port->postRetried([] { return g_gui_port->reloadPreferences(); });
+    reply(connection, "OK");
+}
