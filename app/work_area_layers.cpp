@@ -97,6 +97,9 @@ void drawSharedAreasLayer() {
         if (i != currentPrefs()->shared_wa_id) {
             drawOtherHeadCross(point);
         }
+        if (const std::shared_ptr<const Polyline> border = server->sharedWorkingAreaBorder(i)) {
+            border->draw(false);
+        }
     }
 }
 

@@ -123,6 +123,9 @@ class CtrlServer {
     bool allocateSharedWorkingArea(int n, int tool, const point3d& point, point3d& minimum, point3d& maximum);
     int countSharedWorkingAreas() const;
     bool readSharedWorkingArea(int n, int& tool, point3d& point, point3d& minimum, point3d& maximum) const;
+    // The outline a head sent for area n, or none; kept alive by the caller while it draws it.
+    std::shared_ptr<const Polyline> sharedWorkingAreaBorder(int n) const;
+    void defineSharedWorkingAreaBorder(int n, std::shared_ptr<const Polyline> border);
     // The area commands (ctrl_shared_area_commands.cpp).
     void requestSharedWorkingArea(CtrlConnection& connection);
     void getSharedWorkingArea(CtrlConnection& connection);

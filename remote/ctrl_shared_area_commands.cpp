@@ -111,11 +111,7 @@ void CtrlServer::setSharedWorkingAreaBorder(CtrlConnection& connection) {
         border->appendPoint(p);
     }
     border->tool = -1;  // id and part id stay -1, the speed unset
-    {
-        std::lock_guard<std::mutex> lock(shared_areas_mutex_);
-        shared_areas_[n].border = std::move(border);
-    }
-    g_work_area_redraw = true;
+    defineSharedWorkingAreaBorder(n, std::move(border));
     reply(connection, "OK: Border defined.");
 }
 

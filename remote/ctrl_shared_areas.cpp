@@ -2,6 +2,7 @@
 // read of the records. Every access holds shared_areas_mutex_ and never calls out while it does, so
 // a thread that holds a job's cut list may read the areas without a lock-order cycle.
 #include "remote/ctrl_server.h"
+#include "remote/work_area_marks.h"
 
 #include "config/qorcontrol_prefs.h"
 
@@ -111,4 +112,20 @@ bool CtrlServer::readSharedWorkingArea(int n, int& tool, point3d& point, point3d
     minimum = area.area_min;
     maximum = area.area_max;
     return area.registered;
+}
+
+std::shared_ptr<const Polyline> CtrlServer::sharedWorkingAreaBorder(int n) const {
+    if (n < 0 || n >= kSharedAreas) {
+        return nullptr;
+    }
+    std::lock_guard<std::mutex> lock(shared_areas_mutex_);
+    return shared_areas_[n].border;
+}
+
+void CtrlServer::defineSharedWorkingAreaBorder(int n, std::shared_ptr<const Polyline> border) {
+    {
+        std::lock_guard<std::mutex> lock(shared_areas_mutex_);
+        shared_areas_[n].border = std::move(border);
+    }
+    g_work_area_redraw = true;
 }

@@ -256,6 +256,10 @@ TEST_F(WorkAreaDrawGui, SharedAreasWithACrossAtTheOtherHeadOnly) {
     low = {600, 100, 0};
     high = {900, 400, 0};
     ASSERT_TRUE(server.allocateSharedWorkingArea(1, 2, {700, 300, 0}, low, high));
+    auto border = std::make_shared<Polyline>();
+    border->appendPoint({650, 200, 0});
+    border->appendPoint({850, 200, 0});
+    server.defineSharedWorkingAreaBorder(1, border);
     g_command_server.store(&server);
     prefs_->shared_wa_id = 0;
     const Frame frame = drawFrame("shared_areas");
@@ -264,6 +268,8 @@ TEST_F(WorkAreaDrawGui, SharedAreasWithACrossAtTheOtherHeadOnly) {
     EXPECT_TRUE(frame.shows(700, 300 + 4, kSharedSecond));
     EXPECT_TRUE(frame.shows(700 + 4, 300, kSharedSecond));
     EXPECT_TRUE(frame.blackAround(200, 200 + 4));
+    EXPECT_FALSE(frame.blackAround(750, 200));  // the border the other head sent
+    EXPECT_TRUE(frame.blackAround(750, 250));
 }
 
 TEST_F(WorkAreaDrawGui, HeadMarkFollowsTheToolFlagsAndTurnsWithC) {
