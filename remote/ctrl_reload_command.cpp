@@ -19,6 +19,7 @@ void CtrlServer::reloadCtrlConfig(CtrlConnection& connection) {
         return;
     }
     // The reload tries again on each idle pass while a job that started meanwhile runs.
-    g_gui_port->postRetried([] { return g_gui_port->reloadPreferences(); });
+    GuiPort* const port = g_gui_port;
+    port->postRetried([port] { return port->reloadPreferences(); });
     reply(connection, "OK");
 }

@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +42,8 @@ class RemoteGuiPortGui : public testsupport::GuiTest {
         std::strcpy(prefs_->server_username_a[0], "user1");
         std::strcpy(prefs_->server_password_a[0], "secret1");
         prefs_->driver_type = 0;
+        // The folder of the device markers a rebuilt controller writes.
+        std::filesystem::create_directories(profile_.path() + "/c/temp");
     }
     void TearDown() override { g_gui_port = nullptr; }
 

@@ -23,6 +23,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,8 @@ class RemoteReload : public ::testing::Test {
         std::strcpy(prefs_->server_username_a[0], "user1");
         std::strcpy(prefs_->server_password_a[0], "secret1");
         prefs_->driver_type = 0;
+        // The folder of the device markers a rebuilt controller writes.
+        std::filesystem::create_directories(profile_.path() + "/c/temp");
         g_controller = new testsupport::RecordingController;
         port_.setReload([this] {
             ++reloadCalls_;
@@ -190,6 +193,8 @@ TEST_F(RemoteReload, TwoRequestsBeforeTheFirstRanEachRunOnceInOrder) {
 TEST_F(RemoteReload, AHundredReloadsWhileAnotherClientPolls) {
     writePrefsFile(4711);
     prefs_->interface_base_port = 4711;
+    setCurrentToolbox(std::make_shared<ToolBoxTable>());
+    writeText(toolboxFilePath(), "not a warehouse");
     ctrltest::TestClient& poller = client(1);
     std::atomic<bool> done{false};
     std::atomic<int> badReplies{0};
@@ -202,8 +207,6 @@ TEST_F(RemoteReload, AHundredReloadsWhileAnotherClientPolls) {
             }
         }
     });
-    setCurrentToolbox(std::make_shared<ToolBoxTable>());
-    writeText(toolboxFilePath(), "not a warehouse");
     for (int i = 0; i < 100; ++i) {
         EXPECT_EQ(client().ask("reloadCtrlConfig"), "OK");
         port_.post([] { idleReloadToolbox(); });

@@ -13,7 +13,6 @@ RecordingGuiPort::RecordingGuiPort(bool ownThread) : previous_(g_gui_port) {
 }
 
 RecordingGuiPort::~RecordingGuiPort() {
-    g_gui_port = previous_;
     if (thread_.joinable()) {
         drain();
         {
@@ -23,6 +22,7 @@ RecordingGuiPort::~RecordingGuiPort() {
         changed_.notify_all();
         thread_.join();
     }
+    g_gui_port = previous_;
 }
 
 bool RecordingGuiPort::runAndWait(std::function<void()> work, std::function<bool()> giveUp) {
