@@ -3,14 +3,23 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkgl.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 namespace testsupport {
 
 bool startGui() {
+    // A loaded X server may refuse a connection for a moment: a few tries before the tests give up.
     static const bool started = [] {
-        int argc = 0;
-        return gtk_init_check(&argc, nullptr) && gtk_gl_init_check(&argc, nullptr);
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            int argc = 0;
+            if (gtk_init_check(&argc, nullptr) && gtk_gl_init_check(&argc, nullptr)) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+        return false;
     }();
     return started;
 }
