@@ -29,6 +29,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class QorControlPrefs;
@@ -428,7 +429,16 @@ class QorControl {
     std::vector<double> curvatureSpeedBuffer;  // curvatureSpeeds' answer
     std::vector<double> pathSpeedSquares;      // movePath3D's speed channel
     OutputFilter filter;                       // the moving average of outputFiltered
+    // The jog command, and the seek target manual motion follows. The pointer sets the target on the
+    // GTK thread while manual motion runs on its own: both go through seekTargetMutex, held only while
+    // the point is copied, so a reader never sees half of one and a tick never waits on the GUI.
     PathPoint lastCommandedPoint = restingPathPoint();
+    mutable std::mutex seekTargetMutex;
+    void setSeekTarget(const PathPoint& target);
+    PathPoint seekTarget() const;
+    // Keeps the target's X and Y within the two axes' limits and gives the target as it then is:
+    // manual motion's one copy a turn.
+    PathPoint clampedSeekTarget(const QorControlAxis& x, const QorControlAxis& y);
     Published<PlcAxisRequest> plcAxisRequest{PlcAxisRequest{'1', -1, 0.001, -1, -1}};  // the PLC writes it
     double jogRotationStep = 1.0;                                                      // degrees
 

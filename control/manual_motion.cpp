@@ -1,6 +1,8 @@
 // Manual motion: X and Y follow a target point the operator drags over the work area. The speed aims
 // at the square root of the distance, so the axes close in fast from afar and creep at the end
 // without overshooting. The pulse controller steps on the clock; the bus-drive one streams ticks.
+// The target is the controller's seek target, which the GUI moves from its own thread: each turn
+// takes one copy of it, so X and Y always come from the same point.
 #include "control/controller_feed.h"
 #include "control/plc_host.h"
 
@@ -33,10 +35,6 @@ void scaleTogether(double& gx, double& gy, double limitX, double limitY) {
 
 double approach(double value, double target, double maxChange) {
     return value + std::clamp(target - value, -maxChange, maxChange);
-}
-
-double clampToLimits(const QorControlAxis& axis, double value) {
-    return std::clamp(value, axis.minLimit, axis.maxLimit);
 }
 
 }  // namespace
@@ -80,9 +78,10 @@ bool QorControl::manualMotion() {
         axis->nextStepTime = ticksNow;
     }
     manualStopRequested = false;
-    const int block = lastCommandedPoint.n;
-    getPosition(lastCommandedPoint);
-    lastCommandedPoint.n = block;
+    PathPoint start;
+    getPosition(start);
+    start.n = seekTarget().n;
+    setSeekTarget(start);
     const int64_t longestPeriod = 2 * int64_t(g_tsc_ticks_per_second / 1000);
     double vx = 0, vy = 0, tx = 0, ty = 0, ax = 0, ay = 0;
     for (;;) {
@@ -100,15 +99,12 @@ bool QorControl::manualMotion() {
             manualPulseStep(*this, y, vy, ty, ay, longestPeriod);
         }
         if (stepX || stepY) {
-            const double targetX = clampToLimits(x, lastCommandedPoint.x);
-            const double targetY = clampToLimits(y, lastCommandedPoint.y);
-            lastCommandedPoint.x = targetX;
-            lastCommandedPoint.y = targetY;
+            const PathPoint target = clampedSeekTarget(x, y);
             if (stopRequested || manualStopRequested || paused) {
                 tx = ty = 0;
             } else {
-                tx = squareRootLaw((targetX - double(x.position) * x.stepDistance) * maxAxisSpeed);
-                ty = squareRootLaw((targetY - double(y.position) * y.stepDistance) * maxAxisSpeed);
+                tx = squareRootLaw((target.x - double(x.position) * x.stepDistance) * maxAxisSpeed);
+                ty = squareRootLaw((target.y - double(y.position) * y.stepDistance) * maxAxisSpeed);
                 scaleTogether(tx, ty, x.maxSpeed, y.maxSpeed);
             }
         }
@@ -192,18 +188,17 @@ bool QorControlFeed::manualMotion() {
     driver->setCardMode(1);
     manualStopRequested = false;
     readManualPositions(*this);
-    lastCommandedPoint.x = double(x.position) * x.stepDistance;
-    lastCommandedPoint.y = double(y.position) * y.stepDistance;
+    PathPoint start = seekTarget();
+    start.x = double(x.position) * x.stepDistance;
+    start.y = double(y.position) * y.stepDistance;
+    setSeekTarget(start);
     const double maxChange = maxAxisSpeed / 1000;
     double sx = 0, sy = 0, qx = 0, qy = 0;
     for (;;) {
         readManualPositions(*this);
-        const double targetX = clampToLimits(x, lastCommandedPoint.x);
-        const double targetY = clampToLimits(y, lastCommandedPoint.y);
-        lastCommandedPoint.x = targetX;
-        lastCommandedPoint.y = targetY;
-        const double dx = targetX - double(x.position) * x.stepDistance;
-        const double dy = targetY - double(y.position) * y.stepDistance;
+        const PathPoint target = clampedSeekTarget(x, y);
+        const double dx = target.x - double(x.position) * x.stepDistance;
+        const double dy = target.y - double(y.position) * y.stepDistance;
         double gx = squareRootLaw((2 * dx - qx) * maxAxisSpeed / 2);
         double gy = squareRootLaw((2 * dy - qy) * maxAxisSpeed / 2);
         scaleTogether(gx, gy, x.maxSpeed, y.maxSpeed);
