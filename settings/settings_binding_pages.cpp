@@ -1,0 +1,20 @@
+#include "settings/settings_binding_pages.h"
+
+const std::vector<BindingPage>& settingsBindingPages() {
+    static const std::vector<BindingPage> pages = {
+        // General set-up, table, tools, dynamics; then I/O, alarms, axes, interface board, measuring.
+    };
+    return pages;
+}
+
+void fillSettingsPages(GtkWidget* dialog, QorControlPrefs& prefs) {
+    for (BindingPage page : settingsBindingPages()) {
+        fillBindings(dialog, prefs, page());
+    }
+}
+
+void applySettingsPages(GtkWidget* dialog, QorControlPrefs& prefs) {
+    for (BindingPage page : settingsBindingPages()) {
+        applyBindings(dialog, prefs, page());
+    }
+}
