@@ -1,10 +1,13 @@
 #include "dialogs/dialog_handlers.h"
 
+#include "app/view_3d.h"
 #include "app/work_area_view.h"
 #include "commands/interim_handlers.h"
 #include "commands/operator_prompts.h"
 #include "settings/admin_lock.h"
+#include "settings/freq_torque.h"
 #include "settings/import_tool_settings.h"
+#include "settings/settings_dialog_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,6 +37,21 @@ const HandlerRow kDialogHandlers[] = {
     {"on_change_admin_pass_button_clicked", G_CALLBACK(on_change_admin_pass_button_clicked)},
     {"on_admin_password_ok_button_clicked", G_CALLBACK(on_admin_password_ok_button_clicked)},
     {"on_password_entry_activate", G_CALLBACK(on_password_entry_activate)},
+    {"on__3d_frame_map", G_CALLBACK(on__3d_frame_map)},
+    {"on_interleave_spinbutton_changed", G_CALLBACK(on_interleave_spinbutton_changed)},
+    {"on_reset_z_view_button_clicked", G_CALLBACK(on_reset_z_view_button_clicked)},
+    {"on_xy_view_button_clicked", G_CALLBACK(on_xy_view_button_clicked)},
+    {"on_xz_view_button_clicked", G_CALLBACK(on_xz_view_button_clicked)},
+    {"on_yz_view_button_clicked", G_CALLBACK(on_yz_view_button_clicked)},
+    {"on_settings_apply_button_clicked", G_CALLBACK(on_settings_apply_button_clicked)},
+    {"on_settings_ok_button_clicked", G_CALLBACK(on_settings_ok_button_clicked)},
+    {"on_save_profile_button_clicked", G_CALLBACK(on_save_profile_button_clicked)},
+    {"on_load_profile_button_clicked", G_CALLBACK(on_load_profile_button_clicked)},
+    {"on_turn_dist_spinbutton_changed", G_CALLBACK(on_turn_dist_spinbutton_changed)},
+    {"on_setup_home_rotor_pos_button_clicked", G_CALLBACK(on_setup_home_rotor_pos_button_clicked)},
+    {"on_edit_ft_table_button_clicked", G_CALLBACK(on_edit_ft_table_button_clicked)},
+    {"on_torque_freq_curve_expose_event", G_CALLBACK(on_torque_freq_curve_expose_event)},
+    {"on_freq_torque_ok_button_clicked", G_CALLBACK(on_freq_torque_ok_button_clicked)},
 };
 
 HandlerResolver g_handler_resolver = tableHandlerClosure;
