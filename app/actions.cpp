@@ -3,14 +3,11 @@
 #include "app/view_3d.h"
 #include "app/view_commands.h"
 #include "app/view_menu.h"
-#include "commands/aux_console.h"
 #include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
 #include "settings/about_window.h"
 #include "settings/console_setup.h"
 #include "settings/import_tool_settings.h"
-#include "settings/server_setup.h"
-#include "settings/settings_dialog_frame.h"
 
 #include <cstring>
 #include <map>
@@ -61,14 +58,12 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_goto_page_nr_activate", "Goto Page Nr.", "", "Skip to a specific page."),
     plainCommand("on_set_job_repetitions_activate", "Set Job Repetitions", "",
                  "Execute the same program N Times."),
-    plainCommand("on_settings_activate", "_Settings...", "F11", "Change working parameters.",
-                 G_CALLBACK(on_settings_activate)),
+    plainCommand("on_settings_activate", "_Settings...", "F11", "Change working parameters."),
     plainCommand("on_working_parameters_activate", "_Working Parameters...", "<Shift>F11",
                  "Define working parameters."),
     plainCommand("on_console_setup_activate", "Console Setup...", "", "Setup Auxiliary Console Controls.",
                  G_CALLBACK(on_console_setup_activate)),
-    plainCommand("on_server_setup_activate", "Server Setup...", "", "Setup Network Command Server.",
-                 G_CALLBACK(on_server_setup_activate)),
+    plainCommand("on_server_setup_activate", "Server Setup...", "", "Setup Network Command Server."),
     plainCommand("on_tool_warehouse_setup_activate", "Tools and Materials Table Setup...", "<Control>F11",
                  "Tool Warehouse and Material Settings."),
     plainCommand("on_vision_settings_activate", "Vision Settings...", "", "Setup Machine Vision."),
@@ -184,8 +179,7 @@ const std::vector<ActionRow> kActionRows = {
         "on_reneable_drives_activate", "_Reenable Drives", "<Control>F10",
         "Reenable drives after Disable or Emergecy Button Pressed (only supported with QorDrive V3)"),
     plainCommand("on_auxiliary_console_activate", "Auxiliary _Console...", "",
-                 "Use the auxiliary console to manualy enable/disable outputs.",
-                 G_CALLBACK(on_auxiliary_console_activate)),
+                 "Use the auxiliary console to manualy enable/disable outputs."),
     plainCommand("on_escape_from_material_activate", "_Escape From Material _2mm", "",
                  "Move tool 2mm out of material (only in full-cnc mode)."),
     plainCommand("on_slow_jog_activate", "_Slow Jog", "", "Slow Jog to remove tools inside materials"),
