@@ -16,6 +16,7 @@
 #include "control/controller_use.h"
 #include "control/path_point.h"
 #include "control/tool_changes.h"
+#include "geometry/angles.h"
 #include "jobs/job.h"
 #include "platform/clock.h"
 #include "platform/program_log.h"
