@@ -3,6 +3,10 @@
 const std::vector<BindingPage>& settingsBindingPages() {
     static const std::vector<BindingPage> pages = {
         // General set-up, table, tools, dynamics; then I/O, alarms, axes, interface board, measuring.
+        generalSetupBindings,
+        tableDimensionsBindings,
+        toolParameterBindings,
+        dynamicsBindings,
     };
     return pages;
 }
