@@ -1,6 +1,7 @@
 // The work area's pointer state: what the next pointer events in the work area do.
 #pragma once
 
+#include "geometry/path_point.h"
 #include "jobs/polyline_array.h"
 #include "persistence/point3d.h"
 
@@ -21,3 +22,11 @@ inline int g_draw_point_count = kDrawnPointCapacity;
 
 // The selected polylines; the work area draws them highlighted.
 inline PolylineArray g_selection;
+
+// The table point of the last handled pointer event (A, B, C 0, F 10000, S 5000): where the next
+// drag step's move starts.
+inline PathPoint g_last_pointer;
+// The drawn point that holds the stroke to horizontal or vertical lines from it; -1 none.
+inline int g_draw_anchor = 0;
+// The engraving image's frame corner the pointer holds in mode 5; -1 none.
+inline int g_image_corner = -1;
