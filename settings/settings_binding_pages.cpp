@@ -7,6 +7,11 @@ const std::vector<BindingPage>& settingsBindingPages() {
         tableDimensionsBindings,
         toolParameterBindings,
         dynamicsBindings,
+        inputOutputBindings,
+        alarmSensorBindings,
+        axisParameterBindings,
+        interfaceBoardBindings,
+        measuringBindings,
     };
     return pages;
 }
