@@ -553,6 +553,7 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_use_2d_drawing_import_tool_table_activate", "on_zoom_window_activate", "on_zoom_out_activate",
             "on_view_extents_activate", "on_view_program_extents1_activate",
             "on_follow_cutting_head_activate", "on_expanded_view_activate", "on_show_grid_activate",
+            "on__3d_view_activate",
             "on_show_both1_activate", "on_clear_workpiece_rotation_activate",
             "on_workpiece_rotation_coordsys_activate:coordsys",
             "on_workpiece_rotation_coordsys_activate:currpos", "on_repeat_workpiece_rotation_activate"}));

@@ -12,6 +12,7 @@
 #include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
+#include "tests/app/ortho_matrix.h"
 #include "tests/app/work_area_window.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
@@ -33,26 +34,6 @@ constexpr double kInch = 25.4, kPointsPerMm = 72 / 25.4;
 constexpr double kGlPrecision = 1e-6;
 // The table's outline, one strip.
 constexpr point3d kOutline[] = {{0, 0, 0}, {1000, 0, 0}, {1000, 500, 0}, {0, 500, 0}, {0, 0, 0}};
-
-// The model-view matrix GL should hold for the box: its own orthographic matrix, column by column.
-std::array<double, 16> orthoMatrixOf(double l, double r, double b, double t, double n, double f) {
-    return {2 / (r - l),
-            0,
-            0,
-            0,
-            0,
-            2 / (t - b),
-            0,
-            0,
-            0,
-            0,
-            -2 / (f - n),
-            0,
-            -(r + l) / (r - l),
-            -(t + b) / (t - b),
-            -(f + n) / (f - n),
-            1};
-}
 
 std::vector<guchar> shownBytes(GtkWidget* widget) {
     const int width = widget->allocation.width, height = widget->allocation.height;
@@ -192,7 +173,7 @@ TEST_F(WorkAreaGlGui, ProjectionIsTheViewBoxOnTheModelViewAndTheRulers) {
 
         std::array<double, 16> model_view{};
         glGetDoublev(GL_MODELVIEW_MATRIX, model_view.data());
-        const auto expected = orthoMatrixOf(-4, 1004, -258, 758, 250 + 100, -(100 + 250));
+        const auto expected = testsupport::orthoMatrixOf(-4, 1004, -258, 758, 250 + 100, -(100 + 250));
         for (int i = 0; i < 16; ++i) {
             EXPECT_NEAR(model_view[i], expected[i], kGlPrecision) << "element " << i;
         }
