@@ -26,11 +26,6 @@ void fillRotationLimit(BindingSite& site) {
     site.setActive(shown, true);
 }
 
-Binding withFill(Binding row, BindingFunction fill) {
-    row.customFill = fill;
-    return row;
-}
-
 // Drive numbers go up to 12 (the A gantry's) where the spin buttons stop at 9.
 Binding driveRow(const char* spin, PrefKey key, BindRule rule = BindRule::Integer) {
     return withFill(numberRow(spin, key, rule), fillWholeNumber);

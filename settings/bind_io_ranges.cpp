@@ -18,3 +18,13 @@ void showWholeNumber(const BindingSite& site, const char* pattern, double value)
 void fillWholeNumber(BindingSite& site) {
     showWholeNumber(site, site.row.widget.pattern, site.intKey());
 }
+
+void fillWholeOptional(BindingSite& site) {
+    site.setActive(site.row.checkName, settings_rules::optionalActive(site.intKey()));
+    showWholeNumber(site, site.row.widget.pattern, site.intKey());
+}
+
+Binding withFill(Binding row, BindingFunction fill) {
+    row.customFill = fill;
+    return row;
+}

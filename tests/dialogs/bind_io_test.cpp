@@ -129,6 +129,22 @@ TEST_F(SettingsBindIoGui, PageCases) {
              EXPECT_EQ(t.spinValue("jog_output_spinbutton"), 0);
          },
          [](const P& p) { EXPECT_EQ(p.jog_output, -1); }, nullptr},
+        {"the home-ready and automatic-start inputs not used show -1, unchecked",
+         [](P& p) {
+             p.ready_for_home_input = -1;
+             p.autostart_input = -1;
+         },
+         [](BindPagesTest& t) {
+             EXPECT_FALSE(t.isActive("enable_homeready_checkbutton"));
+             EXPECT_EQ(t.spinValue("homeready_input_spinbutton"), -1);
+             EXPECT_FALSE(t.isActive("enable_autostart_checkbutton"));
+             EXPECT_EQ(t.spinValue("autostart_input_spinbutton"), -1);
+         },
+         [](const P& p) {
+             EXPECT_EQ(p.ready_for_home_input, -1);
+             EXPECT_EQ(p.autostart_input, -1);
+         },
+         nullptr},
         {"the home-ready input checked stores its number", nullptr,
          [](BindPagesTest& t) {
              t.setActive("enable_homeready_checkbutton", true);
