@@ -109,6 +109,13 @@ TEST_F(SettingsBindGeneralGui, EveryBoundWidgetIsThereWithAKindItsRuleReads) {
         EXPECT_TRUE(widgetFitsKind(found, widget.kind)) << widget.name;
     }
     EXPECT_TRUE(warnings.messages().empty());
+    // The dialog's fill and apply walk these pages first, in this order.
+    const std::vector<BindingPage>& pages = settingsBindingPages();
+    ASSERT_GE(pages.size(), 4u);
+    EXPECT_EQ(pages[0], &generalSetupBindings);
+    EXPECT_EQ(pages[1], &tableDimensionsBindings);
+    EXPECT_EQ(pages[2], &toolParameterBindings);
+    EXPECT_EQ(pages[3], &dynamicsBindings);
 }
 
 TEST_F(SettingsBindGeneralGui, GeneralAndTableRowsStoreAndShowAsThePartsSay) {
