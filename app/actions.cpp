@@ -3,11 +3,13 @@
 #include "app/view_3d.h"
 #include "app/view_commands.h"
 #include "app/view_menu.h"
+#include "commands/aux_console.h"
 #include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
 #include "settings/about_window.h"
 #include "settings/console_setup.h"
 #include "settings/import_tool_settings.h"
+#include "settings/server_setup.h"
 
 #include <cstring>
 #include <map>
@@ -63,7 +65,8 @@ const std::vector<ActionRow> kActionRows = {
                  "Define working parameters."),
     plainCommand("on_console_setup_activate", "Console Setup...", "", "Setup Auxiliary Console Controls.",
                  G_CALLBACK(on_console_setup_activate)),
-    plainCommand("on_server_setup_activate", "Server Setup...", "", "Setup Network Command Server."),
+    plainCommand("on_server_setup_activate", "Server Setup...", "", "Setup Network Command Server.",
+                 G_CALLBACK(on_server_setup_activate)),
     plainCommand("on_tool_warehouse_setup_activate", "Tools and Materials Table Setup...", "<Control>F11",
                  "Tool Warehouse and Material Settings."),
     plainCommand("on_vision_settings_activate", "Vision Settings...", "", "Setup Machine Vision."),
@@ -179,7 +182,8 @@ const std::vector<ActionRow> kActionRows = {
         "on_reneable_drives_activate", "_Reenable Drives", "<Control>F10",
         "Reenable drives after Disable or Emergecy Button Pressed (only supported with QorDrive V3)"),
     plainCommand("on_auxiliary_console_activate", "Auxiliary _Console...", "",
-                 "Use the auxiliary console to manualy enable/disable outputs."),
+                 "Use the auxiliary console to manualy enable/disable outputs.",
+                 G_CALLBACK(on_auxiliary_console_activate)),
     plainCommand("on_escape_from_material_activate", "_Escape From Material _2mm", "",
                  "Move tool 2mm out of material (only in full-cnc mode)."),
     plainCommand("on_slow_jog_activate", "_Slow Jog", "", "Slow Jog to remove tools inside materials"),

@@ -11,54 +11,21 @@
 #include "config/import_tool_table.h"
 #include "dialogs/dialog_registry.h"
 #include "tests/dialogs/main_window_command_fixture.h"
+#include "tests/support/dialogs/dialog_run_script.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-using ImportStep = std::function<void(GtkWidget* dialog)>;
+using ImportStep = testsupport::DialogStep;
 
-class ImportRunScript {
+class ImportRunScript : public testsupport::DialogRunScript {
   public:
     explicit ImportRunScript(std::vector<ImportStep> steps)
-        : steps_(std::move(steps)), source_(g_timeout_add(10, tick, this)) {}
-    ~ImportRunScript() { g_source_remove(source_); }
-    ImportRunScript(const ImportRunScript&) = delete;
-    ImportRunScript& operator=(const ImportRunScript&) = delete;
-
-    std::size_t ran() const { return next_; }
-
-  private:
-    static constexpr int kRoundsBound = 1000;  // 10 s
-
-    static bool holdsInput(GtkWidget* dialog) {
-        GtkWidget* grab = gtk_grab_get_current();
-        return dialog && GTK_WIDGET_MAPPED(dialog) && grab && gtk_widget_get_toplevel(grab) == dialog;
-    }
-    static gboolean tick(gpointer self) {
-        auto* script = static_cast<ImportRunScript*>(self);
-        GtkWidget* dialog = g_import_draw_tool_dialog;
-        if (!holdsInput(dialog)) {
-            return TRUE;
-        }
-        if (script->next_ < script->steps_.size() && script->rounds_ < kRoundsBound) {
-            script->steps_[script->next_++](dialog);
-            script->rounds_ = 0;
-        } else if (++script->rounds_ == kRoundsBound) {
-            ADD_FAILURE() << "the dialog still runs after " << script->next_ << " steps";
-            gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_CANCEL);
-        }
-        return TRUE;
-    }
-
-    std::vector<ImportStep> steps_;
-    std::size_t next_ = 0;
-    int rounds_ = 0;
-    guint source_;
+        : DialogRunScript(g_import_draw_tool_dialog, std::move(steps)) {}
 };
 
 // A widget of table row i.
