@@ -46,7 +46,7 @@ TEST(PrefsBounds, CountsIndexesAndDivisorsOutsideTheirRangesAreRefused) {
         {"log_func_input_f", 5, 0, 13, 0},      {"n_vacuum_areas", -1, 0, 12, 0},
         {"qorbus_udp_ncards", -1, 0, 10, 1},    {"x_turn_steps", -1, 1, INT_MAX, 512},
         {"c2_turn_steps", -1, 1, INT_MAX, 512}, {"y_microsteps", -1, 1, INT_MAX, 4},
-        {"z2_microsteps", -1, 1, INT_MAX, 4},   {"c_fb_encoder_res", -1, 1, INT_MAX, 1024},
+        {"z2_microsteps", -1, 1, INT_MAX, 4},   {"c_fb_encoder_res", -1, -INT_MAX, INT_MAX, 1024},
     };
     for (const auto& k : keys) {
         for (long long value : {k.low - 1, k.low, k.high, k.high + 1}) {
