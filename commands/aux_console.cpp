@@ -14,9 +14,9 @@
 #include "dialogs/dialog_layout.h"
 #include "dialogs/dialog_registry.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -38,12 +38,16 @@ const char* consoleIconFile(int type) {
     return type >= 0 && type < kConsoleIconCount ? kConsoleIconFiles[type] : nullptr;
 }
 
+std::string consoleName(const char* format, int number) {
+    char name[24];
+    std::snprintf(name, sizeof name, format, number);
+    return name;
+}
+
 // The console's widget of that numbered name, or none. The refresh asks every second for buttons a
 // short build never made, so a missing one is no warning here.
 GtkWidget* consoleWidget(const char* format, int number) {
-    char name[24];
-    std::snprintf(name, sizeof name, format, number);
-    return GTK_WIDGET(g_object_get_data(G_OBJECT(g_console_dialog), name));
+    return GTK_WIDGET(g_object_get_data(G_OBJECT(g_console_dialog), consoleName(format, number).c_str()));
 }
 
 // Driver I/O below 900, a flag from 900 to 915; off for the unused -1 and every other number.
@@ -108,10 +112,9 @@ void appendConsoleButton(GtkWidget* toolbar, const QorControlPrefs& prefs, int i
     gtk_widget_show(image);
     gtk_tool_button_set_icon_widget(GTK_TOOL_BUTTON(item), image);
     gtk_widget_set_sensitive(GTK_WIDGET(item), prefs.console_btn_enabled[index]);
-    char name[24];
-    std::snprintf(name, sizeof name, "button%d", index);
-    gtk_widget_set_name(GTK_WIDGET(item), name);
-    registerWidget(g_console_dialog, item, name);
+    const std::string name = consoleName("button%d", index);
+    gtk_widget_set_name(GTK_WIDGET(item), name.c_str());
+    registerWidget(g_console_dialog, item, name.c_str());
     g_signal_connect(item, "clicked", G_CALLBACK(on_console_output_button_clicked), GINT_TO_POINTER(index));
     gtk_toolbar_insert(GTK_TOOLBAR(toolbar), item, -1);
     gtk_widget_show(GTK_WIDGET(item));
@@ -171,9 +174,7 @@ void buildConsoleToolbars() {
         return;
     }
     for (int toolbarNumber = 1; toolbarNumber <= kConsoleToolbars; ++toolbarNumber) {
-        char name[24];
-        std::snprintf(name, sizeof name, "toolbar%d", toolbarNumber);
-        GtkWidget* toolbar = lookup_widget(g_console_dialog, name);
+        GtkWidget* toolbar = lookup_widget(g_console_dialog, consoleName("toolbar%d", toolbarNumber).c_str());
         if (!toolbar) {
             return;
         }
@@ -203,7 +204,7 @@ gboolean refreshConsoleInputs(gpointer) {
 }
 
 void on_console_output_button_clicked(GtkToggleToolButton* button, gpointer data) {
-    const intptr_t index = GPOINTER_TO_INT(data);
+    const int index = GPOINTER_TO_INT(data);
     if (index < 0 || index >= QorControlPrefs::kConsoleButtons) {
         return;
     }
