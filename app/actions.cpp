@@ -9,6 +9,7 @@
 #include "settings/about_window.h"
 #include "settings/console_setup.h"
 #include "settings/import_tool_settings.h"
+#include "settings/settings_dialog_frame.h"
 #include "settings/server_setup.h"
 
 #include <cstring>
@@ -60,7 +61,8 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_goto_page_nr_activate", "Goto Page Nr.", "", "Skip to a specific page."),
     plainCommand("on_set_job_repetitions_activate", "Set Job Repetitions", "",
                  "Execute the same program N Times."),
-    plainCommand("on_settings_activate", "_Settings...", "F11", "Change working parameters."),
+    plainCommand("on_settings_activate", "_Settings...", "F11", "Change working parameters.",
+                 G_CALLBACK(on_settings_activate)),
     plainCommand("on_working_parameters_activate", "_Working Parameters...", "<Shift>F11",
                  "Define working parameters."),
     plainCommand("on_console_setup_activate", "Console Setup...", "", "Setup Auxiliary Console Controls.",

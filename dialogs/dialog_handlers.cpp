@@ -5,7 +5,9 @@
 #include "commands/interim_handlers.h"
 #include "commands/operator_prompts.h"
 #include "settings/admin_lock.h"
+#include "settings/freq_torque.h"
 #include "settings/import_tool_settings.h"
+#include "settings/settings_dialog_frame.h"
 
 #include <algorithm>
 #include <cstring>
@@ -41,6 +43,15 @@ const HandlerRow kDialogHandlers[] = {
     {"on_xy_view_button_clicked", G_CALLBACK(on_xy_view_button_clicked)},
     {"on_xz_view_button_clicked", G_CALLBACK(on_xz_view_button_clicked)},
     {"on_yz_view_button_clicked", G_CALLBACK(on_yz_view_button_clicked)},
+    {"on_settings_apply_button_clicked", G_CALLBACK(on_settings_apply_button_clicked)},
+    {"on_settings_ok_button_clicked", G_CALLBACK(on_settings_ok_button_clicked)},
+    {"on_save_profile_button_clicked", G_CALLBACK(on_save_profile_button_clicked)},
+    {"on_load_profile_button_clicked", G_CALLBACK(on_load_profile_button_clicked)},
+    {"on_turn_dist_spinbutton_changed", G_CALLBACK(on_turn_dist_spinbutton_changed)},
+    {"on_setup_home_rotor_pos_button_clicked", G_CALLBACK(on_setup_home_rotor_pos_button_clicked)},
+    {"on_edit_ft_table_button_clicked", G_CALLBACK(on_edit_ft_table_button_clicked)},
+    {"on_torque_freq_curve_expose_event", G_CALLBACK(on_torque_freq_curve_expose_event)},
+    {"on_freq_torque_ok_button_clicked", G_CALLBACK(on_freq_torque_ok_button_clicked)},
 };
 
 HandlerResolver g_handler_resolver = tableHandlerClosure;

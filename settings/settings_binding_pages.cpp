@@ -16,14 +16,28 @@ const std::vector<BindingPage>& settingsBindingPages() {
     return pages;
 }
 
+namespace {
+
+const std::vector<BindingPage>* g_installed_binding_pages = nullptr;
+
+const std::vector<BindingPage>& walkedBindingPages() {
+    return g_installed_binding_pages ? *g_installed_binding_pages : settingsBindingPages();
+}
+
+}  // namespace
+
+void installBindingPages(const std::vector<BindingPage>* pages) {
+    g_installed_binding_pages = pages;
+}
+
 void fillSettingsPages(GtkWidget* dialog, QorControlPrefs& prefs) {
-    for (BindingPage page : settingsBindingPages()) {
+    for (BindingPage page : walkedBindingPages()) {
         fillBindings(dialog, prefs, page());
     }
 }
 
 void applySettingsPages(GtkWidget* dialog, QorControlPrefs& prefs) {
-    for (BindingPage page : settingsBindingPages()) {
+    for (BindingPage page : walkedBindingPages()) {
         applyBindings(dialog, prefs, page());
     }
 }

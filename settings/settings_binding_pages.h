@@ -28,6 +28,9 @@ using BindingPage = const BindingTable& (*)();
 // The pages in the order fill and apply walk them.
 const std::vector<BindingPage>& settingsBindingPages();
 
+// The pages fill and apply walk instead of the list, for a test with tables of its own; none: the list.
+void installBindingPages(const std::vector<BindingPage>* pages);
+
 // Every page's rows shown from prefs, and read back into it.
 void fillSettingsPages(GtkWidget* dialog, QorControlPrefs& prefs);
 void applySettingsPages(GtkWidget* dialog, QorControlPrefs& prefs);

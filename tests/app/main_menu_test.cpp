@@ -550,7 +550,7 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
         bound,
         (std::set<std::string>{
             "on_console_setup_activate", "on_server_setup_activate", "on_auxiliary_console_activate",
-            "on_about_activate", "on_tool_convertion_activate",
+            "on_about_activate", "on_tool_convertion_activate", "on_settings_activate",
             "on_use_2d_drawing_import_tool_table_activate", "on_zoom_window_activate", "on_zoom_out_activate",
             "on_view_extents_activate", "on_view_program_extents1_activate",
             "on_follow_cutting_head_activate", "on_expanded_view_activate", "on_show_grid_activate",
