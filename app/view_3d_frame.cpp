@@ -44,7 +44,7 @@ point3d view3dFrameCentre(const std::shared_ptr<Job>& job) {
     return view3dCentre(g_view_box, jobBox);
 }
 
-void turnAboutCentre(const point3d& c) {
+void turnView3dAboutCentre(const point3d& c) {
     glScaled(g_3d_zoom, g_3d_zoom, g_3d_zoom);
     glRotated(g_3d_rotation[2], 0, 0, 1);
     glRotated(g_3d_rotation[1], 0, 1, 0);
@@ -103,7 +103,7 @@ void drawView3dFrame(GdkGLDrawable* drawable) {
     const point3d c = view3dFrameCentre(job);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
-    turnAboutCentre(c);
+    turnView3dAboutCentre(c);
     if (job) {
         job->draw(g_3d_interleave);
     }

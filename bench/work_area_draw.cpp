@@ -7,32 +7,13 @@
 #include <gtk/gtk.h>
 #include <gtk/gtkgl.h>
 
-#include <cstdlib>
-#include <memory>
-
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
-#include "config/qorcontrol_prefs.h"
-#include "jobs/job.h"
-#include "tests/support/control/unowned.h"
+#include "bench/zigzag_scene.h"
 
 namespace {
 
 constexpr int kAreaWidth = 800, kAreaHeight = 600;
-constexpr int kLines = 5000, kSegmentsPerLine = 10;
-
-std::shared_ptr<Job> zigzagJob() {
-    auto job = std::make_shared<Job>();
-    for (int k = 0; k < kLines; ++k) {
-        auto* line = new Polyline;
-        const double x = (k % 100) * 10.0, y = (k / 100) * 10.0;
-        for (int i = 0; i <= kSegmentsPerLine; ++i) {
-            line->appendPoint({x + i * 0.8, y + (i % 2) * 5.0, 0});
-        }
-        job->addPolyline(line, 1 + k % 5, 0, 0, 0);
-    }
-    return job;
-}
 
 // The work area as the main window holds it: the viewport between its rulers.
 GtkWidget* workAreaWindow() {
@@ -58,26 +39,13 @@ GtkWidget* workAreaWindow() {
 }
 
 void BM_WorkAreaFrame(benchmark::State& state) {
-    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
-    if (!gtk_init_check(nullptr, nullptr) || !gtk_gl_init_check(nullptr, nullptr)) {
-        state.SkipWithError("no X display with GL");
+    benchjobs::ZigzagScene scene;
+    if (!scene.open(state)) {
         return;
     }
-    QorControlPrefs prefs;
-    prefs.limit_max = {1000, 500, 0};
-    const std::shared_ptr<QorControlPrefs> previousPrefs = currentPrefs();
-    setCurrentPrefs(testsupport::unowned(&prefs));
-    setCurrentJob(zigzagJob());
     GtkWidget* window = workAreaWindow();
-    for (auto _ : state) {
-        gdk_window_invalidate_rect(g_drawing_area->window, nullptr, FALSE);
-        gdk_window_process_updates(g_drawing_area->window, FALSE);
-        glFinish();
-    }
-    state.counters["segments"] = kLines * kSegmentsPerLine;
+    benchjobs::timeFrames(state, g_drawing_area);
     gtk_widget_destroy(window);
-    setCurrentJob(nullptr);
-    setCurrentPrefs(previousPrefs);
 }
 
 }  // namespace
