@@ -8,7 +8,10 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
+
+class QorControlPrefs;
 
 // The main window's settings command: builds the dialog on first use (locked), fills it and shows it.
 void on_settings_activate(GtkAction* action, gpointer data);
@@ -27,5 +30,7 @@ bool settingsRefusedWhileRunning();
 // Applies the open dialog: every binding, then the display unit, the controller rebuilt and the
 // preferences saved. False, changing nothing, while the controller runs (after saying so).
 bool applySettingsDialog();
+// Stores the bus drives' home rotor positions by axis letter (positionOf: X ... W) into the preferences.
+void storeHomeRotorPositions(QorControlPrefs& prefs, const std::function<int(char letter)>& positionOf);
 // The profile path for a chosen name: at most 1019 characters of it, ".qcp" appended unless it ends so.
 std::string profilePathFor(const char* chosen);

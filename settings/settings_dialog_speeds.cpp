@@ -27,27 +27,27 @@ const char* rotorText(const char* text) {
     return dgettext("qorcontrol", text);
 }
 
-// Each axis letter's home rotor position in the preferences; U and V share one, by the gantry's master.
-void storeHomeRotorPositions(const QorControlFeed& feed, QorControlPrefs& prefs) {
-    prefs.x_home_rotor_pos = feed.getHomeRotorPosition('X');
-    prefs.y_home_rotor_pos = feed.getHomeRotorPosition('Y');
-    prefs.z_home_rotor_pos = feed.getHomeRotorPosition('Z');
-    prefs.a_home_rotor_pos = feed.getHomeRotorPosition('A');
-    prefs.b_home_rotor_pos = feed.getHomeRotorPosition('B');
-    prefs.c_home_rotor_pos = feed.getHomeRotorPosition('C');
-    if (prefs.gantry_master_axis == 'X') {
-        prefs.uv_home_rotor_pos = feed.getHomeRotorPosition('U');
-    } else if (prefs.gantry_master_axis == 'Y') {
-        prefs.uv_home_rotor_pos = feed.getHomeRotorPosition('V');
-    }
-    prefs.w_home_rotor_pos = feed.getHomeRotorPosition('W');
-}
-
 GtkWidget* speedWidget(GtkWidget* dialog, const char* axis, const char* rest) {
     return lookup_widget(dialog, (std::string(axis) + rest).c_str());
 }
 
 }  // namespace
+
+void storeHomeRotorPositions(QorControlPrefs& prefs, const std::function<int(char letter)>& positionOf) {
+    prefs.x_home_rotor_pos = positionOf('X');
+    prefs.y_home_rotor_pos = positionOf('Y');
+    prefs.z_home_rotor_pos = positionOf('Z');
+    prefs.a_home_rotor_pos = positionOf('A');
+    prefs.b_home_rotor_pos = positionOf('B');
+    prefs.c_home_rotor_pos = positionOf('C');
+    // U and V share one position: the gantry slave's of the master axis.
+    if (prefs.gantry_master_axis == 'X') {
+        prefs.uv_home_rotor_pos = positionOf('U');
+    } else if (prefs.gantry_master_axis == 'Y') {
+        prefs.uv_home_rotor_pos = positionOf('V');
+    }
+    prefs.w_home_rotor_pos = positionOf('W');
+}
 
 void on_turn_dist_spinbutton_changed(GtkSpinButton* spin, gpointer) {
     // The spin button that changed leads to its own dialog, which may not be the program's yet.
@@ -102,6 +102,6 @@ void on_setup_home_rotor_pos_button_clicked(GtkButton*, gpointer) {
             false, true, false);
         return;
     }
-    storeHomeRotorPositions(*feed, *prefs);
+    storeHomeRotorPositions(*prefs, [feed](char letter) { return feed->getHomeRotorPosition(letter); });
     hideMessage();
 }

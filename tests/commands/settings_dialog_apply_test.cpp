@@ -3,11 +3,14 @@
 // refusal while a job runs; Cancel; the maximum speeds shown; values fill showed coming back unchanged.
 #include "tests/commands/settings_dialog_frame_fixture.h"
 
+#include "tests/support/gui/warning_catcher.h"
 #include "tests/support/program/recording_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <zlib.h>
 
 #include <cmath>
 
@@ -28,6 +31,50 @@ class SettingsApplyGui : public SettingsFrameTest {
         return *controller;
     }
 };
+
+// A record as its file holds it, unpacked, from the record on (the header holds the date).
+std::string savedRecordText(QorControlPrefs& prefs, const std::string& path) {
+    QorControlPrefs::save(&prefs, path.c_str());
+    std::string text;
+    if (gzFile file = gzopen(path.c_str(), "rb")) {
+        char chunk[4096];
+        for (int got; (got = gzread(file, chunk, sizeof chunk)) > 0;) {
+            text.append(chunk, got);
+        }
+        gzclose(file);
+    }
+    const std::size_t record = text.find("class=\"qorcontrol_prefs\"");
+    return record == std::string::npos ? text : text.substr(record);
+}
+
+TEST_F(SettingsApplyGui, EveryPageOpenedAndAppliedLeavesEveryKey) {
+    installBindingPages(nullptr);               // the dialog's own pages
+    prefs_->driver_board_version = 1.0;         // what choosing a driver type by name always sets
+    prefs_->tool_measuring_start_x = -1000000;  // "where the head is"
+    prefs_->mat_thick_measuring_start_y = -1000000;
+    for (const char* unit : {"mm", "cm", "in"}) {
+        SCOPED_TRACE(unit);
+        prefs_->setLengthUnitByName(unit);
+        const std::string before = savedRecordText(*prefs_, folder_.file("before.qcp"));
+        testsupport::WarningCatcher warnings;
+        open();
+        apply();
+        EXPECT_EQ(warnings.messages(), std::vector<std::string>{});
+        // What the new controller measured is the only change.
+        QorControlPrefs defaults;
+        prefs_->one_second_delay = defaults.one_second_delay;
+        prefs_->microstep_multiplier = defaults.microstep_multiplier;
+        const std::string after = savedRecordText(*prefs_, folder_.file("after.qcp"));
+        ASSERT_FALSE(after.empty());
+        if (before != after) {
+            std::size_t at = 0;
+            while (at < before.size() && at < after.size() && before[at] == after[at]) {
+                ++at;
+            }
+            ADD_FAILURE() << "first difference: " << after.substr(at > 200 ? at - 200 : 0, 400);
+        }
+    }
+}
 
 TEST_F(SettingsApplyGui, LengthsAreReadInTheUnitShownThenTheUnitChanges) {
     frameTestRows() = {
@@ -177,8 +224,18 @@ TEST_F(SettingsApplyGui, HomeRotorPositionsNeedTheUdpBus) {
               std::vector<std::string>{
                   frameMessageLine("This function requires QorDrive+Brushless/AC motors", "stop")});
     EXPECT_EQ(prefs_->x_home_rotor_pos, 5);
-    controller->running = true;
     prefs_->driver_type = 4;
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(setting("fine_tune_home_checkbutton")), TRUE);
+    // A controller that cannot measure them: not the bus drives' controller.
+    const std::vector<std::string> lines = click("setup_home_rotor_pos_button", {messageOk()});
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(),
+              frameMessageLine("Error locating rotor positions!\nThis function requires Brushless/AC "
+                               "motors with commutation sensors",
+                               "stop"));
+    EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(setting("fine_tune_home_checkbutton"))));
+    EXPECT_EQ(prefs_->x_home_rotor_pos, 5);
+    controller->running = true;
     EXPECT_TRUE(click("setup_home_rotor_pos_button").empty());
     controller->running = false;
 }

@@ -92,6 +92,25 @@ TEST(SettingsRules, ProfileNamesEndInQcp) {
     EXPECT_EQ(longest, std::string(1019, 'a') + ".qcp");
 }
 
+TEST(SettingsRules, HomeRotorPositionsGoToTheirAxesAndUOrVByTheGantryMaster) {
+    const auto positionOf = [](char letter) { return int(letter); };  // each letter's own code
+    const struct {
+        int master;
+        int uv;
+    } cases[] = {{'X', 'U'}, {'Y', 'V'}, {'Z', 17}, {0, 17}};
+    for (const auto& c : cases) {
+        QorControlPrefs prefs;
+        prefs.gantry_master_axis = c.master;
+        prefs.uv_home_rotor_pos = 17;
+        storeHomeRotorPositions(prefs, positionOf);
+        EXPECT_EQ(prefs.uv_home_rotor_pos, c.uv) << c.master;
+        EXPECT_EQ(prefs.x_home_rotor_pos, 'X');
+        EXPECT_EQ(prefs.c_home_rotor_pos, 'C');
+        EXPECT_EQ(prefs.w_home_rotor_pos, 'W');
+        EXPECT_EQ(prefs.x2_home_rotor_pos, -1);  // the second head has none of its own here
+    }
+}
+
 TEST(SettingsRules, TheEditorsOkCorrectsTheTableInOrder) {
     double freq[kTorquePoints] = {0, 300, 100, 100, 100, 100, 100, 100, 100, 100, 100, 100};
     double torque[kTorquePoints] = {0, 1e-6, 0, 4, 4, 4, 4, 4, 4, 4, 4, 0};
