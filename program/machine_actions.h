@@ -111,8 +111,9 @@ class delayAction : public CtrlAction {
 
 class offsetAction : public CtrlAction {
   public:
-    offsetAction(int N, const PathPoint& point, int ABS, int CSidx)
-        : CtrlAction(N), point(point), ABS(ABS), CSidx(CSidx) {}
+    // Braces, not parentheses, for ABS: GLib defines a function-like ABS macro.
+    offsetAction(int N, const PathPoint& point, int absolute, int CSidx)
+        : CtrlAction(N), point(point), ABS{absolute}, CSidx(CSidx) {}
 
     bool execute(QorControl* controller, ActionContext* context) override;
     void draw(ActionContext* context) override;

@@ -4,10 +4,6 @@
 // Null Driver's inputs and the flags, the refusals while the controller runs, the refresh timeouts
 // (their rate, and their end when a job starts), and shortened windows.
 
-// Before GLib, whose ABS macro would take the offset action's member of that name.
-#include "program/action_context.h"
-#include "program/machine_actions.h"
-
 #include <gtest/gtest.h>
 
 #include "app/console_input_labels.h"
@@ -21,6 +17,8 @@
 #include "dialogs/console_dialogs.h"
 #include "dialogs/dialog_registry.h"
 #include "drivers/dummy_driver.h"
+#include "program/action_context.h"
+#include "program/machine_actions.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/virtual_clock.h"
@@ -357,7 +355,8 @@ TEST_F(AuxConsoleCmdGui, AJobStartFreezesTheIndicatorsUntilTheConsoleOpensAgain)
     input(7) = !isActive(console("input1"));
     ASSERT_TRUE(testsupport::pumpUntil([&refreshes] { return refreshes.count() == 1; }));
     controller_->running = true;
-    pumpFor(1500);
+    // Two and a half ticks, so a loaded machine's late tick still falls while the job runs.
+    pumpFor(2500);
     controller_->running = false;
     pumpFor(1500);
     EXPECT_EQ(refreshes.count(), 1) << "the timeout ended at its tick while the job ran";
