@@ -4,6 +4,8 @@
 #include "app/view_commands.h"
 #include "app/view_menu.h"
 #include "commands/aux_console.h"
+#include "commands/mouse_mode_commands.h"
+#include "commands/selection_commands.h"
 #include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
 #include "settings/about_window.h"
@@ -30,8 +32,9 @@ ActionRow radioCommand(const char* name, const char* group, const char* label, c
     return {name, ActionKind::Radio, group, label, "", tooltip, 0, handler};
 }
 
-// The tool number of the Select by tool items is their user data; the two workpiece rotations share
-// a handler and tell the centre by theirs (0 the coordinate system's origin, 1 the current position).
+// The Select by tool items give their tool by their menu item's name; the two workpiece rotations
+// share a handler and tell the centre by their user data (0 the coordinate system's origin, 1 the
+// current position).
 const std::vector<ActionRow> kActionRows = {
     // File
     plainCommand("on_open_file_activate", "_Open File...", "<Control>o",
@@ -78,15 +81,22 @@ const std::vector<ActionRow> kActionRows = {
                  "", "Multiple head machine settings."),
     plainCommand("on_exit_activate", "_Exit", "<Control>x", "Leave this application."),
     // Edit
-    plainCommand("on_unselect_activate", "_Unselect", "", "Unselect selected lines."),
+    plainCommand("on_unselect_activate", "_Unselect", "", "Unselect selected lines.",
+                 G_CALLBACK(on_unselect_activate)),
     plainCommand("on_invert_selection_activate", "_Invert Selection", "<Control>i",
-                 "Select all lines except the previous selection."),
-    plainCommand("on_select_all_activate", "Select _All", "<Control>a", "Select All lines."),
-    plainCommand("on_sel_by_tool_activate:1", "Tool 1", "", "Select all tool 1 lines.", nullptr, 1),
-    plainCommand("on_sel_by_tool_activate:2", "Tool 2", "", "Select all tool 2 lines.", nullptr, 2),
-    plainCommand("on_sel_by_tool_activate:3", "Tool 3", "", "Select all tool 3 lines.", nullptr, 3),
-    plainCommand("on_sel_by_tool_activate:4", "Tool 4", "", "Select all tool 4 lines.", nullptr, 4),
-    plainCommand("on_sel_by_tool_activate:5", "Tool 5", "", "Select all tool 5 lines.", nullptr, 5),
+                 "Select all lines except the previous selection.", G_CALLBACK(on_invert_selection_activate)),
+    plainCommand("on_select_all_activate", "Select _All", "<Control>a", "Select All lines.",
+                 G_CALLBACK(on_select_all_activate)),
+    plainCommand("on_sel_by_tool_activate:1", "Tool 1", "", "Select all tool 1 lines.",
+                 G_CALLBACK(on_sel_by_tool_activate), 1),
+    plainCommand("on_sel_by_tool_activate:2", "Tool 2", "", "Select all tool 2 lines.",
+                 G_CALLBACK(on_sel_by_tool_activate), 2),
+    plainCommand("on_sel_by_tool_activate:3", "Tool 3", "", "Select all tool 3 lines.",
+                 G_CALLBACK(on_sel_by_tool_activate), 3),
+    plainCommand("on_sel_by_tool_activate:4", "Tool 4", "", "Select all tool 4 lines.",
+                 G_CALLBACK(on_sel_by_tool_activate), 4),
+    plainCommand("on_sel_by_tool_activate:5", "Tool 5", "", "Select all tool 5 lines.",
+                 G_CALLBACK(on_sel_by_tool_activate), 5),
     plainCommand("on_delete_selected_lines_activate", "_Delete Selected Lines", "<Control>Delete",
                  "Delete selected lines."),
     plainCommand("on_disable_lines_activate", "Disable Lines", "<Control><Shift>d",
@@ -94,7 +104,7 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_enable_lines_activate", "Enable Lines", "<Control>e",
                  "Enable selected lines (will be executed)."),
     plainCommand("on_select_disabled_lines_activate", "Select Disabled Lines", "",
-                 "Select all disabled lines"),
+                 "Select all disabled lines", G_CALLBACK(on_select_disabled_lines_activate)),
     plainCommand("on_change_tool_activate", "Change _Tool...", "", "Change tool on selected lines."),
     plainCommand("on_change_speed_activate", "Change _Speed...", "", "Change Speed on selected lines."),
     plainCommand("on_change_depth_activate", "Change Milling Depth...", "",
@@ -107,18 +117,22 @@ const std::vector<ActionRow> kActionRows = {
                  "Change Tool Radius on selected line's Tool."),
     plainCommand("on_change_all_parameters_activate", "Change All Parameters...", "<Control>p",
                  "Change all parameters on selected lines."),
-    plainCommand("on_measure_line_extents_activate", "Measure Line Extents", "", "Measure line dimension."),
+    plainCommand("on_measure_line_extents_activate", "Measure Line Extents", "", "Measure line dimension.",
+                 G_CALLBACK(on_measure_line_extents_activate)),
     plainCommand("on_exact_move_activate", "Precision Move", "", "Move selected lines an exact distance."),
     plainCommand("on_exact_rotate_activate", "Precision Rotate", "", "Rotate selected lines an exact angle."),
     plainCommand("on_absolute_move_selection_activate", "Absolute Move Selection", "",
                  "Move selecting low-left corner to absolute position."),
     plainCommand("on_drag_and_rotate_activate", "_Drag & Rotate", "F8",
-                 "Drag and Rotate selected Lines with the mouse pointer. Use the mouse wheel to rotate."),
+                 "Drag and Rotate selected Lines with the mouse pointer. Use the mouse wheel to rotate.",
+                 G_CALLBACK(on_drag_and_rotate_activate)),
     plainCommand("on_position_engrave_image_activate", "Drag&Rot Engrave Image", "",
-                 "Drag and rotate engrave image or directly edit each corner positions."),
+                 "Drag and rotate engrave image or directly edit each corner positions.",
+                 G_CALLBACK(on_position_engrave_image_activate)),
     plainCommand("on_move_nearest_to_point_activate", "Move Nearest to Point", "<Shift>F8",
-                 "Move nearest line to pointed location"),
-    plainCommand("on_draw_lines_activate", "Draw Lines", "", "Draw new lines."),
+                 "Move nearest line to pointed location", G_CALLBACK(on_move_nearest_to_point_activate)),
+    plainCommand("on_draw_lines_activate", "Draw Lines", "", "Draw new lines.",
+                 G_CALLBACK(on_draw_lines_activate)),
     plainCommand("on_create_array_activate", "Create Array...", "", "Create an array using selected lines."),
     checkCommand("on_use_2d_drawing_import_tool_table_activate", "Use 2D-Drawing Import Tool Table",
                  "Apply rules on tool convertion table.",
@@ -134,7 +148,8 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_interrupt_execution_activate", "_Interrupt Execution", "<Control>F4",
                  "Stop executing program as soon as possible."),
     plainCommand("on_define_restart_point_activate", "_Define Restart Point", "",
-                 "Define a point to restart execution after an interruption."),
+                 "Define a point to restart execution after an interruption.",
+                 G_CALLBACK(on_define_restart_point_activate)),
     plainCommand("on_simulation_start_without_tools_activate", "Simulation Start without Tools", "",
                  "Execute program without enabling tools."),
     plainCommand("on_move_home_activate", "Move _Home", "F5", "Move to origin/home position."),
@@ -199,7 +214,7 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_force_loaded_tool_activate", "_Force Loaded Tool", "",
                  "Change/Load tool (with automatic tool changing)."),
     plainCommand("on_add_contour_line_activate", "Draw Contour Line", "",
-                 "Draw a material border/contour line."),
+                 "Draw a material border/contour line.", G_CALLBACK(on_add_contour_line_activate)),
     plainCommand("on_clear_contour_lines_activate", "Clear Contour Lines", "",
                  "Erase all material contour lines."),
     plainCommand("on_define_material_thichness_activate", "Define Material Thichness", "",

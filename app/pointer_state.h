@@ -14,6 +14,13 @@ inline int g_mouse_mode = 0;
 inline point3d g_drag_start;
 inline point3d g_drag_end;
 
+// The box of what drag and rotate is about to move, least and greatest corners.
+struct DragBox {
+    point3d minimum;
+    point3d maximum;
+};
+inline DragBox g_drag_box;
+
 // The points clicked while drawing lines or adding contour points (modes 6 and 7), and how many of
 // them count.
 constexpr int kDrawnPointCapacity = 1025;

@@ -4,6 +4,7 @@
 #include "app/message_window.h"
 #include "app/thread_hooks.h"
 #include "app/thread_priority.h"
+#include "commands/selection_commands.h"
 #include "control/controller.h"
 #include "control/controller_use.h"
 #include "jobs/job.h"
@@ -113,5 +114,7 @@ void destroyController() {
 }
 
 void discardCurrentJob() {
+    // The selection points into the job's lines.
+    on_unselect_activate(nullptr, nullptr);
     setCurrentJob(nullptr);
 }

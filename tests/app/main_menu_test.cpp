@@ -555,7 +555,13 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_view_extents_activate", "on_view_program_extents1_activate",
             "on_follow_cutting_head_activate", "on_expanded_view_activate", "on_show_grid_activate",
             "on__3d_view_activate",
-            "on_show_both1_activate", "on_clear_workpiece_rotation_activate",
+            "on_show_both1_activate", "on_unselect_activate", "on_invert_selection_activate",
+            "on_select_all_activate", "on_sel_by_tool_activate:1", "on_sel_by_tool_activate:2",
+            "on_sel_by_tool_activate:3", "on_sel_by_tool_activate:4", "on_sel_by_tool_activate:5",
+            "on_select_disabled_lines_activate", "on_measure_line_extents_activate",
+            "on_drag_and_rotate_activate", "on_position_engrave_image_activate",
+            "on_move_nearest_to_point_activate", "on_draw_lines_activate", "on_define_restart_point_activate",
+            "on_add_contour_line_activate", "on_clear_workpiece_rotation_activate",
             "on_workpiece_rotation_coordsys_activate:coordsys",
             "on_workpiece_rotation_coordsys_activate:currpos", "on_repeat_workpiece_rotation_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());

@@ -1,0 +1,9 @@
+// The refusals the editing commands share: a stop message that waits for OK, and the one every command
+// that changes the job or its view gives while the controller runs. GTK thread only.
+#pragma once
+
+// Shows the catalogue's text with the stop icon and returns once the operator pressed OK.
+void showRefusal(const char* text);
+
+// While the controller runs: "Controller is running !" shown, and true.
+bool refusedWhileRunning();
