@@ -383,10 +383,12 @@ void BindingSite::setEntryText(const char* pattern, const char* text) const {
 }
 
 void BindingSite::setComboList(const char* pattern, const std::vector<std::string>& texts) const {
-    GtkWidget* combo = widget(pattern);
-    if (!combo) {
-        return;
+    if (GtkWidget* combo = widget(pattern)) {
+        setComboTexts(combo, texts);
     }
+}
+
+void setComboTexts(GtkWidget* combo, const std::vector<std::string>& texts) {
     GtkEntry* entry = GTK_ENTRY(GTK_COMBO(combo)->entry);
     const std::string kept = gtk_entry_get_text(entry);
     GList* list = nullptr;

@@ -223,6 +223,9 @@ class BindingSite {
     GtkWidget* dialog_;
 };
 
+// A combo's list of texts; its entry keeps its text.
+void setComboTexts(GtkWidget* combo, const std::vector<std::string>& texts);
+
 // Shows every row's preference in its widgets, noting what each unit-converted number and cut text showed.
 void fillBindings(GtkWidget* dialog, QorControlPrefs& prefs, const BindingTable& rows);
 // Reads every row's widgets back into the preferences, in table order. A unit-converted number that

@@ -41,14 +41,7 @@ void prepareCurvesAndDistances() {
 }
 
 void showUnitChoice(const QorControlPrefs& prefs) {
-    GtkWidget* combo = settingsWidget("units_combo");
-    GList* list = nullptr;
-    const std::vector<std::string> names = QorControlPrefs::lengthUnitNames();
-    for (const std::string& name : names) {
-        list = g_list_append(list, const_cast<char*>(name.c_str()));
-    }
-    gtk_combo_set_popdown_strings(GTK_COMBO(combo), list);
-    g_list_free(list);
+    setComboTexts(settingsWidget("units_combo"), QorControlPrefs::lengthUnitNames());
     gtk_entry_set_text(GTK_ENTRY(settingsWidget("units_combo_entry")), prefs.lengthUnitName());
 }
 
