@@ -114,6 +114,9 @@ TEST_F(SettingsProfileGui, TheClosedLockLoadsNothing) {
     EXPECT_EQ(currentPrefs().get(), &*prefs_);
     EXPECT_FALSE(std::filesystem::exists(prefsFilePath()));
     EXPECT_TRUE(GTK_WIDGET_SENSITIVE(setting("load_profile_button")));  // the lock leaves the button alone
+    GtkStatusbar* bar = GTK_STATUSBAR(lookup_widget(g_main_window, "statusbar"));
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(bar->label)),
+                 "Settings are locked: a profile loads after the administrator password.");
 }
 
 TEST_F(SettingsProfileGui, MovedEncoderOffsetsAreToldAndTheMachinesKept) {
