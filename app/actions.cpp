@@ -4,8 +4,12 @@
 #include "app/view_commands.h"
 #include "app/view_menu.h"
 #include "commands/aux_console.h"
+#include "commands/drive_commands.h"
+#include "commands/homing_commands.h"
+#include "commands/main_window_controls.h"
 #include "commands/mouse_mode_commands.h"
 #include "commands/selection_commands.h"
+#include "commands/vacuum_commands.h"
 #include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
 #include "settings/about_window.h"
@@ -79,7 +83,8 @@ const std::vector<ActionRow> kActionRows = {
                  "Multiple head shared-working-area slave mode."),
     plainCommand("on_multihead_shared_work_area_settings_activate", "Multi-head Shared Work-Area Settings...",
                  "", "Multiple head machine settings."),
-    plainCommand("on_exit_activate", "_Exit", "<Control>x", "Leave this application."),
+    plainCommand("on_exit_activate", "_Exit", "<Control>x", "Leave this application.",
+                 G_CALLBACK(on_exit_activate)),
     // Edit
     plainCommand("on_unselect_activate", "_Unselect", "", "Unselect selected lines.",
                  G_CALLBACK(on_unselect_activate)),
@@ -152,11 +157,13 @@ const std::vector<ActionRow> kActionRows = {
                  G_CALLBACK(on_define_restart_point_activate)),
     plainCommand("on_simulation_start_without_tools_activate", "Simulation Start without Tools", "",
                  "Execute program without enabling tools."),
-    plainCommand("on_move_home_activate", "Move _Home", "F5", "Move to origin/home position."),
+    plainCommand("on_move_home_activate", "Move _Home", "F5", "Move to origin/home position.",
+                 G_CALLBACK(on_move_home_activate)),
     plainCommand("on_goto_park_position_activate", "Goto Park Position", "<Shift>F5",
                  "Move machine to park/home postion."),
     plainCommand("on_fast_move_home_activate", "Fast Move Home", "<Control>F3",
-                 "Move home fast (use with caution: only when head position has not been manualy moved)"),
+                 "Move home fast (use with caution: only when head position has not been manualy moved)",
+                 G_CALLBACK(on_fast_move_home_activate)),
     plainCommand("on_manual_controls_activate", "_Manual Controls...", "F6",
                  "Manual move the cutting/plotting head."),
     plainCommand("on_manual_jog_activate", "Manual _Jog...", "<Shift>F6", "Manual Jog (keyboard move)"),
@@ -194,10 +201,11 @@ const std::vector<ActionRow> kActionRows = {
                  G_CALLBACK(on_repeat_workpiece_rotation_activate)),
     // Operation
     plainCommand("on_disable_drives_activate", "_Disable Drives", "<Shift>F10",
-                 "Go to offline mode and disable motor drives."),
+                 "Go to offline mode and disable motor drives.", G_CALLBACK(on_disable_drives_activate)),
     plainCommand(
         "on_reneable_drives_activate", "_Reenable Drives", "<Control>F10",
-        "Reenable drives after Disable or Emergecy Button Pressed (only supported with QorDrive V3)"),
+        "Reenable drives after Disable or Emergecy Button Pressed (only supported with QorDrive V3)",
+        G_CALLBACK(on_reneable_drives_activate)),
     plainCommand("on_auxiliary_console_activate", "Auxiliary _Console...", "",
                  "Use the auxiliary console to manualy enable/disable outputs.",
                  G_CALLBACK(on_auxiliary_console_activate)),
@@ -206,8 +214,10 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_slow_jog_activate", "_Slow Jog", "", "Slow Jog to remove tools inside materials"),
     plainCommand("on_execute_gcode_activate", "_Interactive GCode", "<Control><Shift>space",
                  "Manualy enter a GCode command."),
-    plainCommand("on_enable_vacuum_activate", "Enable Vacuum", "<Control>v", "Enable vacuum pump."),
-    plainCommand("on_disable_vacuum_activate", "Disable Vacuum", "<Control><Shift>v", "Disable Vacuum Pump"),
+    plainCommand("on_enable_vacuum_activate", "Enable Vacuum", "<Control>v", "Enable vacuum pump.",
+                 G_CALLBACK(on_enable_vacuum_activate)),
+    plainCommand("on_disable_vacuum_activate", "Disable Vacuum", "<Control><Shift>v", "Disable Vacuum Pump",
+                 G_CALLBACK(on_disable_vacuum_activate)),
     plainCommand("on_feed_roll_page_activate", "Feed Roll Page", "", "Feed one material roll page."),
     plainCommand("on_unload_tool_in_use_activate", "_Unload Tool In Use", "", "Unload Tool"),
     plainCommand("on_load_tool_nr_activate", "_Load Tool Nr", "", "Load Tool"),
@@ -231,7 +241,8 @@ const std::vector<ActionRow> kActionRows = {
                  "View all program extents.", G_CALLBACK(on_view_program_extents1_activate)),
     plainCommand("on_follow_cutting_head_activate", "Follow Machine Head", "",
                  "Zoom to follow the machine head.", G_CALLBACK(on_follow_cutting_head_activate)),
-    radioCommand("on_miniminal_view_activate", "layout", "Miniminal View", "Show minimal interface."),
+    radioCommand("on_miniminal_view_activate", "layout", "Miniminal View", "Show minimal interface.",
+                 G_CALLBACK(on_miniminal_view_activate)),
     radioCommand("on_expanded_view_activate", "layout", "Expanded View", "Show expanded interface.",
                  G_CALLBACK(on_expanded_view_activate)),
     checkCommand("on_show_grid_activate", "Show _Grid", "Show grid.", G_CALLBACK(on_show_grid_activate)),
@@ -239,9 +250,9 @@ const std::vector<ActionRow> kActionRows = {
                  G_CALLBACK(on__3d_view_activate)),
     plainCommand("on_load_table_image_activate", "Capture Table Image", "F12", "Capture a table image."),
     radioCommand("on_view_buttons_as_text_activate", "toolbar style", "Show Text",
-                 "Toolbar buttons with text only."),
+                 "Toolbar buttons with text only.", G_CALLBACK(on_view_buttons_as_text_activate)),
     radioCommand("on_view_buttons_as_icons_activate", "toolbar style", "Show Icons",
-                 "Toolbar buttons with icons only."),
+                 "Toolbar buttons with icons only.", G_CALLBACK(on_view_buttons_as_icons_activate)),
     radioCommand("on_show_both1_activate", "toolbar style", "Show Both",
                  "Toolbar buttons with text and icons.", G_CALLBACK(on_show_both1_activate)),
     // Help
@@ -251,7 +262,7 @@ const std::vector<ActionRow> kActionRows = {
                  "Open the selected file (can read ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML files)."),
     plainCommand("on_top_button_clicked", "Top", "", "Top of the most frequently used programs."),
     plainCommand("on_stop_button_clicked", "StopJob", "", "Stop/Interrupt running jog"),
-    plainCommand("on_home_button_clicked", "Home", "", "Move Home.", nullptr, 1),
+    plainCommand("on_home_button_clicked", "Home", "", "Move Home.", G_CALLBACK(on_home_button_clicked), 1),
     plainCommand("on_jog_button_clicked", "Jog", "", "Manual Jog."),
 };
 

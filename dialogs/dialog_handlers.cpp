@@ -3,6 +3,7 @@
 #include "app/view_3d.h"
 #include "app/work_area_view.h"
 #include "commands/interim_handlers.h"
+#include "commands/main_window_controls.h"
 #include "commands/operator_prompts.h"
 #include "settings/admin_lock.h"
 #include "settings/freq_torque.h"
@@ -27,6 +28,7 @@ const HandlerRow kDialogHandlers[] = {
     {"on_file_entry_activate", G_CALLBACK(on_file_entry_activate)},
     {"on_relcoord_togglebutton_toggled", G_CALLBACK(on_relcoord_togglebutton_toggled)},
     {"on_tcpcoord_togglebutton_toggled", G_CALLBACK(on_tcpcoord_togglebutton_toggled)},
+    {"on_message_dialog_key_press_event", G_CALLBACK(on_message_dialog_key_press_event)},
     {"on_status_button_clicked", G_CALLBACK(on_status_button_clicked)},
     {"on_disable_tool_button_clicked", G_CALLBACK(on_disable_tool_button_clicked)},
     {"on_import_draw_tool_save_button_clicked", G_CALLBACK(on_import_draw_tool_save_button_clicked)},

@@ -219,9 +219,9 @@ TEST_F(LayoutModeGui, ARadioHandlerActsOnlyForTheItemSwitchedOn) {
          {1}},
         {"view_buttons_as_text",
          "show_both1",
-         [] { setToolbarStyle(GTK_TOOLBAR_ICONS); },
+         [] { setToolbarStyle(GTK_TOOLBAR_TEXT); },
          [this] { return toolbarStyles(); },
-         {GTK_TOOLBAR_ICONS, GTK_TOOLBAR_ICONS},
+         {GTK_TOOLBAR_TEXT, GTK_TOOLBAR_TEXT},
          {GTK_TOOLBAR_BOTH, GTK_TOOLBAR_BOTH}},
     };
     for (const RadioCase& c : cases) {

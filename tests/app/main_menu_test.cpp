@@ -563,7 +563,11 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_move_nearest_to_point_activate", "on_draw_lines_activate", "on_define_restart_point_activate",
             "on_add_contour_line_activate", "on_clear_workpiece_rotation_activate",
             "on_workpiece_rotation_coordsys_activate:coordsys",
-            "on_workpiece_rotation_coordsys_activate:currpos", "on_repeat_workpiece_rotation_activate"}));
+            "on_workpiece_rotation_coordsys_activate:currpos", "on_repeat_workpiece_rotation_activate",
+            "on_exit_activate", "on_move_home_activate", "on_fast_move_home_activate",
+            "on_disable_drives_activate", "on_reneable_drives_activate", "on_enable_vacuum_activate",
+            "on_disable_vacuum_activate", "on_miniminal_view_activate", "on_view_buttons_as_text_activate",
+            "on_view_buttons_as_icons_activate", "on_home_button_clicked"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
     EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("start")));

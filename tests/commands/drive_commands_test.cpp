@@ -1,0 +1,149 @@
+// The drive scripts and re-enabling the drives, over the recording controller with real /bin/sh
+// scripts: a failing script ends the command with its log line only, a script of two characters is
+// none, and the bus drives move with the controller marked running.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "app/message_window.h"
+#include "app/pixmaps.h"
+#include "commands/drive_commands.h"
+#include "commands/drive_recovery_state.h"
+#include "commands/homing_commands.h"
+#include "config/qorcontrol_prefs.h"
+#include "tests/support/commands/command_harness.h"
+#include "tests/support/commands/prompt_robot.h"
+#include "tests/support/control/scoped_log.h"
+#include "tests/support/gui/gui_session.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::PromptAnswer;
+using testsupport::PromptRobot;
+
+// Re-enables its drives, noting whether it was marked running meanwhile.
+class RealigningController : public testsupport::RecordingController {
+  public:
+    bool reenableDrives() override {
+        ++reenables;
+        runningInside = running;
+        return true;
+    }
+    int reenables = 0;
+    bool runningInside = false;
+};
+
+class DriveScriptsPeer : public testsupport::GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        add_pixmap_directory(QOR_PIXMAPS_DIR);
+        menuAction_ = gtk_action_new("move_home", "Move Home", nullptr, nullptr);
+    }
+    void TearDown() override {
+        testsupport::joinLastWorker();
+        hideMessage();
+        g_object_unref(menuAction_);
+        g_controller = &harness_.controller();
+    }
+    bool homed() {
+        const auto& trace = harness_.controller().trace();
+        return std::find(trace.begin(), trace.end(), "homeAll") != trace.end();
+    }
+    static void setScript(char* script, const std::string& line) { std::strncpy(script, line.c_str(), 511); }
+
+    testsupport::CommandHarness harness_;
+    testsupport::ScopedLog log_;
+    GtkAction* menuAction_ = nullptr;
+};
+
+// Homing's reset script: a failure is only logged; a line of two characters is no command (">m"
+// would make the file m).
+TEST_F(DriveScriptsPeer, TheResetScriptRunsBeforeHomingAndItsFailureEndsIt) {
+    const std::string failing = harness_.folder() + "/reset.sh";
+    std::FILE* script = std::fopen(failing.c_str(), "w");
+    std::fputs("exit 3\n", script);
+    std::fclose(script);
+    struct Case {
+        std::string line;
+        const char* marker;  // a file the line makes when it runs
+        bool runs;
+        bool homes;
+    } cases[] = {
+        {"sh " + failing, nullptr, true, false},
+        {">m", "m", false, true},
+        {">mm", "mm", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        testsupport::ScopedLog log;
+        harness_.controller().clearTrace();
+        setScript(currentPrefs()->reset_drives_script, c.line);
+
+        on_move_home_activate(menuAction_, nullptr);
+
+        EXPECT_EQ(homed(), c.homes);
+        const std::string failure = "'" + c.line + "' returned error status 3\n";
+        EXPECT_EQ(log.text().find(failure) != std::string::npos, !c.homes) << log.text();
+        if (c.marker) {
+            EXPECT_EQ(access((harness_.folder() + "/" + c.marker).c_str(), F_OK) == 0, c.runs);
+        }
+    }
+}
+
+TEST_F(DriveScriptsPeer, OnlyABusDriveOverUdpIsReenabledAndMarkedRunningMeanwhile) {
+    RealigningController bus;
+    g_controller = &bus;
+    struct Case {
+        const char* name;
+        int driverType;
+        const char* rearmScript;
+        std::vector<std::string> shown;
+        int reenables;
+    } cases[] = {
+        {"Null Driver",
+         0,
+         "",
+         {"message_dialog \"Operation supported only supported by QorDrive V3 !\" [stop] -> ok"},
+         0},
+        {"QorBUS-UDP, failing rearm script", 4, "exit 3", {}, 0},
+        {"QorBUS-UDP", 4, "", {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::ScopedLog log;
+        bus.reenables = 0;
+        g_drive_recovery_pending = true;
+        currentPrefs()->driver_type = c.driverType;
+        setScript(currentPrefs()->rearm_drives_script, c.rearmScript);
+        std::vector<testsupport::PromptStep> script;
+        if (!c.shown.empty()) {
+            script.push_back({"message_dialog", PromptAnswer::Ok});
+        }
+        PromptRobot robot(script);
+
+        on_reneable_drives_activate(nullptr, nullptr);
+
+        EXPECT_EQ(robot.transcript(), c.shown);
+        EXPECT_EQ(bus.reenables, c.reenables);
+        EXPECT_EQ(log.text().find("'exit 3' returned error status 3\n") != std::string::npos,
+                  std::strlen(c.rearmScript) > 0)
+            << log.text();
+        if (c.reenables) {
+            EXPECT_TRUE(bus.runningInside);
+            EXPECT_FALSE(bus.running);
+            EXPECT_FALSE(g_drive_recovery_pending);
+        }
+    }
+}
+
+}  // namespace
