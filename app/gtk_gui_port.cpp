@@ -2,6 +2,9 @@
 
 #include "app/config_reload.h"
 #include "app/message_window.h"
+#include "app/pointer_state.h"
+#include "app/thread_hooks.h"
+#include "app/thread_launcher.h"
 #include "remote/gui_port.h"
 
 #include <gtk/gtk.h>
@@ -67,6 +70,15 @@ class GtkGuiPort : public GuiPort {
     }
 
     bool reloadPreferences() override { return ::reloadPreferences(); }
+
+    // A snapshot of a value the GTK thread changes, as every status read of the GUI's state is.
+    int editMode() override { return g_mouse_mode; }
+
+    bool machineWorkHook(bool starting) override { return ::machineWorkHook(starting); }
+
+    bool requestThread(WorkerEntry entry, void* argument) override {
+        return ::requestThread(entry, argument, false);
+    }
 
   private:
     // Ahead of GTK's redraws and of default-priority idle work.

@@ -24,6 +24,7 @@
 class QorControlPrefs;
 class Job;
 struct Polyline;
+struct PathPoint;
 struct PreviewPolyline;
 
 // One accepted client, owned by its slot of the server.
@@ -99,6 +100,42 @@ class CtrlServer {
     // The preferences and the controller rebuilt on the GTK thread (ctrl_reload_command.cpp).
     void reloadCtrlConfig(CtrlConnection& connection);
 
+    // The status and drive commands (ctrl_status_commands.cpp).
+    void reset(CtrlConnection& connection);
+    void enable(CtrlConnection& connection);
+    void disable(CtrlConnection& connection);
+    void reEnableDrives(CtrlConnection& connection);
+    void checkDrivesEnabled(CtrlConnection& connection);
+    void getStatus(CtrlConnection& connection);
+    void getEmergency(CtrlConnection& connection);
+    void readAlarms(CtrlConnection& connection);
+    void isHoming(CtrlConnection& connection);
+    void getPosition(CtrlConnection& connection);
+    void getPosition6D(CtrlConnection& connection);
+    void getInstantSpeed(CtrlConnection& connection);
+    // The motion commands (ctrl_motion_commands.cpp, ctrl_path_commands.cpp).
+    void moveHome(CtrlConnection& connection);
+    void moveTo(CtrlConnection& connection);
+    void moveTo6D(CtrlConnection& connection);
+    void arcTo(CtrlConnection& connection);
+    void polyline(CtrlConnection& connection);
+    void polyline6D(CtrlConnection& connection);
+    void scanLine(CtrlConnection& connection);
+    void delay(CtrlConnection& connection);
+    void setRelativeSpeed(CtrlConnection& connection);
+    void getRelativeSpeed(CtrlConnection& connection);
+    void getMaximumSpeed(CtrlConnection& connection);
+    // The sensor searches (ctrl_sensor_commands.cpp).
+    void locateSensor(CtrlConnection& connection);
+    void locateSensorAlongAxis(CtrlConnection& connection);
+    void moveToSensor(CtrlConnection& connection);
+    // The next number as nextDouble reads it, for coordinates and speeds: a word that reads as no
+    // finite number ("nan", "inf") leaves value unchanged.
+    enum class Number { kRead, kMissing, kNotFinite };
+    Number nextNumber(double& value);
+    // Three finite numbers as X, Y, Z; false when one is missing or not finite.
+    bool nextPoint(point3d& point);
+
     // The job commands (ctrl_job_commands.cpp).
     void getJobName(CtrlConnection& connection);
     void getJobMaterialThickness(CtrlConnection& connection);
@@ -160,6 +197,8 @@ class CtrlServer {
     const char* holderName() const;
     int64_t nowMs() const;
     void setJobPaused(CtrlConnection& connection, bool paused);
+    // moveTo6D's "DontWait": posts the move's worker on a controller already marked running.
+    void startMoveWorker(CtrlConnection& connection, const PathPoint& target);
     std::shared_ptr<Job> jobForLineCommand(CtrlConnection& connection, int& id);
 
     std::atomic<bool> stop_{false};

@@ -27,6 +27,15 @@ class GuiPort {
     // The GUI's reload of the preferences with a new controller, on the GTK thread: true while the
     // controller runs (try again later), false once done.
     virtual bool reloadPreferences() = 0;
+    // What the next click in the work area does (the GUI's pointer mode), as the status reports it.
+    virtual int editMode() = 0;
+    // The platform's hook around machine work: true before it, false after.
+    virtual bool machineWorkHook(bool starting) = 0;
+    // Starts entry(argument) as a joinable worker through the GUI's thread launcher (one worker at a
+    // time: the previous one is joined first) and returns once it has started; false when it could
+    // not be started, entry then never runs.
+    using WorkerEntry = void* (*)(void*);
+    virtual bool requestThread(WorkerEntry entry, void* argument) = 0;
 };
 
 // The GUI's port, none until the GUI installs it.

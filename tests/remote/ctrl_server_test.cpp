@@ -107,7 +107,7 @@ TEST_F(CtrlServerTest, LoginCases) {
          {"lock", "ERROR: Not logged in"}},
         {{"USER user2 secret2", "OK: Welcome"},
          {"move", "ERROR: Invalid Command !"},
-         {"GETSTATUS", "ERROR: Invalid Command !"}},
+         {"GETRELATIVESPEED", "OK: Relative Speed = 100"}},
         {{"exit", "OK: ByeBye"}, {"lock", nullptr}},
         {{"USER a b", "ERROR: Invalid Login"},
          {"USER a b", "ERROR: Invalid Login"},
@@ -195,7 +195,7 @@ TEST_F(CtrlServerTest, LockCasesAndTheBusyCheckWhileTheControllerRuns) {
         {b.get(), false, "unlock", "ERROR: Controller locked by user 'user1'"},
         {b.get(), true, "lock", "ERROR: Controller is running"},
         {b.get(), true, "moveTo 1 2", "ERROR: Controller is running"},
-        {b.get(), true, "getStatus", "ERROR: Invalid Command !"},  // no busy check
+        {b.get(), true, "getRelativeSpeed", "OK: Relative Speed = 100"},  // no busy check
         {a.get(), true, "unlock", "OK: Controller unlocked"},
         {a.get(), true, "lock", "ERROR: Controller is running"},
         {b.get(), false, "unlock", "OK: Controller unlocked"},

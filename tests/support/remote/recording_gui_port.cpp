@@ -80,6 +80,36 @@ void RecordingGuiPort::setReload(std::function<bool()> reload) {
     reload_ = std::move(reload);
 }
 
+bool RecordingGuiPort::machineWorkHook(bool starting) {
+    record(starting ? "machineWorkHook 1" : "machineWorkHook 0");
+    std::function<bool(bool)> hook;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        hook = work_hook_;
+    }
+    return hook ? hook(starting) : true;
+}
+
+bool RecordingGuiPort::requestThread(WorkerEntry entry, void* argument) {
+    record("requestThread");
+    std::function<bool(WorkerEntry, void*)> launcher;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        launcher = launcher_;
+    }
+    return launcher ? launcher(entry, argument) : false;
+}
+
+void RecordingGuiPort::setWorkHook(std::function<bool(bool)> hook) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    work_hook_ = std::move(hook);
+}
+
+void RecordingGuiPort::setLauncher(std::function<bool(WorkerEntry, void*)> launcher) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    launcher_ = std::move(launcher);
+}
+
 void RecordingGuiPort::drain() {
     std::unique_lock<std::mutex> lock(mutex_);
     changed_.wait(lock, [this] { return queue_.empty() && !busy_; });

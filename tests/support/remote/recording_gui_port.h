@@ -1,5 +1,6 @@
 // RecordingGuiPort: a GuiPort for tests of remote/ without a GUI. Every call leaves one line in the
-// record ("runAndWait", "post", "postRetried", "showMessage TEXT", "reloadPreferences"). Work runs
+// record ("runAndWait", "post", "postRetried", "showMessage TEXT", "reloadPreferences",
+// "machineWorkHook 1" or "machineWorkHook 0", "requestThread"; editMode leaves none). Work runs
 // once at once on the calling thread, or, made with ownThread, in order on a thread of the port's own as on
 // the GTK thread: work that asks to run again goes behind the rest of the queue. It is g_gui_port
 // while it lives.
@@ -7,6 +8,7 @@
 
 #include "remote/gui_port.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -29,9 +31,18 @@ class RecordingGuiPort : public GuiPort {
     void postRetried(std::function<bool()> work) override;
     void showMessage(const std::string& text) override;
     bool reloadPreferences() override;
+    int editMode() override { return edit_mode_; }
+    bool machineWorkHook(bool starting) override;
+    bool requestThread(WorkerEntry entry, void* argument) override;
 
     // What reloadPreferences does; unset, it returns false.
     void setReload(std::function<bool()> reload);
+    void setEditMode(int mode) { edit_mode_ = mode; }
+    // What machineWorkHook does after its record; unset, it returns true. Called on the caller's
+    // thread (a worker's too).
+    void setWorkHook(std::function<bool(bool)> hook);
+    // What starts a worker; unset, none can be started (requestThread returns false).
+    void setLauncher(std::function<bool(WorkerEntry, void*)> launcher);
     // Own thread: returns once every piece of work handed over so far has run to its end.
     void drain();
     std::vector<std::string> calls() const;
@@ -45,6 +56,9 @@ class RecordingGuiPort : public GuiPort {
     std::condition_variable changed_;
     std::vector<std::string> calls_;
     std::function<bool()> reload_;
+    std::function<bool(bool)> work_hook_;
+    std::function<bool(WorkerEntry, void*)> launcher_;
+    std::atomic<int> edit_mode_{0};
     std::deque<std::function<bool()>> queue_;
     bool busy_ = false;
     bool stopping_ = false;

@@ -1,0 +1,207 @@
+// The point moves and the speed commands. A move runs on the server's thread and is answered once the
+// controller has made it; only moveTo6D with "DontWait" hands its move to a worker and answers at
+// once. Coordinates and speeds that read as no finite number are refused as missing ones, so nothing
+// reaches the planners that they would drop without a word; moveTo6D alone takes "nan" for an axis
+// that stays where it is.
+#include "control/controller.h"
+#include "geometry/angles.h"
+#include "platform/clock.h"
+#include "remote/ctrl_server.h"
+#include "remote/gui_port.h"
+#include "remote/remote_motion.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr double kMoveSpeed = 10000;
+constexpr double kPostSettleMs = 2;
+constexpr int kAxes6D = 6;
+constexpr int kFirstRotary6D = 3;
+
+// moveTo and moveTo6D go only from an idle machine that knows where it is.
+bool motionMayStart(CtrlServer& server, CtrlConnection& connection, QorControl& controller) {
+    if (controller.running) {
+        server.reply(connection, "ERROR: Controller is running");
+        return false;
+    }
+    if (remoteStopPending(controller) || controller.mustHome) {
+        server.reply(connection, "ERROR: Emergency");
+        return false;
+    }
+    return true;
+}
+
+// The present position with each given coordinate in place; "nan" keeps an axis, angles in degrees.
+PathPoint motionTarget6D(QorControl& controller, const double (&given)[kAxes6D]) {
+    PathPoint target;
+    controller.getPosition(target);
+    for (int i = 0; i < kAxes6D; ++i) {
+        if (!std::isnan(given[i])) {
+            target.*kSixAxes[i] = i < kFirstRotary6D ? given[i] : radians(given[i]);
+        }
+    }
+    return target;
+}
+
+}  // namespace
+
+CtrlServer::Number CtrlServer::nextNumber(double& value) {
+    const char* word = nextToken();
+    if (!word) {
+        return Number::kMissing;
+    }
+    const double number = strtod(word, nullptr);
+    if (!std::isfinite(number)) {
+        return Number::kNotFinite;
+    }
+    value = number;
+    return Number::kRead;
+}
+
+bool CtrlServer::nextPoint(point3d& point) {
+    return nextNumber(point.x) == Number::kRead && nextNumber(point.y) == Number::kRead &&
+           nextNumber(point.z) == Number::kRead;
+}
+
+void CtrlServer::moveHome(CtrlConnection& connection) {
+    const WaitedController controller(*this);
+    if (!controller) {
+        return;
+    }
+    controller->setRunning(true);
+    controller->homeAll();
+    controller->setRunning(false);
+    g_remote_motion = true;
+    replyMoveDone(*this, connection, *controller, "OK: Home");
+}
+
+// Without a Z the move goes to Z 0, and a speed is read only after a Z: peers rely on both.
+void CtrlServer::moveTo(CtrlConnection& connection) {
+    point3d target{};
+    double speed = kMoveSpeed;
+    if (nextNumber(target.x) != Number::kRead || nextNumber(target.y) != Number::kRead) {
+        reply(connection, "ERROR: No Coordinates");
+        return;
+    }
+    const Number z = nextNumber(target.z);
+    const Number speedRead = z == Number::kRead ? nextNumber(speed) : Number::kMissing;
+    if (z == Number::kNotFinite) {
+        reply(connection, "ERROR: No Coordinates");
+        return;
+    }
+    if (speedRead == Number::kNotFinite) {
+        reply(connection, "ERROR: Invalid speed.");
+        return;
+    }
+    const WaitedController controller(*this);
+    if (!controller || !motionMayStart(*this, connection, *controller)) {
+        return;
+    }
+    runRemoteMove(*controller, [&] { controller->moveTo(target, speed); });
+    replyMoveDone(*this, connection, *controller, "OK: MoveTo");
+}
+
+void CtrlServer::moveTo6D(CtrlConnection& connection) {
+    double given[kAxes6D];
+    for (double& value : given) {
+        if (!nextDouble(value) || std::isinf(value)) {
+            reply(connection, "ERROR: No Coordinates");
+            return;
+        }
+    }
+    double speed = kMoveSpeed;
+    bool dontWait = false;
+    if (const Number speedRead = nextNumber(speed); speedRead == Number::kNotFinite) {
+        reply(connection, "ERROR: Invalid speed.");
+        return;
+    } else if (speedRead == Number::kRead) {
+        const char* word = nextToken();
+        dontWait = word && std::strcmp(word, "DontWait") == 0;
+    }
+    PathPoint target;
+    {
+        const WaitedController controller(*this);
+        if (!controller) {
+            return;
+        }
+        target = motionTarget6D(*controller, given);
+        if (!motionMayStart(*this, connection, *controller)) {
+            return;
+        }
+        if (!dontWait) {
+            runRemoteMove(*controller, [&] { controller->moveToPoint(target, speed); });
+            if (!replyWhenStopped(*this, connection, *controller)) {
+                reply(connection, "OK: MoveTo6D %s", "Done");
+            }
+            return;
+        }
+        // Marked before the worker exists, so no other move starts in between.
+        controller->setRunning(true);
+    }
+    target.f = speed;
+    startMoveWorker(connection, target);
+}
+
+// The worker gets a copy of its own, so a later command cannot change a target not yet taken. The
+// controller is not held while the launcher starts the worker: that may wait for the previous one.
+void CtrlServer::startMoveWorker(CtrlConnection& connection, const PathPoint& target) {
+    auto* copy = new PathPoint(target);
+    GuiPort* const port = g_gui_port;
+    const bool started = port && port->requestThread(moveTo6DThread, copy);
+    const ControllerUse controller;
+    if (!started) {
+        delete copy;
+        if (controller) {
+            controller->setRunning(false);
+        }
+        reply(connection, "ERROR: Cannot start thread");
+        return;
+    }
+    platform::currentClock().sleep(kPostSettleMs);
+    g_remote_motion = true;
+    if (!controller || !replyWhenStopped(*this, connection, *controller.get())) {
+        reply(connection, "OK: MoveTo6D %s", "Started");
+    }
+}
+
+void CtrlServer::delay(CtrlConnection& connection) {
+    double milliseconds = 0;
+    if (nextNumber(milliseconds) != Number::kRead) {
+        reply(connection, "ERROR: No delay specified.");
+        return;
+    }
+    const WaitedController controller(*this);
+    if (!controller) {
+        return;
+    }
+    controller->delay(milliseconds);
+    replyMoveDone(*this, connection, *controller, "OK: Delay");
+}
+
+// A factor that is no number would reach every move the planners make afterwards.
+void CtrlServer::setRelativeSpeed(CtrlConnection& connection) {
+    double percent = 0;
+    if (nextNumber(percent) != Number::kRead) {
+        reply(connection, "ERROR: No Relative Speed");
+        return;
+    }
+    if (const ControllerUse controller; controller && controller->relativeSpeedEnabled) {
+        controller->relativeSpeed = percent / 100;
+    }
+    reply(connection, "OK: Relative Speed %lg", percent);
+}
+
+void CtrlServer::getRelativeSpeed(CtrlConnection& connection) {
+    const ControllerUse controller;
+    const bool applies = controller && controller->relativeSpeedEnabled;
+    reply(connection, "OK: Relative Speed = %lg", applies ? controller->relativeSpeed * 100 : 100.0);
+}
+
+// Held in mm/s, sent in m/min.
+void CtrlServer::getMaximumSpeed(CtrlConnection& connection) {
+    const ControllerUse controller;
+    reply(connection, "OK: Max Speed = %lg", controller ? controller->maxAxisSpeed * 60 / 1000 : 0.0);
+}

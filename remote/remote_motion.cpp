@@ -1,0 +1,115 @@
+#include "remote/remote_motion.h"
+
+#include "control/controller.h"
+#include "geometry/angles.h"
+#include "remote/ctrl_server.h"
+#include "remote/gui_port.h"
+
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <thread>
+
+std::atomic<bool> g_remote_motion{false};
+
+namespace {
+
+constexpr double kWorkerSettleMs = 200;
+
+// Without a GUI (the stand-alone server) there is no platform work around a move.
+void remoteWorkHook(bool starting) {
+    if (GuiPort* port = g_gui_port) {
+        port->machineWorkHook(starting);
+    }
+}
+
+}  // namespace
+
+WaitedController::WaitedController(const CtrlServer& server) {
+    for (;;) {
+        use_.emplace();
+        if (*use_) {
+            return;
+        }
+        use_.reset();
+        if (server.stopRequested()) {
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+bool remoteStopPending(QorControl& controller) {
+    return controller.checkStop(false);
+}
+
+bool replyWhenStopped(CtrlServer& server, CtrlConnection& connection, QorControl& controller) {
+    if (!remoteStopPending(controller)) {
+        return false;
+    }
+    server.reply(connection, "ERROR: Emergency");
+    return true;
+}
+
+void replyMoveDone(CtrlServer& server, CtrlConnection& connection, QorControl& controller, const char* done) {
+    if (!replyWhenStopped(server, connection, controller)) {
+        server.reply(connection, "%s", done);
+    }
+}
+
+bool readNeededSpeed(CtrlServer& server, CtrlConnection& connection, double& speed) {
+    if (server.nextNumber(speed) == CtrlServer::Number::kRead && speed > 0) {
+        return true;
+    }
+    server.reply(connection, "ERROR: Invalid speed.");
+    return false;
+}
+
+void runRemoteMove(QorControl& controller, const std::function<void()>& move) {
+    controller.setRunning(true);
+    remoteWorkHook(true);
+    move();
+    remoteWorkHook(false);
+    controller.setRunning(false);
+    g_remote_motion = true;
+}
+
+// The angle between the two radii is taken in XY alone, so a centre off the start's height does not
+// shorten the cosine.
+double remoteArcSweep(const point3d& start, const point3d& end, const point3d& centre, bool positive) {
+    const double sx = start.x - centre.x;
+    const double sy = start.y - centre.y;
+    const double ex = end.x - centre.x;
+    const double ey = end.y - centre.y;
+    double startRadius = std::hypot(sx, sy);
+    double endRadius = std::hypot(ex, ey);
+    if (startRadius == 0 || endRadius == 0) {
+        startRadius = endRadius = 1;
+    }
+    const double cosine = (sx * ex + sy * ey) / (startRadius * endRadius);
+    double angle = cosine < -1 ? kPi : cosine > 1 ? 0 : std::acos(cosine);
+    if (sx * ey - ex * sy < 0) {
+        angle = -angle;
+    }
+    if (positive && angle <= 0) {
+        angle += kFullTurn;
+    } else if (!positive && angle >= 0) {
+        angle -= kFullTurn;
+    }
+    return angle;
+}
+
+void* moveTo6DThread(void* argument) {
+    const std::unique_ptr<PathPoint> target(static_cast<PathPoint*>(argument));
+    const ControllerUse controller;
+    if (!controller) {
+        return nullptr;
+    }
+    controller->setRunning(true);
+    remoteWorkHook(true);
+    controller->moveToPoint(*target, target->f);
+    remoteWorkHook(false);
+    controller->clock.sleep(kWorkerSettleMs);
+    controller->setRunning(false);
+    return nullptr;
+}

@@ -1,0 +1,62 @@
+// What the command server's moving commands share: the wait for a controller, the frame every remote
+// move runs in, the stop check of the replies, the sweep of an arc and the worker of a move that
+// does not wait.
+#pragma once
+
+#include "control/controller_use.h"
+#include "geometry/path_point.h"
+#include "persistence/point3d.h"
+
+#include <atomic>
+#include <functional>
+#include <optional>
+
+class CtrlServer;
+struct CtrlConnection;
+class QorControl;
+
+// Set after every remote move; the GUI's refresh treats it like a running controller once (position
+// display and view) and clears it.
+extern std::atomic<bool> g_remote_motion;
+
+// The controller while it is rebuilt is none for a moment: this waits in 1 ms steps until there is
+// one, or until the server is asked to stop (then it holds none). Held like a ControllerUse, so it
+// must not be held while waiting for the GTK thread.
+class WaitedController {
+  public:
+    explicit WaitedController(const CtrlServer& server);
+    WaitedController(const WaitedController&) = delete;
+    WaitedController& operator=(const WaitedController&) = delete;
+
+    QorControl* get() const { return use_ ? use_->get() : nullptr; }
+    QorControl* operator->() const { return get(); }
+    QorControl& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+
+  private:
+    std::optional<ControllerUse> use_;
+};
+
+// True when motion must stop: the controller's stop test without the full driver poll.
+bool remoteStopPending(QorControl& controller);
+
+// The stop check's reply: "ERROR: Emergency", and true, when it reports a stop.
+bool replyWhenStopped(CtrlServer& server, CtrlConnection& connection, QorControl& controller);
+// The reply after a move: "ERROR: Emergency" when the stop check reports a stop, else done.
+void replyMoveDone(CtrlServer& server, CtrlConnection& connection, QorControl& controller, const char* done);
+// A speed the command needs: a finite number above 0; false, "ERROR: Invalid speed." replied, else.
+bool readNeededSpeed(CtrlServer& server, CtrlConnection& connection, double& speed);
+
+// Runs move as a remote move: the controller marked running and the GUI's work hook around it, then
+// g_remote_motion set.
+void runRemoteMove(QorControl& controller, const std::function<void()>& move);
+
+// The signed angle (radians) an arc sweeps about centre from start, with its end fixed by end's
+// direction in XY: counter-clockwise (0 to 2 pi, a full turn for no angle) when positive, else
+// clockwise (-2 pi to 0). Z plays no part.
+double remoteArcSweep(const point3d& start, const point3d& end, const point3d& centre, bool positive);
+
+// The worker of a move that does not wait: argument is a PathPoint made with new (A, B, C in
+// radians, F the speed), which it owns. The poster has marked the controller running; the worker
+// moves in the work hook and clears the mark 200 ms after the move.
+void* moveTo6DThread(void* argument);
