@@ -10,8 +10,8 @@
 #include "commands/drive_recovery_state.h"
 #include "commands/homing_commands.h"
 #include "config/qorcontrol_prefs.h"
+#include "tests/commands/drive_prompt_answerer.h"
 #include "tests/support/commands/command_harness.h"
-#include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/gui/gui_session.h"
 
@@ -24,19 +24,20 @@
 
 namespace {
 
-using testsupport::PromptAnswer;
-using testsupport::PromptRobot;
-
 // Re-enables its drives, noting whether it was marked running meanwhile.
 class RealigningController : public testsupport::RecordingController {
   public:
     bool reenableDrives() override {
         ++reenables;
         runningInside = running;
+        if (drivesKnowPositions) {
+            mustHome = false;
+        }
         return true;
     }
     int reenables = 0;
     bool runningInside = false;
+    bool drivesKnowPositions = false;  // absolute encoders: re-enabled, the axes are referenced
 };
 
 class DriveScriptsPeer : public testsupport::GuiTest {
@@ -110,11 +111,7 @@ TEST_F(DriveScriptsPeer, OnlyABusDriveOverUdpIsReenabledAndMarkedRunningMeanwhil
         std::vector<std::string> shown;
         int reenables;
     } cases[] = {
-        {"Null Driver",
-         0,
-         "",
-         {"message_dialog \"Operation supported only supported by QorDrive V3 !\" [stop] -> ok"},
-         0},
+        {"Null Driver", 0, "", {"stop: Operation supported only supported by QorDrive V3 !"}, 0},
         {"QorBUS-UDP, failing rearm script", 4, "exit 3", {}, 0},
         {"QorBUS-UDP", 4, "", {}, 1},
     };
@@ -125,15 +122,11 @@ TEST_F(DriveScriptsPeer, OnlyABusDriveOverUdpIsReenabledAndMarkedRunningMeanwhil
         g_drive_recovery_pending = true;
         currentPrefs()->driver_type = c.driverType;
         setScript(currentPrefs()->rearm_drives_script, c.rearmScript);
-        std::vector<testsupport::PromptStep> script;
-        if (!c.shown.empty()) {
-            script.push_back({"message_dialog", PromptAnswer::Ok});
-        }
-        PromptRobot robot(script);
+        testsupport::DrivePromptAnswerer operatorAnswers(false);
 
         on_reneable_drives_activate(nullptr, nullptr);
 
-        EXPECT_EQ(robot.transcript(), c.shown);
+        EXPECT_EQ(operatorAnswers.seen(), c.shown);
         EXPECT_EQ(bus.reenables, c.reenables);
         EXPECT_EQ(log.text().find("'exit 3' returned error status 3\n") != std::string::npos,
                   std::strlen(c.rearmScript) > 0)
@@ -144,6 +137,25 @@ TEST_F(DriveScriptsPeer, OnlyABusDriveOverUdpIsReenabledAndMarkedRunningMeanwhil
             EXPECT_FALSE(g_drive_recovery_pending);
         }
     }
+}
+
+// Drives that keep their home offsets: a call from code re-enables them first, and asks nothing and
+// homes nothing when that referenced the axes.
+TEST_F(DriveScriptsPeer, DrivesKeepingTheirOffsetsAreOnlyReenabledWhenThatReferencesThem) {
+    RealigningController bus;
+    bus.drivesKnowPositions = true;
+    g_controller = &bus;
+    currentPrefs()->driver_type = 4;
+    g_drives_keep_home_offsets = true;
+    testsupport::DrivePromptAnswerer operatorAnswers(false);
+
+    on_move_home_activate(nullptr, nullptr);
+
+    g_drives_keep_home_offsets = false;
+    EXPECT_EQ(bus.reenables, 1);
+    EXPECT_FALSE(bus.mustHome);
+    EXPECT_TRUE(std::find(bus.trace().begin(), bus.trace().end(), "homeAll") == bus.trace().end());
+    EXPECT_TRUE(operatorAnswers.seen().empty());
 }
 
 }  // namespace

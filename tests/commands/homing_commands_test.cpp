@@ -12,11 +12,13 @@
 #include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
+#include "commands/drive_recovery_state.h"
 #include "commands/homing_commands.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller_factory.h"
 #include "control/controller_use.h"
 #include "dialogs/dialog_registry.h"
+#include "tests/commands/drive_prompt_answerer.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/scoped_log.h"
@@ -38,33 +40,7 @@ namespace {
 using testsupport::PromptAnswer;
 using testsupport::PromptRobot;
 
-constexpr const char* kHomeQuestion = "Controller must return to origin before proceeding.";
-
-// Answers every question the command asks with the given answer, and keeps what was asked; other
-// windows are left alone (the homing message comes and goes by itself).
-class QuestionAnswerer {
-  public:
-    explicit QuestionAnswerer(bool yes) : yes_(yes), source_(g_timeout_add(10, tick, this)) {}
-    ~QuestionAnswerer() { g_source_remove(source_); }
-    QuestionAnswerer(const QuestionAnswerer&) = delete;
-    QuestionAnswerer& operator=(const QuestionAnswerer&) = delete;
-    const std::vector<std::string>& asked() const { return asked_; }
-
-  private:
-    static gboolean tick(gpointer data) {
-        auto* self = static_cast<QuestionAnswerer*>(data);
-        if (g_question_dialog && GTK_WIDGET_VISIBLE(g_question_dialog)) {
-            self->asked_.emplace_back(
-                gtk_label_get_text(GTK_LABEL(lookup_widget(g_question_dialog, "question_label"))));
-            gtk_button_clicked(
-                GTK_BUTTON(lookup_widget(g_question_dialog, self->yes_ ? "yes_button" : "no_button")));
-        }
-        return TRUE;
-    }
-    bool yes_;
-    std::vector<std::string> asked_;
-    guint source_;
-};
+constexpr const char* kHomeQuestion = "question: Controller must return to origin before proceeding.";
 
 // Homes until the operator's stop: the axes never reach home.
 class EndlessHomingController : public testsupport::RecordingController {
@@ -146,11 +122,11 @@ TEST_F(HomingCommandsGui, OnlyACallFromCodeAsksAndOnlyYesHomes) {
         controller().mustHome = false;
         controller().clearTrace();
         messageShows_ = 0;
-        QuestionAnswerer answerer(c.answerYes);
+        testsupport::DrivePromptAnswerer answerer(c.answerYes);
 
         c.call();
 
-        EXPECT_EQ(answerer.asked(),
+        EXPECT_EQ(answerer.seen(),
                   c.asks ? std::vector<std::string>{kHomeQuestion} : std::vector<std::string>{});
         EXPECT_EQ(homed(), c.homes);
         EXPECT_EQ(messageShows_, c.homes ? 1 : 0);
@@ -179,6 +155,26 @@ TEST_F(HomingCommandsGui, AReadyInputOffTwiceStopsBeforeAnyMotion) {
     controller().recordingDriver().setInput(5, true);
     activate("move_home");
     EXPECT_TRUE(homed());
+}
+
+// Without a kept position the fast return homes in full, and never asks.
+TEST_F(HomingCommandsGui, FastHomingWithoutAKeptPositionHomesUnasked) {
+    testsupport::DrivePromptAnswerer answerer(false);
+    activate("fast_move_home");
+    EXPECT_TRUE(homed());
+    EXPECT_TRUE(answerer.seen().empty());
+    EXPECT_EQ(messageShows_, 1);
+    EXPECT_FALSE(g_fast_homing_in_progress);
+}
+
+TEST_F(HomingCommandsGui, TheOfflineModeSwitchesTheDrivesOffUntilRecovered) {
+    controller().mustHome = false;
+    g_drive_recovery_pending = false;
+    activate("disable_drives");
+    EXPECT_TRUE(controller().mustHome);
+    EXPECT_TRUE(g_drive_recovery_pending);
+    EXPECT_FALSE(controller().recordingDriver().callsOf(testsupport::DriverCall::EnableDrives).empty());
+    g_drive_recovery_pending = false;
 }
 
 TEST_F(HomingCommandsGui, TheMinimalLayoutShowsNoHomingMessage) {
