@@ -5,10 +5,12 @@
 #include "jobs/polyline_array.h"
 #include "persistence/point3d.h"
 
+#include <atomic>
+
 // 0 select, 1 zoom window, 3 drag and rotate (waiting), 4 drag and rotate (dragging), 5 position
 // image, 6 draw lines, 7 add contour points, 8 move to nearest point, 9 define restart point. Set by
-// the menu commands; the right button returns it to 0.
-inline int g_mouse_mode = 0;
+// the menu commands; the right button returns it to 0. Atomic: the command server's status reads it.
+inline std::atomic<int> g_mouse_mode{0};
 
 // The corners of the rubber-band rectangle; equal corners show none.
 inline point3d g_drag_start;
