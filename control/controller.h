@@ -366,7 +366,7 @@ class QorControl {
     std::atomic<bool> pauseDrivesOff{false};
     std::atomic<int> cyclesSinceAlarmPoll{0};
     std::atomic<bool> plcFlags[kPlcFlags] = {};
-    double numericRegisters[kNumericRegisters] = {};  // registers 800..815
+    std::atomic<double> numericRegisters[kNumericRegisters] = {};  // registers 800..815, written remotely too
 
     // Motion parameters.
     double cornerDelay = 0;

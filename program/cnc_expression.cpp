@@ -164,7 +164,7 @@ double controllerVariable(bool logic, double n) {
         return 0;
     }
     const int i = int(n);
-    return logic ? double(g_controller->plcFlags[i].load()) : g_controller->numericRegisters[i];
+    return logic ? double(g_controller->plcFlags[i].load()) : g_controller->numericRegisters[i].load();
 }
 
 // Takes a "/" at the cursor, passing over what the tokenizer passes over between tokens. Nothing else

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,49 @@ class CtrlServer {
     // Three finite numbers as X, Y, Z; false when one is missing or not finite.
     bool nextPoint(point3d& point);
 
+    // The input and output commands (ctrl_io_commands.cpp).
+    void readDigitalInput(CtrlConnection& connection);
+    void readDigitalInputs(CtrlConnection& connection);
+    void waitDigitalInput(CtrlConnection& connection);
+    void readAnalogInput(CtrlConnection& connection);
+    void readAnalogInputs(CtrlConnection& connection);
+    void readSpindleCurrent(CtrlConnection& connection);
+    void digitalOutput(CtrlConnection& connection);
+    void digitalOutputs(CtrlConnection& connection);
+    void checkOutput(CtrlConnection& connection);
+    void readKeyboard(CtrlConnection& connection);
+    void waitKey(CtrlConnection& connection);
+    // The tool, head and intensity commands (ctrl_tool_commands.cpp).
+    void selectTool(CtrlConnection& connection);
+    void enableTool(CtrlConnection& connection);
+    void disableTool(CtrlConnection& connection);
+    void getSelectedTool(CtrlConnection& connection);
+    void setToolOrientation(CtrlConnection& connection);
+    void getToolOrientation(CtrlConnection& connection);
+    void headUp(CtrlConnection& connection);
+    void headDown(CtrlConnection& connection);
+    void headStatus(CtrlConnection& connection);
+    void getToolIntensityInfo(CtrlConnection& connection);
+    void getToolIntensity(CtrlConnection& connection);
+    void setToolIntensity(CtrlConnection& connection);
+    void getLoadedTool(CtrlConnection& connection);
+    void loadTool(CtrlConnection& connection);
+    // The variable commands (ctrl_vars_commands.cpp).
+    void setLogicVars(CtrlConnection& connection);
+    void readLogicVars(CtrlConnection& connection);
+    void setLogicVar(CtrlConnection& connection);
+    void readLogicVar(CtrlConnection& connection);
+    void setNumericVars(CtrlConnection& connection);
+    void readNumericVars(CtrlConnection& connection);
+    void setNumericVar(CtrlConnection& connection);
+    void readNumericVar(CtrlConnection& connection);
+    // The coordinate-system, workpiece and limit commands (ctrl_coords_commands.cpp).
+    void getCoordsysOrigin(CtrlConnection& connection);
+    void setCoordsysOrigin(CtrlConnection& connection);
+    void moveCoordsysOrigin(CtrlConnection& connection);
+    void setWorkpieceWP(CtrlConnection& connection);
+    void getLimits(CtrlConnection& connection);
+
     // The job commands (ctrl_job_commands.cpp).
     void getJobName(CtrlConnection& connection);
     void getJobMaterialThickness(CtrlConnection& connection);
@@ -222,6 +266,9 @@ class CtrlServer {
     SharedWorkingArea shared_areas_[kSharedAreas];
     mutable std::mutex shared_areas_mutex_;
     std::vector<point3d> filter_points_;  // the job line being filtered, kept for the next reply
+    // readSpindleCurrent's last reading and the whole second of the clock in use it was taken in.
+    double spindle_current_ = 0;
+    std::optional<int64_t> spindle_current_second_;
 };
 
 // The second welcome line and the second line of the help: it names the maker, by which the protocol

@@ -1,0 +1,218 @@
+// The tool, head and intensity commands: the head tools of the controller (slots 0 to 5, 0 being the
+// head), the C orientation, the intensity and auxiliary (spindle) outputs in the operator's ranges,
+// and the warehouse tools (numbers 6 and up) changed through the warehouse's own operations.
+#include "remote/ctrl_server.h"
+
+#include "config/qorcontrol_prefs.h"
+#include "config/toolbox_current.h"
+#include "control/control_axis.h"
+#include "control/controller.h"
+#include "control/controller_use.h"
+#include "control/tool_changes.h"
+#include "geometry/angles.h"
+#include "remote/remote_motion.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr size_t kIntensityLabelLength = 40;
+// Warehouse tools the command loads; 100, the warehouse's last, is refused as it always was.
+constexpr int kFirstLoadableTool = ToolBoxTable::kFirstToolNumber;
+constexpr int kLastLoadableTool = 99;
+
+// An operator range of 0 counts as 1, so a division never fails.
+double toolCmdRange(int range) {
+    return range ? range : 1;
+}
+
+// The wire range of the intensity: the second spindle's while its channel is the active one.
+double toolCmdIntensityRange(const QorControlPrefs& prefs, const QorControl& controller) {
+    return toolCmdRange(controller.intensityChannel != 0 ? prefs.sp2_intensity_range : prefs.intensity_range);
+}
+
+// The share of the raw span the last written value stands for; 0 for a channel without a span or
+// never written, so the reply never shows inf or nan.
+double toolCmdRawFraction(int last, int minimum, int maximum) {
+    return last < 0 || maximum == minimum ? 0 : double(last - minimum) / (maximum - minimum);
+}
+
+// The label as a JSON string: a double quote would end it early.
+std::string toolCmdIntensityLabel(const char* label) {
+    std::string text(label, strnlen(label, kIntensityLabelLength));
+    for (char& c : text) {
+        if (c == '"') {
+            c = '\'';
+        }
+    }
+    return text;
+}
+
+// Runs operation on a controller; true when the stop check then reports none (else it has replied
+// "ERROR: Emergency"). With needsTool, slot 0 (the head, no tool) is refused first.
+template <typename Operation>
+bool toolCmdOperate(CtrlServer& server, CtrlConnection& connection, Operation operation,
+                    bool needsTool = false) {
+    const WaitedController controller(server);
+    if (!controller) {
+        return false;
+    }
+    if (needsTool && controller->currentTool <= 0) {
+        server.reply(connection, "ERROR: Tool not selected");
+        return false;
+    }
+    operation(*controller);
+    return !replyWhenStopped(server, connection, *controller);
+}
+
+}  // namespace
+
+void CtrlServer::selectTool(CtrlConnection& connection) {
+    int tool = 0;
+    if (!nextInt(tool)) {
+        reply(connection, "ERROR: No Tool");
+        return;
+    }
+    if (toolCmdOperate(*this, connection, [tool](QorControl& c) { c.selectTool(tool, true); })) {
+        reply(connection, "OK: Tool %d", tool);
+    }
+}
+
+void CtrlServer::enableTool(CtrlConnection& connection) {
+    if (toolCmdOperate(
+            *this, connection, [](QorControl& c) { c.enableTool(false); }, true)) {
+        reply(connection, "OK: Tool enabled");
+    }
+}
+
+void CtrlServer::disableTool(CtrlConnection& connection) {
+    if (toolCmdOperate(
+            *this, connection, [](QorControl& c) { c.disableTool(false); }, true)) {
+        reply(connection, "OK: Tool disabled");
+    }
+}
+
+void CtrlServer::getSelectedTool(CtrlConnection& connection) {
+    const ControllerUse controller;
+    reply(connection, "OK: Tool %d selected", controller ? controller->currentTool : 0);
+}
+
+void CtrlServer::setToolOrientation(CtrlConnection& connection) {
+    double angle = 0;
+    if (nextNumber(angle) != Number::kRead) {
+        reply(connection, "ERROR: No Angle");
+        return;
+    }
+    if (toolCmdOperate(*this, connection,
+                       [angle](QorControl& c) { c.positionCAxis(radians(angle), nullptr); })) {
+        reply(connection, "OK: Orientation %lf", angle);
+    }
+}
+
+void CtrlServer::getToolOrientation(CtrlConnection& connection) {
+    double angle = 0;
+    const ControllerUse controller;
+    if (controller && controller->axes[kAxisC]) {
+        const QorControlAxis& c = *controller->axes[kAxisC];
+        angle = (double(c.position) * c.stepDistance - controller->cOffset) * kDegreesPerRadian;
+    }
+    reply(connection, "OK: Orientation = %lf", angle);
+}
+
+void CtrlServer::headUp(CtrlConnection& connection) {
+    if (toolCmdOperate(*this, connection, [](QorControl& c) { c.headUp(); })) {
+        reply(connection, "OK: Head Up");
+    }
+}
+
+void CtrlServer::headDown(CtrlConnection& connection) {
+    if (toolCmdOperate(*this, connection, [](QorControl& c) { c.headDown(); })) {
+        reply(connection, "OK: Head Down");
+    }
+}
+
+void CtrlServer::headStatus(CtrlConnection& connection) {
+    const ControllerUse controller;
+    const bool down = controller && controller->driver && controller->checkHeadInput();
+    reply(connection, "OK: Head Status = %s", down ? "Down" : "Up");
+}
+
+void CtrlServer::getToolIntensityInfo(CtrlConnection& connection) {
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    if (!prefs || !prefs->enable_intensity) {
+        reply(connection, "OK: {\"range_min\": 0, \"range_max\": 0, \"label\":\"-\" }");
+        return;
+    }
+    reply(connection, "OK: {\"range_min\":%d, \"range_max\":%d, \"label\":\"%s\" }", prefs->intensity_min_lim,
+          prefs->intensity_range, toolCmdIntensityLabel(prefs->intensity_label).c_str());
+}
+
+void CtrlServer::getToolIntensity(CtrlConnection& connection) {
+    const WaitedController controller(*this);
+    if (!controller) {
+        return;
+    }
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    const IntensityChannel& tool = controller->intensityChannels[controller->intensityChannel];
+    const SecondIntensityChannel& aux = controller->intensity2Channels[controller->intensity2Channel];
+    const double intensity = toolCmdRawFraction(tool.lastValue, tool.minIntensity, tool.maxIntensity) /
+                             controller->intensityScale * toolCmdIntensityRange(*prefs, *controller);
+    const double auxiliary = toolCmdRawFraction(aux.lastValue, aux.minIntensity, aux.maxIntensity) *
+                             toolCmdRange(prefs->intensity_range2);
+    reply(connection, "OK: Intensity=%6.3lf Aux=%6.3lf", intensity, auxiliary);
+}
+
+void CtrlServer::setToolIntensity(CtrlConnection& connection) {
+    const WaitedController controller(*this);
+    if (!controller) {
+        return;
+    }
+    double intensity = 0;
+    if (nextNumber(intensity) != Number::kRead) {
+        reply(connection, "ERROR: No Intenity value");
+        return;
+    }
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    controller->setToolIntensity(intensity / toolCmdIntensityRange(*prefs, *controller));
+    double auxiliary = 0;
+    if (nextNumber(auxiliary) == Number::kRead) {
+        controller->setSpindleSpeed(auxiliary / toolCmdRange(prefs->intensity_range2));
+    }
+    reply(connection, "OK");
+}
+
+void CtrlServer::getLoadedTool(CtrlConnection& connection) {
+    const std::shared_ptr<const ToolBoxTable> toolbox = currentToolbox();
+    const bool loaded = toolbox && toolbox->tool_in_use >= 0;
+    reply(connection, "OK: Tool %d loaded", loaded ? toolbox->tool_in_use + kFirstLoadableTool : 0);
+}
+
+// The change is marked as machine work, so other connections' moves are refused meanwhile.
+void CtrlServer::loadTool(CtrlConnection& connection) {
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    const std::shared_ptr<ToolBoxTable> toolbox = currentToolbox();
+    if (!prefs || !prefs->use_toolbox || !prefs->tool_changing || !toolbox) {
+        reply(connection, "ERROR: Toolbox disabled");
+        return;
+    }
+    int tool = 0;
+    if (!nextInt(tool) || tool < kFirstLoadableTool || tool > kLastLoadableTool) {
+        reply(connection, "ERROR: Invalid tool number");
+        return;
+    }
+    const WaitedController controller(*this);
+    if (!controller) {
+        return;
+    }
+    bool loaded = false;
+    runRemoteMove(*controller,
+                  [&] { loaded = ::selectTool(*toolbox, controller.get(), tool - kFirstLoadableTool); });
+    if (!loaded) {
+        reply(connection, "ERROR: Error loading tool");
+        return;
+    }
+    reply(connection, "OK: Tool %d loaded", toolbox->tool_in_use + kFirstLoadableTool);
+}
