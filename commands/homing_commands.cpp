@@ -55,9 +55,10 @@ bool homingAgreed(bool unasked) {
                1;
 }
 
-// A controller whose device or driver chain could not be had is built anew from the preferences.
+// A controller whose device or driver chain could not be had is built anew from the preferences (as
+// is none: a command run while the question was open may have taken it away).
 void rebuildUninitialisedController() {
-    if (!g_controller->initialised) {
+    if (!g_controller || !g_controller->initialised) {
         replaceController(createController(*currentPrefs()).release());
     }
 }
