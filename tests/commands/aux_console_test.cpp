@@ -366,6 +366,7 @@ TEST_F(AuxConsoleCmdGui, AJobStartFreezesTheIndicatorsUntilTheConsoleOpensAgain)
 }
 
 TEST_F(AuxConsoleCmdGui, ThreeOpeningsRefreshThreeTimesASecond) {
+    const auto firstOpened = std::chrono::steady_clock::now();
     open();
     RefreshCounter refreshes(*null_);
     input(7) = !isActive(console("input1"));
@@ -373,9 +374,12 @@ TEST_F(AuxConsoleCmdGui, ThreeOpeningsRefreshThreeTimesASecond) {
     open();
     ASSERT_EQ(refreshes.count(), 2);
     pumpFor(3500);
-    // Three timeouts tick three times each within the window; one, two or four would not land here.
+    // A timeout never ticks early, so three tick at most three times a whole second since the first
+    // opening, however long a loaded machine made the window run; late ticks may lose two of the nine.
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - firstOpened).count();
     EXPECT_GE(refreshes.count() - 2, 7);
-    EXPECT_LE(refreshes.count() - 2, 11);
+    EXPECT_LE(refreshes.count() - 2, 3 * int(seconds + 0.05)) << seconds << " s";
 
     // Hidden, the console's timeouts all end at their next tick.
     gtk_widget_hide(g_console_dialog);
