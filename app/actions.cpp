@@ -15,8 +15,8 @@
 #include "settings/about_window.h"
 #include "settings/console_setup.h"
 #include "settings/import_tool_settings.h"
-#include "settings/settings_dialog_frame.h"
 #include "settings/server_setup.h"
+#include "settings/settings_dialog_frame.h"
 
 #include <cstring>
 #include <map>
