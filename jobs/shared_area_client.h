@@ -19,6 +19,7 @@ struct MasterPolyline {
     // after checking that count against the payload it received, never sizing it from the count
     // alone.
     std::vector<point3d> points;
+    int done = 0;  // the master's done flag, 0 when the reply carries none
 };
 
 class SharedAreaClient {
