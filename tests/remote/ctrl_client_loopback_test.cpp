@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -253,6 +254,60 @@ TEST_F(CtrlClientLoopback, ALongJobLineRoundTrips) {
         EXPECT_NEAR(got->points[i].z, points[i].z, 0.001) << i;
     }
     EXPECT_TRUE(CtrlClient::isConnected(client()));
+}
+
+// A head's walk through the master's job: an area, a 30 % share of four lines of 50 mm along X at
+// x 100, 300, 500 and 700 (y 100) on a 0..1000 table, the shared lines and their done marks.
+TEST_F(CtrlClientLoopback, AHeadWalksItsShareOfTheMastersJob) {
+    prefs_->limit_min = {0, 0, 0};
+    prefs_->limit_max = {1000, 1000, 0};
+    std::vector<Polyline*> lines;
+    for (int i = 0; i < 4; ++i) {
+        lines.push_back(line({{100 + 200.0 * i, 100, 0}, {150 + 200.0 * i, 100, 0}}));
+        lines.back()->cut_time = i + 1;
+    }
+    const std::shared_ptr<Job> job = installJob(lines);
+    job->state = kJobExecuting;
+    job->executing = true;
+    job->id = 42;
+    std::strcpy(job->name, "panel.xml");
+    controller_.running = true;
+    controller_.simulation = false;
+
+    CtrlClient* c = client();
+    point3d lower{0, 0, 0}, upper{1000, 1000, 0};
+    ASSERT_TRUE(CtrlClient::requestSharedWorkingArea(c, 0, 1, 0, 0, lower, upper));
+    double startX = 0, startY = 0, endX = 0, endY = 0;
+    ASSERT_TRUE(CtrlClient::requestJobShare(c, 0, 30, startX, startY, endX, endY));
+    EXPECT_EQ(std::vector<double>({startX, startY, endX, endY}), std::vector<double>({400, 0, 850, 200}));
+    int value = 0;
+    EXPECT_TRUE(CtrlClient::getNRegisteredSharedWorkingAreas(c, value));
+    EXPECT_EQ(value, 1);
+    std::unique_ptr<RemotePolyline> next = CtrlClient::getNextSharedWorkingAreaPolyline(c, 0, true);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->id, 2);
+    ASSERT_EQ(next->points.size(), 2u);
+    EXPECT_EQ(next->points[1].x, 550);
+    EXPECT_TRUE(CtrlClient::markPolylineDone(c, 2));
+    EXPECT_TRUE(CtrlClient::checkPolylineDone(c, 2, value));
+    EXPECT_EQ(value, 1);
+    next = CtrlClient::getNextSharedWorkingAreaPolyline(c, 0, true);
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->id, 3);
+    EXPECT_FALSE(CtrlClient::getNextSharedWorkingAreaPolyline(c, 0, false));
+    EXPECT_STREQ(CtrlClient::errorText(c), "No poly\r\n");
+
+    EXPECT_TRUE(CtrlClient::getJobNLines(c, &value));
+    EXPECT_EQ(value, 4);
+    char name[257] = "";
+    EXPECT_TRUE(CtrlClient::getJobName(c, name));
+    EXPECT_STREQ(name, "panel.xml");
+    EXPECT_TRUE(CtrlClient::isExecutingJob(c, value));
+    EXPECT_EQ(value, 42);
+    EXPECT_TRUE(CtrlClient::pauseJob(c));
+    EXPECT_TRUE(controller_.paused);
+    EXPECT_TRUE(CtrlClient::continueJob(c));
+    EXPECT_FALSE(controller_.paused);
 }
 
 }  // namespace
