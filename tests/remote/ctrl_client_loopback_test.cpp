@@ -206,6 +206,104 @@ TEST_F(CtrlClientLoopback, EachOperationReachesTheControllerAndReadsItsReply) {
          },
          "false",
          {}},
+        {[](CtrlClient* c) { return ok(CtrlClient::lock(c)); }, "true", {}},
+        {[](CtrlClient* c) { return ok(CtrlClient::unlock(c)); }, "true", {}},
+        {[](CtrlClient* c) {
+             const point3d points[2] = {{10, 10, 0}, {20, 10, 0}};
+             return ok(CtrlClient::polyline(c, 2, points, 300));
+         },
+         "true",
+         {"movePath 300 10000 0 10,10,0 20,10,0"}},
+        {[](CtrlClient* c) {
+             const double points[2][6] = {{1, 1, 0, 0, 0, 0}, {2, 1, 0, 0, 0, 0}};
+             return ok(CtrlClient::polyline6D(c, 2, points, 300));
+         },
+         "true",
+         {"movePath6D 1 20,10,0,0,0,0 1,1,0,0,0,0 2,1,0,0,0,0"}},
+        {[](CtrlClient* c) { return ok(CtrlClient::loadTool(c, 3)); }, "false", {}},  // no tool warehouse
+        {[](CtrlClient* c) { return ok(CtrlClient::setToolIntensity(c, 50)); },
+         "true",
+         {"setToolIntensity 0.5"}},
+        {[](CtrlClient* c) {
+             const int outputs[2] = {20, 21}, values[2] = {1, 0};
+             return ok(CtrlClient::digitalOutputs(c, 2, outputs, values));
+         },
+         "true",
+         {}},
+        {[](CtrlClient* c) {
+             const int inputs[2] = {20, 21};
+             int values[2] = {-1, -1};
+             bool result = CtrlClient::readDigitalInputs(c, 2, inputs, values);
+             return ok(result) + std::to_string(values[0]) + std::to_string(values[1]);
+         },
+         "true00",
+         {}},
+        {[](CtrlClient* c) {
+             const int variables[2] = {5, 6}, values[2] = {11, -12};
+             int read[2] = {};
+             bool written = CtrlClient::setNumericVars(c, 2, variables, values);
+             bool result = CtrlClient::readNumericVars(c, 2, variables, read);
+             return ok(written) + ok(result) + std::to_string(read[0]) + std::to_string(read[1]);
+         },
+         "truetrue11-12",
+         {}},
+        {[](CtrlClient* c) {
+             double value = -1;
+             bool result = CtrlClient::readAnalogInput(c, 1, value);
+             return ok(result) + " " + std::to_string(value);
+         },
+         "true 0.000000",
+         {}},
+        {[](CtrlClient* c) {
+             const int inputs[2] = {1, 2};
+             double values[2] = {-1, -1};
+             bool result = CtrlClient::readAnalogInputs(c, 2, inputs, values);
+             return ok(result) + " " + std::to_string(values[0]);
+         },
+         "true 0.000000",
+         {}},
+        {[](CtrlClient* c) {
+             double value = -1;
+             bool result = CtrlClient::readSpindleCurrent(c, value);
+             return ok(result) + " " + std::to_string(value);
+         },
+         "true 11.000000",
+         {}},
+        {[](CtrlClient* c) {
+             double minimum[6], maximum[6], home[6];
+             bool result = CtrlClient::getLimits(c, minimum, maximum, home);
+             return ok(result) + " " + std::to_string(maximum[0]);
+         },
+         "true 0.000000",
+         {}},
+        {[](CtrlClient* c) {
+             double axes[6] = {};
+             bool result = CtrlClient::getPosition6D(c, axes);
+             return ok(result) + " " + std::to_string(axes[0]);
+         },
+         "true 2.000000",
+         {}},
+        {[](CtrlClient* c) {
+             point3d found;
+             bool result = CtrlClient::locateSensor(c, {1, 1, -5}, 10, 3, -1, found);
+             return ok(result) + " " + std::to_string(found.z);
+         },
+         "true -5.000000",
+         {"driveMoveTo 1 1 -5 10 3 3"}},
+        {[](CtrlClient* c) {
+             double found = 0;
+             bool result = CtrlClient::locateSensorAlongAxis(c, 'Z', -5, 10, 3, -1, false, found);
+             return ok(result) + " " + std::to_string(found);
+         },
+         "false 0.000000",
+         {}},
+        {[](CtrlClient* c) { return ok(CtrlClient::waitDigitalInput(c, 20, 0, 1)); },
+         "true",
+         {"waitDigitalInput 20 0 1"}},
+        {[](CtrlClient* c) { return ok(CtrlClient::moveHome(c)); }, "true", {"homeAll"}},
+        {[](CtrlClient* c) { return ok(CtrlClient::reset(c)); },
+         "true",
+         {"delay 20", "setToolIntensity", "setSpindleSpeed"}},
         // A hard stop is an emergency stop: the last row.
         {[](CtrlClient* c) { return ok(CtrlClient::stopJob(c, false)); }, "true", {}},
     };
@@ -213,7 +311,7 @@ TEST_F(CtrlClientLoopback, EachOperationReachesTheControllerAndReadsItsReply) {
         controller_.clearTrace();
         EXPECT_EQ(c.operation(client()), c.expected) << c.expected << " " << client()->buffer;
         EXPECT_TRUE(ctrlClientTraceMatches(controller_.trace(), c.trace))
-            << c.expected << " " << (controller_.trace().empty() ? "" : controller_.trace()[0]);
+            << c.expected << " " << ::testing::PrintToString(controller_.trace());
     }
 }
 
