@@ -304,8 +304,39 @@ TEST_F(CtrlClientLoopback, EachOperationReachesTheControllerAndReadsItsReply) {
         {[](CtrlClient* c) { return ok(CtrlClient::reset(c)); },
          "true",
          {"delay 20", "setToolIntensity", "setSpindleSpeed"}},
-        // A hard stop is an emergency stop: the last row.
+        {[](CtrlClient* c) { return ok(CtrlClient::enable(c)); }, "true", {}},
+        {[](CtrlClient* c) { return ok(CtrlClient::disable(c)); }, "true", {}},
+        {[](CtrlClient* c) { return ok(CtrlClient::reEnableDrives(c)); }, "false", {}},  // no bus drives
+        {[](CtrlClient* c) {
+             bool down = true;
+             bool result = CtrlClient::headStatus(c, down);
+             return ok(result) + ok(down);
+         },
+         "truefalse",
+         {}},
+        {[](CtrlClient* c) { return ok(CtrlClient::waitKey(c, 13, 0.01)); }, "true", {}},
+        {[](CtrlClient* c) {
+             const point3d border[3] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}};
+             return ok(CtrlClient::setSharedWorkingAreaBorder(c, 0, 3, border));
+         },
+         "true",
+         {}},
+        {[](CtrlClient* c) {  // no job
+             char type[257] = "";
+             return ok(CtrlClient::getJobMaterialType(c, type));
+         },
+         "false",
+         {}},
+        {[](CtrlClient* c) {
+             double x = -1, y = -1;
+             bool result = CtrlClient::getPageOffset(c, x, y);
+             return ok(result) + " " + std::to_string(x);
+         },
+         "true 0.000000",
+         {}},
+        // A hard stop is an emergency stop: the last rows.
         {[](CtrlClient* c) { return ok(CtrlClient::stopJob(c, false)); }, "true", {}},
+        {[](CtrlClient* c) { return ok(CtrlClient::emergencyStop(c)); }, "true", {}},
     };
     for (const LoopCase& c : cases) {
         controller_.clearTrace();
