@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <fstream>
+#include <regex>
 
 namespace {
 
@@ -23,7 +24,8 @@ std::string storedMachineName(const std::string& path) {
     return prefs ? prefs->machine_name : "(unreadable)";
 }
 
-// A preferences file's text, unpacked.
+// A preferences file's text, unpacked, its creation time (ctime's form, to the second) blanked: two
+// saves that straddle a second differ only there.
 std::string profileFileText(const std::string& path) {
     std::string text;
     if (gzFile file = gzopen(path.c_str(), "rb")) {
@@ -34,7 +36,8 @@ std::string profileFileText(const std::string& path) {
         }
         gzclose(file);
     }
-    return text;
+    static const std::regex kCreationTime("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9][0-9] [0-9:]{8} [0-9]{4}");
+    return std::regex_replace(text, kCreationTime, "(created)");
 }
 
 class SettingsProfileGui : public SettingsFrameTest {
@@ -67,7 +70,7 @@ TEST_F(SettingsProfileGui, ASavedProfileHoldsWhatTheDefaultFileHolds) {
         EXPECT_EQ(click("save_profile_button", {choose(folder_.file(c.chosen))}).size(), 1u);
         const std::string written = profileFileText(folder_.file(c.written));
         EXPECT_EQ(storedMachineName(folder_.file(c.written)), "line 2");
-        EXPECT_FALSE(written.empty());
+        EXPECT_NE(written.find("(created)"), std::string::npos) << "the creation time was found and blanked";
         EXPECT_TRUE(written == profileFileText(prefsFilePath())) << c.written;
     }
     EXPECT_FALSE(std::filesystem::exists(folder_.file("line4.QCP")));
