@@ -11,12 +11,12 @@ RemoteSharedAreaClient* g_remote_shared_area_client = nullptr;
 
 namespace {
 
-constexpr size_t kLoginTextLength = 31;
-constexpr size_t kHostLength = 1023;
-constexpr int kBothHeadsRegistered = 2;
-constexpr double kRequestSlack = 0.001;  // mm each side, so a point on the border lies inside
+constexpr size_t kSharedAreaLoginLength = 31;
+constexpr size_t kSharedAreaHostLength = 1023;
+constexpr int kSharedAreaBothHeads = 2;
+constexpr double kSharedAreaRequestSlack = 0.001;  // mm each side, so a point on the border lies inside
 
-using Lock = std::lock_guard<std::recursive_mutex>;
+using SharedAreaLock = std::lock_guard<std::recursive_mutex>;
 
 // Whether the polyline reply holds as many points as its count promised.
 bool remoteSharedAreaLineIsWhole(const std::string& reply, size_t count) {
@@ -50,12 +50,12 @@ struct RemoteSharedAreaClient::Margins {
 
 RemoteSharedAreaClient::RemoteSharedAreaClient(const RemoteSharedAreaSettings& settings)
     : head_id_(settings.head_id),
-      host_(settings.host.substr(0, kHostLength)),
+      host_(settings.host.substr(0, kSharedAreaHostLength)),
       port_(settings.port),
-      user_(settings.user.substr(0, kLoginTextLength)),
-      password_(settings.password.substr(0, kLoginTextLength)),
+      user_(settings.user.substr(0, kSharedAreaLoginLength)),
+      password_(settings.password.substr(0, kSharedAreaLoginLength)),
       timeouts_(settings.timeouts) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     connect();
     if (client_) {
         getSharedWorkingArea();
@@ -67,7 +67,7 @@ RemoteSharedAreaClient::~RemoteSharedAreaClient() {
 }
 
 bool RemoteSharedAreaClient::connect() {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     CtrlClient::close(client_);
     client_ = nullptr;
     logged_in_ = false;
@@ -91,7 +91,7 @@ bool RemoteSharedAreaClient::ready() {
 }
 
 bool RemoteSharedAreaClient::checkConnection(bool reconnect) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     if (!logged_in_ && reconnect) {
         getSharedWorkingArea();
     }
@@ -114,7 +114,7 @@ bool RemoteSharedAreaClient::storedAreaIsEmpty() const {
 }
 
 bool RemoteSharedAreaClient::getSharedWorkingArea() {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     if (!ready()) {
         return false;
     }
@@ -133,13 +133,13 @@ bool RemoteSharedAreaClient::getSharedWorkingArea() {
 }
 
 bool RemoteSharedAreaClient::requestArea(int tool, const point3d& head, point3d& minimum, point3d& maximum) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     point_ = head;
     tool_ = tool;
-    lower_ = {std::min({minimum.x, maximum.x, head.x}) - kRequestSlack,
-              std::min({minimum.y, maximum.y, head.y}) - kRequestSlack, minimum.z};
-    upper_ = {std::max({minimum.x, maximum.x, head.x}) + kRequestSlack,
-              std::max({minimum.y, maximum.y, head.y}) + kRequestSlack, maximum.z};
+    lower_ = {std::min({minimum.x, maximum.x, head.x}) - kSharedAreaRequestSlack,
+              std::min({minimum.y, maximum.y, head.y}) - kSharedAreaRequestSlack, minimum.z};
+    upper_ = {std::max({minimum.x, maximum.x, head.x}) + kSharedAreaRequestSlack,
+              std::max({minimum.y, maximum.y, head.y}) + kSharedAreaRequestSlack, maximum.z};
     const bool granted = sendAreaRequest();
     minimum = lower_;
     maximum = upper_;
@@ -147,7 +147,7 @@ bool RemoteSharedAreaClient::requestArea(int tool, const point3d& head, point3d&
 }
 
 bool RemoteSharedAreaClient::sendAreaRequest() {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     if (!ready()) {
         return false;
     }
@@ -171,33 +171,33 @@ bool RemoteSharedAreaClient::sendAreaRequest() {
 }
 
 void RemoteSharedAreaClient::getAreaCorners(point3d& minimum, point3d& maximum) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     minimum = lower_;
     maximum = upper_;
 }
 
 bool RemoteSharedAreaClient::getNRegisteredSharedWorkingAreas() {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     int count = 0;
     return ready() && CtrlClient::getNRegisteredSharedWorkingAreas(client_, count) &&
-           count == kBothHeadsRegistered;
+           count == kSharedAreaBothHeads;
 }
 
 bool RemoteSharedAreaClient::checkPolylineDone(int id) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     int status = 0;
     return ready() && CtrlClient::checkPolylineDone(client_, id, status) && status != 0;
 }
 
 void RemoteSharedAreaClient::markPolylineDone(int id) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     if (ready()) {
         CtrlClient::markPolylineDone(client_, id);
     }
 }
 
 std::unique_ptr<MasterPolyline> RemoteSharedAreaClient::getNextSharedWorkingAreaPolyline(bool reset) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     if (!ready()) {
         return nullptr;
     }
@@ -209,7 +209,7 @@ std::unique_ptr<MasterPolyline> RemoteSharedAreaClient::getNextSharedWorkingArea
 }
 
 double RemoteSharedAreaClient::getJobMaterialThickness() {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     double thickness = 0;
     if (!CtrlClient::isConnected(client_) || !logged_in_ ||
         !CtrlClient::getJobMaterialThickness(client_, thickness)) {
@@ -219,13 +219,13 @@ double RemoteSharedAreaClient::getJobMaterialThickness() {
 }
 
 int RemoteSharedAreaClient::waitingSharedWorkingAreas() {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     int waiting = 0;
     return ready() && CtrlClient::waitingSharedWorkingAreas(client_, waiting) ? waiting : 0;
 }
 
 bool RemoteSharedAreaClient::getEmergency() {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     int emergency = 0;
     if (!ready() || !CtrlClient::getEmergency(client_, emergency)) {
         return false;
@@ -235,19 +235,19 @@ bool RemoteSharedAreaClient::getEmergency() {
 }
 
 bool RemoteSharedAreaClient::isExecutingJob(int& job) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     job = -1;
     return ready() && CtrlClient::isExecutingJob(client_, job) && job >= 0;
 }
 
 bool RemoteSharedAreaClient::isHoming() {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     int homing = 0;
     return ready() && CtrlClient::isHoming(client_, homing) && homing == 1;
 }
 
 bool RemoteSharedAreaClient::requestJobShare(int percent, point3d& start, point3d& end) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     double startX = 0, startY = 0, endX = 0, endY = 0;
     if (!ready() || !CtrlClient::requestJobShare(client_, head_id_, percent, startX, startY, endX, endY)) {
         return false;
@@ -258,7 +258,7 @@ bool RemoteSharedAreaClient::requestJobShare(int percent, point3d& start, point3
 }
 
 bool RemoteSharedAreaClient::stopJob() {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     return ready() && CtrlClient::stopJob(client_, false);
 }
 
@@ -266,7 +266,7 @@ void RemoteSharedAreaClient::setSharedWorkingAreaBorder(const std::vector<const 
     if (contours.empty()) {
         return;
     }
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     if (!ready()) {
         return;
     }
@@ -281,7 +281,7 @@ void RemoteSharedAreaClient::setSharedWorkingAreaBorder(const std::vector<const 
 
 bool RemoteSharedAreaClient::requestSharedWorkingArea(int head, int& tool, point3d& point, point3d& lower,
                                                       point3d& upper) {
-    Lock hold(lock_);
+    SharedAreaLock hold(lock_);
     point3d from{0, 0, 0}, to{0, 0, 0};
     const bool answered = ready() && CtrlClient::requestSharedWorkingArea(client_, head, 0, 0, 0, from, to);
     tool = 0;

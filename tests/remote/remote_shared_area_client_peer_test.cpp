@@ -11,9 +11,9 @@ namespace {
 using sharedareatest::MasterLogLine;
 using sharedareatest::SharedAreaClientPeer;
 
-constexpr const char* kOwnArea = "getSharedWorkingArea OK: 0 0 from 0 0 to 1000 1000 tool 1\n";
+constexpr const char* kSharedOwnArea = "getSharedWorkingArea OK: 0 0 from 0 0 to 1000 1000 tool 1\n";
 
-struct AreaCase {
+struct SharedAreaCase {
     const char* what;
     double margins[4];  // x minus, x plus, y minus, y plus
     point3d corner1, corner2, point;
@@ -24,7 +24,7 @@ struct AreaCase {
 };
 
 TEST_F(SharedAreaClientPeer, AreaRequestsWidenByTheMarginsAndStoreTheGrantLessThem) {
-    const AreaCase cases[] = {
+    const SharedAreaCase cases[] = {
         {"5 mm margins",
          {5, 5, 5, 5},
          {100.001, 100.001, 0},
@@ -96,12 +96,12 @@ TEST_F(SharedAreaClientPeer, AreaRequestsWidenByTheMarginsAndStoreTheGrantLessTh
          {200.001, 200.001, 0},
          false},
     };
-    for (const AreaCase& c : cases) {
+    for (const SharedAreaCase& c : cases) {
         prefs_->shared_wa_x_minus_ext = c.margins[0];
         prefs_->shared_wa_x_plus_ext = c.margins[1];
         prefs_->shared_wa_y_minus_ext = c.margins[2];
         prefs_->shared_wa_y_plus_ext = c.margins[3];
-        script(std::string(kOwnArea) + "requestSharedWorkingArea " + c.grant + "\n");
+        script(std::string(kSharedOwnArea) + "requestSharedWorkingArea " + c.grant + "\n");
         clearLog();
         auto head = client();
         point3d corner1 = c.corner1, corner2 = c.corner2;
@@ -134,63 +134,65 @@ TEST_F(SharedAreaClientPeer, TheOwnAreaIsStoredLessTheFullMargins) {
     EXPECT_FALSE(head->getSharedWorkingArea());
 }
 
-struct AnswerCase {
+struct SharedAnswerCase {
     const char* script;
     std::function<std::string(RemoteSharedAreaClient&)> call;
     const char* expected;
 };
 
-std::string yes(bool result) {
+std::string sharedYes(bool result) {
     return result ? "true" : "false";
 }
 
 TEST_F(SharedAreaClientPeer, EachMethodReadsTheMastersAnswer) {
-    const AnswerCase cases[] = {
+    const SharedAnswerCase cases[] = {
         {"requestJobShare OK: 100 0 to 100 0",
          [](auto& h) {
              point3d s{7, 7, 7}, e{7, 7, 7};
-             return yes(h.requestJobShare(30, s, e));
+             return sharedYes(h.requestJobShare(30, s, e));
          },
          "false"},
         {"requestJobShare OK: 400 0 to 850 200",
          [](auto& h) {
              point3d s, e;
              bool r = h.requestJobShare(30, s, e);
-             return yes(r) + " " + std::to_string(int(s.x)) + " " + std::to_string(int(e.y));
+             return sharedYes(r) + " " + std::to_string(int(s.x)) + " " + std::to_string(int(e.y));
          },
          "true 400 200"},
         {"requestJobShare ERROR: No job",
          [](auto& h) {
              point3d s{7, 7, 7}, e{7, 7, 7};
-             return yes(h.requestJobShare(30, s, e)) + " " + std::to_string(int(s.x));
+             return sharedYes(h.requestJobShare(30, s, e)) + " " + std::to_string(int(s.x));
          },
          "false 7"},
         {"getNRegisteredSharedWorkingAreas OK: 1",
-         [](auto& h) { return yes(h.getNRegisteredSharedWorkingAreas()); }, "false"},
+         [](auto& h) { return sharedYes(h.getNRegisteredSharedWorkingAreas()); }, "false"},
         {"getNRegisteredSharedWorkingAreas OK: 2",
-         [](auto& h) { return yes(h.getNRegisteredSharedWorkingAreas()); }, "true"},
-        {"checkPolylineDone OK: Status = 0", [](auto& h) { return yes(h.checkPolylineDone(4)); }, "false"},
-        {"checkPolylineDone OK: Status = 1", [](auto& h) { return yes(h.checkPolylineDone(4)); }, "true"},
+         [](auto& h) { return sharedYes(h.getNRegisteredSharedWorkingAreas()); }, "true"},
+        {"checkPolylineDone OK: Status = 0", [](auto& h) { return sharedYes(h.checkPolylineDone(4)); },
+         "false"},
+        {"checkPolylineDone OK: Status = 1", [](auto& h) { return sharedYes(h.checkPolylineDone(4)); },
+         "true"},
         {"isExecutingJob OK: Running Job -1",
          [](auto& h) {
              int j = 5;
              bool r = h.isExecutingJob(j);
-             return yes(r) + " " + std::to_string(j);
+             return sharedYes(r) + " " + std::to_string(j);
          },
          "false -1"},
         {"isExecutingJob OK: Running Job 42",
          [](auto& h) {
              int j = 5;
              bool r = h.isExecutingJob(j);
-             return yes(r) + " " + std::to_string(j);
+             return sharedYes(r) + " " + std::to_string(j);
          },
          "true 42"},
-        {"getemergency OK: Emergency\ngetemergency OK: Read", [](auto& h) { return yes(h.getEmergency()); },
-         "false"},
-        {"getemergency OK: Read\ngetemergency OK: Emergency", [](auto& h) { return yes(h.getEmergency()); },
-         "true"},
-        {"isHoming OK: HomingNo", [](auto& h) { return yes(h.isHoming()); }, "true"},
-        {"isHoming OK: MustHome", [](auto& h) { return yes(h.isHoming()); }, "false"},
+        {"getemergency OK: Emergency\ngetemergency OK: Read",
+         [](auto& h) { return sharedYes(h.getEmergency()); }, "false"},
+        {"getemergency OK: Read\ngetemergency OK: Emergency",
+         [](auto& h) { return sharedYes(h.getEmergency()); }, "true"},
+        {"isHoming OK: HomingNo", [](auto& h) { return sharedYes(h.isHoming()); }, "true"},
+        {"isHoming OK: MustHome", [](auto& h) { return sharedYes(h.isHoming()); }, "false"},
         {"waitingSharedWorkingAreas OK: 2 waiting",
          [](auto& h) { return std::to_string(h.waitingSharedWorkingAreas()); }, "2"},
         {"getJobMaterialThickness OK: Thickness = 2.5",
@@ -217,10 +219,10 @@ TEST_F(SharedAreaClientPeer, EachMethodReadsTheMastersAnswer) {
              return l ? "some" : "none";
          },
          "none"},
-        {"stopJob ERROR: Not running", [](auto& h) { return yes(h.stopJob()); }, "false"},
+        {"stopJob ERROR: Not running", [](auto& h) { return sharedYes(h.stopJob()); }, "false"},
     };
-    for (const AnswerCase& c : cases) {
-        script(std::string(kOwnArea) + c.script + "\n");
+    for (const SharedAnswerCase& c : cases) {
+        script(std::string(kSharedOwnArea) + c.script + "\n");
         auto head = client();
         EXPECT_EQ(c.call(*head), c.expected) << c.script;
     }
@@ -231,7 +233,7 @@ TEST_F(SharedAreaClientPeer, TheBorderIsTheContourOfTheLargestSignedArea) {
     const point3d large[] = {{0.04, 0, 0}, {100, 0, 0}, {100, 100.06, 0}, {0, 100, 0}};
     const point3d clockwise[] = {{0, 0, 0}, {0, 500, 0}, {500, 500, 0}, {500, 0, 0}};
     Polyline a(4, small), b(4, large), c(4, clockwise);
-    script(kOwnArea);
+    script(kSharedOwnArea);
     auto head = client();
     head->setSharedWorkingAreaBorder({});
     head->setSharedWorkingAreaBorder({&a, &c, &b});
@@ -240,7 +242,7 @@ TEST_F(SharedAreaClientPeer, TheBorderIsTheContourOfTheLargestSignedArea) {
 }
 
 TEST_F(SharedAreaClientPeer, AMasterStartedAgainIsReconnectedByTheNextCall) {
-    script(std::string(kOwnArea) + "waitingSharedWorkingAreas OK: 1 waiting\n");
+    script(std::string(kSharedOwnArea) + "waitingSharedWorkingAreas OK: 1 waiting\n");
     auto head = client();
     const std::string port = master_->port();
     startMaster(port);                                // the old connection dies with the old fake
@@ -251,7 +253,7 @@ TEST_F(SharedAreaClientPeer, AMasterStartedAgainIsReconnectedByTheNextCall) {
 }
 
 TEST_F(SharedAreaClientPeer, ASilentMasterCostsOneTimeOutAndTheNextCallReconnects) {
-    script(std::string(kOwnArea) +
+    script(std::string(kSharedOwnArea) +
            "waitingSharedWorkingAreas silent\nwaitingSharedWorkingAreas OK: 3 waiting\n");
     auto head = client({2000, 300});
     EXPECT_EQ(head->waitingSharedWorkingAreas(), 0);
@@ -262,6 +264,7 @@ TEST_F(SharedAreaClientPeer, ASilentMasterCostsOneTimeOutAndTheNextCallReconnect
 
 TEST_F(SharedAreaClientPeer, ARefusedLoginFailsEveryMethod) {
     script("user ERROR: Login failed\n");
+    testing::internal::CaptureStderr();
     auto head = client();
     point3d lower{0, 0, 0}, upper{10, 10, 0}, start, end;
     int job = 0;
@@ -272,13 +275,14 @@ TEST_F(SharedAreaClientPeer, ARefusedLoginFailsEveryMethod) {
     EXPECT_FALSE(head->isExecutingJob(job));
     EXPECT_FALSE(head->getNextSharedWorkingAreaPolyline(true));
     EXPECT_EQ(head->getJobMaterialThickness(), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("secret1"), std::string::npos);
     for (const std::string& command : commands()) {  // each call tried to log in, then closed
         EXPECT_TRUE(command == "user user1 secret1" || command == "exit") << command;
     }
 }
 
 TEST_F(SharedAreaClientPeer, TwoThreadsNeverOverlapTheirExchanges) {
-    script(std::string(kOwnArea) +
+    script(std::string(kSharedOwnArea) +
            "waitingSharedWorkingAreas OK: 2 waiting\ncheckPolylineDone OK: Status = 1\n");
     auto head = client();
     // Each thread counts the answers that are its own: a reply read by the other thread shows.
