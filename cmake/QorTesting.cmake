@@ -1,7 +1,8 @@
 # qor_test_binary(NAME [LIBS target...])
 # One GoogleTest binary per library, made of every .cpp in the calling folder. Test suites whose
 # name ends in "Peer" start an outside peer program and get the label `peer`; those ending in "Gui"
-# need an X display and get the label `gui`. The binaries set up their own environment (see
+# need an X display and get the label `gui`; those ending in "ClipboardGui" also take the one X
+# clipboard that all GUI tests share, so they run one at a time. The binaries set up their own environment (see
 # tests/support/test_main.cpp), so they run the same from ctest, a debugger or the shell.
 function(qor_test_binary name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -22,5 +23,7 @@ function(qor_test_binary name)
     set(discover DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "-*Peer.*:*Gui.*" PROPERTIES TIMEOUT 120)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "*Peer.*" PROPERTIES LABELS peer TIMEOUT 120)
-    gtest_discover_tests(${name} ${discover} TEST_FILTER "*Gui.*" PROPERTIES LABELS gui TIMEOUT 120)
+    gtest_discover_tests(${name} ${discover} TEST_FILTER "*Gui.*:-*ClipboardGui.*" PROPERTIES LABELS gui TIMEOUT 120)
+    gtest_discover_tests(${name} ${discover} TEST_FILTER "*ClipboardGui.*"
+                         PROPERTIES LABELS gui RESOURCE_LOCK x_clipboard TIMEOUT 120)
 endfunction()

@@ -27,7 +27,7 @@ std::string clipboardText() {
     return result;
 }
 
-class VectorAngleGui : public apptest::DisplayTest {
+class VectorAngleClipboardGui : public apptest::DisplayTest {
   protected:
     void SetUp() override {
         DisplayTest::SetUp();
@@ -59,7 +59,7 @@ class VectorAngleGui : public apptest::DisplayTest {
     FILE* previous_log_ = nullptr;
 };
 
-TEST_F(VectorAngleGui, TheAngleGoesToTheClipboardTheLogAndAMessageThenTheJogDialogComesBack) {
+TEST_F(VectorAngleClipboardGui, TheAngleGoesToTheClipboardTheLogAndAMessageThenTheJogDialogComesBack) {
     struct Case {
         point3d p0, p1;
         const char* angle;
@@ -85,7 +85,7 @@ TEST_F(VectorAngleGui, TheAngleGoesToTheClipboardTheLogAndAMessageThenTheJogDial
     }
 }
 
-TEST_F(VectorAngleGui, PointsCloserThan100DoNothing) {
+TEST_F(VectorAngleClipboardGui, PointsCloserThan100DoNothing) {
     GtkWidget* message_before = g_message_dialog;
     const bool shown_before = message_before && GTK_WIDGET_VISIBLE(message_before);
     copyVectorAngle({10, 10, 0}, {10, 109.9, 0});
@@ -96,7 +96,7 @@ TEST_F(VectorAngleGui, PointsCloserThan100DoNothing) {
     EXPECT_TRUE(GTK_WIDGET_VISIBLE(jog_));
 }
 
-TEST_F(VectorAngleGui, AJogDialogThatWasHiddenStaysHidden) {
+TEST_F(VectorAngleClipboardGui, AJogDialogThatWasHiddenStaysHidden) {
     gtk_widget_hide(jog_);
     testsupport::MessageClicker clicker;
     copyVectorAngle({0, 0, 0}, {100, 100, 0});
