@@ -5,10 +5,12 @@
 #include "app/view_menu.h"
 #include "commands/aux_console.h"
 #include "commands/drive_commands.h"
+#include "commands/gcode_command.h"
 #include "commands/homing_commands.h"
 #include "commands/main_window_controls.h"
 #include "commands/mouse_mode_commands.h"
 #include "commands/selection_commands.h"
+#include "commands/setup_program_work_params.h"
 #include "commands/vacuum_commands.h"
 #include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
@@ -71,7 +73,7 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_settings_activate", "_Settings...", "F11", "Change working parameters.",
                  G_CALLBACK(on_settings_activate)),
     plainCommand("on_working_parameters_activate", "_Working Parameters...", "<Shift>F11",
-                 "Define working parameters."),
+                 "Define working parameters.", G_CALLBACK(on_working_parameters_activate)),
     plainCommand("on_console_setup_activate", "Console Setup...", "", "Setup Auxiliary Console Controls.",
                  G_CALLBACK(on_console_setup_activate)),
     plainCommand("on_server_setup_activate", "Server Setup...", "", "Setup Network Command Server.",
@@ -213,7 +215,7 @@ const std::vector<ActionRow> kActionRows = {
                  "Move tool 2mm out of material (only in full-cnc mode)."),
     plainCommand("on_slow_jog_activate", "_Slow Jog", "", "Slow Jog to remove tools inside materials"),
     plainCommand("on_execute_gcode_activate", "_Interactive GCode", "<Control><Shift>space",
-                 "Manualy enter a GCode command."),
+                 "Manualy enter a GCode command.", G_CALLBACK(on_execute_gcode_activate)),
     plainCommand("on_enable_vacuum_activate", "Enable Vacuum", "<Control>v", "Enable vacuum pump.",
                  G_CALLBACK(on_enable_vacuum_activate)),
     plainCommand("on_disable_vacuum_activate", "Disable Vacuum", "<Control><Shift>v", "Disable Vacuum Pump",

@@ -567,7 +567,8 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_exit_activate", "on_move_home_activate", "on_fast_move_home_activate",
             "on_disable_drives_activate", "on_reneable_drives_activate", "on_enable_vacuum_activate",
             "on_disable_vacuum_activate", "on_miniminal_view_activate", "on_view_buttons_as_text_activate",
-            "on_view_buttons_as_icons_activate", "on_home_button_clicked"}));
+            "on_view_buttons_as_icons_activate", "on_home_button_clicked",
+            "on_working_parameters_activate", "on_execute_gcode_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
     EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("start")));
