@@ -324,9 +324,11 @@ class QorControl {
     // One line of a raster image (raster_line.cpp): the run-in from here to start, one pixel byte a tick
     // from start towards end as the intensity channel's raw value, the run-out to runOutEnd (its X, Y
     // clamped into the limits); the answers are in raster_line.h. firstPixelLag: the first pixel
-    // tick's step less its distance beyond the point before.
-    RasterLineResult rasterLine(const point3d& start, const point3d& end, point3d& runOutEnd, double speed,
-                                const std::vector<uint8_t>& pixels, double& firstPixelLag);
+    // tick's step less its distance beyond the point before. Virtual, so that the engraving's tests
+    // can script its answers.
+    virtual RasterLineResult rasterLine(const point3d& start, const point3d& end, point3d& runOutEnd,
+                                        double speed, const std::vector<uint8_t>& pixels,
+                                        double& firstPixelLag);
     // The line to end (scan_line.cpp) with the intensity factor following values spread evenly along
     // it; fewer than two values or no length: nothing.
     void scanLine(const point3d& end, double speed, const std::vector<double>& values);

@@ -241,4 +241,36 @@ void RecordingController::swapHeads() {
     secondHeadActive = !secondHeadActive;
 }
 
+RasterLineResult RecordingController::rasterLine(const point3d& start, const point3d& end, point3d& runOutEnd,
+                                                 double speed, const std::vector<uint8_t>& pixels,
+                                                 double& firstPixelLag) {
+    std::string bytes = " ";
+    for (uint8_t b : pixels) {
+        char hex[3];
+        snprintf(hex, sizeof hex, "%02x", b);
+        bytes += hex;
+    }
+    record("rasterLine",
+           {start.x, start.y, start.z, end.x, end.y, end.z, runOutEnd.x, runOutEnd.y, runOutEnd.z, speed},
+           bytes);
+    firstPixelLag = 0;
+    if (!rasterLags.empty()) {
+        firstPixelLag = rasterLags.front();
+        rasterLags.erase(rasterLags.begin());
+    }
+    RasterLineResult result = RasterLineResult::kDone;
+    if (!rasterResults.empty()) {
+        result = rasterResults.front();
+        rasterResults.erase(rasterResults.begin());
+    }
+    if (result == RasterLineResult::kStopped) {
+        stopRequested = true;
+    } else if (result == RasterLineResult::kDone) {
+        for (const point3d& p : {start, end, runOutEnd}) {
+            travelTo(atXYZ(position_, p));
+        }
+    }
+    return result;
+}
+
 }  // namespace testsupport

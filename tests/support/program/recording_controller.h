@@ -71,6 +71,13 @@ class RecordingController : public QorControl {
     void headDown() override;
     void swapHeads() override;
     bool isSecondHeadActive() override { return secondHeadActive; }
+    // "rasterLine" with S, E, the run-out end, the speed and the bytes in hex ("... 250 80ff01"); the
+    // answer is taken from the front of rasterResults (kDone when empty) and the lag from the front of
+    // rasterLags (0 when empty). A done line travels to S, E and the run-out end; kStopped stops.
+    RasterLineResult rasterLine(const point3d& start, const point3d& end, point3d& runOutEnd, double speed,
+                                const std::vector<uint8_t>& pixels, double& firstPixelLag) override;
+    std::vector<RasterLineResult> rasterResults;
+    std::vector<double> rasterLags;
 
   private:
     // Appends "name a b c ..." with %g.
