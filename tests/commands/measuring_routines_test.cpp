@@ -6,6 +6,7 @@
 #include "commands/measuring_routines.h"
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
+#include "program/tool_measuring.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/control/unowned.h"
 #include "tests/support/program/recording_controller.h"
@@ -337,6 +338,22 @@ TEST_F(ProbeRoutines, ASensorNeverReadyIsSwitchedOffWithoutProbing) {
             controller_.recordingDriver().callsOf(DriverCall::WriteOutput),
             (std::vector<RecordedCall>{{DriverCall::WriteOutput, 6, 1}, {DriverCall::WriteOutput, 6, 0}}));
     }
+}
+
+// A program's measuring action reaches the routines through g_tool_measuring, on g_controller.
+TEST_F(ProbeRoutines, TheProgramsMeasuringActionReachesThemOnTheControllerInUse) {
+    ToolMeasuring* const previousMeasuring = g_tool_measuring;
+    QorControl* const previousController = g_controller;
+    g_controller = &controller_;
+    installToolMeasuring();
+
+    EXPECT_EQ(g_tool_measuring->measureToolLength(), 40);
+    EXPECT_EQ(g_tool_measuring->measureToolRadius(), 5);
+    g_controller = nullptr;
+    EXPECT_EQ(g_tool_measuring->measureToolLength(), -1);
+
+    g_controller = previousController;
+    g_tool_measuring = previousMeasuring;
 }
 
 }  // namespace
