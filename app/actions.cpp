@@ -5,8 +5,10 @@
 #include "app/view_menu.h"
 #include "commands/aux_console.h"
 #include "commands/drive_commands.h"
+#include "commands/exec_time_estimate.h"
 #include "commands/gcode_command.h"
 #include "commands/homing_commands.h"
+#include "commands/job_execution.h"
 #include "commands/main_window_controls.h"
 #include "commands/mouse_mode_commands.h"
 #include "commands/selection_commands.h"
@@ -147,18 +149,19 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_tool_convertion_activate", "2D Draw Import Tool Settings...", "",
                  "Tool settings used whem importing 2D files.", G_CALLBACK(on_tool_convertion_activate)),
     // Control
-    plainCommand("on_start_activate", "_Start", "F2", "Start cutting/plotting."),
-    plainCommand("on_pause_activate", "_Pause", "F3", "Pause cutting/plotting."),
-    plainCommand("on_emergency_stop_activate", "_Emergency Stop", "F4", "Emergency stop."),
+    plainCommand("on_start_activate", "_Start", "F2", "Start cutting/plotting.", G_CALLBACK(on_start_activate)),
+    plainCommand("on_pause_activate", "_Pause", "F3", "Pause cutting/plotting.", G_CALLBACK(on_pause_activate)),
+    plainCommand("on_emergency_stop_activate", "_Emergency Stop", "F4", "Emergency stop.",
+                 G_CALLBACK(on_emergency_stop_activate)),
     plainCommand("on_forced_start_activate", "_Force Start", "<Shift>F2",
-                 "Start executing without waiting for workarea ready."),
+                 "Start executing without waiting for workarea ready.", G_CALLBACK(on_forced_start_activate)),
     plainCommand("on_interrupt_execution_activate", "_Interrupt Execution", "<Control>F4",
-                 "Stop executing program as soon as possible."),
+                 "Stop executing program as soon as possible.", G_CALLBACK(on_interrupt_execution_activate)),
     plainCommand("on_define_restart_point_activate", "_Define Restart Point", "",
                  "Define a point to restart execution after an interruption.",
                  G_CALLBACK(on_define_restart_point_activate)),
     plainCommand("on_simulation_start_without_tools_activate", "Simulation Start without Tools", "",
-                 "Execute program without enabling tools."),
+                 "Execute program without enabling tools.", G_CALLBACK(on_simulation_start_without_tools_activate)),
     plainCommand("on_move_home_activate", "Move _Home", "F5", "Move to origin/home position.",
                  G_CALLBACK(on_move_home_activate)),
     plainCommand("on_goto_park_position_activate", "Goto Park Position", "<Shift>F5",
@@ -187,7 +190,7 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_equalize_cutting_table_activate", "E_qualize Cutting Table...", "",
                  "Equalize table working area surface level."),
     plainCommand("on_calculate_exec_time_activate", "Calculate E_xecution Time", "",
-                 "Simulate execution and caculate execution time."),
+                 "Simulate execution and caculate execution time.", G_CALLBACK(on_calculate_exec_time_activate)),
     plainCommand("on_clear_workpiece_rotation_activate", "Clear Workpiece Rotation", "",
                  "Clear Current Workpeice Rotation (R Key during Jog)",
                  G_CALLBACK(on_clear_workpiece_rotation_activate)),
@@ -263,7 +266,8 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_open_button_clicked", "Open", "",
                  "Open the selected file (can read ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML files)."),
     plainCommand("on_top_button_clicked", "Top", "", "Top of the most frequently used programs."),
-    plainCommand("on_stop_button_clicked", "StopJob", "", "Stop/Interrupt running jog"),
+    plainCommand("on_stop_button_clicked", "StopJob", "", "Stop/Interrupt running jog",
+                 G_CALLBACK(on_stop_button_clicked)),
     plainCommand("on_home_button_clicked", "Home", "", "Move Home.", G_CALLBACK(on_home_button_clicked), 1),
     plainCommand("on_jog_button_clicked", "Jog", "", "Manual Jog."),
 };

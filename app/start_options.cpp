@@ -1,3 +1,4 @@
 #include "app/start_options.h"
 
 std::atomic<bool> g_do_homing{true};
+std::atomic<bool> g_follow_head{false};

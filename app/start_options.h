@@ -6,3 +6,5 @@
 // Homing is wanted: cleared by "-n" and "-N", which skip it (the job-run worker then leaves the head
 // where a job ended instead of homing again).
 extern std::atomic<bool> g_do_homing;
+// "-F": the start command centres the view on the head when a job starts.
+extern std::atomic<bool> g_follow_head;

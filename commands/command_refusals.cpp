@@ -1,6 +1,7 @@
 #include "commands/command_refusals.h"
 
 #include "app/message_window.h"
+#include "commands/job_execution_state.h"
 #include "control/controller.h"
 #include "dialogs/dialog_layout.h"
 
@@ -9,8 +10,9 @@ void showRefusal(const char* text) {
 }
 
 bool refusedWhileRunning() {
-    // Only the GTK thread replaces g_controller, so it reads it without a guard.
-    if (g_controller && g_controller->running) {
+    // Only the GTK thread replaces g_controller, so it reads it without a guard. The estimate runs
+    // the current job on a worker of its own: the job must not change or go meanwhile either.
+    if ((g_controller && g_controller->running) || g_simulation_in_progress) {
         showRefusal("Controller is running !");
         return true;
     }

@@ -5,5 +5,6 @@
 // Shows the catalogue's text with the stop icon and returns once the operator pressed OK.
 void showRefusal(const char* text);
 
-// While the controller runs: "Controller is running !" shown, and true.
+// While the controller runs, or the execution-time estimate runs the job: "Controller is running !"
+// shown, and true.
 bool refusedWhileRunning();

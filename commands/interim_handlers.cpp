@@ -6,14 +6,18 @@ void on_file_entry_activate(GtkEntry*, gpointer) {
     logInterimHandler("on_file_entry_activate");
 }
 
-void on_status_button_clicked(GtkButton*, gpointer) {
-    logInterimHandler("on_status_button_clicked");
+void on_auto_measure_material_thickness_activate(GtkAction*, gpointer) {
+    logInterimHandler("on_auto_measure_material_thickness_activate");
 }
 
-void on_disable_tool_button_clicked(GtkButton*, gpointer) {
-    logInterimHandler("on_disable_tool_button_clicked");
+void on_reload_job_from_server_activate(GtkAction*, gpointer) {
+    logInterimHandler("on_reload_job_from_server_activate");
 }
 
 void moveToParkPosition(const PathPoint&) {
     logInterimHandler("moveToParkPosition");
+}
+
+void on_auto_measure_tool_length1_activate(GtkAction*, gpointer) {
+    logInterimHandler("on_auto_measure_tool_length1_activate");
 }

@@ -46,8 +46,8 @@ constexpr const char* kThreadFailureText = "Error: Cannot start controller threa
 // The handlers' variants.
 constexpr HandoffWait kHomingWait{
     false, HandoffCondition::ControllerBack, 100, true, 0, MessageClose::EmergencyStop, kThreadFailureText};
-constexpr HandoffWait kStartKeyWait{
-    false, HandoffCondition::ControllerBack, 100, true, 0, MessageClose::Ignored, kThreadFailureText};
+constexpr HandoffWait kStartKeyWait{false, HandoffCondition::ControllerBack, 100, true, 0, MessageClose::Ignored,
+                                    "Error: Cannot start wait thread."};
 constexpr HandoffWait kGcodeWait{
     false, HandoffCondition::ControllerBack, 5, false, 0, MessageClose::Ignored, kThreadFailureText};
 constexpr HandoffWait kRollFeedWait{

@@ -3,6 +3,7 @@
 #include "app/view_3d.h"
 #include "app/work_area_view.h"
 #include "commands/interim_handlers.h"
+#include "commands/job_execution.h"
 #include "commands/main_window_controls.h"
 #include "commands/operator_prompts.h"
 #include "settings/admin_lock.h"
@@ -31,6 +32,9 @@ const HandlerRow kDialogHandlers[] = {
     {"on_message_dialog_key_press_event", G_CALLBACK(on_message_dialog_key_press_event)},
     {"on_status_button_clicked", G_CALLBACK(on_status_button_clicked)},
     {"on_disable_tool_button_clicked", G_CALLBACK(on_disable_tool_button_clicked)},
+    {"on_button2_clicked", G_CALLBACK(on_button2_clicked)},
+    {"on_button3_clicked", G_CALLBACK(on_button3_clicked)},
+    {"on_button4_clicked", G_CALLBACK(on_button4_clicked)},
     {"on_import_draw_tool_save_button_clicked", G_CALLBACK(on_import_draw_tool_save_button_clicked)},
     {"on_import_draw_tool_load_button_clicked", G_CALLBACK(on_import_draw_tool_load_button_clicked)},
     {"on_yes_button_clicked", G_CALLBACK(on_yes_button_clicked)},

@@ -568,10 +568,13 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_disable_drives_activate", "on_reneable_drives_activate", "on_enable_vacuum_activate",
             "on_disable_vacuum_activate", "on_miniminal_view_activate", "on_view_buttons_as_text_activate",
             "on_view_buttons_as_icons_activate", "on_home_button_clicked",
+            "on_start_activate", "on_pause_activate", "on_emergency_stop_activate", "on_forced_start_activate",
+            "on_interrupt_execution_activate", "on_simulation_start_without_tools_activate",
+            "on_calculate_exec_time_activate", "on_stop_button_clicked",
             "on_working_parameters_activate", "on_execute_gcode_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
-    EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("start")));
+    EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("locate_targets")));
     EXPECT_EQ(log_.text().find("interim handler"), std::string::npos) << log_.text();
 }
 

@@ -10,6 +10,7 @@
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "commands/interim_handlers.h"
+#include "commands/job_execution.h"
 #include "commands/main_window_controls.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"

@@ -1,0 +1,158 @@
+// Pause, interrupt and stop of the running job, and the top dialog's execution buttons. These run
+// while the job-run worker runs: they only write the controller's and the job's marks, which the
+// worker polls.
+#include "app/message_window.h"
+#include "app/widget_lookup.h"
+#include "app/work_area_view.h"
+#include "commands/command_refusals.h"
+#include "commands/job_execution.h"
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+#include "dialogs/dialog_layout.h"
+#include "jobs/job.h"
+#include "program/cnc_program.h"
+#include "remote/remote_shared_area_client.h"
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// The stop button waits for standstill at most this many times this long (ms).
+constexpr int kStandstillLooks = 10;
+constexpr int kStandstillLookMs = 1000;
+
+void showStopText(const char* text) {
+    showMessage(catalogueText(kTextDomain, text), true, true, false);
+}
+
+void hideDisableToolButton() {
+    GtkWidget* button = g_main_window ? lookup_widget(g_main_window, "disable_tool_button") : nullptr;
+    if (button) {
+        gtk_widget_hide(button);
+    }
+}
+
+// The run ends at its next interruption point: the job's stop request and a program's abort.
+void requestJobInterrupt(Job& job) {
+    job.stop_requested = true;
+    if (job.cnc_program) {
+        job.cnc_program->stop_request = true;
+    }
+}
+
+// A paused controller standing still is told to end the run from its pause; the worker then ends
+// it in order. True when told.
+bool interruptFromPause(QorControl& controller) {
+    if (!controller.paused || controller.mustHome) {
+        return false;
+    }
+    controller.stopRequested = true;
+    controller.interruptRequested = true;
+    return true;
+}
+
+void waitForStandstill(const QorControl& controller) {
+    for (int look = 0; look < kStandstillLooks && controller.currentSpeed != 0; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(kStandstillLookMs));
+    }
+}
+
+bool jobRunning(const std::shared_ptr<Job>& job) {
+    return job && job->state == kJobExecuting;
+}
+
+}  // namespace
+
+void on_pause_activate(GtkAction*, gpointer) {
+    if (!g_controller || !g_controller->running || g_controller->paused) {
+        return;
+    }
+    g_controller->paused = true;
+    GtkWidget* button = g_main_window ? lookup_widget(g_main_window, "disable_tool_button") : nullptr;
+    if (g_controller->toolEnabled && button) {
+        gtk_widget_show(button);
+    }
+}
+
+void on_disable_tool_button_clicked(GtkButton* button, gpointer) {
+    if (g_controller && g_controller->paused && g_controller->running && g_controller->toolEnabled) {
+        g_controller->toolOffRequested = true;
+    }
+    gtk_widget_hide(GTK_WIDGET(button));
+}
+
+void on_stop_button_clicked(GtkAction*, gpointer) {
+    const std::shared_ptr<Job> job = currentJob();
+    if (!g_controller || !g_controller->running || !jobRunning(job)) {
+        on_emergency_stop_activate(nullptr, nullptr);
+        return;
+    }
+    QorControl& controller = *g_controller;
+    requestJobInterrupt(*job);
+    controller.paused = true;
+    waitForStandstill(controller);
+    interruptFromPause(controller);
+    showStopText("Execution Interrupted");
+}
+
+void on_interrupt_execution_activate(GtkAction*, gpointer) {
+    const std::shared_ptr<Job> job = currentJob();
+    if (!g_controller || !g_controller->running || !job) {
+        return;
+    }
+    QorControl& controller = *g_controller;
+    requestJobInterrupt(*job);
+    const char* text = "About to interrupt Execution";
+    if (controller.paused && controller.currentSpeed == 0) {
+        interruptFromPause(controller);
+        text = "Execution Interrupted";
+    }
+    showStopText(text);
+}
+
+void on_emergency_stop_activate(GtkAction*, gpointer) {
+    if (!g_controller) {
+        return;
+    }
+    if (!g_controller->running) {
+        g_controller->enableDrives(false);
+        g_controller->spindleOff(false);
+        return;
+    }
+    g_controller->emergencyStop();
+    // A slave head's job is the master's: the master stops it too.
+    if (currentPrefs()->shared_wa_slave && g_remote_shared_area_client && jobRunning(currentJob())) {
+        g_remote_shared_area_client->stopJob();
+    }
+}
+
+void on_button2_clicked(GtkButton*, gpointer) {
+    if (!g_controller) {
+        return;
+    }
+    if (g_controller->paused) {
+        g_controller->paused = false;
+        hideDisableToolButton();
+        return;
+    }
+    if (refusedWhileRunning()) {
+        return;
+    }
+    const std::shared_ptr<Job> job = currentJob();
+    if (job && job->state > kJobReady) {
+        job->rewind();
+    }
+    startCurrentJob();
+}
+
+void on_button3_clicked(GtkButton*, gpointer) {
+    on_emergency_stop_activate(nullptr, nullptr);
+}
+
+void on_button4_clicked(GtkButton*, gpointer) {
+    on_pause_activate(nullptr, nullptr);
+}
+
+void on_status_button_clicked(GtkButton*, gpointer) {}

@@ -1,0 +1,308 @@
+// The start command from the real main window over the recording controller: the resume of a
+// paused run, the restart question, the working-area checks, homing, the table's work areas, the
+// start key, the repetitions, and starts refused for bad input.
+#include "app/widget_image.h"
+#include "commands/homing_commands.h"
+#include "config/qorcontrol_prefs.h"
+#include "tests/commands/drive_prompt_answerer.h"
+#include "tests/commands/job_execution_fixture.h"
+#include "tests/support/commands/prompt_robot.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using jobexec::g_posts;
+using testsupport::PromptAnswer;
+using testsupport::PromptRobot;
+using Lines = std::vector<std::string>;
+
+class JobStartGui : public jobexec::JobExecutionGui {
+  protected:
+    bool traced(const char* call) {
+        const auto& trace = controller().trace();
+        return std::find(trace.begin(), trace.end(), call) != trace.end();
+    }
+};
+
+TEST_F(JobStartGui, APausedStartOnlyResumes) {
+    auto job = squareJob();
+    job->state = kJobExecuting;
+    controller().paused = true;
+    controller().mustHome = true;  // would home and ask, were this a new start
+    GtkWidget* disableTool = lookup_widget(g_main_window, "disable_tool_button");
+    gtk_widget_show(disableTool);
+    PromptRobot robot({});
+
+    activate("start");
+
+    EXPECT_FALSE(controller().paused);
+    EXPECT_TRUE(controller().mustHome);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(disableTool));
+    EXPECT_TRUE(controller().trace().empty());
+    EXPECT_EQ(g_posts, 0);
+    EXPECT_EQ(robot.transcript(), Lines{});
+}
+
+// A finished job starts over without a question; a partly run one asks: yes rewinds, no goes on
+// from where it stopped, a close blocks the autostart input and starts nothing.
+TEST_F(JobStartGui, TheRestartQuestionByTheJobsState) {
+    const std::string question = "question_dialog \"Restart job from the begin ?\" [question] -> ";
+    struct Case {
+        const char* name;
+        int state;
+        std::optional<PromptAnswer> answer;
+        bool posted;
+        bool doneMarkKept;
+        bool blocked;
+    } cases[] = {
+        {"finished", kJobDone, std::nullopt, true, false, false},
+        {"partly run, yes", kJobExecuting, PromptAnswer::Yes, true, false, false},
+        {"partly run, no", kJobError, PromptAnswer::No, true, true, false},
+        {"partly run, closed", kJobExecuting, PromptAnswer::Close, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto job = drawingJob({{{10, 10, 0}, {20, 10, 0}}, {{30, 10, 0}, {40, 10, 0}}});
+        job->markDone(*job->polylines[0]);
+        job->state = c.state;
+        g_autostart_blocked = !c.blocked;  // a start that passes the question clears it
+        g_posts = 0;
+        std::vector<testsupport::PromptStep> script;
+        if (c.answer) {
+            script.push_back({"question_dialog", *c.answer});
+        }
+        PromptRobot robot(script);
+
+        startCurrentJob();
+
+        EXPECT_EQ(robot.transcript().size(), script.size());
+        EXPECT_TRUE(robot.done());
+        EXPECT_EQ(g_posts, c.posted ? 1 : 0);
+        EXPECT_EQ(bool(job->polylines[0]->done), c.doneMarkKept);
+        EXPECT_EQ(g_autostart_blocked, c.blocked);
+        EXPECT_FALSE(g_start_in_progress);
+    }
+}
+
+// The limits (0..1500, 0..1000, Z 0..0) with the 0.001 mm tolerance; the Z sides are named whenever
+// another side is out, and only Z out passes when Z may leave the area.
+TEST_F(JobStartGui, TheBoxAgainstTheMachineLimits) {
+    struct Case {
+        const char* name;
+        point3d low, high;
+        bool allowZOut;
+        const char* sides;  // nullptr: no question
+    } cases[] = {
+        {"0.0005 mm out", {-0.0005, 10, 0}, {1500.0005, 20, 0}, false, nullptr},
+        {"0.002 mm out", {10, 10, 0}, {1500.002, 20, 0}, false, "+X"},
+        {"Z out, allowed", {10, 10, -5}, {20, 20, 0}, true, nullptr},
+        {"Z out", {10, 10, -5}, {20, 20, 0}, false, "-Z"},
+        {"X and Z out, Z allowed", {-1, 10, -5}, {20, 20, 0}, true, "-X-Z"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        currentPrefs()->tool_warea_allow_zout = c.allowZOut;
+        drawingJob({{c.low, c.high}});
+        g_posts = 0;
+        std::vector<testsupport::PromptStep> script;
+        if (c.sides) {
+            script.push_back({"question_dialog", PromptAnswer::No});
+        }
+        PromptRobot robot(script);
+
+        startCurrentJob();
+
+        EXPECT_EQ(g_posts, c.sides ? 0 : 1);
+        EXPECT_EQ(robot.transcript(),
+                  c.sides ? Lines{"question_dialog \"Job Outside Working Area [" + std::string(c.sides) +
+                                  "]. Continue execution ?\" [question] -> no"}
+                          : Lines{});
+    }
+}
+
+TEST_F(JobStartGui, YesToTheOutsideQuestionStartsAndItsPictureIsSaved) {
+    drawingJob({{{10, 10, 0}, {1600, 20, 0}}});
+    struct Shot {
+        std::string path = testsupport::artifactPath("cmd_job_outside_area.png");
+        bool saved = false;
+    } shot;
+    // Saved while the question is up, before the robot answers it.
+    const guint saver = g_timeout_add(
+        5,
+        [](gpointer data) -> gboolean {
+            auto* picture = static_cast<Shot*>(data);
+            if (!picture->saved && g_question_dialog && GTK_WIDGET_MAPPED(g_question_dialog)) {
+                picture->saved = saveWidgetImage(g_question_dialog, picture->path.c_str());
+            }
+            return TRUE;
+        },
+        &shot);
+    PromptRobot robot({{"question_dialog", PromptAnswer::Yes}});
+
+    startCurrentJob();
+
+    g_source_remove(saver);
+    EXPECT_TRUE(robot.done());
+    EXPECT_EQ(g_posts, 1);
+    EXPECT_TRUE(shot.saved);
+}
+
+TEST_F(JobStartGui, ALineOfTool2OutsideItsAreaIsRefused) {
+    currentPrefs()->tools_share_warea = false;
+    drawingJob({{{10, 10, 0}, {100, 20, 0}}}, 2);
+    controller().tools[2].offset = {1450, 0, 0};  // the job's box passes, the line on its head does not
+    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+
+    startCurrentJob();
+
+    EXPECT_EQ(robot.transcript(),
+              Lines{"message_dialog \"ERROR: Tool 2 has lines outside working area!\" [stop] -> ok"});
+    EXPECT_EQ(g_posts, 0);
+}
+
+TEST_F(JobStartGui, HomingForcedByTheEnvironmentHomesAReferencedController) {
+    testsupport::ScopedEnv forced("QORCONTROL_DISABLE_HOMING", "2");
+    testsupport::ScopedEnv autoHome("QORCONTROL_AUTO_HOME", "1");
+    squareJob();
+    testsupport::DrivePromptAnswerer answerer(true);
+
+    startCurrentJob();
+
+    EXPECT_TRUE(traced("homeAll"));
+    EXPECT_EQ(answerer.seen(), Lines{});
+    EXPECT_EQ(g_posts, 1);
+}
+
+// The table's work area under the job never reports ready: the operator's close of the waiting
+// message ends the start; a forced start skips the wait once.
+TEST_F(JobStartGui, WorkAreasNeverReadyAndTheForcedStart) {
+    WorkArea& area = controller().workAreas[0];
+    area.enabled = true;
+    area.readyInput = 7;
+    area.readyInputState = true;
+    area.lowerLeft = {0, 0, 0};
+    area.upperRight = {1500, 1000, 0};
+    squareJob();
+    {
+        PromptRobot robot({{"message_dialog", PromptAnswer::Close}});
+        startCurrentJob();
+        EXPECT_EQ(robot.transcript(),
+                  Lines{"message_dialog \"Waiting for work area ready.\" [info] -> close"});
+        EXPECT_EQ(g_posts, 0);
+    }
+    PromptRobot robot({});
+    activate("forced_start");
+    EXPECT_EQ(g_posts, 1);
+    EXPECT_FALSE(g_forced_start);
+}
+
+// The worker waits for the key until the operator's OK on the message stands for it; with stop the
+// key wait ends in an emergency stop, which ends the start.
+class StartKeyController : public testsupport::RecordingController {
+  public:
+    bool waitStartButton() override {
+        while (!keyPressed) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (stopInstead) {
+            emergencyStop();
+            return false;
+        }
+        return true;
+    }
+    std::atomic<bool> keyPressed{false};
+    bool stopInstead = false;
+};
+
+TEST_F(JobStartGui, TheStartKeyAndAStopDuringItsWait) {
+    QorControl* const recording = g_controller;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "pressed");
+        StartKeyController keyed;
+        keyed.mustHome = false;
+        keyed.stopInstead = stop;
+        g_controller = &keyed;
+        currentPrefs()->start_input = 3;
+        currentPrefs()->wait_for_start_input = true;
+        const gulong hook = g_signal_connect_swapped(g_message_dialog, "hide",
+                                                     G_CALLBACK(+[](std::atomic<bool>* key) { *key = true; }),
+                                                     &keyed.keyPressed);
+        squareJob();
+        g_posts = 0;
+        std::vector<testsupport::PromptStep> script{{"message_dialog", PromptAnswer::Ok}};
+        if (stop) {
+            script.push_back({"message_dialog", PromptAnswer::Ok});
+        }
+        PromptRobot robot(script);
+
+        startCurrentJob();
+
+        testsupport::joinLastWorker();
+        g_signal_handler_disconnect(g_message_dialog, hook);
+        g_controller = recording;
+        ASSERT_FALSE(robot.transcript().empty());
+        EXPECT_EQ(robot.transcript()[0], "message_dialog \"Please press the start key.\" [info] -> ok");
+        EXPECT_EQ(robot.transcript().size(), stop ? 2u : 1u);
+        EXPECT_EQ(g_posts, stop ? 0 : 1);
+    }
+}
+
+TEST_F(JobStartGui, TheCopiesAreAnnouncedOnceAndTheStartBecomesTheRepeatHandler) {
+    currentPrefs()->job_repeat_max = 3;
+    currentPrefs()->job_repeat_n = 2;
+    squareJob();
+    {
+        PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+        startCurrentJob();
+        EXPECT_EQ(robot.transcript(),
+                  Lines{"message_dialog \"Preparing to execute job copies 2 to 3.\" [info] -> ok"});
+    }
+    EXPECT_EQ(g_repeat_callback, &on_start_activate);
+    g_repeat_started = true;  // the refresh's next repetition
+    PromptRobot robot({});
+    startCurrentJob();
+    EXPECT_FALSE(g_repeat_started);
+    EXPECT_EQ(g_posts, 2);
+}
+
+TEST_F(JobStartGui, NoJobAnEmptyJobAndAFailedPost) {
+    {
+        PromptRobot silent({});
+        startCurrentJob();
+        setCurrentJob(std::make_shared<Job>());
+        startCurrentJob();
+        EXPECT_EQ(g_posts, 0);
+    }
+
+    auto job = squareJob();
+    jobexec::g_post_succeeds = false;
+    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+    activate("simulation_start_without_tools");
+    EXPECT_EQ(robot.transcript(),
+              Lines{"message_dialog \"Error: Cannot start controller thread.\" [stop] -> ok"});
+    EXPECT_EQ(currentJob(), job);
+    EXPECT_EQ(job->state, kJobReady);
+    EXPECT_FALSE(controller().toolOutputsInhibited);
+    EXPECT_FALSE(g_start_in_progress);
+}
+
+// The real worker: the job runs on the recording controller and ends done.
+TEST_F(JobStartGui, APostedStartRunsTheJob) {
+    installJobRunPoster(nullptr);
+    auto job = squareJob();
+    PromptRobot robot({});
+    startCurrentJob();
+    testsupport::joinLastWorker();
+    EXPECT_EQ(job->state, kJobDone);
+    EXPECT_FALSE(controller().running);
+}
+
+}  // namespace

@@ -1,0 +1,113 @@
+// Pause, stop, interrupt and emergency stop while a job runs or not, and a slave head's stop that
+// reaches the master (the fake master of the shared-area client's tests logs it).
+#include "config/qorcontrol_prefs.h"
+#include "remote/remote_shared_area_client.h"
+#include "tests/commands/job_execution_fixture.h"
+#include "tests/support/commands/prompt_robot.h"
+#include "tests/support/python_peer.h"
+#include "tests/support/temp_dir.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::PromptAnswer;
+using testsupport::PromptRobot;
+using Lines = std::vector<std::string>;
+
+class JobStopCommandsGui : public jobexec::JobExecutionGui {
+  protected:
+    // The controller as the job-run worker leaves it mid-run; put back idle at the end.
+    std::shared_ptr<Job> runningJob() {
+        auto job = squareJob();
+        job->state = kJobExecuting;
+        controller().running = true;
+        return job;
+    }
+    void TearDown() override {
+        controller().running = false;
+        JobExecutionGui::TearDown();
+    }
+    static void clickToolbar(const char* button) {
+        gtk_button_clicked(GTK_BUTTON(gtk_bin_get_child(GTK_BIN(lookup_widget(g_main_window, button)))));
+    }
+};
+
+TEST_F(JobStopCommandsGui, StopOnARunningJobInterruptsFromAPause) {
+    auto job = runningJob();
+    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+
+    clickToolbar("stop_button");
+
+    EXPECT_EQ(robot.transcript(), Lines{"message_dialog \"Execution Interrupted\" [info] -> ok"});
+    EXPECT_TRUE(job->stop_requested);
+    EXPECT_TRUE(controller().paused);
+    EXPECT_TRUE(controller().stopRequested);
+    EXPECT_TRUE(controller().interruptRequested);
+    EXPECT_FALSE(controller().mustHome) << "an interrupted pause is no emergency";
+}
+
+TEST_F(JobStopCommandsGui, StopWithNoJobRunningIsAnEmergencyStop) {
+    squareJob();
+    PromptRobot robot({});
+
+    clickToolbar("stop_button");
+
+    EXPECT_TRUE(controller().mustHome);
+    EXPECT_EQ(controller().trace(), Lines{"spindleOff 0"});
+    EXPECT_FALSE(controller().stopRequested);
+}
+
+TEST_F(JobStopCommandsGui, PauseShowsTheToolButtonWhichSwitchesTheToolOff) {
+    runningJob();
+    controller().toolEnabled = true;
+    GtkWidget* disableTool = lookup_widget(g_main_window, "disable_tool_button");
+
+    activate("pause");
+    EXPECT_TRUE(controller().paused);
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(disableTool));
+    gtk_button_clicked(GTK_BUTTON(disableTool));
+    EXPECT_TRUE(controller().toolOffRequested);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(disableTool));
+    controller().toolEnabled = false;
+}
+
+TEST_F(JobStopCommandsGui, InterruptWhileMovingWaitsForTheNextPoint) {
+    auto job = runningJob();
+    controller().currentSpeed = 50;
+    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+
+    activate("interrupt_execution");
+
+    EXPECT_EQ(robot.transcript(), Lines{"message_dialog \"About to interrupt Execution\" [info] -> ok"});
+    EXPECT_TRUE(job->stop_requested);
+    EXPECT_FALSE(controller().stopRequested);
+    controller().currentSpeed = 0;
+}
+
+TEST_F(JobStopCommandsGui, ASlaveHeadAsksTheMasterToStop) {
+    testsupport::TempDir dir;
+    const std::string script = dir.file("script.txt"), log = dir.file("log.txt");
+    ASSERT_TRUE(testsupport::writeFile(script, ""));
+    testsupport::PythonPeer master("tests/remote/fake_master.py", {script, log, "60", "0"});
+    ASSERT_FALSE(master.port().empty());
+    RemoteSharedAreaSettings settings;
+    settings.host = "127.0.0.1";
+    settings.port = std::stoi(master.port());
+    settings.user = "user1";
+    settings.password = "secret1";
+    RemoteSharedAreaClient client(settings);
+    g_remote_shared_area_client = &client;
+    currentPrefs()->shared_wa_slave = true;
+    runningJob();
+
+    activate("emergency_stop");
+
+    g_remote_shared_area_client = nullptr;
+    EXPECT_TRUE(controller().stopRequested);
+    EXPECT_NE(testsupport::readFile(log).find("stopJob"), std::string::npos) << testsupport::readFile(log);
+}
+
+}  // namespace
