@@ -13,6 +13,8 @@
 #include "commands/mouse_mode_commands.h"
 #include "commands/selection_commands.h"
 #include "commands/setup_program_work_params.h"
+#include "commands/tool_change_commands.h"
+#include "commands/tool_warehouse_dialog.h"
 #include "commands/vacuum_commands.h"
 #include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
@@ -81,7 +83,7 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_server_setup_activate", "Server Setup...", "", "Setup Network Command Server.",
                  G_CALLBACK(on_server_setup_activate)),
     plainCommand("on_tool_warehouse_setup_activate", "Tools and Materials Table Setup...", "<Control>F11",
-                 "Tool Warehouse and Material Settings."),
+                 "Tool Warehouse and Material Settings.", G_CALLBACK(on_tool_warehouse_setup_activate)),
     plainCommand("on_vision_settings_activate", "Vision Settings...", "", "Setup Machine Vision."),
     checkCommand("on_multi_head_swa_slave_activate", "Multi-head SWA Slave",
                  "Multiple head shared-working-area slave mode."),
@@ -224,10 +226,11 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_disable_vacuum_activate", "Disable Vacuum", "<Control><Shift>v", "Disable Vacuum Pump",
                  G_CALLBACK(on_disable_vacuum_activate)),
     plainCommand("on_feed_roll_page_activate", "Feed Roll Page", "", "Feed one material roll page."),
-    plainCommand("on_unload_tool_in_use_activate", "_Unload Tool In Use", "", "Unload Tool"),
-    plainCommand("on_load_tool_nr_activate", "_Load Tool Nr", "", "Load Tool"),
+    plainCommand("on_unload_tool_in_use_activate", "_Unload Tool In Use", "", "Unload Tool",
+                 G_CALLBACK(on_unload_tool_in_use_activate)),
+    plainCommand("on_load_tool_nr_activate", "_Load Tool Nr", "", "Load Tool", G_CALLBACK(on_load_tool_nr_activate)),
     plainCommand("on_force_loaded_tool_activate", "_Force Loaded Tool", "",
-                 "Change/Load tool (with automatic tool changing)."),
+                 "Change/Load tool (with automatic tool changing).", G_CALLBACK(on_force_loaded_tool_activate)),
     plainCommand("on_add_contour_line_activate", "Draw Contour Line", "",
                  "Draw a material border/contour line.", G_CALLBACK(on_add_contour_line_activate)),
     plainCommand("on_clear_contour_lines_activate", "Clear Contour Lines", "",

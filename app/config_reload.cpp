@@ -1,6 +1,7 @@
 #include "app/config_reload.h"
 
 #include "app/worker_threads.h"
+#include "commands/tool_warehouse_dialog.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
@@ -54,5 +55,6 @@ bool idleReloadToolbox() {
     // The tool commands keep the table they took; new ones find this one.
     setCurrentToolbox(table);
     applyTool(*table, g_controller, table->tool_in_use);
+    fillToolboxDialog();
     return false;
 }

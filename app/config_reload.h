@@ -7,5 +7,5 @@
 // from it in place of the old one.
 bool reloadPreferences();
 // Reads the warehouse file again; an unreadable file keeps the current table. The new table carries
-// the tool in use over and applies it to the controller.
+// the tool in use over, applies it to the controller and shows it in the warehouse dialog.
 bool idleReloadToolbox();

@@ -6,6 +6,7 @@
 #include "commands/job_execution.h"
 #include "commands/main_window_controls.h"
 #include "commands/operator_prompts.h"
+#include "commands/tool_warehouse_dialog.h"
 #include "settings/admin_lock.h"
 #include "settings/freq_torque.h"
 #include "settings/import_tool_settings.h"
@@ -58,6 +59,9 @@ const HandlerRow kDialogHandlers[] = {
     {"on_edit_ft_table_button_clicked", G_CALLBACK(on_edit_ft_table_button_clicked)},
     {"on_torque_freq_curve_expose_event", G_CALLBACK(on_torque_freq_curve_expose_event)},
     {"on_freq_torque_ok_button_clicked", G_CALLBACK(on_freq_torque_ok_button_clicked)},
+    {"on_toolbox_ok_button_clicked", G_CALLBACK(on_toolbox_ok_button_clicked)},
+    {"on_toolbox_open_button_clicked", G_CALLBACK(on_toolbox_open_button_clicked)},
+    {"on_toolbox_save_button_clicked", G_CALLBACK(on_toolbox_save_button_clicked)},
 };
 
 HandlerResolver g_handler_resolver = tableHandlerClosure;

@@ -571,7 +571,8 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_start_activate", "on_pause_activate", "on_emergency_stop_activate", "on_forced_start_activate",
             "on_interrupt_execution_activate", "on_simulation_start_without_tools_activate",
             "on_calculate_exec_time_activate", "on_stop_button_clicked",
-            "on_working_parameters_activate", "on_execute_gcode_activate"}));
+            "on_working_parameters_activate", "on_execute_gcode_activate", "on_tool_warehouse_setup_activate",
+            "on_unload_tool_in_use_activate", "on_load_tool_nr_activate", "on_force_loaded_tool_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
     EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("locate_targets")));
