@@ -92,6 +92,45 @@ TEST_F(JobStartGui, TheRestartQuestionByTheJobsState) {
     }
 }
 
+// A program job is read again before a run from its beginning, never when it goes on from where
+// it stopped: the file changed on disk shows which.
+TEST_F(JobStartGui, TheProgramReloadOnlyForARunFromTheBeginning) {
+    currentPrefs()->auto_reload_cnc_jobs = true;
+    currentPrefs()->auto_cnc_tool_management = false;  // G-code loads as a program
+    const std::string path = harness_.folder() + "/reload.cnc";
+    struct Case {
+        const char* name;
+        int state;
+        std::optional<PromptAnswer> answer;
+        double endX;
+    } cases[] = {
+        {"ready", kJobReady, std::nullopt, 30},
+        {"partly run, yes", kJobError, PromptAnswer::Yes, 30},
+        {"partly run, no", kJobError, PromptAnswer::No, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testsupport::writeFile(path, "G0 X10 Y10\nG1 X20 Y10 F1000\nM30\n"));
+        std::shared_ptr<Job> job = Job::fromFile(path.c_str());
+        ASSERT_TRUE(job->cnc_program);
+        setCurrentJob(job);
+        job->state = c.state;
+        ASSERT_TRUE(testsupport::writeFile(path, "G0 X10 Y10\nG1 X30 Y10 F1000\nM30\n"));
+        std::vector<testsupport::PromptStep> script;
+        if (c.answer) {
+            script.push_back({"question_dialog", *c.answer});
+        }
+        PromptRobot robot(script);
+
+        startCurrentJob();
+
+        EXPECT_TRUE(robot.done());
+        point3d low, high;
+        job->boundingBox(low, high);
+        EXPECT_EQ(high.x, c.endX);
+    }
+}
+
 // The limits (0..1500, 0..1000, Z 0..0) with the 0.001 mm tolerance; the Z sides are named whenever
 // another side is out, and only Z out passes when Z may leave the area.
 TEST_F(JobStartGui, TheBoxAgainstTheMachineLimits) {
