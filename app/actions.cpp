@@ -5,6 +5,8 @@
 #include "app/view_menu.h"
 #include "commands/aux_console.h"
 #include "commands/drive_commands.h"
+#include "commands/engrave_dialog_command.h"
+#include "commands/engrave_image.h"
 #include "commands/exec_time_estimate.h"
 #include "commands/gcode_command.h"
 #include "commands/homing_commands.h"
@@ -60,8 +62,10 @@ const std::vector<ActionRow> kActionRows = {
                  "Reload current job from QorProd server."),
     plainCommand("on_top_used_files_activate", "Top of most used files...", "F9",
                  "Fast menu to most used programs."),
-    plainCommand("on_open_image_activate", "Open Engraving Image...", "", "Open an engraving image file."),
-    plainCommand("on_discard_image_activate", "Discard Image", "", "Discard engraving Image."),
+    plainCommand("on_open_image_activate", "Open Engraving Image...", "", "Open an engraving image file.",
+                 G_CALLBACK(on_open_image_activate)),
+    plainCommand("on_discard_image_activate", "Discard Image", "", "Discard engraving Image.",
+                 G_CALLBACK(on_discard_image_activate)),
     plainCommand("on_save_cnc_file_activate", "_Save CNC File...", "",
                  "Save current job to a G-Code CNC File."),
     plainCommand("on_save_to_top_activate", "_Save to Top...", "", "Save current job to Top."),
@@ -186,7 +190,8 @@ const std::vector<ActionRow> kActionRows = {
                  "<Control>F2", "Masure material thickness and download a job from server."),
     plainCommand("on_locate_targets_activate", "Locate Targets", "<Shift>F12",
                  "Use vision system to locate targets."),
-    plainCommand("on_engrave_image_activate", "Engrave _Image...", "", "Engrave an Image"),
+    plainCommand("on_engrave_image_activate", "Engrave _Image...", "", "Engrave an Image",
+                 G_CALLBACK(on_engrave_image_activate)),
     plainCommand("on_drill_cutting_table_activate", "Drill Suction Holes...", "",
                  "Drill a vacuum hole's grid over the entire cutting area."),
     plainCommand("on_equalize_cutting_table_activate", "E_qualize Cutting Table...", "",

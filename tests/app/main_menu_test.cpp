@@ -560,6 +560,7 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_sel_by_tool_activate:3", "on_sel_by_tool_activate:4", "on_sel_by_tool_activate:5",
             "on_select_disabled_lines_activate", "on_measure_line_extents_activate",
             "on_drag_and_rotate_activate", "on_position_engrave_image_activate",
+            "on_open_image_activate", "on_discard_image_activate", "on_engrave_image_activate",
             "on_move_nearest_to_point_activate", "on_draw_lines_activate", "on_define_restart_point_activate",
             "on_add_contour_line_activate", "on_clear_workpiece_rotation_activate",
             "on_workpiece_rotation_coordsys_activate:coordsys",
