@@ -51,6 +51,25 @@ TEST_F(JobStartGui, APausedStartOnlyResumes) {
     EXPECT_EQ(robot.transcript(), Lines{});
 }
 
+// A program pause that left the drives alone resumes only once the emergency is reset.
+TEST_F(JobStartGui, AnEmergencyPauseStaysPausedWhileTheStopIsThere) {
+    squareJob()->state = kJobExecuting;
+    controller().paused = true;
+    controller().pauseDrivesOff = true;
+    controller().stopRequested = true;
+    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}, {"message_dialog", PromptAnswer::Ok}});
+
+    startCurrentJob();
+
+    EXPECT_EQ(robot.transcript(),
+              (Lines{"message_dialog \"To Continue RESET Emergency and CLOSE this Window\" [stop] -> ok",
+                     "message_dialog \"Stop Button Activated !\" [stop] -> ok"}));
+    EXPECT_TRUE(controller().paused);
+    EXPECT_EQ(g_posts, 0);
+    controller().pauseDrivesOff = false;
+    controller().stopRequested = false;
+}
+
 // A finished job starts over without a question; a partly run one asks: yes rewinds, no goes on
 // from where it stopped, a close blocks the autostart input and starts nothing.
 TEST_F(JobStartGui, TheRestartQuestionByTheJobsState) {

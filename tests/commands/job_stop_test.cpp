@@ -87,6 +87,23 @@ TEST_F(JobStopCommandsGui, InterruptWhileMovingWaitsForTheNextPoint) {
     controller().currentSpeed = 0;
 }
 
+// The top dialog's continue: a pause goes on; otherwise a run job starts over.
+TEST_F(JobStopCommandsGui, TheTopDialogsContinueResumesOrStartsOver) {
+    auto job = runningJob();
+    controller().paused = true;
+    on_button2_clicked(nullptr, nullptr);
+    EXPECT_FALSE(controller().paused);
+    EXPECT_EQ(jobexec::g_posts, 0);
+
+    controller().running = false;
+    job->markDone(*job->polylines[0]);
+    job->state = kJobError;
+    PromptRobot robot({});
+    on_button2_clicked(nullptr, nullptr);
+    EXPECT_FALSE(job->polylines[0]->done) << "rewound without the restart question";
+    EXPECT_EQ(jobexec::g_posts, 1);
+}
+
 TEST_F(JobStopCommandsGui, ASlaveHeadAsksTheMasterToStop) {
     testsupport::TempDir dir;
     const std::string script = dir.file("script.txt"), log = dir.file("log.txt");
