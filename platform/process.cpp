@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -114,16 +115,44 @@ std::vector<std::string> commandFor(const std::vector<std::string>& argv) {
     return argv;
 }
 
-void readAll(int fd, std::string& output) {
+// Reads fd to its end, keeping the first limit bytes.
+void readAll(int fd, std::string& output, size_t limit) {
     char buffer[kChunk];
     for (;;) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n > 0) {
-            output.append(buffer, size_t(n));
+            output.append(buffer, std::min(size_t(n), limit - std::min(limit, output.size())));
         } else if (n == 0 || errno != EINTR) {
             return;
         }
     }
+}
+
+// The child's standard output into output (at most limit bytes). True when the child was started;
+// status is then its exit status, or -1 when a signal ended it.
+bool captureProgram(const std::vector<std::string>& argv, std::string& output, int& status, size_t limit) {
+    output.clear();
+    status = -1;
+    int pipeEnds[2];
+    if (argv.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    SpawnSettings settings;
+    settings.redirectOutput(pipeEnds[1]);
+    pid_t pid = settings.spawn(commandFor(argv));
+    close(pipeEnds[1]);
+    if (pid >= 0) {
+        readAll(pipeEnds[0], output, limit);
+        status = waitForExit(pid);
+    }
+    close(pipeEnds[0]);
+    return pid >= 0;
+}
+
+// "$COMSPEC -c commandLine", /bin/sh when COMSPEC is unset or empty.
+std::vector<std::string> interpreterCommand(const std::string& commandLine) {
+    const char* comspec = getenv("COMSPEC");
+    return {comspec && *comspec ? comspec : "/bin/sh", "-c", commandLine};
 }
 
 bool writeAll(int fd, const char* bytes, size_t len) {
@@ -170,8 +199,7 @@ int runCommandLine(const std::string& commandLine) {
 }
 
 int runCommandLineWith(const std::string& commandLine, const std::vector<std::string>& arguments) {
-    const char* comspec = getenv("COMSPEC");
-    std::vector<std::string> argv{comspec && *comspec ? comspec : "/bin/sh", "-c", commandLine};
+    std::vector<std::string> argv = interpreterCommand(commandLine);
     if (!arguments.empty()) {
         argv.push_back("sh");  // "$0"
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -188,22 +216,12 @@ int runProgram(const std::vector<std::string>& argv) {
 }
 
 bool runProgramCapture(const std::vector<std::string>& argv, std::string& output, int& status) {
-    output.clear();
-    status = -1;
-    int pipeEnds[2];
-    if (argv.empty() || pipe2(pipeEnds, O_CLOEXEC) != 0) {
-        return false;
-    }
-    SpawnSettings settings;
-    settings.redirectOutput(pipeEnds[1]);
-    pid_t pid = settings.spawn(commandFor(argv));
-    close(pipeEnds[1]);
-    if (pid >= 0) {
-        readAll(pipeEnds[0], output);
-        status = waitForExit(pid);
-    }
-    close(pipeEnds[0]);
-    return status >= 0;
+    return captureProgram(argv, output, status, std::string().max_size()) && status >= 0;
+}
+
+bool runCommandLineCapture(const std::string& commandLine, std::string& output, int& status,
+                           size_t outputLimit) {
+    return captureProgram(interpreterCommand(commandLine), output, status, outputLimit);
 }
 
 std::string makeTempFile(const std::string& prefix) {

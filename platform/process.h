@@ -27,6 +27,12 @@ int runProgram(const std::vector<std::string>& argv);
 // exited by itself; status is then its exit status, else -1.
 bool runProgramCapture(const std::vector<std::string>& argv, std::string& output, int& status);
 
+// As runCommandLine, collecting at most outputLimit bytes of the standard output in output (the rest
+// is read and dropped, so the command never blocks on a full pipe). True when the interpreter was
+// started; status is then the exit status, or -1 when a signal ended the command.
+bool runCommandLineCapture(const std::string& commandLine, std::string& output, int& status,
+                           size_t outputLimit);
+
 // A new empty file "<prefix>XXXXXX" under $TMPDIR (or /tmp), made by mkstemp; its path, "" on failure.
 std::string makeTempFile(const std::string& prefix);
 

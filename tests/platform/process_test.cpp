@@ -104,6 +104,26 @@ TEST(PlatformProcess, ProgramStatusAndStartFailures) {
     EXPECT_EQ(output, "out\n");
 }
 
+TEST(PlatformProcess, CommandLineCaptureIsBoundedAndTellsAMissingInterpreter) {
+    TempDir dir;
+    ScopedEnv comspec("COMSPEC", std::nullopt);
+    std::string output;
+    int status = 0;
+    // A megabyte against a 1000-byte bound: the rest is drained, so the command still ends by itself.
+    EXPECT_TRUE(platform::runCommandLineCapture("head -c 1048576 /dev/zero | tr '\\0' x; exit 3", output,
+                                                status, 1000));
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(output, std::string(1000, 'x'));
+    EXPECT_TRUE(platform::runCommandLineCapture("no-such-program-qor-1234", output, status, 1000));
+    EXPECT_EQ(status, 127);
+    EXPECT_TRUE(platform::runCommandLineCapture("echo partial; kill -9 $$", output, status, 1000));
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(output, "partial\n");
+    ScopedEnv missing("COMSPEC", dir.file("no-such-interpreter"));
+    EXPECT_FALSE(platform::runCommandLineCapture("echo x", output, status, 1000));
+    EXPECT_EQ(output, "");
+}
+
 TEST(PlatformProcess, HostileFileNameIsOneArgument) {
     TempDir dir;
     ScopedWorkingFolder inside(dir.path());
