@@ -337,4 +337,35 @@ TEST(EngraveWorkerNullDriver, ALaserRunStreamsEveryRowAndEndsIdle) {
     EXPECT_GT(h.samples().size(), 100u);
 }
 
+// A relief of any mode but milling runs its rows as scan lines whose intensity follows the grey values;
+// on the simulation controller it ends idle at the home position.
+TEST(EngraveWorkerNullDriver, AReliefOfScanLinesEndsAtHome) {
+    testsupport::FeedHarness h(testsupport::HarnessMachine::Simulation, [](QorControlPrefs& p) {
+        setEngravePrefs(p);
+        p.engrave_mode = 2;
+        p.engrave_speed = 50;
+        p.engrave_back_z = 0;
+        p.engrave_center = {100, 100, 0};
+        p.engrave_dimensions = {20, 2, 0};
+        p.home_pos = {10, 20, 0};
+    });
+    QorControlFeed& c = h.controller();
+    ASSERT_TRUE(c.initialised);
+    const auto image = halfBlackImage(16, 4);
+    EngraveRequest request;
+    request.image = image.get();
+    request.frame = engraveFrameCorners({100, 100, 0}, {20, 2, 0}, 0, 0);
+    request.prefs = currentPrefs();
+    const size_t before = h.samples().size();
+    g_controller = &c;
+    engraveImageThread(&request);
+    g_controller = nullptr;
+
+    EXPECT_FALSE(c.running);
+    EXPECT_GT(h.samples().size(), before + 100);
+    const PathPoint end = h.position();
+    EXPECT_NEAR(end.x, 10, 0.01);
+    EXPECT_NEAR(end.y, 20, 0.01);
+}
+
 }  // namespace
