@@ -138,7 +138,7 @@ bool runEngraveDialog() {
     return response == GTK_RESPONSE_OK;
 }
 
-bool outsideLimits(const point3d& p, const QorControlPrefs& prefs) {
+bool engraveOutsideLimits(const point3d& p, const QorControlPrefs& prefs) {
     const point3d& lo = prefs.limit_min;
     const point3d& hi = prefs.limit_max;
     return p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y || p.z < lo.z || p.z > hi.z;
@@ -165,7 +165,7 @@ const char* failedEngraveCheck(const QorControlPrefs& p) {
         return "Error: Invalid scan step !";
     }
     for (int i = 0; i < 4; ++i) {
-        if (outsideLimits(g_image_frame_corners[i], p)) {
+        if (engraveOutsideLimits(g_image_frame_corners[i], p)) {
             return "Error: Image outside working area !";
         }
     }
@@ -217,7 +217,7 @@ void waitForEngraving(const WorkerTicket& ticket) {
     }
 }
 
-void engrave() {
+void startEngraving() {
     EngraveRequest request;
     request.image = g_engrave_image;
     for (int i = 0; i < 4; ++i) {
@@ -254,6 +254,6 @@ void on_engrave_image_activate(GtkAction*, gpointer) {
         return;
     }
     if (readyToEngrave()) {
-        engrave();
+        startEngraving();
     }
 }

@@ -56,7 +56,7 @@ LaserRowEnds laserRowEnds(const EngraveFrame& frame, int rows, int i, bool right
             engraveRowRight(frame, rows, i + 1)};
 }
 
-point3d along(const point3d& p, const point3d& delta, double k) {
+point3d laserAlong(const point3d& p, const point3d& delta, double k) {
     return {p.x + delta.x * k, p.y + delta.y * k, p.z + delta.z * k};
 }
 
@@ -109,12 +109,12 @@ RasterLineResult engraveLaserRows(QorControl& c, const EngraveRequest& r, const 
             break;
         }
         const double k = p.engrave_extension / length;
-        const point3d runIn = along(ends.start, delta, -k);
-        point3d runOut = along(ends.next, delta, k);
+        const point3d runIn = laserAlong(ends.start, delta, -k);
+        point3d runOut = laserAlong(ends.next, delta, k);
         const double speed = run.tickRate * length / double(run.bytesPerRow);
         const double u = laserRowShift(speed, p.engrave_positioning_delay, lag.forRow(rightToLeft), length);
-        ends.start = along(ends.start, delta, -u);
-        ends.end = along(ends.end, delta, -u);
+        ends.start = laserAlong(ends.start, delta, -u);
+        ends.end = laserAlong(ends.end, delta, -u);
         approachLaserRow(c, runIn, i == 0);
         laserRowBytes(run, i, rightToLeft, p.engrave_invert, bytes);
         double measured = 0;
