@@ -10,11 +10,13 @@
 #include "commands/exec_time_estimate.h"
 #include "commands/gcode_command.h"
 #include "commands/homing_commands.h"
+#include "commands/jog_mode.h"
 #include "commands/line_editing.h"
 #include "commands/job_execution.h"
 #include "commands/main_window_controls.h"
 #include "commands/mouse_mode_commands.h"
 #include "commands/selection_commands.h"
+#include "commands/slow_jog.h"
 #include "commands/setup_program_work_params.h"
 #include "commands/tool_change_commands.h"
 #include "commands/tool_warehouse_dialog.h"
@@ -188,7 +190,8 @@ const std::vector<ActionRow> kActionRows = {
                  G_CALLBACK(on_fast_move_home_activate)),
     plainCommand("on_manual_controls_activate", "_Manual Controls...", "F6",
                  "Manual move the cutting/plotting head."),
-    plainCommand("on_manual_jog_activate", "Manual _Jog...", "<Shift>F6", "Manual Jog (keyboard move)"),
+    plainCommand("on_manual_jog_activate", "Manual _Jog...", "<Shift>F6", "Manual Jog (keyboard move)",
+                 G_CALLBACK(on_manual_jog_activate)),
     plainCommand("on_manual_z_adjustment_activate", "Manual _Z Adjustment...", "<Control>F6",
                  "On the fly Z adjustment"),
     plainCommand("on_manual_radial_adjustment_activate", "Manual Radial Adjustment", "<Control><Shift>F6",
@@ -234,7 +237,8 @@ const std::vector<ActionRow> kActionRows = {
                  G_CALLBACK(on_auxiliary_console_activate)),
     plainCommand("on_escape_from_material_activate", "_Escape From Material _2mm", "",
                  "Move tool 2mm out of material (only in full-cnc mode)."),
-    plainCommand("on_slow_jog_activate", "_Slow Jog", "", "Slow Jog to remove tools inside materials"),
+    plainCommand("on_slow_jog_activate", "_Slow Jog", "", "Slow Jog to remove tools inside materials",
+                 G_CALLBACK(on_slow_jog_activate)),
     plainCommand("on_execute_gcode_activate", "_Interactive GCode", "<Control><Shift>space",
                  "Manualy enter a GCode command.", G_CALLBACK(on_execute_gcode_activate)),
     plainCommand("on_enable_vacuum_activate", "Enable Vacuum", "<Control>v", "Enable vacuum pump.",
@@ -288,7 +292,7 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_stop_button_clicked", "StopJob", "", "Stop/Interrupt running jog",
                  G_CALLBACK(on_stop_button_clicked)),
     plainCommand("on_home_button_clicked", "Home", "", "Move Home.", G_CALLBACK(on_home_button_clicked), 1),
-    plainCommand("on_jog_button_clicked", "Jog", "", "Manual Jog."),
+    plainCommand("on_jog_button_clicked", "Jog", "", "Manual Jog.", G_CALLBACK(on_jog_button_clicked)),
 };
 
 GClosure* tableActionClosure(const ActionRow& row) {

@@ -81,6 +81,8 @@ constexpr double kTopStep = 0.04;
 // counts as there, or one more step would overshoot it.
 constexpr double kTopStepTolerance = 1e-12;
 constexpr double kAccelerationStep = 0.0004;
+// A step's ticks sum to its length within rounding: this close counts as the whole step.
+constexpr double kStepEndTolerance = 1e-9;  // mm (degrees)
 constexpr int kAccelerateAfterBatches = 50;
 constexpr int kQueueCheckBatches = 6;
 constexpr int kQueueAhead = 240;
@@ -162,6 +164,14 @@ void clearDirections(PathPoint& d) {
     d.x = d.y = d.z = d.a = d.b = d.c = 0;
 }
 
+// The operator's thread publishes the jog command whole: the loop changes it only through the
+// setter, so the two never write one record at the same time.
+void clearCommandDirections(QorControlFeed& c) {
+    PathPoint command = c.seekTarget();
+    clearDirections(command);
+    c.setSeekTarget(command);
+}
+
 class BusJog {
   public:
     explicit BusJog(QorControlFeed& c)
@@ -200,6 +210,7 @@ class BusJog {
         ramp_.start(p_, ring_);
     }
     void slowDownToStop();
+    bool stepEnded(double step) const { return step - stepDone_ <= kStepEndTolerance; }
     void moveBatch(const PathPoint& d, int mode);
     void tick(const PathPoint& d, double v, double speed);
     void slowDownNearLimits(const PathPoint& d);
@@ -216,6 +227,7 @@ class BusJog {
     double startStep_ = kStartStep;
     double v_ = kStartStep;  // mm per tick
     int k_ = 0;              // batches since the axes started
+    double stepDone_ = 0;    // mm (degrees) of the step so far
     PathPoint last_ = standstill();
     PathPoint p_ = restingPathPoint();
     PathPoint previous_ = restingPathPoint();
@@ -276,8 +288,14 @@ void BusJog::moveBatch(const PathPoint& d, int mode) {
         cap /= 5;
     }
     v_ = std::min({v_, cap / (5 * c_.tickRate), rampedTopStep_});
-    for (int i = 0; i < batch_; ++i) {
-        tick(d, v_, c_.tickRate * v_);
+    if (k_ == 0) {
+        stepDone_ = 0;
+    }
+    for (int i = 0; i < batch_ && !(s > 0 && stepEnded(s)); ++i) {
+        // A step's ticks add up to its length even where the speed cap or a limit slowed them.
+        const double v = s > 0 ? std::min(v_, s - stepDone_) : v_;
+        tick(d, v, c_.tickRate * v);
+        stepDone_ += v;
     }
     last_ = d;
     ++k_;
@@ -290,8 +308,8 @@ void BusJog::moveBatch(const PathPoint& d, int mode) {
         c_.driver->waitQueueLevel(kQueueAhead);
     }
     slowDownNearLimits(d);
-    if ((s >= 1 && k_ > 15) || (s > 0 && s < 1 && k_ > 3)) {
-        clearDirections(c_.lastCommandedPoint);
+    if (s > 0 && stepEnded(s)) {
+        clearCommandDirections(c_);
         drain();
         k_ = 0;
         // The next press starts afresh: at zero a held button in constant speed would never move.
@@ -301,9 +319,10 @@ void BusJog::moveBatch(const PathPoint& d, int mode) {
 
 void BusJog::start() {
     c_.jogRotationStep = rotationStepOf(c_.homeRotRelSpeed);
-    PathPoint& command = c_.lastCommandedPoint;
+    PathPoint command = c_.seekTarget();
     clearDirections(command);
     command.f = command.s = 0;
+    c_.setSeekTarget(command);
     c_.manualStopRequested = false;
     if (c_.slowJog) {
         c_.setHomingDirections(false);
@@ -345,10 +364,10 @@ int BusJog::run() {
         }
         fillWindow();
         // One copy of each record per turn: the operator's and the PLC's threads write them.
-        PathPoint d = c_.lastCommandedPoint;
+        PathPoint d = c_.seekTarget();
         const PlcAxisRequest request = c_.plcAxisRequest.load();
         if (request.axis != kNoAxisRequest) {
-            clearDirections(c_.lastCommandedPoint);
+            clearCommandDirections(c_);
             clearDirections(d);
             if (request.axis >= 'A' && v_ <= kStartStep) {
                 handwheelJog(c_, request.axis);

@@ -3,6 +3,7 @@
 #include "app/view_3d.h"
 #include "app/work_area_view.h"
 #include "commands/interim_handlers.h"
+#include "commands/jog_mode.h"
 #include "commands/job_execution.h"
 #include "commands/main_window_controls.h"
 #include "commands/operator_prompts.h"
@@ -59,6 +60,10 @@ const HandlerRow kDialogHandlers[] = {
     {"on_edit_ft_table_button_clicked", G_CALLBACK(on_edit_ft_table_button_clicked)},
     {"on_torque_freq_curve_expose_event", G_CALLBACK(on_torque_freq_curve_expose_event)},
     {"on_freq_torque_ok_button_clicked", G_CALLBACK(on_freq_torque_ok_button_clicked)},
+    {"on_jog_direction_button_pressed", G_CALLBACK(on_jog_direction_button_pressed)},
+    {"on_jog_dialog_focus_in_event", G_CALLBACK(on_jog_dialog_focus_in_event)},
+    {"on_change_tool_button_clicked", G_CALLBACK(on_change_tool_button_clicked)},
+    {"on_jog_console_button_clicked", G_CALLBACK(on_jog_console_button_clicked)},
     {"on_toolbox_ok_button_clicked", G_CALLBACK(on_toolbox_ok_button_clicked)},
     {"on_toolbox_open_button_clicked", G_CALLBACK(on_toolbox_open_button_clicked)},
     {"on_toolbox_save_button_clicked", G_CALLBACK(on_toolbox_save_button_clicked)},

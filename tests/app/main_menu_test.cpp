@@ -554,7 +554,7 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_use_2d_drawing_import_tool_table_activate", "on_zoom_window_activate", "on_zoom_out_activate",
             "on_view_extents_activate", "on_view_program_extents1_activate",
             "on_follow_cutting_head_activate", "on_expanded_view_activate", "on_show_grid_activate",
-            "on__3d_view_activate",
+            "on__3d_view_activate", "on_manual_jog_activate", "on_slow_jog_activate", "on_jog_button_clicked",
             "on_show_both1_activate", "on_unselect_activate", "on_invert_selection_activate",
             "on_select_all_activate", "on_sel_by_tool_activate:1", "on_sel_by_tool_activate:2",
             "on_sel_by_tool_activate:3", "on_sel_by_tool_activate:4", "on_sel_by_tool_activate:5",

@@ -125,6 +125,17 @@ TEST_F(ControllerJog, AOneMillimetreStepMovesExactlyOneMillimetre) {
     }
 }
 
+// The speed cap slows a step's ticks; the step still ends at its full length.
+TEST_F(ControllerJog, ACappedStepMovesItsWholeLength) {
+    c().maxDiameterSpeed = 10;  // 0.0016 mm a tick, below a step's own speed
+    for (double length : {1.0, 0.1}) {
+        SCOPED_TRACE(length);
+        useStep(kStep);
+        jogX(length);
+        EXPECT_NEAR(xMoved(), length, kStep / 2);
+    }
+}
+
 TEST_F(ControllerJog, AStepIsSixteenBatchesOrFourOfEqualTicks) {
     struct Case {
         int driverType;

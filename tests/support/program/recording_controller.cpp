@@ -1,9 +1,12 @@
 #include "tests/support/program/recording_controller.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "control/jog_correction.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace testsupport {
 
@@ -215,6 +218,65 @@ bool RecordingController::checkStop(bool) {
         stopRequested = true;
     }
     return stopRequested;
+}
+
+namespace {
+
+bool sameJogCommand(const PathPoint& p, const PathPoint& q) {
+    for (double PathPoint::*field : kSixAxes) {
+        if (p.*field != q.*field) {
+            return false;
+        }
+    }
+    return p.f == q.f && p.s == q.s;
+}
+
+void offerJogStep(const PathPoint& command, const PathPoint& from) {
+    if (!g_jog_correction) {
+        return;
+    }
+    const double step = command.f > 0 ? command.f : 1;
+    PathPoint increment = command;
+    PathPoint target = from;
+    for (double PathPoint::*field : kSixAxes) {
+        increment.*field = command.*field * step;
+        target.*field += increment.*field;
+    }
+    g_jog_correction(target, increment);
+}
+
+}  // namespace
+
+void RecordingController::logJogCommand(const PathPoint& command) {
+    std::string line = "jog";
+    for (double v :
+         {command.x, command.y, command.z, command.a, command.b, command.c, command.f, command.s}) {
+        line += ' ' + number(v);
+    }
+    std::lock_guard<std::mutex> lock(jogMutex_);
+    jogCommands_.push_back(line);
+}
+
+int RecordingController::jog() {
+    manualStopRequested = false;
+    PathPoint last = seekTarget();
+    last.x = last.y = last.z = last.a = last.b = last.c = last.f = last.s = 0;
+    setSeekTarget(last);
+    while (!manualStopRequested && !stopRequested) {
+        const PathPoint command = seekTarget();
+        if (!sameJogCommand(command, last)) {
+            last = command;
+            logJogCommand(command);
+            offerJogStep(command, position_);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return 0;
+}
+
+std::vector<std::string> RecordingController::jogCommands() const {
+    std::lock_guard<std::mutex> lock(jogMutex_);
+    return jogCommands_;
 }
 
 void RecordingController::setMotionParams(double workingAcc, double rapidAcc, int edgePrecision,

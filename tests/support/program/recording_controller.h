@@ -16,6 +16,7 @@
 #include "control/controller.h"
 #include "tests/support/drivers/recording_driver.h"
 
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,13 @@ class RecordingController : public QorControl {
     PathPoint& getPosition(PathPoint& position) override;
     void setCurrentPosition(bool mustHomeAfter, const PathPoint& position) override;
     bool checkStop(bool poll) override;
+    // The jog loop, until manualStopRequested (cleared when it starts, with the jog command, as the
+    // controller's own does) or a stop: each new jog command is logged as "jog X Y Z A B C F S" and
+    // its step (F, or 1 when held) offered to g_jog_correction from the machine position; the machine
+    // stays where it is.
+    int jog() override;
+    // The jog commands logged so far (the jog runs on a worker thread).
+    std::vector<std::string> jogCommands() const;
     void setMotionParams(double workingAcc, double rapidAcc, int edgePrecision, int curvePrecision,
                          double blendRadius) override;
     void setAdaptiveFeedLimit(double amperes) override;
@@ -89,6 +97,9 @@ class RecordingController : public QorControl {
     std::vector<std::string> trace_;
     PathPoint position_;
     double travelled_ = 0;
+    void logJogCommand(const PathPoint& command);
+    mutable std::mutex jogMutex_;
+    std::vector<std::string> jogCommands_;
 };
 
 }  // namespace testsupport

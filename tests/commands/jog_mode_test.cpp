@@ -1,0 +1,392 @@
+// Jog mode from the real main window and jog dialog under Xvfb: the refusals on the way in, the
+// direction buttons in every view orientation, the step buttons, the focus, the way out, the PLC's end
+// request, the head-tool change, and one 1 mm step on the Null Driver.
+#include "tests/commands/jog_mode_fixture.h"
+
+#include "app/widget_image.h"
+#include "app/work_area_frame_state.h"
+#include "config/toolbox_table.h"
+#include "control/controller_factory.h"
+#include "control/controller_use.h"
+#include "control/plc_host.h"
+#include "program/dh_chain.h"
+#include "tests/commands/drive_prompt_answerer.h"
+#include "tests/support/commands/prompt_robot.h"
+#include "tests/support/gui/main_loop.h"
+#include "tests/support/jobs/fake_shared_area_client.h"
+#include "tests/support/temp_dir.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using jogtest::JogOperator;
+using jogtest::press;
+using jogtest::release;
+using jogtest::setActive;
+using testsupport::PromptAnswer;
+using testsupport::PromptRobot;
+
+constexpr double kHeld = 0;  // the step of a button held down
+
+class JogModeGui : public jogtest::JogModeFixture {
+  protected:
+    static std::string statusText() {
+        GtkWidget* bar = lookup_widget(g_main_window, "statusbar");
+        GList* children =
+            gtk_container_get_children(GTK_CONTAINER(gtk_statusbar_get_message_area(GTK_STATUSBAR(bar))));
+        std::string text;
+        for (GList* child = children; child && text.empty(); child = child->next) {
+            if (GTK_IS_LABEL(child->data)) {
+                text = gtk_label_get_text(GTK_LABEL(child->data));
+            }
+        }
+        g_list_free(children);
+        return text;
+    }
+    // The recording jog loop took line as its latest command.
+    bool jogSaw(const std::string& line) {
+        return testsupport::pumpUntil([&] {
+            const std::vector<std::string> commands = controller().jogCommands();
+            return !commands.empty() && commands.back() == line;
+        });
+    }
+    bool traceHas(const std::string& line) {
+        const auto& trace = controller().trace();
+        return std::find(trace.begin(), trace.end(), line) != trace.end();
+    }
+};
+
+TEST_F(JogModeGui, EnteringIsRefusedWhileRunningOnASharedTableOrWithoutHoming) {
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        std::vector<std::string> seen;
+    } cases[] = {
+        {"running", [this] { controller().running = true; }, {"stop: Controller is running !"}},
+        {"shared table",
+         [] { currentPrefs()->shared_wa_enabled = true; },
+         {"stop: Operation disabled with shared-workarea/multi-heads !"}},
+        {"homing declined",
+         [this] { controller().mustHome = true; },
+         {"question: Controller must return to origin before proceeding."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.prepare();
+        testsupport::DrivePromptAnswerer answerer(false);
+        JogOperator jogger({});
+
+        clickJogButton();
+
+        EXPECT_EQ(answerer.seen(), c.seen);
+        EXPECT_EQ(jogger.stepsRun(), 0u);
+        EXPECT_FALSE(g_jog_dialog && GTK_WIDGET_VISIBLE(g_jog_dialog));
+        EXPECT_TRUE(controller().jogCommands().empty());
+        controller().running = false;
+        controller().mustHome = false;
+        currentPrefs()->shared_wa_enabled = false;
+    }
+    EXPECT_FALSE(traceHas("homeAll"));
+}
+
+// The jog tool from the environment, the status bar, the units label; the dialog as the operator
+// sees it.
+TEST_F(JogModeGui, EnteringSelectsTheJogToolAndSaysManualJog) {
+    struct Case {
+        std::optional<std::string> jogTool;
+        int tool;
+    } cases[] = {{"2", 2}, {"abc", 0}, {std::nullopt, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.jogTool.value_or("unset"));
+        testsupport::ScopedEnv jogTool("QORCONTROL_JOG_TOOL", c.jogTool);
+        controller().selectTool(3, true);
+        int toolWhileJogging = -1;
+        std::string status;
+        JogOperator jogger({[&] {
+            toolWhileJogging = controller().currentTool;
+            status = statusText();
+        }});
+
+        clickJogButton();
+
+        EXPECT_EQ(toolWhileJogging, c.tool);
+        EXPECT_EQ(status, "Manual Jog");
+        EXPECT_EQ(controller().currentTool, 0);
+        EXPECT_EQ(statusText(), "");
+    }
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(jogtest::jogWidget("units"))),
+                 currentPrefs()->lengthUnitName());
+    JogOperator jogger({[] {
+        gdk_window_invalidate_rect(g_jog_dialog->window, nullptr, TRUE);
+        gdk_window_process_updates(g_jog_dialog->window, TRUE);
+        gdk_display_sync(gtk_widget_get_display(g_jog_dialog));
+        const std::string shot = testsupport::artifactPath("cmd_jog_mode.png");
+        EXPECT_TRUE(saveWidgetImage(g_jog_dialog, shot.c_str()));
+    }});
+    activate("manual_jog");
+    EXPECT_EQ(jogger.stepsRun(), 1u);
+}
+
+// What one press or release hands to the controller, after the presses before it in the row.
+TEST_F(JogModeGui, DirectionButtonsFollowTheViewOrientationAndStepButtons) {
+    struct Case {
+        const char* name;
+        bool mirrorX, rotateView;
+        const char* step;
+        std::vector<std::function<void()>> edges;
+        std::vector<double> command;  // X Y Z A B C F S
+    } cases[] = {
+        {"x right",
+         false,
+         false,
+         "move_free_radiobutton",
+         {[] { press("x_right_button"); }},
+         {1, 0, 0, 0, 0, 0, kHeld, 0}},
+        {"x right, rotated",
+         false,
+         true,
+         "move_free_radiobutton",
+         {[] { press("x_right_button"); }},
+         {-1, 0, 0, 0, 0, 0, kHeld, 0}},
+        {"x right, mirrored and rotated",
+         true,
+         true,
+         "move_free_radiobutton",
+         {[] { press("x_right_button"); }},
+         {1, 0, 0, 0, 0, 0, kHeld, 0}},
+        {"y up, rotated",
+         false,
+         true,
+         "move_free_radiobutton",
+         {[] { press("y_up_button"); }},
+         {0, -1, 0, 0, 0, 0, kHeld, 0}},
+        // A second button never turns the one held round.
+        {"x held, y up, rotated",
+         false,
+         true,
+         "move_free_radiobutton",
+         {[] { press("x_right_button"); }, [] { press("y_up_button"); }},
+         {-1, -1, 0, 0, 0, 0, kHeld, 0}},
+        {"up-left released with x held",
+         false,
+         false,
+         "move_free_radiobutton",
+         {[] { press("x_right_button"); }, [] { press("ul_button"); }, [] { release("ul_button"); }},
+         {0, 0, 0, 0, 0, 0, kHeld, 0}},
+        {"c down released",
+         false,
+         false,
+         "move_free_radiobutton",
+         {[] { press("c_down_button"); }, [] { press("z_up_button"); }, [] { release("c_down_button"); }},
+         {0, 0, 1, 0, 0, 0, kHeld, 0}},
+        {"1 mm",
+         false,
+         false,
+         "jog_1000micron_radiobutton",
+         {[] { press("a_up_button"); }},
+         {0, 0, 0, 1, 0, 0, 1, 0}},
+        {"0.1 mm",
+         false,
+         false,
+         "jog_100micron_radiobutton",
+         {[] { press("b_down_button"); }},
+         {0, 0, 0, 0, -1, 0, 0.1, 0}},
+        {"0.01 mm",
+         false,
+         false,
+         "jog_10micron_radiobutton",
+         {[] { press("dr_button"); }},
+         {1, -1, 0, 0, 0, 0, 0.01, 0}},
+    };
+    std::vector<std::function<void()>> steps;
+    for (const Case& c : cases) {
+        steps.push_back([this, &c] {
+            SCOPED_TRACE(c.name);
+            currentPrefs()->mirror_x = c.mirrorX;
+            currentPrefs()->rotate_view = c.rotateView;
+            setActive(c.step);
+            for (const auto& edge : c.edges) {
+                edge();
+            }
+            EXPECT_EQ(command(), c.command);
+            for (const char* button : {"x_right_button", "y_up_button", "ul_button", "z_up_button",
+                                       "a_up_button", "b_down_button", "dr_button"}) {
+                release(button);
+            }
+        });
+    }
+    JogOperator jogger(steps);
+    clickJogButton();
+    EXPECT_EQ(jogger.stepsRun(), std::size(cases));
+}
+
+TEST_F(JogModeGui, AFocusChangeStopsEveryAxis) {
+    std::vector<std::vector<double>> seen;
+    JogOperator jogger({[&] {
+        for (bool in : {false, true}) {
+            press("x_left_button");
+            press("z_down_button");
+            GdkEvent* event = gdk_event_new(GDK_FOCUS_CHANGE);
+            event->focus_change.window = GDK_WINDOW(g_object_ref(g_jog_dialog->window));
+            event->focus_change.in = in;
+            gtk_widget_send_focus_change(g_jog_dialog, event);
+            gdk_event_free(event);
+            seen.push_back(command());
+            release("x_left_button");
+            release("z_down_button");
+        }
+    }});
+    clickJogButton();
+    const std::vector<double> stopped = {0, 0, 0, 0, 0, 0, kHeld, 0};
+    EXPECT_EQ(seen, (std::vector<std::vector<double>>{stopped, stopped}));
+}
+
+// Closing the dialog ends the worker; jog mode leaves no head tool, the jog output and the vacuum off,
+// and the jog loop saw each command once.
+TEST_F(JogModeGui, ClosingTheDialogEndsTheWorkerAndSwitchesOff) {
+    currentPrefs()->jog_output = 7;
+    controller().vacuumZoneCount = 1;
+    controller().vacuumPumpOutput = 9;
+    controller().selectTool(2, true);
+    JogOperator jogger({[this] {
+        jogtest::awaitDialogFocus();
+        press("x_right_button");
+        EXPECT_TRUE(jogSaw("jog 1 0 0 0 0 0 0 0"));
+        release("x_right_button");
+        EXPECT_TRUE(jogSaw("jog 0 0 0 0 0 0 0 0"));
+    }});
+
+    clickJogButton();
+
+    EXPECT_EQ(jogger.stepsRun(), 1u);
+    EXPECT_EQ(controller().jogCommands(),
+              (std::vector<std::string>{"jog 1 0 0 0 0 0 0 0", "jog 0 0 0 0 0 0 0 0"}));
+    EXPECT_FALSE(controller().running);
+    EXPECT_TRUE(isWorkerFinished());
+    EXPECT_EQ(controller().currentTool, 0);
+    const auto outputs = controller().recordingDriver().callsOf(testsupport::DriverCall::WriteOutput);
+    const auto wrote = [&](unsigned output, int value) {
+        return std::find(outputs.begin(), outputs.end(),
+                         testsupport::RecordedCall{testsupport::DriverCall::WriteOutput, output, value}) !=
+               outputs.end();
+    };
+    EXPECT_TRUE(wrote(7, 1));
+    EXPECT_EQ(outputs.back(), (testsupport::RecordedCall{testsupport::DriverCall::WriteOutput, 9, 0}));
+    EXPECT_TRUE(wrote(7, 0));
+}
+
+// PLC code 200: the axes stop and jog mode ends; no work origin is taken or saved.
+TEST_F(JogModeGui, APlcEndRequestEndsJogModeWithoutStoringAnOrigin) {
+    const std::string prefsFile = harness_.folder() + "/qorcontrol.rc";
+    const point3d origin = currentPrefs()->cnc_coordsys[1];
+    currentPrefs()->default_coordsys = 1;
+    JogOperator jogger({[] {
+        press("y_down_button");
+        g_plc_jog_end_request = true;
+    }});
+
+    clickJogButton();
+
+    EXPECT_EQ(jogger.stepsRun(), 1u);
+    EXPECT_FALSE(g_plc_jog_end_request);
+    EXPECT_EQ(command(), (std::vector<double>{0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(currentPrefs()->cnc_coordsys[1].x, origin.x);
+    EXPECT_EQ(currentPrefs()->cnc_coordsys[1].y, origin.y);
+    EXPECT_FALSE(std::filesystem::exists(prefsFile));
+    release("y_down_button");
+}
+
+// The operator's moveToPoint, with whether the controller was marked running meanwhile.
+class MarkedMoveController : public testsupport::RecordingController {
+  public:
+    void moveToPoint(const PathPoint& target, double speed) override {
+        runningWhileMoving = running;
+        RecordingController::moveToPoint(target, speed);
+    }
+    bool runningWhileMoving = false;
+};
+
+TEST_F(JogModeGui, AToolChangeMovesIntoTheLimitsMarkedRunningAndKeepsTypedOrigins) {
+    MarkedMoveController marked;
+    marked.mustHome = false;
+    marked.setMachinePosition(PathPoint{2000, -50, 30, 0, 0, 0, 0, 0, 0});
+    g_controller = &marked;
+    currentPrefs()->manual_speed = 200;
+    double originTyped = 0;
+    JogOperator jogger({[] {
+                            gtk_spin_button_set_value(GTK_SPIN_BUTTON(jogtest::jogWidget("orig1_x")), 123);
+                            setActive("tool2_radiobutton");
+                            gtk_button_clicked(GTK_BUTTON(jogtest::jogWidget("change_tool_button")));
+                        },
+                        [&] {
+                            originTyped =
+                                gtk_spin_button_get_value(GTK_SPIN_BUTTON(jogtest::jogWidget("orig1_x")));
+                            EXPECT_EQ(marked.currentTool, 2);
+                        }});
+
+    clickJogButton();
+
+    EXPECT_EQ(jogger.stepsRun(), 2u);
+    EXPECT_EQ(originTyped, 123);
+    EXPECT_TRUE(marked.runningWhileMoving);
+    EXPECT_FALSE(marked.running);
+    const std::vector<std::string> expected = {
+        "selectTool 0", "selectTool 2", "moveToPoint 1500 0 0 0 0 0 50", "selectTool 0", "selectTool 0"};
+    EXPECT_EQ(marked.trace(), expected);
+    testsupport::joinLastWorker();
+    g_controller = &controller();
+}
+
+TEST_F(JogModeGui, TheToolChangeIsRefusedUnderTcpJog) {
+    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+    JogOperator jogger({[] {
+        setActive("tool2_radiobutton");
+        g_jog_tcp_chain = std::make_shared<DhChain>();
+        gtk_button_clicked(GTK_BUTTON(jogtest::jogWidget("change_tool_button")));
+        g_jog_tcp_chain.reset();
+    }});
+    clickJogButton();
+    EXPECT_EQ(robot.transcript(),
+              std::vector<std::string>{
+                  "message_dialog \"Cannot change tool with TCP enabled (tool 0 in use)\" [info] -> ok"});
+    EXPECT_EQ(controller().currentTool, 0);
+}
+
+// The bus-drive jog on the Null Driver: one press with the 1 mm step moves X by 1 mm.
+TEST_F(JogModeGui, AOneMillimetreStepOnTheNullDriverMovesXOneMillimetre) {
+    std::filesystem::create_directories(harness_.driveC() + "/temp");
+    currentPrefs()->driver_type = 0;
+    QorControl* feed = createController(*currentPrefs()).release();
+    ASSERT_TRUE(feed->initialised);
+    feed->mustHome = false;
+    g_controller = feed;
+    PathPoint start = restingPathPoint();
+    feed->getPosition(start);
+    testsupport::DrivePromptAnswerer noHoming(false);
+    double moved = 0;
+    JogOperator jogger({[&] {
+        setActive("jog_1000micron_radiobutton");
+        jogtest::awaitDialogFocus();
+        press("x_right_button");
+        EXPECT_TRUE(testsupport::pumpUntil(
+            [&] {
+                PathPoint now = restingPathPoint();
+                feed->getPosition(now);
+                moved = now.x - start.x;
+                return moved >= 1 - 1e-3 && feed->seekTarget().x == 0;
+            },
+            10000));
+        release("x_right_button");
+    }});
+
+    clickJogButton();
+
+    EXPECT_NEAR(moved, 1, 1e-3);
+    testsupport::joinLastWorker();
+    replaceController(&controller());
+}
+
+}  // namespace
