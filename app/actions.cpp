@@ -13,6 +13,7 @@
 #include "commands/jog_mode.h"
 #include "commands/line_editing.h"
 #include "commands/job_execution.h"
+#include "commands/job_file.h"
 #include "commands/main_window_controls.h"
 #include "commands/mouse_mode_commands.h"
 #include "commands/selection_commands.h"
@@ -20,6 +21,7 @@
 #include "commands/setup_program_work_params.h"
 #include "commands/tool_change_commands.h"
 #include "commands/tool_warehouse_dialog.h"
+#include "commands/top_programs.h"
 #include "commands/vacuum_commands.h"
 #include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
@@ -53,8 +55,10 @@ ActionRow radioCommand(const char* name, const char* group, const char* label, c
 const std::vector<ActionRow> kActionRows = {
     // File
     plainCommand("on_open_file_activate", "_Open File...", "<Control>o",
-                 "Open the selected file (can read ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML files)."),
-    plainCommand("on_merge_file_activate", "_Merge File...", "", "Merge drawing file with existing file."),
+                 "Open the selected file (can read ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML files).",
+                 G_CALLBACK(on_open_file_activate)),
+    plainCommand("on_merge_file_activate", "_Merge File...", "", "Merge drawing file with existing file.",
+                 G_CALLBACK(on_merge_file_activate)),
     plainCommand("on_download_from_server_activate", "_Download from Server...", "<Control>s",
                  "Download a specific job from a QorProd server."),
     plainCommand("on_pool_server_jobs_activate", "_Get Next Server Job", "F7",
@@ -64,16 +68,18 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_reload_job_from_server_activate", "Reload Job from Server", "",
                  "Reload current job from QorProd server."),
     plainCommand("on_top_used_files_activate", "Top of most used files...", "F9",
-                 "Fast menu to most used programs."),
+                 "Fast menu to most used programs.", G_CALLBACK(on_top_used_files_activate)),
     plainCommand("on_open_image_activate", "Open Engraving Image...", "", "Open an engraving image file.",
                  G_CALLBACK(on_open_image_activate)),
     plainCommand("on_discard_image_activate", "Discard Image", "", "Discard engraving Image.",
                  G_CALLBACK(on_discard_image_activate)),
     plainCommand("on_save_cnc_file_activate", "_Save CNC File...", "",
-                 "Save current job to a G-Code CNC File."),
-    plainCommand("on_save_to_top_activate", "_Save to Top...", "", "Save current job to Top."),
+                 "Save current job to a G-Code CNC File.", G_CALLBACK(on_save_cnc_file_activate)),
+    plainCommand("on_save_to_top_activate", "_Save to Top...", "", "Save current job to Top.",
+                 G_CALLBACK(on_save_to_top_activate)),
     plainCommand("on_edit_program_file_activate", "Edit Program File...", "",
-                 "Use an external text editor to open the current cut file."),
+                 "Use an external text editor to open the current cut file.",
+                 G_CALLBACK(on_edit_program_file_activate)),
     plainCommand("on_next_page_activate", "Next Page", "", "Move to Next Page on multi-page jobs."),
     plainCommand("on_previous_page_activate", "Previous Page", "",
                  "Move to Previous Page on multi-page jobs."),
@@ -276,7 +282,8 @@ const std::vector<ActionRow> kActionRows = {
     checkCommand("on_show_grid_activate", "Show _Grid", "Show grid.", G_CALLBACK(on_show_grid_activate)),
     plainCommand("on__3d_view_activate", "3D View...", "", "Open 3D view window.",
                  G_CALLBACK(on__3d_view_activate)),
-    plainCommand("on_load_table_image_activate", "Capture Table Image", "F12", "Capture a table image."),
+    plainCommand("on_load_table_image_activate", "Capture Table Image", "F12", "Capture a table image.",
+                 G_CALLBACK(on_load_table_image_activate)),
     radioCommand("on_view_buttons_as_text_activate", "toolbar style", "Show Text",
                  "Toolbar buttons with text only.", G_CALLBACK(on_view_buttons_as_text_activate)),
     radioCommand("on_view_buttons_as_icons_activate", "toolbar style", "Show Icons",
@@ -287,8 +294,10 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_about_activate", "_About...", "F1", "About qorcontrol.", G_CALLBACK(on_about_activate)),
     // The toolbars' own commands; their other buttons share the menus' actions.
     plainCommand("on_open_button_clicked", "Open", "",
-                 "Open the selected file (can read ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML files)."),
-    plainCommand("on_top_button_clicked", "Top", "", "Top of the most frequently used programs."),
+                 "Open the selected file (can read ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML files).",
+                 G_CALLBACK(on_open_button_clicked)),
+    plainCommand("on_top_button_clicked", "Top", "", "Top of the most frequently used programs.",
+                 G_CALLBACK(on_top_button_clicked)),
     plainCommand("on_stop_button_clicked", "StopJob", "", "Stop/Interrupt running jog",
                  G_CALLBACK(on_stop_button_clicked)),
     plainCommand("on_home_button_clicked", "Home", "", "Move Home.", G_CALLBACK(on_home_button_clicked), 1),

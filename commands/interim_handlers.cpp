@@ -2,10 +2,6 @@
 
 #include "app/interim_handler.h"
 
-void on_file_entry_activate(GtkEntry*, gpointer) {
-    logInterimHandler("on_file_entry_activate");
-}
-
 void on_auto_measure_material_thickness_activate(GtkAction*, gpointer) {
     logInterimHandler("on_auto_measure_material_thickness_activate");
 }

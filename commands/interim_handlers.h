@@ -6,7 +6,6 @@
 
 struct PathPoint;
 
-void on_file_entry_activate(GtkEntry* entry, gpointer data);
 // The start's material measurement and its reload from the production server.
 void on_auto_measure_material_thickness_activate(GtkAction* action, gpointer data);
 void on_reload_job_from_server_activate(GtkAction* action, gpointer data);

@@ -2,12 +2,13 @@
 
 #include "app/view_3d.h"
 #include "app/work_area_view.h"
-#include "commands/interim_handlers.h"
 #include "commands/jog_mode.h"
 #include "commands/job_execution.h"
+#include "commands/job_file.h"
 #include "commands/main_window_controls.h"
 #include "commands/operator_prompts.h"
 #include "commands/tool_warehouse_dialog.h"
+#include "commands/top_programs.h"
 #include "settings/admin_lock.h"
 #include "settings/freq_torque.h"
 #include "settings/import_tool_settings.h"
@@ -37,6 +38,8 @@ const HandlerRow kDialogHandlers[] = {
     {"on_button2_clicked", G_CALLBACK(on_button2_clicked)},
     {"on_button3_clicked", G_CALLBACK(on_button3_clicked)},
     {"on_button4_clicked", G_CALLBACK(on_button4_clicked)},
+    {"on_top_dialog_key_press_event", G_CALLBACK(on_top_dialog_key_press_event)},
+    {"on_program_radiobutton_toggled", G_CALLBACK(on_program_radiobutton_toggled)},
     {"on_import_draw_tool_save_button_clicked", G_CALLBACK(on_import_draw_tool_save_button_clicked)},
     {"on_import_draw_tool_load_button_clicked", G_CALLBACK(on_import_draw_tool_load_button_clicked)},
     {"on_yes_button_clicked", G_CALLBACK(on_yes_button_clicked)},

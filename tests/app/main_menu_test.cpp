@@ -578,7 +578,10 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_interrupt_execution_activate", "on_simulation_start_without_tools_activate",
             "on_calculate_exec_time_activate", "on_stop_button_clicked",
             "on_working_parameters_activate", "on_execute_gcode_activate", "on_tool_warehouse_setup_activate",
-            "on_unload_tool_in_use_activate", "on_load_tool_nr_activate", "on_force_loaded_tool_activate"}));
+            "on_unload_tool_in_use_activate", "on_load_tool_nr_activate", "on_force_loaded_tool_activate",
+            "on_open_file_activate", "on_merge_file_activate", "on_save_cnc_file_activate", "on_save_to_top_activate",
+            "on_edit_program_file_activate", "on_load_table_image_activate", "on_open_button_clicked",
+            "on_top_button_clicked", "on_top_used_files_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
     EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("locate_targets")));

@@ -9,9 +9,10 @@
 #include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
-#include "commands/interim_handlers.h"
 #include "commands/job_execution.h"
+#include "commands/job_file.h"
 #include "commands/main_window_controls.h"
+#include "jobs/job.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/dialogs/dialog_dump.h"
@@ -19,6 +20,7 @@
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/message_clicker.h"
 
 #include <algorithm>
 #include <string>
@@ -381,10 +383,15 @@ TEST_F(MainWindowLayoutGui, EachConnectionIsOnItsWidgetAndEnterInTheFileEntryRun
     EXPECT_EQ(gtk_label_get_mnemonic_widget(GTK_LABEL(named("file_label"))), entry);
     gtk_widget_mnemonic_activate(named("file_label"), FALSE);
     EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(window_)), entry);
-    EXPECT_EQ(log_.text().find("interim handler: on_file_entry_activate"), std::string::npos);
+    // The handler loads what the entry names; a file that cannot be read still leaves an empty job.
+    EXPECT_FALSE(currentJob());
+    gtk_entry_set_text(GTK_ENTRY(entry), "no-such-job.plt");
+    testsupport::MessageClicker clicker;
     ASSERT_TRUE(testsupport::sendKey(window_, GDK_Return));
-    EXPECT_NE(log_.text().find("interim handler: on_file_entry_activate\n"), std::string::npos)
-        << log_.text();
+    ASSERT_TRUE(currentJob());
+    EXPECT_EQ(currentJob()->state, kJobEmpty);
+    EXPECT_EQ(clicker.presses(), 1);
+    setCurrentJob(nullptr);
 }
 
 TEST_F(MainWindowLayoutGui, TheWorkAreaShowsNoScrollBarsAndNeverTakesTheFocus) {

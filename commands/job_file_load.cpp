@@ -1,0 +1,135 @@
+// Loading a job file into the main window: the file entry, loadJobFile and the open command.
+#include "app/message_window.h"
+#include "app/start_options.h"
+#include "app/status_button.h"
+#include "app/status_text.h"
+#include "app/view_commands.h"
+#include "app/widget_lookup.h"
+#include "app/work_area_view.h"
+#include "app/worker_threads.h"
+#include "commands/command_refusals.h"
+#include "commands/exec_time_estimate.h"
+#include "commands/file_prompt.h"
+#include "commands/job_execution_state.h"
+#include "commands/job_file.h"
+#include "commands/job_file_steps.h"
+#include "commands/workpiece_rotation.h"
+#include "config/qorcontrol_prefs.h"
+#include "dialogs/dialog_layout.h"
+#include "jobs/job.h"
+#include "platform/program_log.h"
+#include "remote/ctrl_server.h"
+#include "remote/remote_shared_area_client.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A head of a shared table that serves no area itself tells the master where its material lies.
+void jobFileSendBorder(const QorControlPrefs& prefs, const Job& job) {
+    if (!prefs.shared_wa_enabled || !g_remote_shared_area_client || g_command_server.load()) {
+        return;
+    }
+    std::vector<const Polyline*> contours;
+    for (unsigned i = 0; i < job.contours.count; ++i) {
+        contours.push_back(job.contours[i]);
+    }
+    g_remote_shared_area_client->setSharedWorkingAreaBorder(contours);
+}
+
+// The master head estimates a new job at once when another head has asked for a share of it.
+bool jobFileShareRequested(const QorControlPrefs& prefs) {
+    CtrlServer* server = g_command_server.load();
+    return prefs.shared_wa_enabled && g_remote_shared_area_client && server &&
+           server->countSharedWorkingAreas() > 0;
+}
+
+std::shared_ptr<Job> jobFileRead(const QorControlPrefs& prefs, const char* path) {
+    std::shared_ptr<Job> job = Job::fromFile(path);
+    if (!job) {
+        return job;
+    }
+    if (!job->server_message.empty()) {
+        showMessage(job->server_message.c_str(), true, true, false);
+    }
+    if (job->state == kJobEmpty) {
+        showRefusal("Error reading job file.");
+    }
+    jobFileSendBorder(prefs, *job);
+    return job;
+}
+
+}  // namespace
+
+GtkWidget* jobFileEntryOrExit() {
+    GtkWidget* entry = g_main_window ? lookup_widget(g_main_window, "file_entry") : nullptr;
+    if (!entry) {
+        std::fprintf(g_log_file, "Cannot find file entry.\n");
+        std::fflush(g_log_file);
+        std::exit(1);
+    }
+    return entry;
+}
+
+bool jobFileRefusedOnSlaveHead() {
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    if (prefs->shared_wa_enabled && prefs->shared_wa_slave) {
+        showRefusal("Multi-Head Slave Mode !");
+        return true;
+    }
+    return false;
+}
+
+void loadJobFile(const char* path) {
+    gtk_entry_set_text(GTK_ENTRY(jobFileEntryOrExit()), path);
+    on_file_entry_activate(nullptr, nullptr);
+    g_autostart_blocked = false;
+}
+
+void on_file_entry_activate(GtkEntry*, gpointer data) {
+    if (refusedWhileRunning() || jobFileRefusedOnSlaveHead()) {
+        return;
+    }
+    const std::string path = gtk_entry_get_text(GTK_ENTRY(jobFileEntryOrExit()));
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    g_autostart_blocked = false;
+    discardCurrentJob();  // clears the selection and the mouse mode too
+    setCurrentJob(jobFileRead(*prefs, path.c_str()));
+    if (jobFileShareRequested(*prefs)) {
+        on_calculate_exec_time_activate(nullptr, nullptr);
+    }
+    updateStatusButton();
+    if (std::getenv("QORCONTROL_DISABLE_HOMING")) {
+        on_view_program_extents1_activate(nullptr, nullptr);
+    } else {
+        on_view_extents_activate(nullptr, nullptr);
+    }
+    if (GPOINTER_TO_INT(data) != 1) {
+        on_clear_workpiece_rotation_activate(nullptr, nullptr);
+    }
+    g_material_measured = false;
+}
+
+void on_open_file_activate(GtkAction*, gpointer) {
+    if (refusedWhileRunning() || jobFileRefusedOnSlaveHead()) {
+        return;
+    }
+    const char* chosen = askFileName(catalogueText(kTextDomain, "Open file ?"), "*", true, "*");
+    // The chooser's nested main loop runs remote requests, which may have started a job meanwhile.
+    if (chosen && !refusedWhileRunning()) {
+        const std::string path = chosen;
+        g_exit_after_run = false;
+        loadJobFile(path.c_str());
+    }
+    setStatusText(nullptr);
+}
+
+void on_open_button_clicked(GtkAction*, gpointer) {
+    on_open_file_activate(nullptr, nullptr);
+}
+
+void on_load_table_image_activate(GtkAction*, gpointer) {}

@@ -1,0 +1,103 @@
+// The edit command against sh scripts standing in for the operator's text editor.
+#include "commands/job_file.h"
+#include "commands/workpiece_rotation.h"
+#include "tests/commands/job_file_fixture.h"
+#include "tests/support/temp_dir.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+namespace jobfile {
+namespace {
+
+class EditorCommandPeer : public JobFileGui {
+  protected:
+    // An editor that writes how many arguments it got and the first into editor_args.txt, then exits
+    // with status.
+    std::string editorScript(const std::string& name, int status) const {
+        const std::string path =
+            writeFile(name, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + file("editor_args.txt") +
+                                "\"\nexit " + std::to_string(status) + "\n");
+        chmod(path.c_str(), 0755);
+        return path;
+    }
+    std::string editorArguments() const {
+        std::ifstream in(file("editor_args.txt"));
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+// VISUAL comes before EDITOR; the reload after it keeps the workpiece rotation.
+TEST_F(EditorCommandPeer, AnEditorEndingWithStatusZeroReloadsTheJobWithItsRotation) {
+    testsupport::ScopedEnv visual("VISUAL", editorScript("visual.sh", 0));
+    testsupport::ScopedEnv editor("EDITOR", editorScript("editor.sh", 1));
+    const std::string plot = rectanglePlot("a.plt", 0, 0, 100, 50);
+    {
+        PromptRobot robot({});
+        loadJobFile(plot.c_str());
+    }
+    const std::shared_ptr<Job> before = currentJob();
+    const auto frame = std::make_shared<const WorkFrame>();
+    setWorkpieceFrame(frame);
+    g_autostart_blocked = true;
+    PromptRobot robot({});
+    on_edit_program_file_activate(nullptr, nullptr);
+    EXPECT_EQ(editorArguments(), "1\n" + plot + "\n");
+    ASSERT_TRUE(currentJob());
+    EXPECT_NE(currentJob(), before);
+    EXPECT_EQ(currentJob()->state, kJobReady);
+    EXPECT_EQ(workpieceFrame(), frame);
+    EXPECT_FALSE(g_autostart_blocked);
+}
+
+TEST_F(EditorCommandPeer, AFailingEditorIsLoggedAndShownAndNothingIsReloaded) {
+    testsupport::ScopedEnv visual("VISUAL", std::string());
+    const std::string script = editorScript("editor.sh", 1);
+    testsupport::ScopedEnv editor("EDITOR", script);
+    const std::shared_ptr<Job> job = squareJob();
+    gtk_entry_set_text(fileEntry(), file("a.plt").c_str());
+    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+    on_edit_program_file_activate(nullptr, nullptr);
+    EXPECT_EQ(robot.transcript(), Transcript{refusal("Cannot run the text editor.")});
+    EXPECT_NE(log_.text().find("'" + script + "' returned error status 1\n"), std::string::npos)
+        << log_.text();
+    EXPECT_EQ(currentJob(), job);
+}
+
+// The entry may hold what an operator typed or the command server sent: it reaches the editor as one
+// argument and is never read as shell text.
+TEST_F(EditorCommandPeer, QuotesAndSemicolonsInThePathStayOneArgument) {
+    testsupport::ScopedEnv visual("VISUAL", std::nullopt);
+    testsupport::ScopedEnv editor("EDITOR", editorScript("editor.sh", 0));
+    const std::string hostile = rectanglePlot("a\"; touch pwned; \".plt", 0, 0, 100, 50);
+    {
+        PromptRobot robot({});
+        loadJobFile(hostile.c_str());
+    }
+    PromptRobot robot({});
+    on_edit_program_file_activate(nullptr, nullptr);
+    EXPECT_EQ(editorArguments(), "1\n" + hostile + "\n");
+    EXPECT_FALSE(std::filesystem::exists(file("pwned")));
+    EXPECT_FALSE(std::filesystem::exists("pwned"));
+    EXPECT_EQ(currentJob()->state, kJobReady);
+}
+
+TEST_F(EditorCommandPeer, AServerJobIsNotEdited) {
+    testsupport::ScopedEnv editor("EDITOR", editorScript("editor.sh", 0));
+    squareJob();
+    gtk_entry_set_text(fileEntry(), "Job 12 [material Steel 2mm]");
+    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+    on_edit_program_file_activate(nullptr, nullptr);
+    EXPECT_EQ(robot.transcript(),
+              Transcript{refusal("Cannot edit server jobs: please save to a local CNC file.")});
+    EXPECT_FALSE(std::filesystem::exists(file("editor_args.txt")));
+}
+
+}  // namespace
+}  // namespace jobfile
