@@ -52,7 +52,7 @@ constexpr int kWorkAreaLookMs = 100;
 
 JobRunPoster g_job_run_poster = requestThread;
 
-const char* startText(const char* text) {
+const char* startCatalogueText(const char* text) {
     return catalogueText(kTextDomain, text);
 }
 
@@ -94,7 +94,7 @@ void resumePausedRun(QorControl& controller) {
 void announceRepetitions(const QorControlPrefs& prefs) {
     if (prefs.job_repeat_max > 1 && !g_repeat_started) {
         char text[160];
-        std::snprintf(text, sizeof text, startText("Preparing to execute job copies %d to %d."),
+        std::snprintf(text, sizeof text, startCatalogueText("Preparing to execute job copies %d to %d."),
                       prefs.job_repeat_n, prefs.job_repeat_max);
         showMessage(text, true, true, false);
         if (!g_repeat_callback) {
@@ -144,7 +144,7 @@ RestartAnswer restartFromBeginning(Job& job) {
     if (job.state == kJobEmpty || job.state == kJobReady) {
         return RestartAnswer::FromStart;
     }
-    switch (askQuestion(startText("Restart job from the begin ?"))) {
+    switch (askQuestion(startCatalogueText("Restart job from the begin ?"))) {
         case 1:
             job.rewind();
             return RestartAnswer::FromStart;
@@ -189,8 +189,8 @@ bool startKeyPressed(const QorControlPrefs& prefs) {
     if (prefs.start_input <= 0 || !prefs.wait_for_start_input) {
         return true;
     }
-    showMessage(startText("Please press the start key."), true, false, false);
-    setStatusText(startText("Waiting"));
+    showMessage(startCatalogueText("Please press the start key."), true, false, false);
+    setStatusText(startCatalogueText("Waiting"));
     const bool posted = handOffToWorker(waitStartKeyThread, nullptr, kStartKeyWait) != HandoffEnd::NotPosted;
     setStatusText(nullptr);
     hideMessage();
@@ -216,8 +216,8 @@ bool insideWorkingArea(const QorControlPrefs& prefs, const point3d& boxMin, cons
         return true;
     }
     char text[200];
-    std::snprintf(text, sizeof text, startText("Job Outside Working Area [%s]. Continue execution ?"),
-                  sides.c_str());
+    std::snprintf(text, sizeof text,
+                  startCatalogueText("Job Outside Working Area [%s]. Continue execution ?"), sides.c_str());
     return askQuestion(text) == 1;
 }
 
@@ -230,7 +230,8 @@ bool insideToolAreas(const QorControlPrefs& prefs, Job& job) {
         return true;
     }
     char text[120];
-    std::snprintf(text, sizeof text, startText("ERROR: Tool %d has lines outside working area!"), tool);
+    std::snprintf(text, sizeof text, startCatalogueText("ERROR: Tool %d has lines outside working area!"),
+                  tool);
     showMessage(text, false, true, false);
     return false;
 }
@@ -254,7 +255,7 @@ bool workAreasReady(const point3d& boxMin, const point3d& boxMax) {
         }
         runPendingIterations(1);
         if (!shown) {
-            showMessage(startText("Waiting for work area ready."), true, false, false);
+            showMessage(startCatalogueText("Waiting for work area ready."), true, false, false);
             shown = true;
         }
         runPendingIterations(1);
@@ -281,7 +282,7 @@ void postJobRun(const Job& job) {
     if (g_follow_head) {
         on_follow_cutting_head_activate(nullptr, nullptr);
     }
-    setStatusText(startText("Executing"));
+    setStatusText(startCatalogueText("Executing"));
     applySpeedSlider();
     QorControl& controller = *g_controller;
     controller.toolOutputsInhibited = g_run_without_tools;

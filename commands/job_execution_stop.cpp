@@ -59,7 +59,7 @@ void waitForStandstill(const QorControl& controller) {
     }
 }
 
-bool jobRunning(const std::shared_ptr<Job>& job) {
+bool jobIsExecuting(const std::shared_ptr<Job>& job) {
     return job && job->state == kJobExecuting;
 }
 
@@ -85,7 +85,7 @@ void on_disable_tool_button_clicked(GtkButton* button, gpointer) {
 
 void on_stop_button_clicked(GtkAction*, gpointer) {
     const std::shared_ptr<Job> job = currentJob();
-    if (!g_controller || !g_controller->running || !jobRunning(job)) {
+    if (!g_controller || !g_controller->running || !jobIsExecuting(job)) {
         on_emergency_stop_activate(nullptr, nullptr);
         return;
     }
@@ -123,7 +123,7 @@ void on_emergency_stop_activate(GtkAction*, gpointer) {
     }
     g_controller->emergencyStop();
     // A slave head's job is the master's: the master stops it too.
-    if (currentPrefs()->shared_wa_slave && g_remote_shared_area_client && jobRunning(currentJob())) {
+    if (currentPrefs()->shared_wa_slave && g_remote_shared_area_client && jobIsExecuting(currentJob())) {
         g_remote_shared_area_client->stopJob();
     }
 }
