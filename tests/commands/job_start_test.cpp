@@ -192,16 +192,22 @@ TEST_F(JobStartGui, YesToTheOutsideQuestionStartsAndItsPictureIsSaved) {
     drawingJob({{{10, 10, 0}, {1600, 20, 0}}});
     struct Shot {
         std::string path = testsupport::artifactPath("cmd_job_outside_area.png");
+        bool seen = false;
         bool saved = false;
     } shot;
-    // Saved while the question is up, before the robot answers it.
+    // Saved while the question is up, a round after it came, once drawn; the robot answers later.
     const guint saver = g_timeout_add(
         5,
         [](gpointer data) -> gboolean {
             auto* picture = static_cast<Shot*>(data);
-            if (!picture->saved && g_question_dialog && GTK_WIDGET_MAPPED(g_question_dialog)) {
+            if (picture->saved || !g_question_dialog || !GTK_WIDGET_MAPPED(g_question_dialog)) {
+                return TRUE;
+            }
+            if (picture->seen) {
+                gdk_window_process_updates(g_question_dialog->window, TRUE);
                 picture->saved = saveWidgetImage(g_question_dialog, picture->path.c_str());
             }
+            picture->seen = true;
             return TRUE;
         },
         &shot);
