@@ -16,6 +16,8 @@
 #include "commands/job_file.h"
 #include "commands/main_window_controls.h"
 #include "commands/mouse_mode_commands.h"
+#include "commands/multi_head.h"
+#include "commands/parking.h"
 #include "commands/selection_commands.h"
 #include "commands/slow_jog.h"
 #include "commands/setup_program_work_params.h"
@@ -99,9 +101,11 @@ const std::vector<ActionRow> kActionRows = {
                  "Tool Warehouse and Material Settings.", G_CALLBACK(on_tool_warehouse_setup_activate)),
     plainCommand("on_vision_settings_activate", "Vision Settings...", "", "Setup Machine Vision."),
     checkCommand("on_multi_head_swa_slave_activate", "Multi-head SWA Slave",
-                 "Multiple head shared-working-area slave mode."),
+                 "Multiple head shared-working-area slave mode.",
+                 G_CALLBACK(on_multi_head_swa_slave_activate)),
     plainCommand("on_multihead_shared_work_area_settings_activate", "Multi-head Shared Work-Area Settings...",
-                 "", "Multiple head machine settings."),
+                 "", "Multiple head machine settings.",
+                 G_CALLBACK(on_multihead_shared_work_area_settings_activate)),
     plainCommand("on_exit_activate", "_Exit", "<Control>x", "Leave this application.",
                  G_CALLBACK(on_exit_activate)),
     // Edit
@@ -190,7 +194,7 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_move_home_activate", "Move _Home", "F5", "Move to origin/home position.",
                  G_CALLBACK(on_move_home_activate)),
     plainCommand("on_goto_park_position_activate", "Goto Park Position", "<Shift>F5",
-                 "Move machine to park/home postion."),
+                 "Move machine to park/home postion.", G_CALLBACK(on_goto_park_position_activate)),
     plainCommand("on_fast_move_home_activate", "Fast Move Home", "<Control>F3",
                  "Move home fast (use with caution: only when head position has not been manualy moved)",
                  G_CALLBACK(on_fast_move_home_activate)),

@@ -9,7 +9,7 @@
 #include "app/thread_priority.h"
 #include "app/tool_sensor_check.h"
 #include "app/worker_threads.h"
-#include "commands/interim_handlers.h"
+#include "commands/parking.h"
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"

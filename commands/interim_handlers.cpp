@@ -10,10 +10,6 @@ void on_reload_job_from_server_activate(GtkAction*, gpointer) {
     logInterimHandler("on_reload_job_from_server_activate");
 }
 
-void moveToParkPosition(const PathPoint&) {
-    logInterimHandler("moveToParkPosition");
-}
-
 void on_auto_measure_tool_length1_activate(GtkAction*, gpointer) {
     logInterimHandler("on_auto_measure_tool_length1_activate");
 }

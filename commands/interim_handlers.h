@@ -4,11 +4,7 @@
 
 #include <gtk/gtk.h>
 
-struct PathPoint;
-
 // The start's material measurement and its reload from the production server.
 void on_auto_measure_material_thickness_activate(GtkAction* action, gpointer data);
 void on_reload_job_from_server_activate(GtkAction* action, gpointer data);
-// The job-run worker's move to its park point at the end of a job (on the worker thread).
-void moveToParkPosition(const PathPoint& target);
 void on_auto_measure_tool_length1_activate(GtkAction* action, gpointer data);

@@ -166,7 +166,6 @@ TEST_F(RunJobWorker, TheMachineIsLeftByTheFirstEndOptionThatApplies) {
         std::function<void(QorControlPrefs&)> adjust;
         bool homing;
         Lines added;
-        bool parked;
     } cases[] = {
         {"homing: the lift, the home move, then homeAll",
          [](QorControlPrefs& p) {
@@ -174,15 +173,13 @@ TEST_F(RunJobWorker, TheMachineIsLeftByTheFirstEndOptionThatApplies) {
              p.home_pos = {5, 6, 50};
          },
          true,
-         {"spindleOff 1", "moveToPoint 40 10 50 0 0 0 10000", "moveToPoint 5 6 50 0 0 0 10000", "homeAll"},
-         false},
+         {"spindleOff 1", "moveToPoint 40 10 50 0 0 0 10000", "moveToPoint 5 6 50 0 0 0 10000", "homeAll"}},
         {"homing without 3-D mode: no lift",
          [](QorControlPrefs& p) {
              p.home_pos = {5, 6, 50};
          },
          true,
-         {"spindleOff 1", "moveToPoint 5 6 50 0 0 0 10000", "homeAll"},
-         false},
+         {"spindleOff 1", "moveToPoint 5 6 50 0 0 0 10000", "homeAll"}},
         {"fixed park before homing: lifted to the park Z, then parked",
          [](QorControlPrefs& p) {
              p.enable_mode_3d = true;
@@ -190,8 +187,7 @@ TEST_F(RunJobWorker, TheMachineIsLeftByTheFirstEndOptionThatApplies) {
              p.park_pos = {100, 200, 30};
          },
          true,
-         {"spindleOff 1", "moveToPoint 40 10 30 0 0 0 10000"},
-         true},
+         {"spindleOff 1", "moveToPoint 40 10 30 0 0 0 10000", "moveToPoint 100 200 30 0 0 0 10000"}},
         {"dynamic park before the fixed one: lifted to home Z, then parked",
          [](QorControlPrefs& p) {
              p.enable_mode_3d = true;
@@ -200,8 +196,8 @@ TEST_F(RunJobWorker, TheMachineIsLeftByTheFirstEndOptionThatApplies) {
              p.home_pos = {0, 0, 60};
          },
          false,
-         {"spindleOff 1", "moveToPoint 40 10 60 0 0 0 10000"},
-         true},
+         // park_pos 0 in X and Y keeps the head where it stands.
+         {"spindleOff 1", "moveToPoint 40 10 60 0 0 0 10000", "moveToPoint 40 10 60 0 0 0 10000"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,10 +205,8 @@ TEST_F(RunJobWorker, TheMachineIsLeftByTheFirstEndOptionThatApplies) {
         casePrefs->home_pos = {0, 0, 50};
         c.adjust(*casePrefs);
         g_do_homing = c.homing;
-        testsupport::ScopedLog caseLog;
         freshRun();
         EXPECT_EQ(runAndTakeWorkerCalls(), c.added);
-        EXPECT_EQ(caseLog.text().find("interim handler: moveToParkPosition") != std::string::npos, c.parked);
     }
 }
 
