@@ -17,13 +17,17 @@
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
 #include "jobs/polyline.h"
+#include "remote/remote_shared_area_client.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/gui/gui_session.h"
+#include "tests/support/python_peer.h"
+#include "tests/support/temp_dir.h"
 
 #include <initializer_list>
 #include <memory>
+#include <string>
 
 namespace jobexec {
 
@@ -34,6 +38,40 @@ inline bool countPost(ThreadEntry, void*, bool, unsigned*) {
     ++g_posts;
     return g_post_succeeds;
 }
+
+// The shared-area client's fake master (tests/remote/fake_master.py) answering from a script, and
+// this head's client of it, installed as both shared-area clients while it lives.
+class FakeMasterHead {
+  public:
+    FakeMasterHead() : master_("tests/remote/fake_master.py", {script_, log_, "60", "0"}) {
+        RemoteSharedAreaSettings settings;
+        settings.host = "127.0.0.1";
+        settings.port = master_.port().empty() ? 0 : std::stoi(master_.port());
+        settings.user = "user1";
+        settings.password = "secret1";
+        client_ = std::make_unique<RemoteSharedAreaClient>(settings);
+        g_remote_shared_area_client = client_.get();
+        g_shared_area_client = client_.get();
+    }
+    ~FakeMasterHead() {
+        g_remote_shared_area_client = nullptr;
+        g_shared_area_client = nullptr;
+    }
+    FakeMasterHead(const FakeMasterHead&) = delete;
+    FakeMasterHead& operator=(const FakeMasterHead&) = delete;
+
+    bool started() const { return !master_.port().empty(); }
+    bool answer(const std::string& script) { return testsupport::writeFile(script_, script); }
+    std::string log() const { return testsupport::readFile(log_); }
+
+  private:
+    testsupport::TempDir dir_;
+    std::string script_ = dir_.file("script.txt");
+    std::string log_ = dir_.file("log.txt");
+    bool written_ = testsupport::writeFile(script_, "");
+    testsupport::PythonPeer master_;
+    std::unique_ptr<RemoteSharedAreaClient> client_;
+};
 
 class JobExecutionGui : public testsupport::GuiTest {
   protected:

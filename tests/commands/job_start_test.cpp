@@ -4,11 +4,9 @@
 #include "app/widget_image.h"
 #include "commands/homing_commands.h"
 #include "config/qorcontrol_prefs.h"
-#include "remote/remote_shared_area_client.h"
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
-#include "tests/support/python_peer.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -273,24 +271,14 @@ TEST_F(JobStartGui, WorkAreasNeverReadyAndTheForcedStart) {
 // A head on a shared table starts only once the master has both areas; until then it registers
 // where it stands (the fake master of the shared-area client's tests answers the count).
 TEST_F(JobStartGui, ASharedTableStartsOnlyWithBothAreasRegistered) {
-    testsupport::TempDir dir;
-    const std::string script = dir.file("script.txt"), log = dir.file("log.txt");
-    testsupport::PythonPeer master("tests/remote/fake_master.py", {script, log, "60", "0"});
-    ASSERT_FALSE(master.port().empty());
-    RemoteSharedAreaSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = std::stoi(master.port());
-    settings.user = "user1";
-    settings.password = "secret1";
-    RemoteSharedAreaClient client(settings);
-    g_remote_shared_area_client = &client;
-    g_shared_area_client = &client;
+    jobexec::FakeMasterHead master;
+    ASSERT_TRUE(master.started());
     currentPrefs()->shared_wa_enabled = true;
     squareJob();
     for (const int registered : {1, 2}) {
         SCOPED_TRACE(registered);
-        ASSERT_TRUE(testsupport::writeFile(
-            script, "getNRegisteredSharedWorkingAreas OK: " + std::to_string(registered) + "\n"));
+        ASSERT_TRUE(
+            master.answer("getNRegisteredSharedWorkingAreas OK: " + std::to_string(registered) + "\n"));
         g_posts = 0;
         std::vector<testsupport::PromptStep> steps;
         if (registered == 1) {
@@ -308,8 +296,6 @@ TEST_F(JobStartGui, ASharedTableStartsOnlyWithBothAreasRegistered) {
                       "message_dialog \"Cannot start until all shared workareas are defined\" [stop] -> ok");
         }
     }
-    g_remote_shared_area_client = nullptr;
-    g_shared_area_client = nullptr;
 }
 
 // The worker waits for the key until the operator's OK on the message stands for it; with stop the

@@ -1,10 +1,8 @@
 // Pause, stop, interrupt and emergency stop while a job runs or not, and a slave head's stop that
 // reaches the master (the fake master of the shared-area client's tests logs it).
 #include "config/qorcontrol_prefs.h"
-#include "remote/remote_shared_area_client.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
-#include "tests/support/python_peer.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -105,26 +103,15 @@ TEST_F(JobStopCommandsGui, TheTopDialogsContinueResumesOrStartsOver) {
 }
 
 TEST_F(JobStopCommandsGui, ASlaveHeadAsksTheMasterToStop) {
-    testsupport::TempDir dir;
-    const std::string script = dir.file("script.txt"), log = dir.file("log.txt");
-    ASSERT_TRUE(testsupport::writeFile(script, ""));
-    testsupport::PythonPeer master("tests/remote/fake_master.py", {script, log, "60", "0"});
-    ASSERT_FALSE(master.port().empty());
-    RemoteSharedAreaSettings settings;
-    settings.host = "127.0.0.1";
-    settings.port = std::stoi(master.port());
-    settings.user = "user1";
-    settings.password = "secret1";
-    RemoteSharedAreaClient client(settings);
-    g_remote_shared_area_client = &client;
+    jobexec::FakeMasterHead master;
+    ASSERT_TRUE(master.started());
     currentPrefs()->shared_wa_slave = true;
     runningJob();
 
     activate("emergency_stop");
 
-    g_remote_shared_area_client = nullptr;
     EXPECT_TRUE(controller().stopRequested);
-    EXPECT_NE(testsupport::readFile(log).find("stopJob"), std::string::npos) << testsupport::readFile(log);
+    EXPECT_NE(master.log().find("stopJob"), std::string::npos) << master.log();
 }
 
 }  // namespace
