@@ -87,6 +87,19 @@ TEST_F(ExecTimeEstimateGui, TheSimulatedTimeInMinutesAndSeconds) {
     EXPECT_FALSE(g_simulation_in_progress);
 }
 
+// The program's own simulation controller on the Null Driver: the job's cut takes simulated time.
+TEST_F(ExecTimeEstimateGui, TheSimulationControllerTimesARealCut) {
+    drawingJob({{{10, 10, 0}, {510, 10, 0}}});
+    testsupport::DrivePromptAnswerer answerer(true);
+
+    activate("calculate_exec_time");
+
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].rfind("stop: Aprox. Execution time: ", 0), 0u) << answerer.seen()[0];
+    EXPECT_NE(answerer.seen()[0], "stop: Aprox. Execution time: 0 min 0 sec");
+    EXPECT_TRUE(controller().trace().empty());
+}
+
 // While the estimate runs, the start refuses; then the operator closes "please wait".
 TEST_F(ExecTimeEstimateGui, ClosingPleaseWaitStopsTheSimulationBeforeItsControllerGoes) {
     installSimulationControllerFactory(makeTestController<EndlessController>);
