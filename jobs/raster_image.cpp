@@ -10,6 +10,7 @@
 
 #include "geometry/gl_canvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 RasterImage* g_engrave_image = nullptr;
@@ -45,7 +46,7 @@ uint8_t clampToByte(double v) {
     if (v > 255) {
         return 255;
     }
-    return uint8_t(std::floor(v + 0.5));
+    return uint8_t(v + 0.5);  // truncating a positive value rounds it down, as floor would
 }
 
 }  // namespace
@@ -117,44 +118,63 @@ void RasterImage::draw() const {
 
 std::vector<uint8_t> RasterImage::resample(unsigned rows, unsigned cols, bool rgba) const {
     const unsigned bytes = rgba ? 4 : 3;
-    if (width == 0 || height == 0 || pixels.size() < uint64_t(width) * height * bytes) {
-        return {};
+    std::vector<uint8_t> out;
+    if (!hasPixels(bytes)) {
+        return out;
     }
-    std::vector<uint8_t> out(uint64_t(rows) * cols * bytes);
-    auto source = [&](unsigned y, unsigned x, unsigned c) {
-        return double(pixels[(uint64_t(y) * width + x) * bytes + c]);
-    };
+    out.resize(uint64_t(rows) * cols * bytes);
     uint8_t* o = out.data();
-    for (unsigned i = 0; i < rows; ++i) {
-        const Sample y = samplePosition(i, height, rows);
-        const unsigned below = y.fraction > 0 ? y.first + 1 : y.first;
-        for (unsigned j = 0; j < cols; ++j) {
-            const Sample x = samplePosition(j, width, cols);
-            const unsigned right = x.fraction > 0 ? x.first + 1 : x.first;
-            for (unsigned c = 0; c < bytes; ++c) {
-                const double lower =
-                    source(below, right, c) * x.fraction + source(below, x.first, c) * (1 - x.fraction);
-                const double upper =
-                    source(y.first, right, c) * x.fraction + source(y.first, x.first, c) * (1 - x.fraction);
-                *o++ = uint8_t(std::trunc(lower * y.fraction + upper * (1 - y.fraction)));
-            }
-        }
-    }
+    sampleBilinear(rows, cols, bytes, bytes,
+                   [&o, bytes](const uint8_t* value) { o = std::copy(value, value + bytes, o); });
     return out;
 }
 
 std::vector<uint8_t> RasterImage::toGreyScale(unsigned rows, unsigned cols, double brightness,
                                               double contrast) const {
-    const std::vector<uint8_t> colour = resample(rows, cols, true);
-    if (colour.empty()) {
-        return {};
+    std::vector<uint8_t> grey;
+    if (!hasPixels(4)) {
+        return grey;
     }
-    std::vector<uint8_t> grey(uint64_t(rows) * cols);
-    for (size_t i = 0; i < grey.size(); ++i) {
-        const uint8_t* p = &colour[4 * i];
-        grey[i] = clampToByte((0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2] - 128) * contrast + 128 + brightness);
-    }
+    grey.resize(uint64_t(rows) * cols);
+    uint8_t* g = grey.data();
+    // The alpha byte plays no part in the grey level, so it is never sampled.
+    sampleBilinear(rows, cols, 4, 3, [&g, brightness, contrast](const uint8_t* p) {
+        *g++ = clampToByte((0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2] - 128) * contrast + 128 + brightness);
+    });
     return grey;
+}
+
+bool RasterImage::hasPixels(unsigned bytes) const {
+    return width != 0 && height != 0 && pixels.size() >= uint64_t(width) * height * bytes;
+}
+
+template <typename Emit>
+void RasterImage::sampleBilinear(unsigned rows, unsigned cols, unsigned stride, unsigned channels,
+                                 Emit emit) const {
+    // Every output row samples the same columns: work them out once.
+    std::vector<Sample> columns(cols);
+    for (unsigned j = 0; j < cols; ++j) {
+        columns[j] = samplePosition(j, width, cols);
+    }
+    uint8_t value[4];
+    for (unsigned i = 0; i < rows; ++i) {
+        const Sample y = samplePosition(i, height, rows);
+        const unsigned below = y.fraction > 0 ? y.first + 1 : y.first;
+        const uint8_t* upperRow = &pixels[uint64_t(y.first) * width * stride];
+        const uint8_t* lowerRow = &pixels[uint64_t(below) * width * stride];
+        for (const Sample& x : columns) {
+            const unsigned left = x.first * stride;
+            const unsigned right = (x.fraction > 0 ? x.first + 1 : x.first) * stride;
+            for (unsigned c = 0; c < channels; ++c) {
+                const double lower =
+                    double(lowerRow[right + c]) * x.fraction + double(lowerRow[left + c]) * (1 - x.fraction);
+                const double upper =
+                    double(upperRow[right + c]) * x.fraction + double(upperRow[left + c]) * (1 - x.fraction);
+                value[c] = uint8_t(std::trunc(lower * y.fraction + upper * (1 - y.fraction)));
+            }
+            emit(value);
+        }
+    }
 }
 
 std::vector<uint8_t> RasterImage::ditherToBitmap(unsigned rows, unsigned bytesPerRow, double brightness,
@@ -165,27 +185,26 @@ std::vector<uint8_t> RasterImage::ditherToBitmap(unsigned rows, unsigned bytesPe
         return {};
     }
     std::vector<uint8_t> bits(uint64_t(rows) * bytesPerRow);
-    auto spread = [&](unsigned y, unsigned x, double error) {
-        uint8_t& v = grey[uint64_t(y) * w + x];
-        v = clampToByte(v + error);
-    };
+    auto spread = [](uint8_t& v, double error) { v = clampToByte(v + error); };
     uint8_t* out = bits.data();
     for (unsigned y = 0; y < rows; ++y) {
+        uint8_t* row = &grey[uint64_t(y) * w];
+        uint8_t* below = y + 1 < rows ? row + w : nullptr;
         unsigned byte = 0;
         for (unsigned x = 0; x < w; ++x) {
-            const uint8_t v = grey[uint64_t(y) * w + x];
+            const uint8_t v = row[x];
             const bool light = v > 127;
             const double error = light ? v - 255.0 : double(v);
             if (x + 1 < w) {
-                spread(y, x + 1, error * 7 / 16);
+                spread(row[x + 1], error * 7 / 16);
             }
-            if (y + 1 < rows) {
-                spread(y + 1, x, error * 5 / 16);
+            if (below) {
+                spread(below[x], error * 5 / 16);
                 if (x + 1 < w) {
-                    spread(y + 1, x + 1, error * 1 / 16);
+                    spread(below[x + 1], error * 1 / 16);
                 }
                 if (x > 0) {
-                    spread(y + 1, x - 1, error * 3 / 16);
+                    spread(below[x - 1], error * 3 / 16);
                 }
             }
             byte = (byte << 1) | (light ? 0 : 1);

@@ -61,6 +61,12 @@ class RasterImage {
   private:
     void place(const point3d& p0, const point3d& p1, bool flat);
     void loadJpeg(FILE* file);
+    // Whether width x height pixels of `bytes` bytes are there to sample.
+    bool hasPixels(unsigned bytes) const;
+    // Hands emit each of rows x cols bilinear samples, row by row, as its first `channels` bytes,
+    // reading the pixels with `stride` bytes each.
+    template <typename Emit>
+    void sampleBilinear(unsigned rows, unsigned cols, unsigned stride, unsigned channels, Emit emit) const;
 };
 
 // The engraving image, none when no image is open.
