@@ -7,15 +7,14 @@
 
 #include <gtk/gtk.h>
 
-namespace {
-
-// The share of its range a raw output value stands for; 0 for none written yet or no range.
 double outputShare(int raw, int minimum, int maximum) {
     if (raw < minimum || maximum == minimum) {
         return 0;
     }
     return double(raw - minimum) / (maximum - minimum);
 }
+
+namespace {
 
 // One frame with its caption and slider; hidden frames keep what they showed.
 void setUpSlider(const char* frame, const char* label, const char* slider, bool shown, const char* caption,

@@ -10,6 +10,18 @@ void on_reload_job_from_server_activate(GtkAction*, gpointer) {
     logInterimHandler("on_reload_job_from_server_activate");
 }
 
+void downloadNextJob(int, bool) {
+    logInterimHandler("downloadNextJob");
+}
+
+void on_feed_roll_page_activate(GtkAction*, gpointer) {
+    logInterimHandler("on_feed_roll_page_activate");
+}
+
 void on_auto_measure_tool_length1_activate(GtkAction*, gpointer) {
     logInterimHandler("on_auto_measure_tool_length1_activate");
+}
+
+void on_auto_measure_tool_radius_activate(GtkAction*, gpointer) {
+    logInterimHandler("on_auto_measure_tool_radius_activate");
 }

@@ -22,6 +22,19 @@ struct MasterLogLine {
     std::string command;
 };
 
+// Head 1's client of the master on 127.0.0.1 at port, logged in as user1.
+inline std::unique_ptr<RemoteSharedAreaClient> headOneClient(const std::string& port,
+                                                             CtrlClientTimeouts timeouts) {
+    RemoteSharedAreaSettings settings;
+    settings.head_id = 1;
+    settings.host = "127.0.0.1";
+    settings.port = std::stoi(port);
+    settings.user = "user1";
+    settings.password = "secret1";
+    settings.timeouts = timeouts;
+    return std::make_unique<RemoteSharedAreaClient>(settings);
+}
+
 class SharedAreaClientPeer : public ::testing::Test {
   protected:
     SharedAreaClientPeer() {
@@ -41,14 +54,7 @@ class SharedAreaClientPeer : public ::testing::Test {
 
     // Head 1, logged in as user1, short limits so a silent master costs little.
     std::unique_ptr<RemoteSharedAreaClient> client(CtrlClientTimeouts timeouts = {2000, 1000}) {
-        RemoteSharedAreaSettings settings;
-        settings.head_id = 1;
-        settings.host = "127.0.0.1";
-        settings.port = std::stoi(master_->port());
-        settings.user = "user1";
-        settings.password = "secret1";
-        settings.timeouts = timeouts;
-        return std::make_unique<RemoteSharedAreaClient>(settings);
+        return headOneClient(master_->port(), timeouts);
     }
 
     std::vector<MasterLogLine> log() const {
