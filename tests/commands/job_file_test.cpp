@@ -100,6 +100,24 @@ TEST_F(JobFileCommandsGui, ARunningControllerOrASlaveHeadRefusesEveryLoad) {
     controller().running = false;
 }
 
+// A head of a shared table that serves no area itself sends its material's border to the master.
+TEST_F(JobFileCommandsGui, AHeadOfASharedTableSendsItsMaterialBorderToTheMaster) {
+    jobexec::FakeMasterHead master;
+    ASSERT_TRUE(master.started());
+    currentPrefs()->shared_wa_enabled = true;
+    const std::string path = writeFile(
+        "job.xml",
+        "<?xml version=\"1.0\"?>\n<cutfile><material_contour><polyline><point x='0' y='0'/><point x='200' "
+        "y='0'/>"
+        "<point x='200' y='100'/><point x='0' y='100'/><point x='0' y='0'/></polyline></material_contour>"
+        "<tool id='1'><polyline><point x='10' y='10'/><point x='50' y='10'/></polyline></tool></cutfile>\n");
+    PromptRobot robot({});
+    loadJobFile(path.c_str());
+    ASSERT_TRUE(currentJob());
+    EXPECT_EQ(currentJob()->state, kJobReady);
+    EXPECT_NE(master.log().find("setSharedWorkingAreaBorder 0 5 "), std::string::npos) << master.log();
+}
+
 TEST_F(JobFileCommandsGui, AnUnreadableFileLeavesAnEmptyJobAndNoSelection) {
     const std::shared_ptr<Job> old = squareJob();
     g_selection.append(old->polylines[0]);
