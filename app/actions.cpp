@@ -25,6 +25,7 @@
 #include "commands/tool_warehouse_dialog.h"
 #include "commands/top_programs.h"
 #include "commands/vacuum_commands.h"
+#include "commands/vision_target_location.h"
 #include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
 #include "settings/about_window.h"
@@ -213,7 +214,7 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_auto_measure_material_thickness_activate", "_Auto Measure Material Thickness",
                  "<Control>F2", "Masure material thickness and download a job from server."),
     plainCommand("on_locate_targets_activate", "Locate Targets", "<Shift>F12",
-                 "Use vision system to locate targets."),
+                 "Use vision system to locate targets.", G_CALLBACK(on_locate_targets_activate)),
     plainCommand("on_engrave_image_activate", "Engrave _Image...", "", "Engrave an Image",
                  G_CALLBACK(on_engrave_image_activate)),
     plainCommand("on_drill_cutting_table_activate", "Drill Suction Holes...", "",

@@ -579,6 +579,7 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_calculate_exec_time_activate", "on_stop_button_clicked",
             "on_working_parameters_activate", "on_execute_gcode_activate", "on_tool_warehouse_setup_activate",
             "on_unload_tool_in_use_activate", "on_load_tool_nr_activate", "on_force_loaded_tool_activate",
+            "on_locate_targets_activate",
             "on_multi_head_swa_slave_activate", "on_multihead_shared_work_area_settings_activate",
             "on_goto_park_position_activate",
             "on_open_file_activate", "on_merge_file_activate", "on_save_cnc_file_activate", "on_save_to_top_activate",
@@ -586,7 +587,7 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_top_button_clicked", "on_top_used_files_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
-    EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("locate_targets")));
+    EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("vision_settings")));
     EXPECT_EQ(log_.text().find("interim handler"), std::string::npos) << log_.text();
 }
 
