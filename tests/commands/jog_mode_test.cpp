@@ -120,9 +120,7 @@ TEST_F(JogModeGui, EnteringSelectsTheJogToolAndSaysManualJog) {
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(jogtest::jogWidget("units"))),
                  currentPrefs()->lengthUnitName());
     JogOperator jogger({[] {
-        gdk_window_invalidate_rect(g_jog_dialog->window, nullptr, TRUE);
-        gdk_window_process_updates(g_jog_dialog->window, TRUE);
-        gdk_display_sync(gtk_widget_get_display(g_jog_dialog));
+        testsupport::paintShown(g_jog_dialog);
         const std::string shot = testsupport::artifactPath("cmd_jog_mode.png");
         EXPECT_TRUE(saveWidgetImage(g_jog_dialog, shot.c_str()));
     }});

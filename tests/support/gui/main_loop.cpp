@@ -29,6 +29,13 @@ void keepPixelsOwn(GtkWidget* toplevel) {
     }
 }
 
+// Expose events may still be on their way; paint the whole window now instead.
+void paintNow(GtkWidget* toplevel) {
+    gdk_window_invalidate_rect(toplevel->window, nullptr, TRUE);
+    gdk_window_process_updates(toplevel->window, TRUE);
+    gdk_display_sync(gtk_widget_get_display(toplevel));
+}
+
 }  // namespace
 
 bool pumpUntil(const std::function<bool()>& condition, int bound_ms) {
@@ -59,11 +66,13 @@ bool showAndPaint(GtkWidget* toplevel) {
     if (!shown) {
         return false;
     }
-    // Expose events of the mapping may still be on their way; paint the whole window now instead.
-    gdk_window_invalidate_rect(toplevel->window, nullptr, TRUE);
-    gdk_window_process_updates(toplevel->window, TRUE);
-    gdk_display_sync(display);
+    paintNow(toplevel);
     return true;
+}
+
+void paintShown(GtkWidget* toplevel) {
+    keepPixelsOwn(toplevel);
+    paintNow(toplevel);
 }
 
 }  // namespace testsupport

@@ -18,4 +18,8 @@ bool pumpUntil(const std::function<bool()>& condition, int bound_ms = kPumpBound
 // windows cover it; false when that does not happen within the bound.
 bool showAndPaint(GtkWidget* toplevel);
 
+// Paints a window the code under test has shown into storage of its own, so it can be read back
+// whatever covers it. It runs no main loop, so it can be called from inside the code's own loop.
+void paintShown(GtkWidget* toplevel);
+
 }  // namespace testsupport
