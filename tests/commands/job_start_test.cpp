@@ -7,6 +7,7 @@
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
+#include "tests/support/gui/main_loop.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -202,7 +203,7 @@ TEST_F(JobStartGui, YesToTheOutsideQuestionStartsAndItsPictureIsSaved) {
                 return TRUE;
             }
             if (picture->seen) {
-                gdk_window_process_updates(g_question_dialog->window, TRUE);
+                testsupport::paintShown(g_question_dialog);
                 picture->saved = saveWidgetImage(g_question_dialog, picture->path.c_str());
             }
             picture->seen = true;

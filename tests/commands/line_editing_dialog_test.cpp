@@ -57,9 +57,7 @@ struct DialogOperator {
         }
         self->read();
         if (!self->screenshot.empty()) {
-            gdk_window_invalidate_rect(g_line_param_dialog->window, nullptr, TRUE);
-            gdk_window_process_updates(g_line_param_dialog->window, TRUE);
-            gdk_display_sync(gtk_widget_get_display(g_line_param_dialog));
+            testsupport::paintShown(g_line_param_dialog);
             self->saved = saveWidgetImage(g_line_param_dialog, self->screenshot.c_str());
         }
         self->edit();
