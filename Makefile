@@ -30,7 +30,7 @@ build/bench/build.ninja: | deps
 bench: deps build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
 	@for b in build/bench/bench/bench_*; do echo "== $$b"; \
-	    display=""; case $$b in *settings_dialog|*handoff_wait|*work_area_draw|*view_3d_draw|*jog_gui_loop) [ -n "$$DISPLAY" ] || display="xvfb-run -a";; esac; \
+	    display=""; case $$b in *settings_dialog|*handoff_wait|*work_area_draw|*view_3d_draw|*jog_gui_loop|*refresh_timer) [ -n "$$DISPLAY" ] || display="xvfb-run -a";; esac; \
 	    $$display $$b --benchmark_out=build/bench/$$(basename $$b).json --benchmark_out_format=json || exit 1; done
 	-python3 bench/compare_baseline.py build/bench/bench_control_motion.json
 
