@@ -4,24 +4,18 @@
 // jog_gui_cpu_pct (the GUI thread's CPU over the wall time from entering jog mode to its end). Needs
 // an X display; `make bench` gives it one of its own when there is none.
 #include "app/main_window.h"
-#include "app/thread_launcher.h"
 #include "app/work_area_view.h"
+#include "bench/gui_thread_bench.h"
 #include "commands/jog_mode.h"
-#include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
 #include "dialogs/jog_dialog.h"
 #include "drivers/dummy_driver.h"
-#include "platform/clock.h"
-#include "platform/paths.h"
-#include "tests/support/control/unowned.h"
 
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <cstdlib>
-#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -42,36 +36,16 @@ class IdleJogController : public QorControl {
     }
 };
 
-double jogThreadCpuMs() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-double jogWallMs() {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
 gboolean closeJogDialog(gpointer) {
     gtk_widget_hide(g_jog_dialog);
     return FALSE;
 }
 
 void BM_IdleJogMode(benchmark::State& state) {
-    static const bool launcher = startThread(threadLauncher, nullptr, true);
-    if (!gtk_init_check(nullptr, nullptr) || !launcher) {
-        state.SkipWithError("no X display or no launcher");
+    QorControlPrefs prefs;
+    if (!guibench::prepareMachine(state, "jog_gui_loop", prefs)) {
         return;
     }
-    // The controller's device marker goes into a scratch drive.
-    char pattern[] = "/tmp/jog_gui_loop_XXXXXX";
-    setenv("QORCONTROL_DRIVES", mkdtemp(pattern), 1);
-    platform::makeFolders("c:/temp");
-    g_tsc_ticks_per_second = platform::currentClock().rate();
-    QorControlPrefs prefs;
-    setCurrentPrefs(testsupport::unowned(&prefs));
-    prefs.driver_type = 0;
     auto controller = std::make_unique<IdleJogController>(prefs, false);
     controller->driver = std::make_unique<IBDummyDriver>(false);
     controller->mustHome = false;
@@ -82,11 +56,11 @@ void BM_IdleJogMode(benchmark::State& state) {
     double cpuMs = 0, wallMs = 0;
     for (auto _ : state) {
         g_timeout_add(kIdleJogMs, closeJogDialog, nullptr);
-        const double cpu = jogThreadCpuMs();
-        const double wall = jogWallMs();
+        const double cpu = guibench::threadCpuMs();
+        const double wall = guibench::wallMs();
         on_jog_button_clicked(nullptr, nullptr);
-        cpuMs += jogThreadCpuMs() - cpu;
-        wallMs += jogWallMs() - wall;
+        cpuMs += guibench::threadCpuMs() - cpu;
+        wallMs += guibench::wallMs() - wall;
     }
     startThread([](void*) -> void* { return nullptr; }, nullptr, false);  // joins the last worker
     g_controller = nullptr;
