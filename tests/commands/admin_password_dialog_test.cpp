@@ -47,10 +47,8 @@ class AdminPassDialogGui : public AdminLockTest {
     static void shootPasswordWindow(const std::string& path) {
         if (testsupport::showAndPaint(g_admin_password_dialog)) {
             typeKeys("secret");
-            GdkWindow* window = g_admin_password_dialog->window;
             testsupport::pumpUntil([] { return !gtk_events_pending(); });
-            gdk_window_invalidate_rect(window, nullptr, TRUE);
-            gdk_window_process_updates(window, TRUE);
+            testsupport::paintShown(g_admin_password_dialog);
             EXPECT_TRUE(saveWidgetImage(g_admin_password_dialog, path.c_str()));
         }
         EXPECT_TRUE(testsupport::sendKey(g_admin_password_dialog, GDK_Escape));

@@ -311,8 +311,7 @@ TEST_F(EngraveDialogGui, AnOpenedImageTakesItsProportionsAndLiesInItsFrame) {
                 },
                 [&dialogShot](GtkWidget* dialog) {
                     testsupport::pumpUntil([] { return !gtk_events_pending(); });
-                    gdk_window_invalidate_rect(dialog->window, nullptr, TRUE);
-                    gdk_window_process_updates(dialog->window, TRUE);
+                    testsupport::paintShown(dialog);
                     EXPECT_TRUE(saveWidgetImage(dialog, dialogShot.c_str()));
                     click("cancelbutton4");
                 }});

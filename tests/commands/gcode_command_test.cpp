@@ -14,6 +14,7 @@
 #include "dialogs/dialog_registry.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/gui/gui_session.h"
+#include "tests/support/gui/main_loop.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -82,7 +83,7 @@ class GcodeOperator {
         std::string line = "prompt \"" + labelOf(g_value_dialog, "value_label") + "\" [" +
                            gtk_entry_get_text(GTK_ENTRY(entry)) + "] -> ";
         if (!screenshot_.empty()) {
-            gdk_window_process_updates(g_value_dialog->window, TRUE);
+            testsupport::paintShown(g_value_dialog);
             EXPECT_TRUE(saveWidgetImage(g_value_dialog, screenshot_.c_str()));
             screenshot_.clear();
         }

@@ -159,8 +159,7 @@ TEST_F(MultiHeadCmdGui, TheSettingsDialogShowsAndStoresTheNineValues) {
         EXPECT_TRUE(toggleOn("reverse_slave_checkbutton"));
         EXPECT_EQ(spinValue("share_percent_spinbutton"), 60);
         testsupport::pumpUntil([] { return !gtk_events_pending(); });
-        gdk_window_invalidate_rect(g_shared_workarea_dialog->window, nullptr, TRUE);
-        gdk_window_process_updates(g_shared_workarea_dialog->window, TRUE);
+        testsupport::paintShown(g_shared_workarea_dialog);
         EXPECT_TRUE(saveWidgetImage(g_shared_workarea_dialog,
                                     testsupport::artifactPath("cmd_shared_workarea_dialog.png").c_str()));
         gtk_entry_set_text(GTK_ENTRY(areaWidget("server_entry")), longServer.c_str());

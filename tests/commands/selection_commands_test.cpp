@@ -281,9 +281,7 @@ TEST_F(SelectionCommandsGui, TheExtentsOfOneLineShowInAStopMessage) {
             if (!g_message_dialog || !GTK_WIDGET_MAPPED(g_message_dialog) || gtk_events_pending()) {
                 return TRUE;
             }
-            gdk_window_invalidate_rect(g_message_dialog->window, nullptr, TRUE);
-            gdk_window_process_updates(g_message_dialog->window, TRUE);
-            gdk_display_sync(gtk_widget_get_display(g_message_dialog));
+            testsupport::paintShown(g_message_dialog);
             snapshot->text = gtk_label_get_text(GTK_LABEL(lookup_widget(g_message_dialog, "info_label")));
             snapshot->saved = saveWidgetImage(g_message_dialog, snapshot->path.c_str());
             gtk_button_clicked(GTK_BUTTON(lookup_widget(g_message_dialog, "message_ok_button")));

@@ -197,8 +197,7 @@ TEST_F(ServerSetupGui, EveryAccountRowShowsItsAccountAndThePasswordsStayInvisibl
             typeInto(numbered("user%d_entry", row), numbered("user-%d", row));
         }
         testsupport::pumpUntil([] { return !gtk_events_pending(); });
-        gdk_window_invalidate_rect(g_server_dialog->window, nullptr, TRUE);
-        gdk_window_process_updates(g_server_dialog->window, TRUE);
+        testsupport::paintShown(g_server_dialog);
         EXPECT_TRUE(saveWidgetImage(g_server_dialog, shot.c_str()));
         click("okbutton3");
     }});

@@ -486,8 +486,7 @@ TEST_F(WarehouseDialogGui, FilledDialogScreenshot) {
     for (int pass = 0; pass < 20; ++pass) {
         gtk_main_iteration_do(FALSE);
     }
-    gdk_window_invalidate_rect(g_toolbox_dialog->window, nullptr, TRUE);
-    gdk_window_process_updates(g_toolbox_dialog->window, TRUE);
+    testsupport::paintShown(g_toolbox_dialog);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(widget("rot%d_checkbutton", 1)));
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("tool%d_togglebutton", 1))));
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(widget("descr%d_entry", 1))), "Router 6 mm");
