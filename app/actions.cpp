@@ -14,10 +14,13 @@
 #include "commands/line_editing.h"
 #include "commands/job_execution.h"
 #include "commands/job_file.h"
+#include "commands/job_repetitions.h"
 #include "commands/main_window_controls.h"
 #include "commands/mouse_mode_commands.h"
 #include "commands/multi_head.h"
+#include "commands/page_commands.h"
 #include "commands/parking.h"
+#include "commands/roll_feed_command.h"
 #include "commands/selection_commands.h"
 #include "commands/slow_jog.h"
 #include "commands/setup_program_work_params.h"
@@ -83,13 +86,16 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_edit_program_file_activate", "Edit Program File...", "",
                  "Use an external text editor to open the current cut file.",
                  G_CALLBACK(on_edit_program_file_activate)),
-    plainCommand("on_next_page_activate", "Next Page", "", "Move to Next Page on multi-page jobs."),
+    plainCommand("on_next_page_activate", "Next Page", "", "Move to Next Page on multi-page jobs.",
+                 G_CALLBACK(on_next_page_activate)),
     plainCommand("on_previous_page_activate", "Previous Page", "",
-                 "Move to Previous Page on multi-page jobs."),
-    plainCommand("on_rewind_activate", "Rewind", "", "Rewind to first page on multi-page jobs."),
-    plainCommand("on_goto_page_nr_activate", "Goto Page Nr.", "", "Skip to a specific page."),
+                 "Move to Previous Page on multi-page jobs.", G_CALLBACK(on_previous_page_activate)),
+    plainCommand("on_rewind_activate", "Rewind", "", "Rewind to first page on multi-page jobs.",
+                 G_CALLBACK(on_rewind_activate)),
+    plainCommand("on_goto_page_nr_activate", "Goto Page Nr.", "", "Skip to a specific page.",
+                 G_CALLBACK(on_goto_page_nr_activate)),
     plainCommand("on_set_job_repetitions_activate", "Set Job Repetitions", "",
-                 "Execute the same program N Times."),
+                 "Execute the same program N Times.", G_CALLBACK(on_set_job_repetitions_activate)),
     plainCommand("on_settings_activate", "_Settings...", "F11", "Change working parameters.",
                  G_CALLBACK(on_settings_activate)),
     plainCommand("on_working_parameters_activate", "_Working Parameters...", "<Shift>F11",
@@ -256,7 +262,8 @@ const std::vector<ActionRow> kActionRows = {
                  G_CALLBACK(on_enable_vacuum_activate)),
     plainCommand("on_disable_vacuum_activate", "Disable Vacuum", "<Control><Shift>v", "Disable Vacuum Pump",
                  G_CALLBACK(on_disable_vacuum_activate)),
-    plainCommand("on_feed_roll_page_activate", "Feed Roll Page", "", "Feed one material roll page."),
+    plainCommand("on_feed_roll_page_activate", "Feed Roll Page", "", "Feed one material roll page.",
+                 G_CALLBACK(on_feed_roll_page_activate)),
     plainCommand("on_unload_tool_in_use_activate", "_Unload Tool In Use", "", "Unload Tool",
                  G_CALLBACK(on_unload_tool_in_use_activate)),
     plainCommand("on_load_tool_nr_activate", "_Load Tool Nr", "", "Load Tool", G_CALLBACK(on_load_tool_nr_activate)),

@@ -7,6 +7,7 @@
 #include "commands/job_file.h"
 #include "commands/jog_mode.h"
 #include "commands/multi_head.h"
+#include "commands/roll_feed_command.h"
 
 TimerCommands defaultTimerCommands() {
     return {

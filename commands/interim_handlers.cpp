@@ -14,10 +14,6 @@ void downloadNextJob(int, bool) {
     logInterimHandler("downloadNextJob");
 }
 
-void on_feed_roll_page_activate(GtkAction*, gpointer) {
-    logInterimHandler("on_feed_roll_page_activate");
-}
-
 void on_auto_measure_tool_length1_activate(GtkAction*, gpointer) {
     logInterimHandler("on_auto_measure_tool_length1_activate");
 }

@@ -7,9 +7,7 @@
 // The start's material measurement and its reload from the production server.
 void on_auto_measure_material_thickness_activate(GtkAction* action, gpointer data);
 void on_reload_job_from_server_activate(GtkAction* action, gpointer data);
-// What the periodic timers start: a production-server job, the roll feed and the tool measurements
-// after a run.
+// What the periodic timers start: a production-server job and the tool measurements after a run.
 void downloadNextJob(int material, bool interactive);
-void on_feed_roll_page_activate(GtkAction* action, gpointer data);
 void on_auto_measure_tool_length1_activate(GtkAction* action, gpointer data);
 void on_auto_measure_tool_radius_activate(GtkAction* action, gpointer data);

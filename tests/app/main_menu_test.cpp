@@ -584,7 +584,9 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_goto_park_position_activate",
             "on_open_file_activate", "on_merge_file_activate", "on_save_cnc_file_activate", "on_save_to_top_activate",
             "on_edit_program_file_activate", "on_load_table_image_activate", "on_open_button_clicked",
-            "on_top_button_clicked", "on_top_used_files_activate"}));
+            "on_top_button_clicked", "on_top_used_files_activate",
+            "on_next_page_activate", "on_previous_page_activate", "on_rewind_activate",
+            "on_goto_page_nr_activate", "on_set_job_repetitions_activate", "on_feed_roll_page_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
     EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("vision_settings")));
