@@ -126,7 +126,7 @@ void updateJogCoordinates(bool withOrigins) {
     const std::vector<GtkWidget*>& spins = jogPositionSpins();
     g_controller->getPosition(g_head_position);
     if (g_jog_tcp_chain) {
-        g_head_position = atToolPoint(g_head_position, *g_jog_tcp_chain, g_jog_tcp_length);
+        g_head_position = atToolPoint(g_head_position, *g_jog_tcp_chain, g_jog_tcp_tool_length);
     }
     showJogPosition(spins, g_head_position, prefs->length_units);
     if (g_jog_tcp_chain != g_jog_seen_chain) {

@@ -5,6 +5,7 @@
 #include "geometry/path_point.h"
 #include "persistence/point3d.h"
 
+#include <atomic>
 #include <memory>
 
 class DhChain;
@@ -26,8 +27,10 @@ inline double g_head_tool_radius = 0;
 // The tool's offset in the head's frame, X and Y.
 inline double g_head_tool_offset[2] = {0, 0};
 
-// The jog dialog's tool-centre-point jog: its chain (none while off) and tool length.
+// The jog dialog's tool-centre-point jog: its chain (none while off) and tool length (mm). The jog
+// worker reads both: the chain only through std::atomic_load, and the GTK thread replaces it only
+// through std::atomic_store.
 inline std::shared_ptr<DhChain> g_jog_tcp_chain;
-inline double g_jog_tcp_length = 0;
+inline std::atomic<double> g_jog_tcp_tool_length{0};
 // tcpcoord_togglebutton is active: the coordinate displays show the tool point.
 inline bool g_show_tcp_coords = false;

@@ -107,7 +107,7 @@ struct ToolPointChain {
 // The jog dialog's TCP jog wins; otherwise the kinematics in force, and only for a loaded job.
 ToolPointChain toolPointChain() {
     if (jogDialogShown() && g_jog_tcp_chain) {
-        return {g_jog_tcp_chain, g_jog_tcp_length};
+        return {g_jog_tcp_chain, g_jog_tcp_tool_length};
     }
     const std::shared_ptr<Job> job = currentJob();
     std::shared_ptr<DhChain> chain = tcpChain();

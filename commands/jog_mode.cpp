@@ -11,6 +11,7 @@
 #include "commands/command_refusals.h"
 #include "commands/homing_commands.h"
 #include "commands/job_execution.h"
+#include "commands/tcp_jog.h"
 #include "commands/worker_handoff.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
@@ -121,6 +122,7 @@ void showJogDialog(bool fillOrigins, bool slowJog) {
     }
     setWidgetShown("tcp_adv_button", false);
     setWidgetShown("tcp_ret_button", false);
+    resetTcpJogOnEntry();
     if (slowJog) {
         setWidgetShown("tcp_togglebutton", false);
     }

@@ -41,6 +41,8 @@ void on_jog_console_button_clicked(GtkButton* button, gpointer data);
 
 // The selected step: 1, 0.1 or 0.01 from the step buttons in that order, else 0 (continuous).
 double selectedJogStep();
+// The head tool chosen in the dialog (tool0..tool5_radiobutton), -1 when none of them is active.
+int chosenHeadTool();
 // Hands directions, ramp and step to the controller's jog command in one piece.
 void sendJogCommand(const PathPoint& vector);
 // Switches jog_output (when one is configured) on or off.

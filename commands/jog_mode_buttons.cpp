@@ -4,6 +4,7 @@
 #include "app/jog_display.h"
 #include "app/work_area_frame_state.h"
 #include "commands/jog_mode.h"
+#include "commands/tcp_jog.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "control/jog_correction.h"
@@ -130,10 +131,15 @@ void on_jog_direction_button_pressed(GtkButton* button, gpointer) {
         applyRelease(name);
     }
     g_jog_vector.f = selectedJogStep();
-    g_jog_correction = nullptr;
+    // Held buttons under TCP jog are corrected tick by tick; a step carries its own compensation.
+    g_jog_correction = tcpJogOn() && g_jog_vector.f == 0 ? tcpJogCorrection : nullptr;
     const bool tcpStep = tcpJogOn() && g_jog_vector.f > 0;
     // A TCP step is issued on the press alone.
     if (tcpStep && !pressed) {
+        return;
+    }
+    if (tcpStep && !compensateTcpJogStep(g_jog_vector)) {
+        g_jog_vector = restingPathPoint();
         return;
     }
     sendJogCommand(g_jog_vector);

@@ -23,19 +23,6 @@ constexpr int kJogHeadTools = 6;
 constexpr double kToolChangeSpeedFactor = 0.25;  // of manual_speed
 gpointer const kReopen = GINT_TO_POINTER(1);
 
-// The head tool chosen in the dialog, -1 when none of its buttons is active.
-int chosenHeadTool() {
-    for (int tool = 0; tool < kJogHeadTools; ++tool) {
-        char name[32];
-        std::snprintf(name, sizeof name, "tool%d_radiobutton", tool);
-        GtkWidget* button = lookup_widget(g_jog_dialog, name);
-        if (button && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button))) {
-            return tool;
-        }
-    }
-    return -1;
-}
-
 void refuseToolChangeUnderTcp() {
     const std::shared_ptr<ToolBoxTable> toolbox = currentToolbox();
     char text[96];
@@ -88,6 +75,18 @@ bool changeHeadTool(QorControl& controller, int tool) {
 }
 
 }  // namespace
+
+int chosenHeadTool() {
+    for (int tool = 0; tool < kJogHeadTools; ++tool) {
+        char name[32];
+        std::snprintf(name, sizeof name, "tool%d_radiobutton", tool);
+        GtkWidget* button = lookup_widget(g_jog_dialog, name);
+        if (button && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(button))) {
+            return tool;
+        }
+    }
+    return -1;
+}
 
 void on_change_tool_button_clicked(GtkButton*, gpointer) {
     if (!g_jog_dialog || !g_controller) {

@@ -7,6 +7,8 @@
 #include "commands/job_file.h"
 #include "commands/main_window_controls.h"
 #include "commands/operator_prompts.h"
+#include "commands/tcp_jog.h"
+#include "commands/work_origins.h"
 #include "commands/tool_warehouse_dialog.h"
 #include "commands/top_programs.h"
 #include "settings/admin_lock.h"
@@ -67,6 +69,10 @@ const HandlerRow kDialogHandlers[] = {
     {"on_jog_dialog_focus_in_event", G_CALLBACK(on_jog_dialog_focus_in_event)},
     {"on_change_tool_button_clicked", G_CALLBACK(on_change_tool_button_clicked)},
     {"on_jog_console_button_clicked", G_CALLBACK(on_jog_console_button_clicked)},
+    {"on_tcp_togglebutton_toggled", G_CALLBACK(on_tcp_togglebutton_toggled)},
+    {"on_tcp_ret_button_pressed", G_CALLBACK(on_tcp_ret_button_pressed)},
+    {"on_origin_button_clicked", G_CALLBACK(on_origin_button_clicked)},
+    {"on_okbutton5_clicked", G_CALLBACK(on_okbutton5_clicked)},
     {"on_toolbox_ok_button_clicked", G_CALLBACK(on_toolbox_ok_button_clicked)},
     {"on_toolbox_open_button_clicked", G_CALLBACK(on_toolbox_open_button_clicked)},
     {"on_toolbox_save_button_clicked", G_CALLBACK(on_toolbox_save_button_clicked)},

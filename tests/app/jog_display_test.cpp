@@ -36,7 +36,7 @@ class JogDisplayGui : public apptest::DisplayTest {
   protected:
     void TearDown() override {
         g_jog_tcp_chain = nullptr;
-        g_jog_tcp_length = 0;
+        g_jog_tcp_tool_length = 0;
         g_jog_key_axis = ' ';
         DisplayTest::TearDown();
     }
@@ -95,7 +95,7 @@ TEST_F(JogDisplayGui, PositionsAreShownInDisplayUnitsAndDegreesAtTheToolPointUnd
     row.cell[kColumnA] = 25.4;
     chain->rows.push_back(row);
     g_jog_tcp_chain = chain;
-    g_jog_tcp_length = 50.8;
+    g_jog_tcp_tool_length = 50.8;
     const point3d tip = toolPointAt(*chain, p, 50.8);
     ASSERT_NE(tip.x, 0);
     updateJogCoordinates(false);
