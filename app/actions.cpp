@@ -10,11 +10,11 @@
 #include "commands/exec_time_estimate.h"
 #include "commands/gcode_command.h"
 #include "commands/homing_commands.h"
-#include "commands/jog_mode.h"
-#include "commands/line_editing.h"
 #include "commands/job_execution.h"
 #include "commands/job_file.h"
 #include "commands/job_repetitions.h"
+#include "commands/jog_mode.h"
+#include "commands/line_editing.h"
 #include "commands/main_window_controls.h"
 #include "commands/mouse_mode_commands.h"
 #include "commands/multi_head.h"
@@ -22,8 +22,8 @@
 #include "commands/parking.h"
 #include "commands/roll_feed_command.h"
 #include "commands/selection_commands.h"
-#include "commands/slow_jog.h"
 #include "commands/setup_program_work_params.h"
+#include "commands/slow_jog.h"
 #include "commands/tool_change_commands.h"
 #include "commands/tool_warehouse_dialog.h"
 #include "commands/top_programs.h"
@@ -153,11 +153,9 @@ const std::vector<ActionRow> kActionRows = {
                  "Change coordinate system origin (G53-G59).",
                  G_CALLBACK(on_change_coordinate_system_activate)),
     plainCommand("on_change_tool_radius_activate", "Change Tool Radius", "",
-                 "Change Tool Radius on selected line's Tool.",
-                 G_CALLBACK(on_change_tool_radius_activate)),
+                 "Change Tool Radius on selected line's Tool.", G_CALLBACK(on_change_tool_radius_activate)),
     plainCommand("on_change_all_parameters_activate", "Change All Parameters...", "<Control>p",
-                 "Change all parameters on selected lines.",
-                 G_CALLBACK(on_change_all_parameters_activate)),
+                 "Change all parameters on selected lines.", G_CALLBACK(on_change_all_parameters_activate)),
     plainCommand("on_measure_line_extents_activate", "Measure Line Extents", "", "Measure line dimension.",
                  G_CALLBACK(on_measure_line_extents_activate)),
     plainCommand("on_exact_move_activate", "Precision Move", "", "Move selected lines an exact distance.",
@@ -185,8 +183,10 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_tool_convertion_activate", "2D Draw Import Tool Settings...", "",
                  "Tool settings used whem importing 2D files.", G_CALLBACK(on_tool_convertion_activate)),
     // Control
-    plainCommand("on_start_activate", "_Start", "F2", "Start cutting/plotting.", G_CALLBACK(on_start_activate)),
-    plainCommand("on_pause_activate", "_Pause", "F3", "Pause cutting/plotting.", G_CALLBACK(on_pause_activate)),
+    plainCommand("on_start_activate", "_Start", "F2", "Start cutting/plotting.",
+                 G_CALLBACK(on_start_activate)),
+    plainCommand("on_pause_activate", "_Pause", "F3", "Pause cutting/plotting.",
+                 G_CALLBACK(on_pause_activate)),
     plainCommand("on_emergency_stop_activate", "_Emergency Stop", "F4", "Emergency stop.",
                  G_CALLBACK(on_emergency_stop_activate)),
     plainCommand("on_forced_start_activate", "_Force Start", "<Shift>F2",
@@ -197,7 +197,8 @@ const std::vector<ActionRow> kActionRows = {
                  "Define a point to restart execution after an interruption.",
                  G_CALLBACK(on_define_restart_point_activate)),
     plainCommand("on_simulation_start_without_tools_activate", "Simulation Start without Tools", "",
-                 "Execute program without enabling tools.", G_CALLBACK(on_simulation_start_without_tools_activate)),
+                 "Execute program without enabling tools.",
+                 G_CALLBACK(on_simulation_start_without_tools_activate)),
     plainCommand("on_move_home_activate", "Move _Home", "F5", "Move to origin/home position.",
                  G_CALLBACK(on_move_home_activate)),
     plainCommand("on_goto_park_position_activate", "Goto Park Position", "<Shift>F5",
@@ -228,7 +229,8 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_equalize_cutting_table_activate", "E_qualize Cutting Table...", "",
                  "Equalize table working area surface level."),
     plainCommand("on_calculate_exec_time_activate", "Calculate E_xecution Time", "",
-                 "Simulate execution and caculate execution time.", G_CALLBACK(on_calculate_exec_time_activate)),
+                 "Simulate execution and caculate execution time.",
+                 G_CALLBACK(on_calculate_exec_time_activate)),
     plainCommand("on_clear_workpiece_rotation_activate", "Clear Workpiece Rotation", "",
                  "Clear Current Workpeice Rotation (R Key during Jog)",
                  G_CALLBACK(on_clear_workpiece_rotation_activate)),
@@ -245,10 +247,9 @@ const std::vector<ActionRow> kActionRows = {
     // Operation
     plainCommand("on_disable_drives_activate", "_Disable Drives", "<Shift>F10",
                  "Go to offline mode and disable motor drives.", G_CALLBACK(on_disable_drives_activate)),
-    plainCommand(
-        "on_reneable_drives_activate", "_Reenable Drives", "<Control>F10",
-        "Reenable drives after Disable or Emergecy Button Pressed (only supported with QorDrive V3)",
-        G_CALLBACK(on_reneable_drives_activate)),
+    plainCommand("on_reneable_drives_activate", "_Reenable Drives", "<Control>F10",
+                 "Reenable drives after Disable or Emergecy Button Pressed (only supported with QorDrive V3)",
+                 G_CALLBACK(on_reneable_drives_activate)),
     plainCommand("on_auxiliary_console_activate", "Auxiliary _Console...", "",
                  "Use the auxiliary console to manualy enable/disable outputs.",
                  G_CALLBACK(on_auxiliary_console_activate)),
@@ -266,9 +267,11 @@ const std::vector<ActionRow> kActionRows = {
                  G_CALLBACK(on_feed_roll_page_activate)),
     plainCommand("on_unload_tool_in_use_activate", "_Unload Tool In Use", "", "Unload Tool",
                  G_CALLBACK(on_unload_tool_in_use_activate)),
-    plainCommand("on_load_tool_nr_activate", "_Load Tool Nr", "", "Load Tool", G_CALLBACK(on_load_tool_nr_activate)),
+    plainCommand("on_load_tool_nr_activate", "_Load Tool Nr", "", "Load Tool",
+                 G_CALLBACK(on_load_tool_nr_activate)),
     plainCommand("on_force_loaded_tool_activate", "_Force Loaded Tool", "",
-                 "Change/Load tool (with automatic tool changing).", G_CALLBACK(on_force_loaded_tool_activate)),
+                 "Change/Load tool (with automatic tool changing).",
+                 G_CALLBACK(on_force_loaded_tool_activate)),
     plainCommand("on_add_contour_line_activate", "Draw Contour Line", "",
                  "Draw a material border/contour line.", G_CALLBACK(on_add_contour_line_activate)),
     plainCommand("on_clear_contour_lines_activate", "Clear Contour Lines", "",
