@@ -72,6 +72,8 @@ bool showAndPaint(GtkWidget* toplevel) {
 
 void paintShown(GtkWidget* toplevel) {
     keepPixelsOwn(toplevel);
+    // Widgets the code showed since the loop last ran have no place yet: lay the window out now.
+    gtk_container_check_resize(GTK_CONTAINER(toplevel));
     paintNow(toplevel);
 }
 
