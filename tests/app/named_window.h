@@ -13,7 +13,4 @@ namespace testsupport {
 // A new window (not shown) with the widgets packed in a column, each registered under its name.
 GtkWidget* namedWindow(const char* name, const std::vector<std::pair<const char*, GtkWidget*>>& widgets);
 
-// The text a status bar shows now.
-std::string statusbarText(GtkWidget* statusbar);
-
 }  // namespace testsupport

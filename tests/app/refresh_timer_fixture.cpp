@@ -20,6 +20,7 @@
 #include "program/flow_control.h"
 #include "remote/remote_motion.h"
 #include "tests/app/named_window.h"
+#include "tests/support/gui/statusbar_text.h"
 
 #include <condition_variable>
 #include <cstdio>

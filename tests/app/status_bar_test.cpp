@@ -14,6 +14,7 @@
 #include "tests/app/named_window.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/gui/gui_session.h"
+#include "tests/support/gui/statusbar_text.h"
 
 #include <cmath>
 #include <cstring>

@@ -30,6 +30,7 @@
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/statusbar_text.h"
 
 #include <atomic>
 #include <chrono>
@@ -89,17 +90,7 @@ void click(const char* button) {
 }
 
 std::string statusText() {
-    GtkWidget* bar = lookup_widget(g_main_window, "statusbar");
-    GList* children =
-        gtk_container_get_children(GTK_CONTAINER(gtk_statusbar_get_message_area(GTK_STATUSBAR(bar))));
-    std::string text;
-    for (GList* child = children; child; child = child->next) {
-        if (GTK_IS_LABEL(child->data)) {
-            text = gtk_label_get_text(GTK_LABEL(child->data));
-        }
-    }
-    g_list_free(children);
-    return text;
+    return testsupport::statusbarText(lookup_widget(g_main_window, "statusbar"));
 }
 
 class EngraveDialogGui : public testsupport::GuiTest {

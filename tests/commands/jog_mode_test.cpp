@@ -13,6 +13,7 @@
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/statusbar_text.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,17 +35,7 @@ constexpr double kHeld = 0;  // the step of a button held down
 class JogModeGui : public jogtest::JogModeFixture {
   protected:
     static std::string statusText() {
-        GtkWidget* bar = lookup_widget(g_main_window, "statusbar");
-        GList* children =
-            gtk_container_get_children(GTK_CONTAINER(gtk_statusbar_get_message_area(GTK_STATUSBAR(bar))));
-        std::string text;
-        for (GList* child = children; child && text.empty(); child = child->next) {
-            if (GTK_IS_LABEL(child->data)) {
-                text = gtk_label_get_text(GTK_LABEL(child->data));
-            }
-        }
-        g_list_free(children);
-        return text;
+        return testsupport::statusbarText(lookup_widget(g_main_window, "statusbar"));
     }
     // The recording jog loop took line as its latest command.
     bool jogSaw(const std::string& line) {

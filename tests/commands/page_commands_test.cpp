@@ -11,6 +11,7 @@
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/statusbar_text.h"
 
 #include <string>
 #include <vector>
@@ -56,12 +57,7 @@ class PageCmdGui : public jobexec::JobExecutionGui {
         job.changed = false;
     }
     static std::string statusBarText() {
-        GtkWidget* area =
-            gtk_statusbar_get_message_area(GTK_STATUSBAR(lookup_widget(g_main_window, "statusbar")));
-        GList* children = gtk_container_get_children(GTK_CONTAINER(area));
-        const std::string text = children ? gtk_label_get_text(GTK_LABEL(children->data)) : "";
-        g_list_free(children);
-        return text;
+        return testsupport::statusbarText(lookup_widget(g_main_window, "statusbar"));
     }
     // The value prompt's field takes any text (the numeric field would drop letters as they are typed).
     static void acceptAnyValueText(bool any) {

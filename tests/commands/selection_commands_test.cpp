@@ -24,6 +24,7 @@
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/statusbar_text.h"
 
 #include <fstream>
 #include <initializer_list>
@@ -118,17 +119,7 @@ class SelectionCommandsGui : public testsupport::GuiTest {
         gtk_menu_item_activate(GTK_MENU_ITEM(widget));
     }
     static std::string statusText() {
-        GtkWidget* bar = lookup_widget(g_main_window, "statusbar");
-        GList* children =
-            gtk_container_get_children(GTK_CONTAINER(gtk_statusbar_get_message_area(GTK_STATUSBAR(bar))));
-        std::string text;
-        for (GList* child = children; child && text.empty(); child = child->next) {
-            if (GTK_IS_LABEL(child->data)) {
-                text = gtk_label_get_text(GTK_LABEL(child->data));
-            }
-        }
-        g_list_free(children);
-        return text;
+        return testsupport::statusbarText(lookup_widget(g_main_window, "statusbar"));
     }
     static void setStatus(const char* text) {
         GtkStatusbar* bar = GTK_STATUSBAR(lookup_widget(g_main_window, "statusbar"));
