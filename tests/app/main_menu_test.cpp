@@ -684,7 +684,10 @@ TEST_F(MainMenuKeysGui, RightAfterStartNothingHasTheFocusAndEveryShortcutRunsIts
     }
 }
 
-TEST_F(MainMenuKeysGui, TheFileEntryTakesItsEditingKeysBeforeTheAccelerators) {
+// Cutting and pasting go through the X clipboard, which every GUI test shares.
+class MainMenuKeysClipboardGui : public MainMenuKeysGui {};
+
+TEST_F(MainMenuKeysClipboardGui, TheFileEntryTakesItsEditingKeysBeforeTheAccelerators) {
     gtk_widget_mnemonic_activate(named("file_label"), FALSE);
     ASSERT_EQ(gtk_window_get_focus(GTK_WINDOW(window_)), entry_);
     gtk_entry_set_text(GTK_ENTRY(entry_), "job.nc");

@@ -333,9 +333,11 @@ TEST_F(CtrlServerTest, AClientThatNeverReadsItsRepliesIsClosedAndOthersGoOn) {
     EXPECT_EQ(reader->ask("lock"), "OK: Controller locked");
     // The deaf client never reads, so its replies pile up past the queue's bound and the server closes
     // it; a further line then meets the closed socket. Reading here would let a server that keeps up
-    // answer everything, and the close would depend on who was faster.
+    // answer everything, and the close would depend on who was faster. The kernel's buffers take
+    // megabytes of lines before a send waits, so a busy server may close long after any fixed count.
     bool closed = false;
-    for (int more = 0; more < 100000 && !closed; ++more) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!closed && std::chrono::steady_clock::now() < deadline) {
         closed = !deaf->send("help\n");
     }
     EXPECT_TRUE(closed);
