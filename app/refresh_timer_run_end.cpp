@@ -36,7 +36,7 @@ void rewindEveryPage(Job& job) {
 void endRepetitions(QorControlPrefs& prefs) {
     prefs.job_repeat_n = 0;
     prefs.job_repeat_max = 0;
-    g_repeat_callback = nullptr;
+    g_job_restart_handler = nullptr;
     QorControlPrefs::save(&prefs, nullptr);
     updateStatusButton();
     const std::shared_ptr<Job> job = currentJob();
@@ -47,7 +47,7 @@ void endRepetitions(QorControlPrefs& prefs) {
 
 void startNextRepetition(QorControlPrefs& prefs) {
     QorControlPrefs::save(&prefs, nullptr);
-    g_repeat_started = true;
+    g_repetition_restart = true;
     const std::shared_ptr<Job> job = currentJob();
     if (job && job->state == kJobDone) {
         if (job->pages.count > 1) {
@@ -56,7 +56,7 @@ void startNextRepetition(QorControlPrefs& prefs) {
         }
         job->rewind();
     }
-    g_repeat_callback(nullptr, nullptr);
+    g_job_restart_handler(nullptr, nullptr);
 }
 
 // A measurement the run asked for, when the machine is ready and the job is done: the command
@@ -104,7 +104,7 @@ bool refreshRepetition() {
         endRepetitions(*prefs);
         return false;
     }
-    if (prefs->job_repeat_max > 0 && g_repeat_callback) {
+    if (prefs->job_repeat_max > 0 && g_job_restart_handler) {
         startNextRepetition(*prefs);
         return true;
     }

@@ -92,16 +92,16 @@ void resumePausedRun(QorControl& controller) {
 }
 
 void announceRepetitions(const QorControlPrefs& prefs) {
-    if (prefs.job_repeat_max > 1 && !g_repeat_started) {
+    if (prefs.job_repeat_max > 1 && !g_repetition_restart) {
         char text[160];
         std::snprintf(text, sizeof text, startCatalogueText("Preparing to execute job copies %d to %d."),
                       prefs.job_repeat_n, prefs.job_repeat_max);
         showMessage(text, true, true, false);
-        if (!g_repeat_callback) {
-            g_repeat_callback = on_start_activate;
+        if (!g_job_restart_handler) {
+            g_job_restart_handler = on_start_activate;
         }
     }
-    g_repeat_started = false;
+    g_repetition_restart = false;
 }
 
 bool homingForcedBeforeEveryStart() {

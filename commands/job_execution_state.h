@@ -12,10 +12,10 @@ inline bool g_forced_start = false;
 inline bool g_run_without_tools = false;
 // The refresh started the next repetition: the start does not announce the copies again, and
 // clears it.
-inline bool g_repeat_started = false;
+inline bool g_repetition_restart = false;
 // What the refresh calls for the next repetition; the start sets it to itself when none is set.
-using RepeatCallback = void (*)(GtkAction* action, gpointer data);
-inline RepeatCallback g_repeat_callback = nullptr;
+using JobRestartHandler = void (*)(GtkAction* action, gpointer data);
+inline JobRestartHandler g_job_restart_handler = nullptr;
 // While set, the refresh does not start the job on the machine's autostart input: the operator
 // closed the restart question. Every start that passes the question clears it.
 inline bool g_autostart_blocked = false;

@@ -42,8 +42,8 @@ void on_set_job_repetitions_activate(GtkAction*, gpointer) {
     if (!askDouble("Number of job repetitions =", &copiesLeft)) {
         copiesLeft = 0;
     }
-    g_repeat_started = false;
-    g_repeat_callback = nullptr;
+    g_repetition_restart = false;
+    g_job_restart_handler = nullptr;
     prefs->job_repeat_n = 1;
     prefs->job_repeat_max = repetitionCount(copiesLeft);
     QorControlPrefs::save(prefs.get(), nullptr);

@@ -345,7 +345,7 @@ void on_locate_targets_activate(GtkAction*, gpointer) {
     const QorControlPrefs& prefs = visionPrefs();
     if (prefs.target_location_autostart) {
         if (prefs.job_repeat_max > 1) {
-            g_repeat_callback = on_locate_targets_activate;
+            g_job_restart_handler = on_locate_targets_activate;
         }
         on_start_activate(nullptr, nullptr);
     }

@@ -93,8 +93,8 @@ void resetRefreshState() {
     g_autostart = false;
     g_exit_after_run = false;
     g_autostart_blocked = false;
-    g_repeat_callback = nullptr;
-    g_repeat_started = false;
+    g_job_restart_handler = nullptr;
+    g_repetition_restart = false;
     g_remote_motion = false;
     g_spindle_current = 0;
     g_status_message.set(nullptr);

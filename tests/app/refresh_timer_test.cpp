@@ -82,7 +82,7 @@ TEST_F(RefreshTimerGui, ACommandLineJobQuitsTheMainLoopOnlyWhenItsRunEndsDone) {
 // Maximum 3 is three runs: the repetition after each of the first two, and the end after the third.
 TEST_F(RefreshTimerGui, ThreeRepetitionsRestartTwiceThenRewindEveryPageAndSave) {
     prefs_->job_repeat_max = 3;
-    g_repeat_callback = countRepeat;
+    g_job_restart_handler = countRepeat;
     g_repeat_calls = 0;
     const std::filesystem::path saved = std::filesystem::path(profile_.path()) / "qorcontrol.rc";
     for (int run = 1; run <= 3; ++run) {
@@ -94,7 +94,7 @@ TEST_F(RefreshTimerGui, ThreeRepetitionsRestartTwiceThenRewindEveryPageAndSave) 
         if (run == 1) {
             EXPECT_EQ(prefs_->job_repeat_n, 1);
             EXPECT_EQ(g_repeat_calls, 1);
-            EXPECT_TRUE(g_repeat_started);
+            EXPECT_TRUE(g_repetition_restart);
             EXPECT_EQ(job->state, kJobReady);
             EXPECT_TRUE(everyLineDone(*job, false));
         }
@@ -104,7 +104,7 @@ TEST_F(RefreshTimerGui, ThreeRepetitionsRestartTwiceThenRewindEveryPageAndSave) 
             EXPECT_EQ(prefs_->job_repeat_n, 0);
             EXPECT_EQ(prefs_->job_repeat_max, 0);
             EXPECT_EQ(g_repeat_calls, 2);
-            EXPECT_EQ(g_repeat_callback, nullptr);
+            EXPECT_EQ(g_job_restart_handler, nullptr);
             EXPECT_TRUE(std::filesystem::exists(saved));
             EXPECT_EQ(job->pages.current, job->pages.first);
             EXPECT_TRUE(everyLineDone(*job, false));

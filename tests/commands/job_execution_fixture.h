@@ -97,8 +97,8 @@ class JobExecutionGui : public testsupport::GuiTest {
         hideMessage();
         setCurrentJob(nullptr);
         g_autostart_blocked = false;
-        g_repeat_callback = nullptr;
-        g_repeat_started = false;
+        g_job_restart_handler = nullptr;
+        g_repetition_restart = false;
         if (g_main_window) {
             gtk_widget_destroy(g_main_window);
             g_main_window = nullptr;

@@ -48,8 +48,8 @@ class JobRepeatCmdGui : public jobexec::JobExecutionGui {
     static void midRepetitions() {
         currentPrefs()->job_repeat_n = 2;
         currentPrefs()->job_repeat_max = 3;
-        g_repeat_started = true;
-        g_repeat_callback = anyRestart;
+        g_repetition_restart = true;
+        g_job_restart_handler = anyRestart;
     }
 };
 
@@ -79,8 +79,8 @@ TEST_F(JobRepeatCmdGui, TheAnswerBecomesTheCopiesFromCopyOneAndIsSaved) {
             << robot.transcript()[0];
         EXPECT_EQ(currentPrefs()->job_repeat_max, c.copies);
         EXPECT_EQ(currentPrefs()->job_repeat_n, 1);
-        EXPECT_FALSE(g_repeat_started);
-        EXPECT_FALSE(g_repeat_callback);
+        EXPECT_FALSE(g_repetition_restart);
+        EXPECT_FALSE(g_job_restart_handler);
         std::unique_ptr<QorControlPrefs> saved(QorControlPrefs::load(prefsFilePath().c_str()));
         ASSERT_TRUE(saved);
         EXPECT_EQ(saved->job_repeat_max, c.copies);
@@ -130,8 +130,8 @@ TEST_F(JobRepeatCmdGui, RefusalsChangeNothing) {
                   Lines{std::string("message_dialog \"") + c.message + "\" [stop] -> ok"});
         EXPECT_EQ(currentPrefs()->job_repeat_n, 2);
         EXPECT_EQ(currentPrefs()->job_repeat_max, 3);
-        EXPECT_TRUE(g_repeat_started);
-        EXPECT_EQ(g_repeat_callback, anyRestart);
+        EXPECT_TRUE(g_repetition_restart);
+        EXPECT_EQ(g_job_restart_handler, anyRestart);
         controller().running = false;
     }
 }

@@ -360,11 +360,11 @@ TEST_F(JobStartGui, TheCopiesAreAnnouncedOnceAndTheStartBecomesTheRepeatHandler)
         EXPECT_EQ(robot.transcript(),
                   Lines{"message_dialog \"Preparing to execute job copies 2 to 3.\" [info] -> ok"});
     }
-    EXPECT_EQ(g_repeat_callback, &on_start_activate);
-    g_repeat_started = true;  // the refresh's next repetition
+    EXPECT_EQ(g_job_restart_handler, &on_start_activate);
+    g_repetition_restart = true;  // the refresh's next repetition
     PromptRobot robot({});
     startCurrentJob();
-    EXPECT_FALSE(g_repeat_started);
+    EXPECT_FALSE(g_repetition_restart);
     EXPECT_EQ(g_posts, 2);
 }
 

@@ -336,7 +336,7 @@ TEST_F(VisionLocatePeer, AutostartInstallsTheRestartHandlerAndStarts) {
     on_locate_targets_activate(nullptr, nullptr);
     ASSERT_EQ(robot.transcript().size(), 1u);
     EXPECT_NE(robot.transcript()[0].find("Preparing to execute job copies"), std::string::npos);
-    EXPECT_EQ(g_repeat_callback, on_locate_targets_activate);
+    EXPECT_EQ(g_job_restart_handler, on_locate_targets_activate);
     EXPECT_EQ(g_posts, 1);
     EXPECT_FALSE(output(kCameraOutput));
     EXPECT_TRUE(output(kLockOutput));
