@@ -22,6 +22,7 @@
 #include "commands/parking.h"
 #include "commands/roll_feed_command.h"
 #include "commands/selection_commands.h"
+#include "commands/server_job_commands.h"
 #include "commands/setup_program_work_params.h"
 #include "commands/slow_jog.h"
 #include "commands/tool_change_commands.h"
@@ -66,13 +67,14 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_merge_file_activate", "_Merge File...", "", "Merge drawing file with existing file.",
                  G_CALLBACK(on_merge_file_activate)),
     plainCommand("on_download_from_server_activate", "_Download from Server...", "<Control>s",
-                 "Download a specific job from a QorProd server."),
+                 "Download a specific job from a QorProd server.",
+                 G_CALLBACK(on_download_from_server_activate)),
     plainCommand("on_pool_server_jobs_activate", "_Get Next Server Job", "F7",
-                 "Get next job from a QorProd server."),
+                 "Get next job from a QorProd server.", G_CALLBACK(on_pool_server_jobs_activate)),
     plainCommand("on_clear_server_jobs_queue_activate", "_Clear Server Jobs Queue", "",
-                 "Clear pending QorProd server jobs queue."),
+                 "Clear pending QorProd server jobs queue.", G_CALLBACK(on_clear_server_jobs_queue_activate)),
     plainCommand("on_reload_job_from_server_activate", "Reload Job from Server", "",
-                 "Reload current job from QorProd server."),
+                 "Reload current job from QorProd server.", G_CALLBACK(on_reload_job_from_server_activate)),
     plainCommand("on_top_used_files_activate", "Top of most used files...", "F9",
                  "Fast menu to most used programs.", G_CALLBACK(on_top_used_files_activate)),
     plainCommand("on_open_image_activate", "Open Engraving Image...", "", "Open an engraving image file.",

@@ -8,6 +8,7 @@
 #include "commands/jog_mode.h"
 #include "commands/multi_head.h"
 #include "commands/roll_feed_command.h"
+#include "commands/server_job_commands.h"
 
 TimerCommands defaultTimerCommands() {
     return {

@@ -5,6 +5,7 @@
 // Shows the catalogue's text with the stop icon and returns once the operator pressed OK.
 void showRefusal(const char* text);
 
-// While the controller runs, or the execution-time estimate runs the job: "Controller is running !"
-// shown, and true.
+// The controller runs, or the execution-time estimate runs the job: the job must not change.
+bool controllerOrEstimateRunning();
+// While that holds: "Controller is running !" shown, and true.
 bool refusedWhileRunning();

@@ -4,10 +4,8 @@
 
 #include <gtk/gtk.h>
 
-// The start's material measurement and its reload from the production server.
+// The start's material measurement.
 void on_auto_measure_material_thickness_activate(GtkAction* action, gpointer data);
-void on_reload_job_from_server_activate(GtkAction* action, gpointer data);
-// What the periodic timers start: a production-server job and the tool measurements after a run.
-void downloadNextJob(int material, bool interactive);
+// What the periodic timers start: the tool measurements after a run.
 void on_auto_measure_tool_length1_activate(GtkAction* action, gpointer data);
 void on_auto_measure_tool_radius_activate(GtkAction* action, gpointer data);

@@ -23,6 +23,7 @@
 #include "commands/main_window_controls.h"
 #include "commands/operator_prompts.h"
 #include "commands/selection_commands.h"
+#include "commands/server_job_commands.h"
 #include "commands/worker_handoff.h"
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"

@@ -27,9 +27,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-// A head of a shared table that serves no area itself tells the master where its material lies.
 void jobFileSendBorder(const QorControlPrefs& prefs, const Job& job) {
     if (!prefs.shared_wa_enabled || !g_remote_shared_area_client || g_command_server.load()) {
         return;
@@ -41,12 +38,13 @@ void jobFileSendBorder(const QorControlPrefs& prefs, const Job& job) {
     g_remote_shared_area_client->setSharedWorkingAreaBorder(contours);
 }
 
-// The master head estimates a new job at once when another head has asked for a share of it.
 bool jobFileShareRequested(const QorControlPrefs& prefs) {
     CtrlServer* server = g_command_server.load();
     return prefs.shared_wa_enabled && g_remote_shared_area_client && server &&
            server->countSharedWorkingAreas() > 0;
 }
+
+namespace {
 
 std::shared_ptr<Job> jobFileRead(const QorControlPrefs& prefs, const char* path) {
     std::shared_ptr<Job> job = Job::fromFile(path);

@@ -7,6 +7,7 @@
 #include "commands/operator_prompts.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "dialogs/dialog_layout.h"
 #include "jobs/job.h"
 
 #include <cmath>

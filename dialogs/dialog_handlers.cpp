@@ -7,6 +7,7 @@
 #include "commands/jog_mode.h"
 #include "commands/main_window_controls.h"
 #include "commands/operator_prompts.h"
+#include "commands/server_job_commands.h"
 #include "commands/tcp_jog.h"
 #include "commands/tool_warehouse_dialog.h"
 #include "commands/top_programs.h"
@@ -50,6 +51,8 @@ const HandlerRow kDialogHandlers[] = {
     {"on_change_admin_pass_button_clicked", G_CALLBACK(on_change_admin_pass_button_clicked)},
     {"on_admin_password_ok_button_clicked", G_CALLBACK(on_admin_password_ok_button_clicked)},
     {"on_password_entry_activate", G_CALLBACK(on_password_entry_activate)},
+    {"on_username_entry_activate", G_CALLBACK(on_username_entry_activate)},
+    {"on_login_password_entry_activate", G_CALLBACK(on_login_password_entry_activate)},
     {"on__3d_frame_map", G_CALLBACK(on__3d_frame_map)},
     {"on_interleave_spinbutton_changed", G_CALLBACK(on_interleave_spinbutton_changed)},
     {"on_reset_z_view_button_clicked", G_CALLBACK(on_reset_z_view_button_clicked)},

@@ -586,7 +586,9 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_edit_program_file_activate", "on_load_table_image_activate", "on_open_button_clicked",
             "on_top_button_clicked", "on_top_used_files_activate",
             "on_next_page_activate", "on_previous_page_activate", "on_rewind_activate",
-            "on_goto_page_nr_activate", "on_set_job_repetitions_activate", "on_feed_roll_page_activate"}));
+            "on_goto_page_nr_activate", "on_set_job_repetitions_activate", "on_feed_roll_page_activate",
+            "on_download_from_server_activate", "on_pool_server_jobs_activate",
+            "on_reload_job_from_server_activate", "on_clear_server_jobs_queue_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
     EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("vision_settings")));

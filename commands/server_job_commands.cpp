@@ -1,0 +1,259 @@
+// The production server's jobs in the main window: the download, its login and the menu items.
+#include "commands/server_job_commands.h"
+
+#include "app/message_window.h"
+#include "app/status_button.h"
+#include "app/status_text.h"
+#include "app/view_commands.h"
+#include "app/widget_lookup.h"
+#include "app/worker_threads.h"
+#include "commands/command_refusals.h"
+#include "commands/exec_time_estimate.h"
+#include "commands/job_execution.h"
+#include "commands/job_execution_state.h"
+#include "commands/job_file_steps.h"
+#include "commands/operator_prompts.h"
+#include "commands/selection_commands.h"
+#include "commands/workpiece_rotation.h"
+#include "config/qorcontrol_prefs.h"
+#include "dialogs/dialog_layout.h"
+#include "dialogs/dialog_registry.h"
+#include "dialogs/login_dialog.h"
+#include "jobs/job.h"
+#include "platform/program_log.h"
+#include "remote/prod_server.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kServerHttpNoContent = 204;
+constexpr int kServerHttpUnauthorized = 401;
+constexpr int kServerHttpNotFound = 404;
+
+// Set from before the login until the download's end, so that a download asked for meanwhile (a
+// timer or the command server while a dialog or message runs the main loop) returns at once.
+bool g_server_download_running = false;
+
+// The catalogue's text with its one "%s" filled in.
+std::string serverJobText(const char* format, const std::string& value) {
+    const char* translated = catalogueText(kTextDomain, format);
+    const int length = std::snprintf(nullptr, 0, translated, value.c_str());
+    std::string text(length > 0 ? size_t(length) : 0, '\0');
+    std::snprintf(text.data(), text.size() + 1, translated, value.c_str());
+    return text;
+}
+
+// A login dialog without these widgets leaves the operator no way to log in.
+GtkWidget* loginWidgetOrExit(const char* name) {
+    GtkWidget* widget = g_login_dialog ? lookup_widget(g_login_dialog, name) : nullptr;
+    if (!widget) {
+        std::fprintf(g_log_file, "Error: Cannot find login dialog items !\n");
+        std::fflush(g_log_file);
+        std::exit(1);
+    }
+    return widget;
+}
+
+// The user name as the preferences hold it: 511 characters at most.
+void setServerUser(QorControlPrefs& prefs, const char* name) {
+    std::snprintf(prefs.username, sizeof prefs.username, "%s", name);
+}
+
+// Both variables set stand for the dialog: no operator is asked.
+bool loginFromEnvironment(QorControlPrefs& prefs) {
+    const char* user = std::getenv("QORPROD_USER");
+    const char* password = std::getenv("QORPROD_PASS");
+    if (!user || !password) {
+        return false;
+    }
+    setServerUser(prefs, user);
+    prefs.setServerPassword(password);
+    return true;
+}
+
+void runLoginDialog(QorControlPrefs& prefs) {
+    GtkWidget* server = loginWidgetOrExit("server_name");
+    GtkWidget* user = loginWidgetOrExit("username_entry");
+    GtkWidget* password = loginWidgetOrExit("password_entry");
+    gtk_label_set_text(GTK_LABEL(server), serverJobText("Login into server: %s", prefs.userver_url).c_str());
+    gtk_entry_set_text(GTK_ENTRY(user), prefs.username);
+    gtk_entry_set_text(GTK_ENTRY(password), prefs.prod_server_password);
+    gtk_widget_grab_focus(user);
+    if (gtk_dialog_run(GTK_DIALOG(g_login_dialog)) == GTK_RESPONSE_OK) {
+        setServerUser(prefs, gtk_entry_get_text(GTK_ENTRY(user)));
+        prefs.setServerPassword(gtk_entry_get_text(GTK_ENTRY(password)));
+    }
+    // The preferences' run-time field is the password's only place.
+    gtk_entry_set_text(GTK_ENTRY(password), "");
+    gtk_widget_hide(g_login_dialog);
+}
+
+// The guards before a download: the job must not change under a run, and a slave head's jobs come
+// from its master.
+bool serverDownloadRefused(const QorControlPrefs& prefs, bool interactive) {
+    if (controllerOrEstimateRunning()) {
+        if (interactive) {
+            showRefusal("Controller is running !");
+        }
+        return true;
+    }
+    if (prefs.shared_wa_enabled && prefs.shared_wa_slave) {
+        showRefusal("Multi-Head Slave Mode !");
+        return true;
+    }
+    return false;
+}
+
+void showServerFailure(QorControlPrefs& prefs, const Job& job, int material, bool interactive) {
+    if (job.download_status == kServerHttpUnauthorized) {
+        prefs.setServerPassword("");
+        showRefusal("Login error !");
+    }
+    if (material > 0 || job.download_status != kServerHttpNotFound) {
+        const std::string text =
+            job.server_message.empty()
+                ? serverJobText("Error downloading job: %s", job.download_error ? job.download_error : "")
+                : serverJobText("Server report: %s", job.server_message);
+        showMessage(text.c_str(), false, true, false);
+    } else if (interactive) {
+        showRefusal("There are no jobs pending on server !");
+    }
+}
+
+void makeServerJobCurrent(const QorControlPrefs& prefs, std::shared_ptr<Job> job) {
+    on_unselect_activate(nullptr, nullptr);
+    discardCurrentJob();
+    char text[2048];
+    std::snprintf(text, sizeof text, "%s [material %d@%s]", prefs.userver_url, job->id, g_workplace_name);
+    gtk_entry_set_text(GTK_ENTRY(jobFileEntryOrExit()), text);
+    setCurrentJob(std::move(job));
+    if (jobFileShareRequested(prefs)) {
+        on_calculate_exec_time_activate(nullptr, nullptr);
+    }
+    on_view_extents_activate(nullptr, nullptr);
+    on_clear_workpiece_rotation_activate(nullptr, nullptr);
+    if (prefs.work_areas_autostart && (prefs.workarea_enabled[0] || prefs.workarea_enabled[1])) {
+        on_start_activate(nullptr, nullptr);
+    }
+}
+
+// The exchange and what it leaves: false when the server had nothing pending, which ends the
+// download without a word.
+bool fetchServerJob(QorControlPrefs& prefs, int material, bool interactive) {
+    g_autostart_blocked = false;
+    std::shared_ptr<Job> job = jobFromServer(prefs.userver_url, material);
+    if (job->state == kJobReady) {
+        makeServerJobCurrent(prefs, std::move(job));
+        return true;
+    }
+    if (job->download_status == kServerHttpNoContent) {
+        return false;
+    }
+    showServerFailure(prefs, *job, material, interactive);
+    return true;
+}
+
+// What follows every answer but "nothing pending", with the current job, new or kept.
+void finishServerDownload(const QorControlPrefs& prefs) {
+    setStatusText(nullptr);
+    updateStatusButton();
+    if (const std::shared_ptr<Job> job = currentJob()) {
+        if (!job->server_message.empty()) {
+            showMessage(job->server_message.c_str(), true, true, false);
+        }
+        jobFileSendBorder(prefs, *job);
+    }
+    g_material_measured = false;
+}
+
+}  // namespace
+
+void downloadNextJob(int material, bool interactive) {
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    if (serverDownloadRefused(*prefs, interactive) || g_server_download_running) {
+        return;
+    }
+    // Taken before the login: its dialog runs the main loop, where a second download could start.
+    g_server_download_running = true;
+    const bool answered = (prefs->prod_server_password_given || askServerLogin()) &&
+                          fetchServerJob(*prefs, material, interactive);
+    g_server_download_running = false;
+    if (answered) {
+        finishServerDownload(*prefs);
+    }
+}
+
+bool askServerLogin() {
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    prefs->setServerPassword("");
+    if (!g_login_dialog) {
+        g_login_dialog = create_login_dialog();
+    }
+    loginWidgetOrExit("server_name");
+    loginWidgetOrExit("username_entry");
+    loginWidgetOrExit("password_entry");
+    if (!loginFromEnvironment(*prefs)) {
+        runLoginDialog(*prefs);
+    }
+    return prefs->prod_server_password_given;
+}
+
+void on_download_from_server_activate(GtkAction*, gpointer) {
+    if (refusedWhileRunning() || jobFileRefusedOnSlaveHead()) {
+        return;
+    }
+    double material = 0;
+    if (askDouble(catalogueText(kTextDomain, "Material ID [NOTE: part counting is DISABLED] ?"), &material)) {
+        downloadNextJob(int(std::trunc(material)), true);
+    }
+}
+
+void on_pool_server_jobs_activate(GtkAction*, gpointer) {
+    downloadNextJob(-1, true);
+}
+
+void on_reload_job_from_server_activate(GtkAction*, gpointer) {
+    const std::shared_ptr<Job> job = currentJob();
+    if (!job || job->id <= 0) {
+        showRefusal("No current server job !");
+        return;
+    }
+    if (refusedWhileRunning()) {
+        return;
+    }
+    // A geometry download is no server job of its own; the job it reloads may be one.
+    const bool serverJob = job->server_job;
+    downloadNextJob(job->id, true);
+    if (const std::shared_ptr<Job> reloaded = currentJob()) {
+        reloaded->server_job = serverJob;
+    }
+}
+
+void on_clear_server_jobs_queue_activate(GtkAction*, gpointer) {
+    if (refusedWhileRunning()) {
+        return;
+    }
+    if (!currentPrefs()->prod_server_password_given && !askServerLogin()) {
+        return;
+    }
+    const std::shared_ptr<Job> job = currentJob();
+    if (!job) {
+        showRefusal("There is no active job.");
+        return;
+    }
+    job->reportStatus(kJobClearQueueEvent, nullptr, -1);
+    discardCurrentJob();
+}
+
+void on_username_entry_activate(GtkEntry*, gpointer) {
+    gtk_widget_grab_focus(loginWidgetOrExit("password_entry"));
+}
+
+void on_login_password_entry_activate(GtkEntry*, gpointer) {
+    gtk_dialog_response(GTK_DIALOG(g_login_dialog), GTK_RESPONSE_OK);
+}
