@@ -15,6 +15,7 @@ build/release/build.ninja: | deps
 run: deps build/release/build.ninja
 	cmake --build build/release -j $(JOBS)
 	@bash scripts/run.sh build/release
+	@bash scripts/run_qorcontrol.sh build/release
 
 build/test/build.ninja: | deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g" \

@@ -25,6 +25,9 @@ std::mutex g_post_mutex;
 // wakes at a post instead of at its next poll, so a post costs the GTK thread no spinning.
 std::mutex g_slot_mutex;
 std::condition_variable g_slot_changed;
+// Guarded by g_slot_mutex: the program's end asks the launcher to leave; the launchers still looping.
+bool g_launcher_stop = false;
+int g_launchers_running = 0;
 
 constexpr auto kStartSettle = std::chrono::milliseconds(50);
 constexpr auto kLauncherPoll = std::chrono::milliseconds(100);
@@ -116,10 +119,16 @@ bool requestThread(ThreadEntry entry, void* argument, bool detached, unsigned* r
 
 void* threadLauncher(void*) {
     ThreadRequest& slot = g_thread_request;
+    std::unique_lock<std::mutex> lock(g_slot_mutex);
+    g_launcher_stop = false;
+    ++g_launchers_running;
     for (;;) {
-        std::unique_lock<std::mutex> lock(g_slot_mutex);
-        g_slot_changed.wait_for(lock, kLauncherPoll,
-                                [&] { return slot.entry.load(std::memory_order_acquire) != nullptr; });
+        g_slot_changed.wait_for(lock, kLauncherPoll, [&] {
+            return g_launcher_stop || slot.entry.load(std::memory_order_acquire) != nullptr;
+        });
+        if (g_launcher_stop) {
+            break;
+        }
         const ThreadEntry entry = slot.entry.load(std::memory_order_acquire);
         if (!entry) {
             continue;
@@ -131,5 +140,15 @@ void* threadLauncher(void*) {
         slot.entry.store(nullptr, std::memory_order_release);
         g_slot_changed.notify_all();
     }
+    --g_launchers_running;
+    g_slot_changed.notify_all();
     return nullptr;
+}
+
+bool stopThreadLauncher(int waitMs) {
+    std::unique_lock<std::mutex> lock(g_slot_mutex);
+    g_launcher_stop = true;
+    g_slot_changed.notify_all();
+    return g_slot_changed.wait_for(lock, std::chrono::milliseconds(waitMs),
+                                   [] { return g_launchers_running == 0; });
 }

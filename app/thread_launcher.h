@@ -47,5 +47,9 @@ bool startThread(ThreadEntry entry, void* argument, bool detached, unsigned* run
 // g_worker_runs larger than it.
 bool requestThread(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore = nullptr);
 
-// The launcher's entry: polls the slot every 100 ms and starts what it finds; never returns.
+// The launcher's entry: polls the slot every 100 ms and starts what it finds, until stopThreadLauncher.
 void* threadLauncher(void* argument);
+// At the program's end: ends the launcher's loop and waits at most waitMs until it has left it, so
+// the launcher no longer uses the slot's lock when the process's static objects go. True when it
+// left (or none ran).
+bool stopThreadLauncher(int waitMs);

@@ -1,0 +1,84 @@
+#include "app/shutdown.h"
+
+#include "app/command_server_thread.h"
+#include "app/intensity_scales.h"
+#include "app/start_options.h"
+#include "app/startup_screenshot.h"
+#include "app/thread_launcher.h"
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+#include "control/controller_use.h"
+#include "platform/program_log.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace {
+
+constexpr int kShutdownSpindle2 = 1;
+constexpr auto kPlaceholderWait = std::chrono::milliseconds(1000);
+
+double channelShare(const QorControl& controller, int channel) {
+    const IntensityChannel& c = controller.intensityChannels[channel];
+    return outputShare(c.lastValue, c.minIntensity, c.maxIntensity) / controller.intensityScale;
+}
+
+void saveMachineState() {
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    if (g_controller && prefs) {
+        g_controller->selectTool(0, true);
+        storeMachineState(*g_controller, *prefs);
+    }
+    if (prefs) {
+        QorControlPrefs::save(prefs.get(), nullptr);
+    }
+}
+
+// A worker still running keeps the controller alive: the process's end frees it then.
+void destroyIdleController() {
+    if (g_controller && !g_controller->running) {
+        replaceController(nullptr);
+    }
+}
+
+}  // namespace
+
+void storeMachineState(QorControl& controller, QorControlPrefs& prefs) {
+    prefs.force_home = controller.mustHome;
+    PathPoint position;
+    controller.getPosition(position);
+    prefs.saved_position = {position.x, position.y, position.z};
+    prefs.saved_rot_a = controller.getAxisPosition('A');
+    prefs.saved_rot_b = controller.getAxisPosition('B');
+    prefs.saved_rot_c = controller.getAxisPosition('C');
+    prefs.saved_intensity = channelShare(controller, 0);
+    prefs.sp2_saved_intensity = channelShare(controller, kShutdownSpindle2);
+    const SecondIntensityChannel& speed = controller.intensity2Channels[controller.intensity2Channel];
+    prefs.saved_intensity2 = outputShare(speed.lastValue, speed.minIntensity, speed.maxIntensity);
+    controller.storeToolUsageTimes();
+}
+
+int shutDownProgram(GtkWidget* window) {
+    saveOwedScreenshot(window);
+    if (!g_do_homing || g_save_on_exit) {
+        saveMachineState();
+    }
+    if (!stopCommandServer(kShutdownThreadWaitMs)) {
+        fprintf(g_log_file, "The command server did not stop\n");
+    }
+    if (g_opcua_server_running) {
+        g_opcua_server_running = false;
+        std::this_thread::sleep_for(kPlaceholderWait);
+    }
+    stopThreadLauncher(kShutdownThreadWaitMs);
+    destroyIdleController();
+    return 0;
+}
+
+void exitProgram(int status) {
+    stopCommandServer(kShutdownThreadWaitMs);
+    fflush(g_log_file);
+    exit(status);
+}

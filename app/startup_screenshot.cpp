@@ -1,0 +1,79 @@
+#include "app/startup_screenshot.h"
+
+#include "app/coordinate_display.h"
+#include "app/status_button.h"
+#include "app/widget_image.h"
+#include "control/controller.h"
+#include "jobs/job.h"
+#include "platform/program_log.h"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr guint kScreenshotWatchMs = 100;
+
+struct ScreenshotWatch {
+    std::string path;
+    bool runSeen = false;  // a job was seen executing
+    bool saved = false;
+    guint source = 0;
+};
+
+ScreenshotWatch g_screenshot_watch;
+
+bool jobExecuting() {
+    const std::shared_ptr<Job> job = currentJob();
+    return (job && job->state == kJobExecuting) || (g_controller && g_controller->running);
+}
+
+// The window is drawn again before the picture is taken, with no timer run meanwhile: after the main
+// loop the refresh must not act on the run's end a second time.
+void saveScreenshot(GtkWidget* window) {
+    g_screenshot_watch.saved = true;
+    updateStatusButton();
+    updateMainCoordinates();
+    gtk_widget_queue_draw(window);
+    gdk_window_process_all_updates();
+    gdk_flush();
+    if (!saveWidgetImage(window, g_screenshot_watch.path.c_str())) {
+        fprintf(g_log_file, "Cannot save the screenshot '%s'\n", g_screenshot_watch.path.c_str());
+    }
+}
+
+gboolean watchForRunEnd(gpointer window) {
+    if (jobExecuting()) {
+        g_screenshot_watch.runSeen = true;
+        return TRUE;
+    }
+    if (!g_screenshot_watch.runSeen) {
+        return TRUE;
+    }
+    saveScreenshot(static_cast<GtkWidget*>(window));
+    g_screenshot_watch.source = 0;
+    gtk_main_quit();
+    return FALSE;
+}
+
+}  // namespace
+
+void startScreenshotWatch(GtkWidget* window) {
+    const char* path = getenv("QORCONTROL_SCREENSHOT");
+    if (!path || !*path) {
+        return;
+    }
+    g_screenshot_watch.path = path;
+    g_screenshot_watch.source = g_timeout_add(kScreenshotWatchMs, watchForRunEnd, window);
+}
+
+void saveOwedScreenshot(GtkWidget* window) {
+    if (g_screenshot_watch.source) {
+        g_source_remove(g_screenshot_watch.source);
+        g_screenshot_watch.source = 0;
+    }
+    if (g_screenshot_watch.runSeen && !g_screenshot_watch.saved) {
+        saveScreenshot(window);
+    }
+}

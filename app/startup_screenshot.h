@@ -1,0 +1,11 @@
+// The picture of a run for the demonstration: when QORCONTROL_SCREENSHOT names a file, the program
+// saves its main window there as PNG once the first job it ran has ended, and quits.
+#pragma once
+
+#include <gtk/gtk.h>
+
+// Adds the watch when QORCONTROL_SCREENSHOT is set; nothing otherwise.
+void startScreenshotWatch(GtkWidget* window);
+// The main loop ended right at a job's end (a command-line job quits by itself): the picture the
+// watch owes is taken now.
+void saveOwedScreenshot(GtkWidget* window);

@@ -1,0 +1,196 @@
+// The qorcontrol program started and stopped as an operator does: under the tests' X display, on the
+// demo profile, with a job from the command line or closed through its window. What it leaves behind
+// (exit status, log, preferences file and backup, what the process list shows) is read back.
+#include "tests/app/qorcontrol_process.h"
+
+#include "remote/ctrl_server.h"
+#include "tests/remote/ctrl_test_client.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using qortest::QorcontrolProcess;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+// Generous limits: a sanitized program starting GTK on a loaded machine.
+constexpr int kStartLimitS = 60;
+constexpr int kRunLimitS = 110;
+
+std::string demoProfile() {
+    return readFile(std::string(getenv("QOR_SOURCE_DIR")) + "/samples/profile/qorcontrol.rc");
+}
+
+// A short plot in plotter units of 1/1000 inch (the demo profile's resolution), ending away from its
+// start.
+const char kShortPlot[] = "IN;SP1;PU400,400;PD800,400,800,600;PU;SP;\n";
+
+// The last coordinate pair of the plot's PU and PD commands, in mm.
+bool lastPlotPoint(const std::string& plot, double& x, double& y) {
+    std::stringstream commands(plot);
+    std::string command;
+    bool found = false;
+    while (std::getline(commands, command, ';')) {
+        if (command.size() < 3 || (command.rfind("PU", 0) != 0 && command.rfind("PD", 0) != 0)) {
+            continue;
+        }
+        std::stringstream numbers(command.substr(2));
+        std::string a, b;
+        while (std::getline(numbers, a, ',') && std::getline(numbers, b, ',')) {
+            x = std::stod(a) * 25.4 / 1000;
+            y = std::stod(b) * 25.4 / 1000;
+            found = true;
+        }
+    }
+    return found;
+}
+
+// The point3d attribute of that name in a preferences file; false when it is not there.
+bool storedPoint(const std::string& path, const char* name, double& x, double& y) {
+    xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
+    bool found = false;
+    for (xmlNodePtr object = document ? xmlDocGetRootElement(document)->children : nullptr; object && !found;
+         object = object->next) {
+        for (xmlNodePtr node = object->children; node && !found; node = node->next) {
+            xmlChar* key = xmlGetProp(node, BAD_CAST "name");
+            if (key && xmlStrcmp(key, BAD_CAST name) == 0) {
+                xmlChar* px = xmlGetProp(node, BAD_CAST "x");
+                xmlChar* py = xmlGetProp(node, BAD_CAST "y");
+                x = px ? atof(reinterpret_cast<char*>(px)) : 0;
+                y = py ? atof(reinterpret_cast<char*>(py)) : 0;
+                found = true;
+                xmlFree(px);
+                xmlFree(py);
+            }
+            xmlFree(key);
+        }
+    }
+    if (document) {
+        xmlFreeDoc(document);
+    }
+    return found;
+}
+
+// The program's command line as the process list shows it, words joined by blanks.
+std::string processCommandLine(pid_t pid) {
+    std::string text = readFile("/proc/" + std::to_string(pid) + "/cmdline");
+    for (char& c : text) {
+        c = c == '\0' ? ' ' : c;
+    }
+    return text;
+}
+
+// Closes the program through its main window and returns its exit status.
+int closeThroughWindow(QorcontrolProcess& program) {
+    const unsigned long window = program.findWindow(kStartLimitS);
+    EXPECT_NE(window, 0u) << "the main window appeared";
+    program.requestClose(window);
+    return program.waitForExit(kStartLimitS);
+}
+
+TEST(QorcontrolRunGui, HelpWritesTheUsageToTheLogAndEndsWithStatusZero) {
+    QorcontrolProcess program;
+    ASSERT_TRUE(program.start({"-h"}));
+    EXPECT_EQ(program.waitForExit(kStartLimitS), 0);
+    EXPECT_NE(program.log().find("usage: qorcontrol [-f] [-m] [-n] [-x] [-a] [file]\n"), std::string::npos)
+        << program.log();
+}
+
+TEST(QorcontrolRunGui, ClosedByItsWindowItSavesThePreferencesKeepingTheOldFileAsBackup) {
+    QorcontrolProcess program;
+    ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
+    ASSERT_TRUE(program.start({}));
+    EXPECT_EQ(closeThroughWindow(program), 0);
+    EXPECT_EQ(readFile(program.backupPath()), demoProfile());
+    double x = -1, y = -1;
+    EXPECT_TRUE(storedPoint(program.prefsPath(), "saved_position", x, y)) << "the whole record was written";
+}
+
+TEST(QorcontrolRunGui, ACommandLineJobRunsThenQuitsAndLeavesTheProfileAlone) {
+    QorcontrolProcess program;
+    ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
+    ASSERT_TRUE(writeFile(program.file("short.plt"), kShortPlot));
+    // Without "-n" the machine homes before the job, unasked; the demo profile holds the home the
+    // simulated drives report, so homing changes nothing stored either.
+    ASSERT_TRUE(program.start({"-x", program.file("short.plt")}, {"QORCONTROL_AUTO_HOME=1"}));
+    EXPECT_EQ(program.waitForExit(kRunLimitS), 0);
+    EXPECT_EQ(readFile(program.prefsPath()), demoProfile());
+    EXPECT_EQ(readFile(program.backupPath()), "");
+}
+
+TEST(QorcontrolRunGui, WithoutHomingAPlotRunsQuitsAndSavesItsLastPoint) {
+    QorcontrolProcess program;
+    ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
+    ASSERT_TRUE(writeFile(program.file("short.plt"), kShortPlot));
+    ASSERT_TRUE(program.start({"-n", "-x", program.file("short.plt")}));
+    ASSERT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
+    double plotX = 0, plotY = 0, savedX = -1, savedY = -1;
+    ASSERT_TRUE(lastPlotPoint(kShortPlot, plotX, plotY));
+    ASSERT_TRUE(storedPoint(program.prefsPath(), "saved_position", savedX, savedY));
+    EXPECT_NEAR(savedX, plotX, 0.01);
+    EXPECT_NEAR(savedY, plotY, 0.01);
+}
+
+TEST(QorcontrolRunGui, ThePasswordShowsAsAsterisksAndNeverReachesTheLog) {
+    QorcontrolProcess program;
+    ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
+    ASSERT_TRUE(program.start({"-p", "secret"}));
+    ASSERT_NE(program.findWindow(kStartLimitS), 0u);
+    std::string shown;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStartLimitS);
+    while ((shown = processCommandLine(program.pid())).find("******") == std::string::npos &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(shown.find(" -p ******"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("secret"), std::string::npos) << shown;
+    EXPECT_EQ(closeThroughWindow(program), 0);
+    EXPECT_EQ(program.log().find("secret"), std::string::npos);
+    EXPECT_EQ(readFile(program.prefsPath()).find("secret"), std::string::npos)
+        << "the password is never stored";
+}
+
+TEST(QorcontrolRunGui, UnreadablePreferencesStartOnTheDefaultsWithoutAMessage) {
+    QorcontrolProcess program;
+    ASSERT_TRUE(writeFile(program.prefsPath(), "this is no preferences file"));
+    ASSERT_TRUE(program.start({}));
+    const unsigned long window = program.findWindow(kStartLimitS);
+    ASSERT_NE(window, 0u);
+    EXPECT_TRUE(program.windowMapped(window, kStartLimitS));
+    EXPECT_EQ(closeThroughWindow(program), 0) << "no message waits for OK";
+    double x = -1, y = -1;
+    EXPECT_TRUE(storedPoint(program.prefsPath(), "saved_position", x, y)) << "the defaults were saved";
+}
+
+TEST(QorcontrolRunGui, WithoutTheGuiNoWindowShowsButTheCommandPortAccepts) {
+    QorcontrolProcess program;
+    ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
+    ASSERT_TRUE(program.start({"-nogui"}));
+    const unsigned long window = program.findWindow(kStartLimitS);
+    ASSERT_NE(window, 0u) << "the window is made, then hidden";
+    std::unique_ptr<ctrltest::TestClient> client;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStartLimitS);
+    do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        client = std::make_unique<ctrltest::TestClient>(program.port());
+    } while (!client->connected() && std::chrono::steady_clock::now() < end);
+    ASSERT_TRUE(client->connected());
+    EXPECT_FALSE(client->welcome()[0].empty());
+    EXPECT_FALSE(program.windowMapped(window));
+    program.requestClose(window);
+    EXPECT_EQ(program.waitForExit(kStartLimitS), 0);
+}
+
+}  // namespace
