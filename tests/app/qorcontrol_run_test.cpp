@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -92,6 +93,16 @@ std::string processCommandLine(pid_t pid) {
     return text;
 }
 
+// The device markers the controller holds in the program's c:/temp.
+int deviceMarkers(const QorcontrolProcess& program) {
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(program.file("drives/c/temp"), error)) {
+        count += entry.path().filename().string().rfind("QorControlDeviceLock", 0) == 0;
+    }
+    return count;
+}
+
 // Closes the program through its main window and returns its exit status.
 int closeThroughWindow(QorcontrolProcess& program) {
     const unsigned long window = program.findWindow(kStartLimitS);
@@ -108,11 +119,14 @@ TEST(QorcontrolRunGui, HelpWritesTheUsageToTheLogAndEndsWithStatusZero) {
         << program.log();
 }
 
-TEST(QorcontrolRunGui, ClosedByItsWindowItSavesThePreferencesKeepingTheOldFileAsBackup) {
+TEST(QorcontrolRunGui, ClosedByItsWindowItSavesThePreferencesAndReleasesTheDevice) {
     QorcontrolProcess program;
     ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
     ASSERT_TRUE(program.start({}));
+    ASSERT_NE(program.findWindow(kStartLimitS), 0u);
+    EXPECT_EQ(deviceMarkers(program), 1) << "the controller holds the device";
     EXPECT_EQ(closeThroughWindow(program), 0);
+    EXPECT_EQ(deviceMarkers(program), 0) << "the controller was destroyed at the end";
     EXPECT_EQ(readFile(program.backupPath()), demoProfile());
     double x = -1, y = -1;
     EXPECT_TRUE(storedPoint(program.prefsPath(), "saved_position", x, y)) << "the whole record was written";
