@@ -16,6 +16,7 @@
 #include "commands/jog_mode.h"
 #include "commands/line_editing.h"
 #include "commands/main_window_controls.h"
+#include "commands/measure_cmd.h"
 #include "commands/mouse_mode_commands.h"
 #include "commands/multi_head.h"
 #include "commands/page_commands.h"
@@ -217,11 +218,12 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_manual_radial_adjustment_activate", "Manual Radial Adjustment", "<Control><Shift>F6",
                  "On the fly radial adjustment"),
     plainCommand("on_auto_measure_tool_length1_activate", "Auto Measure _Tool Length", "<Control>F5",
-                 "Perform Tool Lenght Measuring"),
+                 "Perform Tool Lenght Measuring", G_CALLBACK(on_auto_measure_tool_length1_activate)),
     plainCommand("on_auto_measure_tool_radius_activate", "Auto Measure Tool Radius", "<Control><Shift>F5",
-                 "Perform Tool Radius Measuring"),
+                 "Perform Tool Radius Measuring", G_CALLBACK(on_auto_measure_tool_radius_activate)),
     plainCommand("on_auto_measure_material_thickness_activate", "_Auto Measure Material Thickness",
-                 "<Control>F2", "Masure material thickness and download a job from server."),
+                 "<Control>F2", "Masure material thickness and download a job from server.",
+                 G_CALLBACK(on_auto_measure_material_thickness_activate)),
     plainCommand("on_locate_targets_activate", "Locate Targets", "<Shift>F12",
                  "Use vision system to locate targets.", G_CALLBACK(on_locate_targets_activate)),
     plainCommand("on_engrave_image_activate", "Engrave _Image...", "", "Engrave an Image",
@@ -279,7 +281,7 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_clear_contour_lines_activate", "Clear Contour Lines", "",
                  "Erase all material contour lines.", G_CALLBACK(on_clear_contour_lines_activate)),
     plainCommand("on_define_material_thichness_activate", "Define Material Thichness", "",
-                 "Define material thickness manually"),
+                 "Define material thickness manually", G_CALLBACK(on_define_material_thichness_activate)),
     plainCommand("on_edit_tool_approach_depth1_activate", "Edit Tool Approach Depth", "",
                  "Chage tool approach, depth and clearance Z coordinates."),
     // View

@@ -2,10 +2,10 @@
 
 #include "commands/drive_commands.h"
 #include "commands/homing_commands.h"
-#include "commands/interim_handlers.h"
 #include "commands/job_execution.h"
 #include "commands/job_file.h"
 #include "commands/jog_mode.h"
+#include "commands/measure_cmd.h"
 #include "commands/multi_head.h"
 #include "commands/roll_feed_command.h"
 #include "commands/server_job_commands.h"

@@ -12,9 +12,10 @@ class SensorToolMeasuring : public ToolMeasuring {
         ControllerUse use;
         return use ? ::measureToolRadius(*use.get()) : -1;
     }
-    double measureToolLength() override {
+    double measureToolLength(double offsetX, double offsetY) override {
         ControllerUse use;
-        return use ? ::measureToolLength(*use.get(), nullptr) : -1;
+        const ProbeOffset offset{offsetX, offsetY};
+        return use ? ::measureToolLength(*use.get(), &offset) : -1;
     }
 };
 

@@ -80,7 +80,7 @@ double measure(bool radius) {
     if (!g_tool_measuring) {
         return -1;
     }
-    return radius ? g_tool_measuring->measureToolRadius() : g_tool_measuring->measureToolLength();
+    return radius ? g_tool_measuring->measureToolRadius() : g_tool_measuring->measureToolLength(0, 0);
 }
 
 }  // namespace

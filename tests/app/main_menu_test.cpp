@@ -580,6 +580,8 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_working_parameters_activate", "on_execute_gcode_activate", "on_tool_warehouse_setup_activate",
             "on_unload_tool_in_use_activate", "on_load_tool_nr_activate", "on_force_loaded_tool_activate",
             "on_locate_targets_activate",
+            "on_auto_measure_material_thickness_activate", "on_auto_measure_tool_length1_activate",
+            "on_auto_measure_tool_radius_activate", "on_define_material_thichness_activate",
             "on_multi_head_swa_slave_activate", "on_multihead_shared_work_area_settings_activate",
             "on_goto_park_position_activate",
             "on_open_file_activate", "on_merge_file_activate", "on_save_cnc_file_activate", "on_save_to_top_activate",

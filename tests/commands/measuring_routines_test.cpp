@@ -347,10 +347,10 @@ TEST_F(ProbeRoutines, TheProgramsMeasuringActionReachesThemOnTheControllerInUse)
     g_controller = &controller_;
     installToolMeasuring();
 
-    EXPECT_EQ(g_tool_measuring->measureToolLength(), 40);
+    EXPECT_EQ(g_tool_measuring->measureToolLength(0, 0), 40);
     EXPECT_EQ(g_tool_measuring->measureToolRadius(), 5);
     g_controller = nullptr;
-    EXPECT_EQ(g_tool_measuring->measureToolLength(), -1);
+    EXPECT_EQ(g_tool_measuring->measureToolLength(0, 0), -1);
 
     g_controller = previousController;
     g_tool_measuring = previousMeasuring;

@@ -17,8 +17,10 @@ class FakeToolMeasuring : public ToolMeasuring {
         ++radiusCalls;
         return radius;
     }
-    double measureToolLength() override {
+    double measureToolLength(double offsetX, double offsetY) override {
         ++lengthCalls;
+        lastOffsetX = offsetX;
+        lastOffsetY = offsetY;
         return length;
     }
 
@@ -26,6 +28,7 @@ class FakeToolMeasuring : public ToolMeasuring {
     double length = -1;
     int radiusCalls = 0;
     int lengthCalls = 0;
+    double lastOffsetX = 0, lastOffsetY = 0;  // the length's last probe offset
 
   private:
     ToolMeasuring* previous_;
