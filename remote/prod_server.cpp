@@ -1,6 +1,7 @@
 #include "remote/prod_server.h"
 
 #include "jobs/job.h"
+#include "jobs/job_content.h"
 #include "jobs/replacing_file.h"
 #include "platform/program_log.h"
 #include "program/cnc_program.h"
@@ -50,10 +51,25 @@ bool writeServerProgram(const std::string& body) {
     return true;
 }
 
+// Told by structure as a job file is: noise from a confused server must not replace the job the
+// operator has, nor overwrite the last downloaded program.
+bool isServerProgram(const std::string& body) {
+    FILE* head = fmemopen(const_cast<char*>(body.data()), body.size(), "r");
+    if (!head) {
+        return false;
+    }
+    const bool program = sniffJobContent(head) == JobContent::kGcode;
+    fclose(head);
+    if (!program) {
+        fprintf(g_log_file, "The production server's answer is neither a cut job nor a program.\n");
+    }
+    return program;
+}
+
 // The program carries the downloaded mark into its runs: it may not start outside programs.
 void readServerProgram(Job& job, const std::string& body, int n) {
     job.download_error = "";
-    if (!writeServerProgram(body)) {
+    if (!isServerProgram(body) || !writeServerProgram(body)) {
         return;
     }
     job.is_drawing = false;

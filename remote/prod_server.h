@@ -23,8 +23,9 @@ constexpr int kUploadOnlyServerJob = -10;
 
 // n > 0: the geometry of material n; kUploadOnlyServerJob: an empty job keeping the server URL, no
 // request made; any other n: the next job queued for the workplace (a server job). A cut-job
-// document is read as such; any other body is written to qorcontrol_curr_job.cnc in the working
-// folder and becomes a program job, marked downloaded so that it cannot start outside programs.
+// document is read as such; a body that reads as a program (as a job file's structure tells) is
+// written to qorcontrol_curr_job.cnc in the working folder and becomes a program job, marked
+// downloaded so that it cannot start outside programs; any other body leaves the job empty.
 // The caller reads the outcome from the job's state, download_status, download_error (the status
 // text when no body came or the status was no success) and server_message.
 std::unique_ptr<Job> jobFromServer(const char* baseUrl, int n);

@@ -35,6 +35,8 @@ TEST_F(ProdServerPeer, DownloadsTurnEachAnswerIntoTheJob) {
          kJobReady, 77, ""},
         {"a program", -1, 200, "P1234\nN1 G1 X10 Y10 F1000\n", kJobReady, 1234, ""},
         {"a program without a number", -1, 200, "\n N1 G1 X10 Y10 F1000\n", kJobReady, 0, ""},
+        {"binary noise, neither a cut job nor a program", -1, 200,
+         std::string("\x89PNG\r\n\x1a\n\0\x01\xff", 11), kJobEmpty, 0, ""},
         {"nothing pending", -1, 204, "", kJobEmpty, 0, "204 OK - EMPTY RESULT"},
         {"a bad login", -1, 401, "", kJobEmpty, 0, "401 ERROR - INVALID USER/PASSWORD"},
         {"no job", -1, 404, "<?xml version='1.0'?>" + kCutJob, kJobEmpty, 0, "404 ERROR - NOT FOUND"},
