@@ -26,7 +26,9 @@
 #include "commands/server_job_commands.h"
 #include "commands/setup_program_work_params.h"
 #include "commands/slow_jog.h"
+#include "commands/table_maint.h"
 #include "commands/tool_change_commands.h"
+#include "commands/tool_heights.h"
 #include "commands/tool_warehouse_dialog.h"
 #include "commands/top_programs.h"
 #include "commands/vacuum_commands.h"
@@ -229,9 +231,11 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_engrave_image_activate", "Engrave _Image...", "", "Engrave an Image",
                  G_CALLBACK(on_engrave_image_activate)),
     plainCommand("on_drill_cutting_table_activate", "Drill Suction Holes...", "",
-                 "Drill a vacuum hole's grid over the entire cutting area."),
+                 "Drill a vacuum hole's grid over the entire cutting area.",
+                 G_CALLBACK(on_drill_cutting_table_activate)),
     plainCommand("on_equalize_cutting_table_activate", "E_qualize Cutting Table...", "",
-                 "Equalize table working area surface level."),
+                 "Equalize table working area surface level.",
+                 G_CALLBACK(on_equalize_cutting_table_activate)),
     plainCommand("on_calculate_exec_time_activate", "Calculate E_xecution Time", "",
                  "Simulate execution and caculate execution time.",
                  G_CALLBACK(on_calculate_exec_time_activate)),
@@ -283,7 +287,8 @@ const std::vector<ActionRow> kActionRows = {
     plainCommand("on_define_material_thichness_activate", "Define Material Thichness", "",
                  "Define material thickness manually", G_CALLBACK(on_define_material_thichness_activate)),
     plainCommand("on_edit_tool_approach_depth1_activate", "Edit Tool Approach Depth", "",
-                 "Chage tool approach, depth and clearance Z coordinates."),
+                 "Chage tool approach, depth and clearance Z coordinates.",
+                 G_CALLBACK(on_edit_tool_approach_depth1_activate)),
     // View
     plainCommand("on_zoom_window_activate", "Zoom _Window", "", "Zoom over a selected area.",
                  G_CALLBACK(on_zoom_window_activate)),

@@ -6,9 +6,11 @@
 #include "commands/job_file.h"
 #include "commands/jog_mode.h"
 #include "commands/main_window_controls.h"
+#include "commands/material_top.h"
 #include "commands/operator_prompts.h"
 #include "commands/server_job_commands.h"
 #include "commands/tcp_jog.h"
+#include "commands/tool_heights.h"
 #include "commands/tool_warehouse_dialog.h"
 #include "commands/top_programs.h"
 #include "commands/work_origins.h"
@@ -76,6 +78,8 @@ const HandlerRow kDialogHandlers[] = {
     {"on_tcp_ret_button_pressed", G_CALLBACK(on_tcp_ret_button_pressed)},
     {"on_origin_button_clicked", G_CALLBACK(on_origin_button_clicked)},
     {"on_okbutton5_clicked", G_CALLBACK(on_okbutton5_clicked)},
+    {"on_approach_button_clicked", G_CALLBACK(on_approach_button_clicked)},
+    {"on_z_auto_button_clicked", G_CALLBACK(on_z_auto_button_clicked)},
     {"on_toolbox_ok_button_clicked", G_CALLBACK(on_toolbox_ok_button_clicked)},
     {"on_toolbox_open_button_clicked", G_CALLBACK(on_toolbox_open_button_clicked)},
     {"on_toolbox_save_button_clicked", G_CALLBACK(on_toolbox_save_button_clicked)},
