@@ -12,6 +12,7 @@
 #include "commands/homing_commands.h"
 #include "commands/job_execution.h"
 #include "commands/tcp_jog.h"
+#include "commands/teach_in.h"
 #include "commands/worker_handoff.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
@@ -199,6 +200,7 @@ void on_jog_button_clicked(GtkAction*, gpointer reopen) {
     cancelLiveAdjustments(controller);
     selectJogToolFromEnvironment(controller);
     showJogDialog(reopen == nullptr, controller.slowJog);
+    clearTaughtPoints();
     g_jog_vector = g_jog_vector_sent = kClearedJogVector;
     setStatusText(catalogueText(kTextDomain, "Manual Jog"));
     jogUntilDialogHidden();

@@ -39,6 +39,10 @@ void on_change_tool_button_clicked(GtkButton* button, gpointer data);
 // console_button: the auxiliary console while it is open, then jog mode again.
 void on_jog_console_button_clicked(GtkButton* button, gpointer data);
 
+// The direction on the machine of a button's or key's direction on screen: mirrored axes and the
+// rotated view turn X and Y round, mirror_z turns Z; A to C keep theirs. Only the axes a press sets
+// are turned, so an axis already held keeps its sense.
+double orientedJogDirection(double PathPoint::*axis, double value);
 // The selected step: 1, 0.1 or 0.01 from the step buttons in that order, else 0 (continuous).
 double selectedJogStep();
 // The head tool chosen in the dialog (tool0..tool5_radiobutton), -1 when none of them is active.

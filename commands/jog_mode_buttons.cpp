@@ -49,27 +49,12 @@ constexpr JogReleaseRow kJogReleaseRows[] = {
     {'u', &PathPoint::x, &PathPoint::y}, {'d', &PathPoint::x, &PathPoint::y},
 };
 
-// The direction on the machine of a button's direction on screen: mirrored axes and the rotated view
-// turn X and Y round. Only the axes a press sets are turned, so an axis already held keeps its sense.
-double orientedDirection(double PathPoint::*axis, double value) {
-    const QorControlPrefs& prefs = *currentPrefs();
-    bool reversed = false;
-    if (axis == &PathPoint::x) {
-        reversed = prefs.mirror_x != prefs.rotate_view;
-    } else if (axis == &PathPoint::y) {
-        reversed = prefs.mirror_y != prefs.rotate_view;
-    } else if (axis == &PathPoint::z) {
-        reversed = prefs.mirror_z;
-    }
-    return reversed ? -value : value;
-}
-
 void applyPress(const char* name) {
     for (const JogPressRow& row : kJogPressRows) {
         if (std::strncmp(name, row.prefix, 3) == 0) {
-            g_jog_vector.*row.axis = orientedDirection(row.axis, row.value);
+            g_jog_vector.*row.axis = orientedJogDirection(row.axis, row.value);
             if (row.second) {
-                g_jog_vector.*row.second = orientedDirection(row.second, row.secondValue);
+                g_jog_vector.*row.second = orientedJogDirection(row.second, row.secondValue);
             }
             return;
         }
@@ -93,6 +78,19 @@ bool tcpJogOn() {
 }
 
 }  // namespace
+
+double orientedJogDirection(double PathPoint::*axis, double value) {
+    const QorControlPrefs& prefs = *currentPrefs();
+    bool reversed = false;
+    if (axis == &PathPoint::x) {
+        reversed = prefs.mirror_x != prefs.rotate_view;
+    } else if (axis == &PathPoint::y) {
+        reversed = prefs.mirror_y != prefs.rotate_view;
+    } else if (axis == &PathPoint::z) {
+        reversed = prefs.mirror_z;
+    }
+    return reversed ? -value : value;
+}
 
 double selectedJogStep() {
     static KeptWidgets steps(

@@ -4,6 +4,7 @@
 #include "app/work_area_view.h"
 #include "commands/job_execution.h"
 #include "commands/job_file.h"
+#include "commands/jog_keys.h"
 #include "commands/jog_mode.h"
 #include "commands/main_window_controls.h"
 #include "commands/material_top.h"
@@ -72,6 +73,7 @@ const HandlerRow kDialogHandlers[] = {
     {"on_freq_torque_ok_button_clicked", G_CALLBACK(on_freq_torque_ok_button_clicked)},
     {"on_jog_direction_button_pressed", G_CALLBACK(on_jog_direction_button_pressed)},
     {"on_jog_dialog_focus_in_event", G_CALLBACK(on_jog_dialog_focus_in_event)},
+    {"on_jog_dialog_key_press_event", G_CALLBACK(on_jog_dialog_key_press_event)},
     {"on_change_tool_button_clicked", G_CALLBACK(on_change_tool_button_clicked)},
     {"on_jog_console_button_clicked", G_CALLBACK(on_jog_console_button_clicked)},
     {"on_tcp_togglebutton_toggled", G_CALLBACK(on_tcp_togglebutton_toggled)},

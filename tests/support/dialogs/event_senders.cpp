@@ -1,7 +1,5 @@
 #include "tests/support/dialogs/event_senders.h"
 
-#include <initializer_list>
-
 namespace testsupport {
 namespace {
 
@@ -15,24 +13,27 @@ GdkEvent* eventOn(GtkWidget* widget, GdkEventType type) {
 
 }  // namespace
 
-bool sendKey(GtkWidget* toplevel, guint keyval, guint modifiers) {
+bool sendKeyEdge(GtkWidget* toplevel, GdkEventType edge, guint keyval, guint modifiers) {
     GdkKeymapKey* keys = nullptr;
     gint count = 0;
     if (!gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &count) || count == 0) {
         return false;
     }
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-        GdkEvent* event = eventOn(toplevel, type);
-        event->key.keyval = keyval;
-        event->key.state = modifiers;
-        event->key.hardware_keycode = keys[0].keycode;
-        event->key.group = keys[0].group;
-        event->key.time = GDK_CURRENT_TIME;
-        gtk_main_do_event(event);
-        gdk_event_free(event);
-    }
+    GdkEvent* event = eventOn(toplevel, edge);
+    event->key.keyval = keyval;
+    event->key.state = modifiers;
+    event->key.hardware_keycode = keys[0].keycode;
+    event->key.group = keys[0].group;
+    event->key.time = GDK_CURRENT_TIME;
+    gtk_main_do_event(event);
+    gdk_event_free(event);
     g_free(keys);
     return true;
+}
+
+bool sendKey(GtkWidget* toplevel, guint keyval, guint modifiers) {
+    return sendKeyEdge(toplevel, GDK_KEY_PRESS, keyval, modifiers) &&
+           sendKeyEdge(toplevel, GDK_KEY_RELEASE, keyval, modifiers);
 }
 
 bool sendScroll(GtkWidget* widget, GdkScrollDirection direction) {
