@@ -5,14 +5,17 @@
 
 #include "remote/ctrl_server.h"
 #include "tests/remote/ctrl_test_client.h"
+#include "tests/support/gui/gui_session.h"
 #include "tests/support/temp_dir.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -144,12 +147,19 @@ TEST(QorcontrolRunGui, ACommandLineJobRunsThenQuitsAndLeavesTheProfileAlone) {
     EXPECT_EQ(readFile(program.backupPath()), "");
 }
 
-TEST(QorcontrolRunGui, WithoutHomingAPlotRunsQuitsAndSavesItsLastPoint) {
+TEST(QorcontrolRunGui, WithoutHomingAPlotRunsQuitsAndSavesItsLastPointAndItsPicture) {
     QorcontrolProcess program;
     ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
     ASSERT_TRUE(writeFile(program.file("short.plt"), kShortPlot));
-    ASSERT_TRUE(program.start({"-n", "-x", program.file("short.plt")}));
+    const std::string screenshot = testsupport::artifactPath("qorcontrol_after_job.png");
+    std::remove(screenshot.c_str());
+    ASSERT_TRUE(
+        program.start({"-n", "-x", program.file("short.plt")}, {"QORCONTROL_SCREENSHOT=" + screenshot}));
     ASSERT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
+    GdkPixbuf* picture = gdk_pixbuf_new_from_file(screenshot.c_str(), nullptr);
+    ASSERT_NE(picture, nullptr) << "the main window was saved at the end of the job";
+    EXPECT_GE(gdk_pixbuf_get_width(picture), 600);
+    g_object_unref(picture);
     double plotX = 0, plotY = 0, savedX = -1, savedY = -1;
     ASSERT_TRUE(lastPlotPoint(kShortPlot, plotX, plotY));
     ASSERT_TRUE(storedPoint(program.prefsPath(), "saved_position", savedX, savedY));
