@@ -47,7 +47,8 @@ void restoreSavedPosition() {
 }
 
 void showMinimalLayout(GtkWidget* window) {
-    if (GtkWidget* item = lookup_widget(window, "miniminal_view")) {
+    GtkWidget* item = lookup_widget(window, "miniminal_view");
+    if (item && GTK_IS_CHECK_MENU_ITEM(item)) {
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), TRUE);
     }
     setLayoutMode(0);
