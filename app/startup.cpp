@@ -121,11 +121,11 @@ void runMainLoop() {
 void mainLoopStartHook() {}
 
 int qorcontrolMain(int argc, char** argv) {
-    std::vector<char*> words(argv, argv + argc);
-    words.push_back(nullptr);
-    char** vector = words.data();
-    startToolkit(&argc, &vector);
-    words.assign(vector, vector + argc);
+    std::vector<char*> given(argv, argv + argc);
+    given.push_back(nullptr);
+    char** vector = given.data();
+    startToolkit(&argc, &vector);  // GTK takes its own options out of the vector
+    std::vector<char*> words(vector, vector + argc);
     loadWorkplaceName();
     add_pixmap_directory(platform::mapPath(kStartupPixmapFolder).c_str());
     setStorableHeader();
