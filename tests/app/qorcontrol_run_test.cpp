@@ -167,6 +167,20 @@ TEST(QorcontrolRunGui, WithoutHomingAPlotRunsQuitsAndSavesItsLastPointAndItsPict
     EXPECT_NEAR(savedY, plotY, 0.01);
 }
 
+TEST(QorcontrolRunGui, WithoutHomingThePositionSavedAtTheLastExitIsTakenAgain) {
+    QorcontrolProcess program;
+    std::string profile = demoProfile();
+    const std::string end = "</object>";
+    profile.insert(profile.rfind(end), "<point3d name=\"saved_position\" x=\"30\" y=\"40\" z=\"0\"/>\n");
+    ASSERT_TRUE(writeFile(program.prefsPath(), profile));
+    ASSERT_TRUE(program.start({"-n"}));
+    EXPECT_EQ(closeThroughWindow(program), 0);
+    double x = -1, y = -1;
+    ASSERT_TRUE(storedPoint(program.prefsPath(), "saved_position", x, y));
+    EXPECT_NEAR(x, 30, 0.01);
+    EXPECT_NEAR(y, 40, 0.01);
+}
+
 TEST(QorcontrolRunGui, ThePasswordShowsAsAsterisksAndNeverReachesTheLog) {
     QorcontrolProcess program;
     ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
