@@ -164,6 +164,17 @@ void on_move_home_activate(GtkAction* action, gpointer data) {
     g_homing_in_progress = false;
 }
 
+void homeIfNeeded() {
+    const QorControl* controller = g_controller;
+    if (controller && (controller->mustHome || (controller->driver && !controller->driver->isReady()))) {
+        on_move_home_activate(nullptr, nullptr);
+    }
+}
+
+bool referencedAndReady() {
+    return !controllerNotReady(false, true) && g_controller && !g_controller->mustHome;
+}
+
 void on_home_button_clicked(GtkAction*, gpointer data) {
     on_move_home_activate(nullptr, data);
 }

@@ -10,6 +10,13 @@
 inline bool g_homing_in_progress = false;
 inline bool g_fast_homing_in_progress = false;
 
+// Homing first when the machine lost its position or its drives are not ready (the homing may
+// ask); the command goes on whatever it did.
+void homeIfNeeded();
+// After homeIfNeeded: true when the controller is there, referenced and ready; else the operator
+// is told what is missing.
+bool referencedAndReady();
+
 // Menu move_home (action given): homes without asking. From code (no action): when the drives keep
 // their home offsets, re-enabling them may be enough; otherwise homes when data is given, when
 // QORCONTROL_AUTO_HOME is set, or when the operator agrees. Callers look at mustHome afterwards.

@@ -29,11 +29,8 @@ void setMasterJobFileEntry(const char* text) {
 // Homes an unreferenced machine (re-enabling drives that keep their home offsets may be enough);
 // false when the controller is not ready afterwards.
 bool slaveHeadReady() {
-    QorControl* controller = g_controller;
-    if (controller && (controller->mustHome || (controller->driver && !controller->driver->isReady()))) {
-        on_move_home_activate(nullptr, nullptr);
-    }
-    return !controllerNotReady(false, true) && g_controller && !g_controller->mustHome;
+    homeIfNeeded();
+    return referencedAndReady();
 }
 
 // The master's lines are fetched before the old job goes: a head that is its own master (a one-head

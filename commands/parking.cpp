@@ -29,19 +29,13 @@ constexpr HandoffWait kParkWait{false,
 
 JobRunPoster g_park_poster = requestThread;
 
-bool parkNeedsHoming(const QorControl& controller) {
-    return controller.mustHome || (controller.driver && !controller.driver->isReady());
-}
-
 // A referenced, ready machine, homing it first when it must; false when it is not.
 bool readyToPark() {
     if (controllerNotReady(true, true)) {
         return false;
     }
-    if (g_controller && parkNeedsHoming(*g_controller)) {
-        on_move_home_activate(nullptr, nullptr);
-    }
-    return !controllerNotReady(false, true) && g_controller && !g_controller->mustHome;
+    homeIfNeeded();
+    return referencedAndReady();
 }
 
 // On a shared table the master must grant the way from the head to park_pos; false after telling

@@ -29,18 +29,12 @@ class RollFeedMark {
     RollFeedMark& operator=(const RollFeedMark&) = delete;
 };
 
-bool rollFeedNeedsHoming(const QorControl& controller) {
-    return controller.mustHome || (controller.driver && !controller.driver->isReady());
-}
-
 // A referenced, ready machine, homed first when it must be; false when it is not. The first look
 // only shows what keeps the machine from being ready.
 bool readyToFeed() {
     controllerNotReady(false, true);
-    if (g_controller && rollFeedNeedsHoming(*g_controller)) {
-        on_move_home_activate(nullptr, nullptr);
-    }
-    return !controllerNotReady(false, true) && g_controller && !g_controller->mustHome;
+    homeIfNeeded();
+    return referencedAndReady();
 }
 
 bool postRollFeedThread(WorkerTicket& ticket) {

@@ -73,14 +73,6 @@ bool refusedOnSharedTable(const QorControlPrefs& prefs) {
     return false;
 }
 
-// An unreferenced machine homes first (the homing may ask); the command goes on whatever it did.
-void homeToolChangerIfNeeded() {
-    QorControl* controller = g_controller;
-    if (controller && (controller->mustHome || (controller->driver && !controller->driver->isReady()))) {
-        on_move_home_activate(nullptr, nullptr);
-    }
-}
-
 // The warehouse holder that carries the entry index, or 0.
 int holderCarrying(const ToolBoxTable& table, double index) {
     for (int holder = 1; holder <= ToolBoxTable::kHolders; ++holder) {
@@ -185,7 +177,7 @@ void on_load_tool_nr_activate(GtkAction*, gpointer) {
         showRefusal("Invalid Tool Number.");
         return;
     }
-    homeToolChangerIfNeeded();
+    homeIfNeeded();
     runToolChange(int(number) - ToolBoxTable::kFirstToolNumber, "Changing tool: Please wait.");
 }
 
@@ -201,7 +193,7 @@ void on_unload_tool_in_use_activate(GtkAction*, gpointer) {
     if (refusedWithoutWarehouseChanging(*prefs, table.get())) {
         return;
     }
-    homeToolChangerIfNeeded();
+    homeIfNeeded();
     if (table->loadedHolderCount() > 1) {
         const double initial = toolNumberInUse(*table);
         double answer = initial;

@@ -102,9 +102,7 @@ bool locateRefused(const Job* job) {
 }
 
 bool machineReferenced() {
-    if (g_controller->mustHome || !g_controller->driver->isReady()) {
-        on_move_home_activate(nullptr, nullptr);
-    }
+    homeIfNeeded();
     return !visionNotReady();
 }
 

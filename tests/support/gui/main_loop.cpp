@@ -7,6 +7,9 @@ namespace testsupport {
 namespace {
 
 constexpr guint kWakeMs = 10;
+// A window's first map and paint (software GL in the main window) can take many seconds when every
+// core runs a test; only a failing show waits this long.
+constexpr int kShowBoundMs = 30000;
 
 gboolean keepWaking(gpointer) {
     return TRUE;
@@ -58,10 +61,12 @@ bool showAndPaint(GtkWidget* toplevel) {
     gtk_widget_show_all(toplevel);
     // Settled: the server has answered every request (a resize, say) and nothing waits to be handled.
     GdkDisplay* display = gtk_widget_get_display(toplevel);
-    const bool shown = pumpUntil([&mapped, display] {
-        gdk_display_sync(display);
-        return mapped && !gtk_events_pending();
-    });
+    const bool shown = pumpUntil(
+        [&mapped, display] {
+            gdk_display_sync(display);
+            return mapped && !gtk_events_pending();
+        },
+        kShowBoundMs);
     g_signal_handler_disconnect(toplevel, handler);
     if (!shown) {
         return false;
