@@ -1,10 +1,13 @@
 #include "app/gtk_gui_port.h"
 
 #include "app/config_reload.h"
+#include "app/gui_inspect.h"
 #include "app/message_window.h"
 #include "app/pointer_state.h"
+#include "app/remote_job.h"
 #include "app/thread_hooks.h"
 #include "app/thread_launcher.h"
+#include "dialogs/dialog_registry.h"
 #include "remote/gui_port.h"
 
 #include <gtk/gtk.h>
@@ -79,6 +82,27 @@ class GtkGuiPort : public GuiPort {
     bool requestThread(WorkerEntry entry, void* argument) override {
         return ::requestThread(entry, argument, false);
     }
+
+    void loadJobFile(const std::string& path) override { idleOpenJobFile(path); }
+    void downloadServerJob(int job) override { idleDownloadServerJob(job); }
+    void startJob() override { idleStartJob(); }
+    void serverJobRequest(int code) override { handleServerJobRequest(code); }
+
+    std::vector<std::string> openDialogNames() override { return visibleDialogNames(); }
+    GuiLookup lookUpWidget(const std::string& dialog, const std::string& widget) override {
+        return lookUpRemoteWidget(dialog, widget);
+    }
+    std::optional<std::string> formValue(const std::string& dialog, const std::string& widget) override {
+        return remoteFormValue(dialog, widget);
+    }
+    void setFormValues(const std::string& dialog, const std::vector<std::string>& words) override {
+        idleSetFormValues(dialog, words);
+    }
+    void emitWidgetSignal(const std::string& dialog, const std::string& widget, const char* signal) override {
+        idleActivateWidget(dialog, widget, signal);
+    }
+    void deliverPointerEvent(const RemotePointerEvent& event) override { idleMouseEvent(event); }
+    std::vector<int> selectedLineIds() override { return ::selectedLineIds(); }
 
   private:
     // Ahead of GTK's redraws and of default-priority idle work.

@@ -10,6 +10,7 @@
 
 #include "remote/ctrl_login_guard.h"
 #include "remote/ctrl_shared_areas.h"
+#include "remote/gui_inspect.h"
 
 #include <netinet/in.h>
 
@@ -217,6 +218,18 @@ class CtrlServer {
     void markPolylineDone(CtrlConnection& connection);
     void checkPolylineDone(CtrlConnection& connection);
     void waitingSharedWorkingAreas(CtrlConnection& connection);
+    // The job loading and start commands (job_request.cpp): openJobFile serves the rows openJobFile
+    // and downloadServerJob on the server's thread, and startJob on the GTK thread.
+    void openJobFile(CtrlConnection& connection);
+    void queueJobCommand(CtrlConnection& connection);
+    // The GUI inspection and remote operation commands (gui_inspect.cpp).
+    void getOpenDialogs(CtrlConnection& connection);
+    void getFormValues(CtrlConnection& connection);
+    void setFormValues(CtrlConnection& connection);
+    void executeGUICallback(CtrlConnection& connection);
+    void mouseEvent(CtrlConnection& connection);
+    void getSelectedLines(CtrlConnection& connection);
+    void dumpCNCActions(CtrlConnection& connection);
 
   private:
     struct Account {
@@ -269,6 +282,9 @@ class CtrlServer {
     // readSpindleCurrent's last reading and the whole second of the clock in use it was taken in.
     double spindle_current_ = 0;
     std::optional<int64_t> spindle_current_second_;
+    // executeGUICallback's press memory and mouseEvent's event record, kept between commands.
+    RemotePressMemory press_memory_;
+    RemotePointerEvent pointer_event_;
 };
 
 // The second welcome line and the second line of the help: it names the maker, by which the protocol

@@ -4,8 +4,12 @@
 // thread may itself be waiting for the controller's guards to be released.
 #pragma once
 
+#include "remote/gui_inspect.h"
+
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 class GuiPort {
   public:
@@ -36,6 +40,26 @@ class GuiPort {
     // not be started, entry then never runs.
     using WorkerEntry = void* (*)(void*);
     virtual bool requestThread(WorkerEntry entry, void* argument) = 0;
+
+    // The remote job commands' work, on the GTK thread: a job file loaded, a production-server job
+    // fetched (0 or below: the next queued one), the current job started as the operator starts it,
+    // and a job request by its code (remote/job_request.h).
+    virtual void loadJobFile(const std::string& path) = 0;
+    virtual void downloadServerJob(int job) = 0;
+    virtual void startJob() = 0;
+    virtual void serverJobRequest(int code) = 0;
+    // The remote inspection commands' work, on the GTK thread. A dialog is named by its widget name,
+    // "" being the main window; a widget by its name in that dialog.
+    virtual std::vector<std::string> openDialogNames() = 0;
+    virtual GuiLookup lookUpWidget(const std::string& dialog, const std::string& widget) = 0;
+    // The widget's value as getFormValues sends it; none when there is no such widget.
+    virtual std::optional<std::string> formValue(const std::string& dialog, const std::string& widget) = 0;
+    // Pairs of widget name and value, up to the first unpaired word or unknown name.
+    virtual void setFormValues(const std::string& dialog, const std::vector<std::string>& words) = 0;
+    virtual void emitWidgetSignal(const std::string& dialog, const std::string& widget, const char* signal) = 0;
+    virtual void deliverPointerEvent(const RemotePointerEvent& event) = 0;
+    // The ids of the selected lines, from the selection's cursor on.
+    virtual std::vector<int> selectedLineIds() = 0;
 };
 
 // The GUI's port, none until the GUI installs it.

@@ -19,6 +19,8 @@ class ServerRunner {
     ServerRunner& operator=(const ServerRunner&) = delete;
 
     int port() const { return server_.boundPort(); }
+    // The server, for a test that makes it the program's g_command_server.
+    CtrlServer& server() { return server_; }
 
   private:
     CtrlServer server_;

@@ -34,6 +34,21 @@ class RecordingGuiPort : public GuiPort {
     int editMode() override { return edit_mode_; }
     bool machineWorkHook(bool starting) override;
     bool requestThread(WorkerEntry entry, void* argument) override;
+    // The remote job and inspection work leaves its name (and its argument) in the record and finds
+    // nothing: no dialogs, no widgets, no selection.
+    void loadJobFile(const std::string& path) override { record("loadJobFile " + path); }
+    void downloadServerJob(int job) override { record("downloadServerJob " + std::to_string(job)); }
+    void startJob() override { record("startJob"); }
+    void serverJobRequest(int code) override { record("serverJobRequest " + std::to_string(code)); }
+    std::vector<std::string> openDialogNames() override { return {}; }
+    GuiLookup lookUpWidget(const std::string&, const std::string&) override { return GuiLookup::kNoDialog; }
+    std::optional<std::string> formValue(const std::string&, const std::string&) override { return {}; }
+    void setFormValues(const std::string&, const std::vector<std::string>&) override { record("setFormValues"); }
+    void emitWidgetSignal(const std::string&, const std::string& widget, const char* signal) override {
+        record(std::string(signal) + " " + widget);
+    }
+    void deliverPointerEvent(const RemotePointerEvent&) override { record("deliverPointerEvent"); }
+    std::vector<int> selectedLineIds() override { return {}; }
 
     // What reloadPreferences does; unset, it returns false.
     void setReload(std::function<bool()> reload);
