@@ -172,17 +172,6 @@ const char* failedEngraveCheck(const QorControlPrefs& p) {
     return nullptr;
 }
 
-// Homes a machine that must, then the readiness check; false ends the command.
-bool readyToEngrave() {
-    if (g_controller->mustHome) {
-        on_move_home_activate(nullptr, nullptr);
-    }
-    if (controllerNotReady(false, true)) {
-        return false;
-    }
-    return g_controller && !g_controller->mustHome;
-}
-
 void showEngraveProgress(int& shownPermille) {
     const double progress = g_engrave_progress;
     const int permille = int(std::floor(progress * 1000));
@@ -253,7 +242,7 @@ void on_engrave_image_activate(GtkAction*, gpointer) {
         showRefusal(failure);
         return;
     }
-    if (readyToEngrave()) {
+    if (homedWhenLostAndReady()) {
         startEngraving();
     }
 }

@@ -171,6 +171,13 @@ void homeIfNeeded() {
     }
 }
 
+bool homedWhenLostAndReady() {
+    if (g_controller && g_controller->mustHome) {
+        on_move_home_activate(nullptr, nullptr);
+    }
+    return referencedAndReady();
+}
+
 bool referencedAndReady() {
     return !controllerNotReady(false, true) && g_controller && !g_controller->mustHome;
 }

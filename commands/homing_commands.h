@@ -13,6 +13,8 @@ inline bool g_fast_homing_in_progress = false;
 // Homing first when the machine lost its position or its drives are not ready (the homing may
 // ask); the command goes on whatever it did.
 void homeIfNeeded();
+// Homing first only when the machine lost its position; then as referencedAndReady.
+bool homedWhenLostAndReady();
 // After homeIfNeeded: true when the controller is there, referenced and ready; else the operator
 // is told what is missing.
 bool referencedAndReady();

@@ -69,18 +69,6 @@ bool askTablePrompts(std::initializer_list<TablePrompt> prompts) {
     return true;
 }
 
-// Homed when it must be; false (told by the readiness check, or silently when homing did not
-// happen) when the machine cannot work.
-bool tableMachineReady() {
-    if (g_controller->mustHome) {
-        on_move_home_activate(nullptr, nullptr);
-    }
-    if (controllerNotReady(false, true)) {
-        return false;
-    }
-    return g_controller && !g_controller->mustHome;
-}
-
 void runTableWorker(ThreadEntry worker, void* request, const HandoffWait& wait, const char* pleaseWait) {
     WorkerTicket ticket;
     if (!postHandoffWorker(worker, request, wait, ticket)) {
@@ -122,7 +110,7 @@ void on_drill_cutting_table_activate(GtkAction*, gpointer) {
         showRefusal("Invalid grid parameters !\n");
         return;
     }
-    if (tableMachineReady()) {
+    if (homedWhenLostAndReady()) {
         runTableWorker(drillTableThread, &request, kDrillTableWait,
                        "Drilling suction holes: Please wait !\n");
     }
@@ -143,7 +131,7 @@ void on_equalize_cutting_table_activate(GtkAction*, gpointer) {
         showRefusal("Invalid parameters !\n");
         return;
     }
-    if (tableMachineReady()) {
+    if (homedWhenLostAndReady()) {
         runTableWorker(equalizeTableThread, &request, kEqualizeTableWait,
                        "Equalizing table: Please wait !\n");
     }
