@@ -227,6 +227,32 @@ TEST_F(MeasureCmdGui, LengthsAndRadiiAreStoredWithTheHeadToolOrTheWarehouseTool)
     g_save_on_exit = false;
 }
 
+// A warehouse tool shorter than its minimum is told of, and the job running ends at its next
+// interruption point; its change is judged against the warehouse entry's last length.
+TEST_F(MeasureCmdGui, AToolShorterThanItsMinimumStopsTheRunningJob) {
+    ToolBoxTable& table = useWarehouseTool12();
+    prefs().tool_changing = prefs().tool_measuring_set_offset = true;
+    prefs().tool_measuring_warning_diff = 2.5;
+    table.entries[6].comp_h = 30;
+    table.entries[6].measure_zoff = -25;
+    tools_.length = 20;
+    auto job = std::make_shared<Job>();
+    job->executing = true;
+    setCurrentJob(job);
+    Operator person;
+
+    on_auto_measure_tool_length1_activate(nullptr, nullptr);
+
+    EXPECT_EQ(person.transcript(),
+              (std::vector<std::string>{
+                  "message \"Error: Measured tool lenght smaller than min. value (M.Offset)\" [stop] -> ok",
+                  "message \"Warning: Measured length changed by -10.0 mm to  20.0 mm\n\" [info] -> ok"}));
+    EXPECT_TRUE(controller().paused);
+    EXPECT_TRUE(job->stop_requested);
+    EXPECT_EQ(table.entries[6].comp_h, 20);
+    controller().paused = false;
+}
+
 TEST_F(MeasureCmdGui, GuardsRefuseInOrderAndMeasureNothing) {
     const std::string noZ = "message \"Error: Z Axis / 3D Mode isn't enabled !\n\" [stop] -> ok";
     const std::string running = "message \"Controller is running !\" [stop] -> ok";
