@@ -50,9 +50,7 @@ bool refusedByGuards(std::initializer_list<MeasureGuard> guards) {
 }
 
 bool homeBeforeMeasuring() {
-    if (g_controller && measureNeedsHoming(*g_controller)) {
-        on_move_home_activate(nullptr, nullptr);
-    }
+    homeIfNeeded();
     return !g_controller || measureNeedsHoming(*g_controller);
 }
 
