@@ -14,8 +14,10 @@
 #include "commands/job_file.h"
 #include "commands/job_repetitions.h"
 #include "commands/jog_mode.h"
+#include "commands/live_offset.h"
 #include "commands/line_editing.h"
 #include "commands/main_window_controls.h"
+#include "commands/manual_move.h"
 #include "commands/measure_cmd.h"
 #include "commands/mouse_mode_commands.h"
 #include "commands/multi_head.h"
@@ -32,6 +34,7 @@
 #include "commands/tool_warehouse_dialog.h"
 #include "commands/top_programs.h"
 #include "commands/vacuum_commands.h"
+#include "commands/vision_settings.h"
 #include "commands/vision_target_location.h"
 #include "commands/workpiece_rotation.h"
 #include "dialogs/dialog_layout.h"
@@ -111,7 +114,8 @@ const std::vector<ActionRow> kActionRows = {
                  G_CALLBACK(on_server_setup_activate)),
     plainCommand("on_tool_warehouse_setup_activate", "Tools and Materials Table Setup...", "<Control>F11",
                  "Tool Warehouse and Material Settings.", G_CALLBACK(on_tool_warehouse_setup_activate)),
-    plainCommand("on_vision_settings_activate", "Vision Settings...", "", "Setup Machine Vision."),
+    plainCommand("on_vision_settings_activate", "Vision Settings...", "", "Setup Machine Vision.",
+                 G_CALLBACK(on_vision_settings_activate)),
     checkCommand("on_multi_head_swa_slave_activate", "Multi-head SWA Slave",
                  "Multiple head shared-working-area slave mode.",
                  G_CALLBACK(on_multi_head_swa_slave_activate)),
@@ -212,13 +216,13 @@ const std::vector<ActionRow> kActionRows = {
                  "Move home fast (use with caution: only when head position has not been manualy moved)",
                  G_CALLBACK(on_fast_move_home_activate)),
     plainCommand("on_manual_controls_activate", "_Manual Controls...", "F6",
-                 "Manual move the cutting/plotting head."),
+                 "Manual move the cutting/plotting head.", G_CALLBACK(on_manual_controls_activate)),
     plainCommand("on_manual_jog_activate", "Manual _Jog...", "<Shift>F6", "Manual Jog (keyboard move)",
                  G_CALLBACK(on_manual_jog_activate)),
     plainCommand("on_manual_z_adjustment_activate", "Manual _Z Adjustment...", "<Control>F6",
-                 "On the fly Z adjustment"),
+                 "On the fly Z adjustment", G_CALLBACK(on_manual_z_adjustment_activate)),
     plainCommand("on_manual_radial_adjustment_activate", "Manual Radial Adjustment", "<Control><Shift>F6",
-                 "On the fly radial adjustment"),
+                 "On the fly radial adjustment", G_CALLBACK(on_manual_radial_adjustment_activate)),
     plainCommand("on_auto_measure_tool_length1_activate", "Auto Measure _Tool Length", "<Control>F5",
                  "Perform Tool Lenght Measuring", G_CALLBACK(on_auto_measure_tool_length1_activate)),
     plainCommand("on_auto_measure_tool_radius_activate", "Auto Measure Tool Radius", "<Control><Shift>F5",
@@ -262,7 +266,8 @@ const std::vector<ActionRow> kActionRows = {
                  "Use the auxiliary console to manualy enable/disable outputs.",
                  G_CALLBACK(on_auxiliary_console_activate)),
     plainCommand("on_escape_from_material_activate", "_Escape From Material _2mm", "",
-                 "Move tool 2mm out of material (only in full-cnc mode)."),
+                 "Move tool 2mm out of material (only in full-cnc mode).",
+                 G_CALLBACK(on_escape_from_material_activate)),
     plainCommand("on_slow_jog_activate", "_Slow Jog", "", "Slow Jog to remove tools inside materials",
                  G_CALLBACK(on_slow_jog_activate)),
     plainCommand("on_execute_gcode_activate", "_Interactive GCode", "<Control><Shift>space",

@@ -418,9 +418,12 @@ class QorControl {
     double pathAccLimit = 0;              // 0: none
 
     // Planner working state.
-    PathPoint correctionTarget = restingPathPoint();  // the soft-PLC's position correction
+    // The position correction (the soft PLC's, or the operator's live Z offset) and what of it the
+    // motion applied so far. Writers store the target first, then set the pending flag with release;
+    // the motion reads the flag (acquire) before the target.
+    PathPoint correctionTarget = restingPathPoint();
     PathPoint correctionApplied = restingPathPoint();
-    bool correctionPending = false;
+    std::atomic<bool> correctionPending{false};
     bool chainedPath = false;
     bool cornerSide = false;
     bool previousCornerSide = false;

@@ -6,9 +6,12 @@
 #include "commands/job_file.h"
 #include "commands/jog_keys.h"
 #include "commands/jog_mode.h"
+#include "commands/live_offset.h"
 #include "commands/main_window_controls.h"
+#include "commands/manual_move.h"
 #include "commands/material_top.h"
 #include "commands/operator_prompts.h"
+#include "commands/seek_mode.h"
 #include "commands/server_job_commands.h"
 #include "commands/tcp_jog.h"
 #include "commands/tool_heights.h"
@@ -85,6 +88,17 @@ const HandlerRow kDialogHandlers[] = {
     {"on_toolbox_ok_button_clicked", G_CALLBACK(on_toolbox_ok_button_clicked)},
     {"on_toolbox_open_button_clicked", G_CALLBACK(on_toolbox_open_button_clicked)},
     {"on_toolbox_save_button_clicked", G_CALLBACK(on_toolbox_save_button_clicked)},
+    {"on_execute_button_clicked", G_CALLBACK(on_execute_button_clicked)},
+    {"on_seek_target_button_clicked", G_CALLBACK(on_seek_target_button_clicked)},
+    {"on_measure_point_button_clicked", G_CALLBACK(on_measure_point_button_clicked)},
+    {"on_switch_to_jog_button_clicked", G_CALLBACK(on_switch_to_jog_button_clicked)},
+    {"on_manual_offset_dialog_key_press_event", G_CALLBACK(on_manual_offset_dialog_key_press_event)},
+    {"on_up_button_clicked", G_CALLBACK(on_up_button_clicked)},
+    {"on_down_button_clicked", G_CALLBACK(on_down_button_clicked)},
+    {"on_radial_adjustment_dialog_key_press_event", G_CALLBACK(on_radial_adjustment_dialog_key_press_event)},
+    {"on_left_button_clicked", G_CALLBACK(on_left_button_clicked)},
+    {"on_right_button_clicked", G_CALLBACK(on_right_button_clicked)},
+    {"on_clear_button_clicked", G_CALLBACK(on_clear_button_clicked)},
 };
 
 HandlerResolver g_handler_resolver = tableHandlerClosure;

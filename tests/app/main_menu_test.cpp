@@ -591,10 +591,13 @@ TEST_F(MainMenuGui, OnlyTheBuiltCommandsAreSensitiveAndBuildingRanNoHandler) {
             "on_next_page_activate", "on_previous_page_activate", "on_rewind_activate",
             "on_goto_page_nr_activate", "on_set_job_repetitions_activate", "on_feed_roll_page_activate",
             "on_download_from_server_activate", "on_pool_server_jobs_activate",
-            "on_reload_job_from_server_activate", "on_clear_server_jobs_queue_activate"}));
+            "on_reload_job_from_server_activate", "on_clear_server_jobs_queue_activate",
+            "on_manual_controls_activate", "on_manual_z_adjustment_activate",
+            "on_manual_radial_adjustment_activate", "on_escape_from_material_activate",
+            "on_vision_settings_activate"}));
     EXPECT_EQ(unboundActions().size(), actionRows().size() - bound.size());
     EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("zoom_out")));
-    EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(named("vision_settings")));
+    EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(named("vision_settings")));
     EXPECT_EQ(log_.text().find("interim handler"), std::string::npos) << log_.text();
 }
 

@@ -83,6 +83,7 @@ void RecordingController::moveTo(const point3d& target, double speed) {
 
 void RecordingController::moveToPoint(const PathPoint& target, double speed) {
     record("moveToPoint", {target.x, target.y, target.z, target.a, target.b, target.c, speed});
+    runningAtLastMoveToPoint = running;
     travelTo(target);
 }
 
@@ -272,6 +273,16 @@ int RecordingController::jog() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return 0;
+}
+
+bool RecordingController::manualMotion() {
+    manualStopRequested = false;
+    while (!manualStopRequested && !stopRequested && !paused && running) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    manualStopRequested = false;
+    record("manualMotion", {});
+    return true;
 }
 
 std::vector<std::string> RecordingController::jogCommands() const {

@@ -72,6 +72,12 @@ class RecordingController : public QorControl {
     int jog() override;
     // The jog commands logged so far (the jog runs on a worker thread).
     std::vector<std::string> jogCommands() const;
+    // The seek loop, until manualStopRequested, a stop or a pause, or the running mark goes (the
+    // requests are cleared as it starts and ends, as the controller's own does); logs "manualMotion"
+    // as it ends. The machine stays where it is.
+    bool manualMotion() override;
+    // The running mark as the last moveToPoint found it.
+    bool runningAtLastMoveToPoint = false;
     void setMotionParams(double workingAcc, double rapidAcc, int edgePrecision, int curvePrecision,
                          double blendRadius) override;
     void setAdaptiveFeedLimit(double amperes) override;

@@ -1,0 +1,298 @@
+#include "commands/manual_move.h"
+
+#include "app/controller_not_ready.h"
+#include "app/head_area_registration.h"
+#include "app/layout_mode.h"
+#include "app/manual_controls_display.h"
+#include "app/manual_controls_display_table.h"
+#include "app/message_window.h"
+#include "app/widget_lookup.h"
+#include "app/window_placement.h"
+#include "app/work_area_view.h"
+#include "app/worker_move_to.h"
+#include "app/worker_threads.h"
+#include "commands/command_refusals.h"
+#include "commands/homing_commands.h"
+#include "commands/jog_mode.h"
+#include "commands/live_offset.h"
+#include "commands/selection_commands.h"
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+#include "dialogs/dialog_registry.h"
+#include "dialogs/manual_controls_dialog.h"
+#include "jobs/shared_area_client.h"
+#include "remote/remote_shared_area_client.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+constexpr int kHeadTools = 5;
+constexpr double kToolChangeLiftSpeed = 10000;  // mm/s, as fast as the axes go
+constexpr double kPulseSpeed = 10000;
+constexpr int kBusyGraceMs = 1000;  // a move still draining gets this long before execute refuses
+constexpr int kExecuteWaitSleepMs = 10;
+enum ManualToolState { kManualToolOff = 0, kManualToolOn = 1, kManualToolPulse = 2 };
+
+// What the operator typed: the target (mm, radians, F in mm/s) and the tool, head and tool state.
+struct ManualOrder {
+    PathPoint target = restingPathPoint();
+    ManualControlsValues values;
+};
+
+bool isManualHeadTool(int tool) {
+    return tool >= 1 && tool <= kHeadTools;
+}
+
+point3d plusOffset(const PathPoint& p, const point3d& offset) {
+    return point3d{p.x + offset.x, p.y + offset.y, p.z + offset.z};
+}
+
+// Cancels the live Z and radial adjustments of a job, as entering jog mode does.
+void cancelManualLiveAdjustments(QorControl& controller) {
+    controller.correctionPending = false;
+    controller.correctionTarget = restingPathPoint();
+    controller.correctionApplied = restingPathPoint();
+    controller.radialAdjustment = 0;
+}
+
+void hideIfBuilt(GtkWidget* dialog) {
+    if (dialog) {
+        gtk_widget_hide(dialog);
+    }
+}
+
+bool manualOpenRefused(QorControl& controller, const QorControlPrefs& prefs) {
+    if (controller.running) {
+        if (!prefs.spline_interpolator && prefs.enable_mode_3d) {
+            on_manual_z_adjustment_activate(nullptr, nullptr);
+        } else {
+            showRefusal("Controller is running !");
+        }
+        return true;
+    }
+    return controllerNotReady(true, true) || !manualMoveReferenced(true);
+}
+
+// The table's rows from the first target spin button on: the labels before them are only filled.
+ManualOrder readManualOrder(const QorControlPrefs& prefs) {
+    ManualOrder order;
+    order.values.speed = prefs.manual_speed;
+    std::vector<UIValue> table = manualControlsTable(order.values, order.target, prefs);
+    const int first = findUIValue("x_spinbutton", table.data(), int(table.size()));
+    readCommittedRows(g_manual_controls_dialog, &table[size_t(first)], int(table.size()) - first);
+    return order;
+}
+
+bool withinToolArea(QorControl& controller, const ManualOrder& order, const QorControlPrefs& prefs) {
+    const int tool = order.values.tool;
+    if (!isManualHeadTool(tool) || prefs.tools_share_warea) {
+        return true;
+    }
+    point3d low, high;
+    controller.getLimits(low, high);
+    const point3d p = plusOffset(order.target, controller.tools[tool].offset);
+    return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y && p.z >= low.z && p.z <= high.z;
+}
+
+// On a shared table the master must grant the way from the head to the target first.
+bool sharedAreaGranted(QorControl& controller, const ManualOrder& order) {
+    PathPoint head;
+    controller.getPosition(head);
+    point3d low{head.x, head.y, head.z};
+    point3d high =
+        plusOffset(order.target, controller.tools[std::clamp(order.values.tool, 0, kHeadTools)].offset);
+    const bool granted = g_shared_area_client &&
+                         g_shared_area_client->requestArea(controller.currentTool,
+                                                           point3d{head.x, head.y, head.z}, low, high) &&
+                         order.target.x >= low.x && order.target.x <= high.x && order.target.y >= low.y &&
+                         order.target.y <= high.y;
+    if (!granted) {
+        showRefusal("Cannot obtain requested area from shared-WA server");
+    } else if (g_remote_shared_area_client &&
+               !g_remote_shared_area_client->getNRegisteredSharedWorkingAreas()) {
+        showRefusal("Cannot start until all shared workareas are defined");
+    } else {
+        return true;
+    }
+    registerHeadOnSharedArea(true, false);
+    return false;
+}
+
+// In 3-D the head goes up to the home Z without a tool first, and the new tool then moves at that
+// height: the typed Z was meant for the old tool.
+void changeManualTool(QorControl& controller, ManualOrder& order, const QorControlPrefs& prefs) {
+    if (controller.toolEnabled) {
+        controller.disableTool(false);
+    }
+    const bool mode3d = prefs.enable_mode_3d;
+    if (mode3d) {
+        controller.selectTool(0, true);
+        PathPoint head;
+        controller.getPosition(head);
+        if (head.z != prefs.home_pos.z) {
+            controller.moveTo(point3d{head.x, head.y, prefs.home_pos.z}, kToolChangeLiftSpeed);
+        }
+    }
+    controller.selectTool(order.values.tool, true);
+    if (mode3d) {
+        PathPoint head;
+        order.target.z = controller.getPosition(head).z;
+    }
+}
+
+// The speed kept within manual_speed and, for a head tool that is on, its own limit; a lowered speed
+// is shown in the dialog.
+void limitManualSpeed(QorControl& controller, ManualOrder& order, const QorControlPrefs& prefs) {
+    double speed = std::min(order.values.speed, prefs.manual_speed);
+    const int tool = order.values.tool;
+    if (isManualHeadTool(tool) && controller.toolEnabled) {
+        speed = std::min(speed, prefs.tool_speed_limit[tool]);
+    }
+    if (speed != order.values.speed) {
+        order.values.speed = speed;
+        std::vector<UIValue> table = manualControlsTable(order.values, order.target, prefs);
+        const int row = findUIValue("speed_spinbutton", table.data(), int(table.size()));
+        fillUIValues(g_manual_controls_dialog, &table[size_t(row)], 1);
+    }
+    order.target.f = speed;
+}
+
+bool controllerFreeForMove(QorControl& controller) {
+    if (controller.running) {
+        controller.driver->waitQueueLevel(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyGraceMs));
+    }
+    if (controller.running) {
+        showRefusal("Controller is running !");
+        return false;
+    }
+    return true;
+}
+
+bool moveOnWorker(const PathPoint& target) {
+    MoveRequest request;
+    request.x = target.x;
+    request.y = target.y;
+    request.z = target.z;
+    request.a = target.a;
+    request.b = target.b;
+    request.c = target.c;
+    request.speed = target.f;
+    return runWorkerAndWait(moveToThread, &request, WorkerWait::Started, kExecuteWaitSleepMs);
+}
+
+void applyToolState(QorControl& controller, int state) {
+    if (state == kManualToolPulse) {
+        PathPoint head;
+        controller.getPosition(head);
+        PointList here(1);
+        here.points[0] = point3d{head.x, head.y, head.z};
+        controller.movePath(here, kPulseSpeed, kPulseSpeed, false);
+    } else if (state == kManualToolOn) {
+        controller.enableTool(false);
+    } else {
+        controller.disableTool(false);
+    }
+}
+
+bool executeRefused() {
+    if (refusedWhileRunning() || controllerNotReady(false, true)) {
+        return true;
+    }
+    return !manualMoveReferenced(true);
+}
+
+}  // namespace
+
+bool manualMoveReferenced(bool checkReady) {
+    if (!g_controller) {
+        return false;
+    }
+    if (!g_controller->mustHome && g_controller->driver->isReady()) {
+        return true;
+    }
+    on_home_button_clicked(nullptr, nullptr);
+    if (checkReady && controllerNotReady(false, true)) {
+        return false;
+    }
+    return g_controller && !g_controller->mustHome;
+}
+
+void readCommittedRows(GtkWidget* window, UIValue* rows, int count) {
+    for (int i = 0; i < count; ++i) {
+        GtkWidget* widget = lookup_widget(window, rows[i].name);
+        if (widget && GTK_IS_SPIN_BUTTON(widget)) {
+            gtk_spin_button_update(GTK_SPIN_BUTTON(widget));
+        }
+    }
+    readUIValues(window, rows, count);
+}
+
+void on_manual_controls_activate(GtkAction*, gpointer) {
+    if (!g_controller) {
+        return;
+    }
+    on_unselect_activate(nullptr, nullptr);
+    if (std::getenv("QORCONTROL_DISABLE_MANUAL_MOVE")) {
+        on_jog_button_clicked(nullptr, nullptr);
+        return;
+    }
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    if (manualOpenRefused(*g_controller, *prefs)) {
+        return;
+    }
+    if (g_layout_mode == 0) {
+        setLayoutMode(1);
+    }
+    if (!g_manual_controls_dialog) {
+        g_manual_controls_dialog = create_manual_controls_dialog();
+    }
+    hideIfBuilt(g_manual_offset_dialog);
+    hideIfBuilt(g_radial_adjustment_dialog);
+    cancelManualLiveAdjustments(*g_controller);
+    g_controller->autoToolZ = true;
+    updateManualControls();
+    gtk_widget_show(g_manual_controls_dialog);
+    presentNearWindow(g_manual_controls_dialog, g_main_window);
+}
+
+void showManualControls() {
+    on_manual_controls_activate(nullptr, nullptr);
+}
+
+void on_execute_button_clicked(GtkButton*, gpointer) {
+    if (!g_controller || executeRefused()) {
+        return;
+    }
+    QorControl& controller = *g_controller;
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    const int toolBefore = controller.currentTool;
+    ManualOrder order = readManualOrder(*prefs);
+    order.values.head_down ? controller.headDown() : controller.headUp();
+    if (!withinToolArea(controller, order, *prefs)) {
+        showRefusal("Error: Position outside tool working area");
+        return;
+    }
+    if (prefs->shared_wa_enabled && !sharedAreaGranted(controller, order)) {
+        return;
+    }
+    if (order.values.tool != toolBefore) {
+        changeManualTool(controller, order, *prefs);
+    }
+    limitManualSpeed(controller, order, *prefs);
+    if (!controllerFreeForMove(controller) || !moveOnWorker(order.target) || !g_controller) {
+        return;
+    }
+    applyToolState(*g_controller, order.values.tool_state);
+    updateManualControls();
+    if (prefs->shared_wa_enabled) {
+        registerHeadOnSharedArea(true, false);
+    }
+    if (controllerNotReady(false, true)) {
+        gtk_widget_hide(g_manual_controls_dialog);
+    }
+}

@@ -1,0 +1,127 @@
+// The manual controls' measuring point and switch to jog, and the escape from the material.
+#include "commands/manual_move.h"
+
+#include "app/controller_not_ready.h"
+#include "app/refresh_timer.h"
+#include "app/ui_value_row.h"
+#include "app/work_area_frame_state.h"
+#include "app/worker_threads.h"
+#include "commands/command_refusals.h"
+#include "commands/jog_mode.h"
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+#include "dialogs/dialog_registry.h"
+#include "jobs/job.h"
+#include "program/cnc_program.h"
+
+#include <cfloat>
+#include <cmath>
+#include <iterator>
+
+namespace {
+
+constexpr double kEscapeDistance = 2;  // mm
+constexpr double kShortestEscapeVector = 1e-6;
+
+double escapeVectorLength(const double* v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+}
+
+// The program job whose escape vector the command follows; none after telling the operator why.
+const CncProgram* escapeProgram(const Job* job) {
+    if (!job || job->state == kJobEmpty) {
+        showRefusal("There is no current Job !");
+        return nullptr;
+    }
+    if (!job->cnc_program) {
+        showRefusal("Current Job must be working in Full CNC mode !");
+        return nullptr;
+    }
+    if (escapeVectorLength(job->cnc_program->context.escape_vector) < kShortestEscapeVector) {
+        showRefusal("Escape vector not defined in CNC program !");
+        return nullptr;
+    }
+    return job->cnc_program.get();
+}
+
+PathPoint escapeTarget(const PathPoint& from, const double* vector) {
+    const double length = escapeVectorLength(vector);
+    PathPoint target = from;
+    target.x += kEscapeDistance * vector[0] / length;
+    target.y += kEscapeDistance * vector[1] / length;
+    target.z += kEscapeDistance * vector[2] / length;
+    return target;
+}
+
+// The move runs on the GTK thread; the running mark keeps remote commands from moving meanwhile, and
+// is taken only when nobody else holds it.
+bool escapeAlong(QorControl& controller, const double* vector) {
+    bool idle = false;
+    if (!controller.running.compare_exchange_strong(idle, true)) {
+        showRefusal("Controller is running !");
+        return false;
+    }
+    controller.getPosition(g_head_position);
+    controller.moveToPoint(escapeTarget(g_head_position, vector), currentPrefs()->home_speed);
+    controller.running = false;
+    return true;
+}
+
+}  // namespace
+
+void on_measure_point_button_clicked(GtkButton*, gpointer) {
+    if (!g_manual_controls_dialog) {
+        return;
+    }
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    UIValue rows[] = {
+        boundUIValue(kUIDouble, "x_spinbutton", &prefs->mat_thick_measuring_start_x, -DBL_MAX, DBL_MAX,
+                     prefs->length_units),
+        boundUIValue(kUIDouble, "y_spinbutton", &prefs->mat_thick_measuring_start_y, -DBL_MAX, DBL_MAX,
+                     prefs->length_units),
+    };
+    readCommittedRows(g_manual_controls_dialog, rows, int(std::size(rows)));
+    QorControlPrefs::save(prefs.get(), nullptr);
+    // The material is measured again at the new point.
+    if (const std::shared_ptr<Job> job = currentJob()) {
+        job->n_measure_points = 0;
+        if (job->cnc_program) {
+            job->cnc_program->measure_points.clear();
+        }
+    }
+}
+
+void on_switch_to_jog_button_clicked(GtkButton*, gpointer) {
+    if (g_manual_controls_dialog) {
+        gtk_widget_hide(g_manual_controls_dialog);
+    }
+    gtk_main_iteration_do(FALSE);
+    on_jog_button_clicked(nullptr, nullptr);
+}
+
+void on_escape_from_material_activate(GtkAction*, gpointer) {
+    if (!g_controller || refusedWhileRunning()) {
+        return;
+    }
+    const std::shared_ptr<Job> job = currentJob();
+    const CncProgram* program = escapeProgram(job.get());
+    if (!program) {
+        return;
+    }
+    g_controller->driver->clearError();
+    g_controller->reset();
+    if (controllerNotReady(true, true) || !g_controller) {
+        return;
+    }
+    QorControl& controller = *g_controller;
+    if (!escapeAlong(controller, program->context.escape_vector)) {
+        return;
+    }
+    controller.getPosition(g_head_position);
+    g_worker_finished = true;
+    onRefreshTimer(nullptr);
+    // The stop keeps this position as the resume point and makes the machine home again.
+    if (g_controller) {
+        g_controller->emergencyStop();
+    }
+}

@@ -1,0 +1,65 @@
+#include "commands/vision_settings.h"
+
+#include "app/ui_value_row.h"
+#include "commands/manual_move.h"
+#include "config/attribute_fields.h"
+#include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
+#include "dialogs/dialog_registry.h"
+#include "dialogs/vision_settings_dialog.h"
+
+#include <cfloat>
+#include <climits>
+#include <iterator>
+
+namespace {
+
+UIValue visionSwitch(const char* name, bool* field) {
+    return boundUIValue(kUIBool, name, field, 0, 1);
+}
+UIValue visionInt(const char* name, int* field) {
+    return boundUIValue(kUIInt, name, field, -INT_MAX, INT_MAX);
+}
+UIValue visionLength(const char* name, double* field) {
+    return boundUIValue(kUIDouble, name, field, -DBL_MAX, DBL_MAX);
+}
+// Bound to no field: the entry's text is copied into locate_cmd by the caller, within its size.
+UIValue visionCommand(const char* text) {
+    UIValue row = boundUIValue(kUIString, "command_entry", nullptr, 0, 0);
+    row.text = text;
+    return row;
+}
+
+}  // namespace
+
+void on_vision_settings_activate(GtkAction*, gpointer) {
+    if (!g_vision_settings_dialog) {
+        g_vision_settings_dialog = create_vision_settings_dialog();
+    }
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    QorControlPrefs& p = *prefs;
+    UIValue rows[] = {
+        visionSwitch("enable_checkbutton", &p.target_location_enabled),
+        visionSwitch("autostart_checkbutton", &p.target_location_autostart),
+        visionInt("tool_spinbutton", &p.target_location_tool),
+        visionCommand(p.locate_cmd),
+        visionLength("working_z_spinbutton", &p.target_location_working_z),
+        visionLength("x_offset_spinbutton", &p.target_location_offset_x),
+        visionLength("y_offset_spinbutton", &p.target_location_offset_y),
+        visionLength("scale_spinbutton", &p.target_location_scale),
+        visionLength("length_spinbutton", &p.target_location_image_length),
+        visionLength("height_spinbutton", &p.target_location_image_height),
+        visionInt("output_spinbutton", &p.target_location_output),
+    };
+    const int count = int(std::size(rows));
+    fillUIValues(g_vision_settings_dialog, rows, count);
+    const gint response = gtk_dialog_run(GTK_DIALOG(g_vision_settings_dialog));
+    gtk_widget_hide(g_vision_settings_dialog);
+    if (response != GTK_RESPONSE_OK) {
+        return;
+    }
+    readCommittedRows(g_vision_settings_dialog, rows, count);
+    const int command = findUIValue("command_entry", rows, count);
+    copyText(p.locate_cmd, sizeof p.locate_cmd, rows[command].text.c_str());
+    g_save_on_exit = true;
+}
