@@ -4,7 +4,7 @@
 #include "app/gtk_iterations.h"
 #include "app/message_window.h"
 #include "app/status_text.h"
-#include "app/ui_value.h"
+#include "app/ui_value_row.h"
 #include "app/work_area_frame_state.h"
 #include "commands/command_refusals.h"
 #include "commands/engrave_image.h"
@@ -46,35 +46,16 @@ constexpr HandoffWait kEngraveWait{false,
 
 // A spin button's number, held to the spin button's own range.
 UIValue engraveNumber(const char* name, double* field, double scale) {
-    UIValue row;
-    row.kind = kUIDouble;
-    row.name = name;
-    row.data = field;
-    row.min = -DBL_MAX;
-    row.max = DBL_MAX;
-    row.scale = scale;
-    return row;
+    return boundUIValue(kUIDouble, name, field, -DBL_MAX, DBL_MAX, scale);
 }
 
 UIValue engraveInteger(const char* name, int* field) {
-    UIValue row;
-    row.kind = kUIInt;
-    row.name = name;
-    row.data = field;
-    row.min = INT_MIN;
-    row.max = INT_MAX;
-    return row;
+    return boundUIValue(kUIInt, name, field, INT_MIN, INT_MAX);
 }
 
 // A radio button stands for its value; a check button (value -1) for on and off.
 UIValue engraveChoice(UIValueKind kind, const char* name, void* field, int value) {
-    UIValue row;
-    row.kind = kind;
-    row.name = name;
-    row.data = field;
-    row.min = value < 0 ? 0 : value;
-    row.max = value < 0 ? 1 : value;
-    return row;
+    return boundUIValue(kind, name, field, value < 0 ? 0 : value, value < 0 ? 1 : value);
 }
 
 void syncEngraveDialog(QorControlPrefs& p, bool fill) {

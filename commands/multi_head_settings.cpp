@@ -1,7 +1,7 @@
 // The shared working-area settings dialog: one table binds its nine widgets to the preferences.
 #include "commands/multi_head.h"
 
-#include "app/ui_value.h"
+#include "app/ui_value_row.h"
 #include "config/qorcontrol_prefs.h"
 #include "dialogs/dialog_registry.h"
 #include "dialogs/shared_workarea_dialog.h"
@@ -21,18 +21,8 @@ namespace {
 constexpr size_t kSharedServerKept = sizeof(QorControlPrefs::shared_wa_server) - 1;
 constexpr int kSharedServerRow = 1;
 
-UIValue sharedAreaRow(UIValueKind kind, const char* name, void* field, double min, double max) {
-    UIValue row;
-    row.kind = kind;
-    row.name = name;
-    row.data = field;
-    row.min = min;
-    row.max = max;
-    return row;
-}
-
 UIValue sharedAreaExtension(const char* name, double* field) {
-    return sharedAreaRow(kUIDouble, name, field, -DBL_MAX, DBL_MAX);
+    return boundUIValue(kUIDouble, name, field, -DBL_MAX, DBL_MAX);
 }
 
 struct SharedAreaRows {
@@ -41,15 +31,15 @@ struct SharedAreaRows {
 
 SharedAreaRows sharedAreaRows(QorControlPrefs& prefs) {
     return {{
-        sharedAreaRow(kUIBool, "enable_checkbutton", &prefs.shared_wa_enabled, 0, 1),
-        sharedAreaRow(kUIString, "server_entry", nullptr, 0, FLT_MAX),
-        sharedAreaRow(kUIInt, "wa_id_spinbutton", &prefs.shared_wa_id, -INT_MAX, INT_MAX),
+        boundUIValue(kUIBool, "enable_checkbutton", &prefs.shared_wa_enabled, 0, 1),
+        boundUIValue(kUIString, "server_entry", nullptr, 0, FLT_MAX),
+        boundUIValue(kUIInt, "wa_id_spinbutton", &prefs.shared_wa_id, -INT_MAX, INT_MAX),
         sharedAreaExtension("x_minus_ext_spinbutton", &prefs.shared_wa_x_minus_ext),
         sharedAreaExtension("x_plus_ext_spinbutton", &prefs.shared_wa_x_plus_ext),
         sharedAreaExtension("y_minus_ext_spinbutton", &prefs.shared_wa_y_minus_ext),
         sharedAreaExtension("y_plus_ext_spinbutton", &prefs.shared_wa_y_plus_ext),
-        sharedAreaRow(kUIBool, "reverse_slave_checkbutton", &prefs.shared_wa_reverse_slave, 0, 1),
-        sharedAreaRow(kUIInt, "share_percent_spinbutton", &prefs.shared_wa_percent_work, -INT_MAX, INT_MAX),
+        boundUIValue(kUIBool, "reverse_slave_checkbutton", &prefs.shared_wa_reverse_slave, 0, 1),
+        boundUIValue(kUIInt, "share_percent_spinbutton", &prefs.shared_wa_percent_work, -INT_MAX, INT_MAX),
         UIValue{},
     }};
 }

@@ -1,6 +1,6 @@
 #include "settings/server_setup.h"
 
-#include "app/ui_value.h"
+#include "app/ui_value_row.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
@@ -39,13 +39,7 @@ UIValue serverAccountRow(const char* name, ServerText32* fields) {
 
 // A radio button stands for the values min .. max; a check button for on and off.
 UIValue serverSwitchRow(const char* name, bool* field, int min, int max) {
-    UIValue row;
-    row.kind = kUIBool;
-    row.name = name;
-    row.data = field;
-    row.min = min;
-    row.max = max;
-    return row;
+    return boundUIValue(kUIBool, name, field, min, max);
 }
 
 // Fills the dialog from prefs, or reads it back into them.
