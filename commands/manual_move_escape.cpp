@@ -2,6 +2,7 @@
 #include "commands/manual_move.h"
 
 #include "app/controller_not_ready.h"
+#include "app/job_run_worker.h"
 #include "app/refresh_timer.h"
 #include "app/ui_value_row.h"
 #include "app/work_area_frame_state.h"
@@ -108,6 +109,7 @@ void on_escape_from_material_activate(GtkAction*, gpointer) {
     if (!program) {
         return;
     }
+    g_measure_length_request = false;
     g_controller->driver->clearError();
     g_controller->reset();
     if (controllerNotReady(true, true) || !g_controller) {

@@ -4,6 +4,7 @@
 // the escape from the material.
 #include "tests/commands/manual_move_fixture.h"
 
+#include "app/job_run_worker.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
@@ -209,6 +210,7 @@ TEST_F(ManualMoveCmdGui, EscapeMovesTwoMillimetresAlongTheVectorThenStops) {
     controller().setMachinePosition(PathPoint{10, 20, 5, 0, 0, 0, 0, 0, 0});
     setCurrentJob(manualtest::programJob(3, 4, 0));
     controller().clearTrace();
+    g_measure_length_request = true;  // a length measurement the last run asked for
 
     activate("escape_from_material");
 
@@ -216,6 +218,7 @@ TEST_F(ManualMoveCmdGui, EscapeMovesTwoMillimetresAlongTheVectorThenStops) {
     EXPECT_TRUE(controller().runningAtLastMoveToPoint);
     EXPECT_FALSE(controller().running);
     EXPECT_TRUE(controller().mustHome);
+    EXPECT_FALSE(g_measure_length_request);
 }
 
 TEST_F(ManualMoveCmdGui, EscapeRefusals) {
