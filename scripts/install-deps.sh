@@ -16,6 +16,7 @@ packages=(
   time  # /usr/bin/time, with which bench/gcode_vs_rs274.sh measures peak memory
   xvfb xauth x11-utils libgl1-mesa-dri
   openbox  # the window manager that the GUI peer tests start on an X server of their own
+  xdotool  # keys and pointer sent to the real program's window by the operator's workday test
   # peers and tools the tests run
   python3 python3-ezdxf python3-pil libxml2-utils hp2xx pstoedit gnuplot-nox libjpeg-turbo-progs
   socat netcat-openbsd  # clients of the command server's peer tests

@@ -2,6 +2,7 @@
 // demo profile, with a job from the command line or closed through its window. What it leaves behind
 // (exit status, log, preferences file and backup, what the process list shows) is read back.
 #include "tests/app/qorcontrol_process.h"
+#include "tests/app/stored_point.h"
 
 #include "remote/ctrl_server.h"
 #include "tests/remote/ctrl_test_client.h"
@@ -10,8 +11,6 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
-#include <libxml/parser.h>
-#include <libxml/tree.h>
 
 #include <chrono>
 #include <cmath>
@@ -26,6 +25,7 @@
 namespace {
 
 using qortest::QorcontrolProcess;
+using qortest::storedPoint;
 using testsupport::readFile;
 using testsupport::writeFile;
 
@@ -57,32 +57,6 @@ bool lastPlotPoint(const std::string& plot, double& x, double& y) {
             y = std::stod(b) * 25.4 / 1000;
             found = true;
         }
-    }
-    return found;
-}
-
-// The point3d attribute of that name in a preferences file; false when it is not there.
-bool storedPoint(const std::string& path, const char* name, double& x, double& y) {
-    xmlDocPtr document = xmlReadFile(path.c_str(), nullptr, XML_PARSE_NONET);
-    bool found = false;
-    for (xmlNodePtr object = document ? xmlDocGetRootElement(document)->children : nullptr; object && !found;
-         object = object->next) {
-        for (xmlNodePtr node = object->children; node && !found; node = node->next) {
-            xmlChar* key = xmlGetProp(node, BAD_CAST "name");
-            if (key && xmlStrcmp(key, BAD_CAST name) == 0) {
-                xmlChar* px = xmlGetProp(node, BAD_CAST "x");
-                xmlChar* py = xmlGetProp(node, BAD_CAST "y");
-                x = px ? atof(reinterpret_cast<char*>(px)) : 0;
-                y = py ? atof(reinterpret_cast<char*>(py)) : 0;
-                found = true;
-                xmlFree(px);
-                xmlFree(py);
-            }
-            xmlFree(key);
-        }
-    }
-    if (document) {
-        xmlFreeDoc(document);
     }
     return found;
 }
