@@ -1,5 +1,6 @@
 #include "app/manual_controls_display_table.h"
 
+#include "app/ui_value_row.h"
 #include "config/qorcontrol_prefs.h"
 #include "geometry/angles.h"
 #include "geometry/path_point.h"
@@ -22,24 +23,12 @@ UIValue manualTextRow(const char* name, const char* text) {
 }
 
 UIValue manualPositionRow(const char* name, double* coordinate, double scale) {
-    UIValue row;
-    row.kind = kUIDouble;
-    row.name = name;
-    row.data = coordinate;
-    row.min = -FLT_MAX;
-    row.max = FLT_MAX;
-    row.scale = scale;
-    return row;
+    return boundUIValue(kUIDouble, name, coordinate, -FLT_MAX, FLT_MAX, scale);
 }
 
 // One radio button of a group bound to field, active for value.
 UIValue manualRadioRow(const char* name, int* field, int value) {
-    UIValue row;
-    row.kind = kUIInt;
-    row.name = name;
-    row.data = field;
-    row.min = row.max = value;
-    return row;
+    return boundUIValue(kUIInt, name, field, value, value);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "settings/import_tool_settings.h"
 
 #include "app/message_window.h"
-#include "app/ui_value.h"
+#include "app/ui_value_row.h"
 #include "app/widget_lookup.h"
 #include "commands/file_prompt.h"
 #include "config/qorcontrol_prefs.h"
@@ -41,12 +41,7 @@ ImportToolTable* prefsImportTable() {
 // A family row binding widget i to the field of table row i (stride bytes apart); no limits of its
 // own, since the spin buttons' ranges apply.
 UIValue importBinding(UIValueKind kind, const char* name, void* field, int stride) {
-    UIValue row;
-    row.kind = kind;
-    row.name = name;
-    row.data = field;
-    row.min = -FLT_MAX;
-    row.max = FLT_MAX;
+    UIValue row = boundUIValue(kind, name, field, -FLT_MAX, FLT_MAX);
     row.first = 0;
     row.last = kImportRows;
     row.stride = static_cast<int16_t>(stride);

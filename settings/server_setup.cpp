@@ -20,12 +20,7 @@ constexpr int kServerLogFileKept = 255;
 static_assert(kServerLogFileKept < int(sizeof(QorControlPrefs::server_logfile)));
 
 UIValue serverTextRow(const char* name, char* field, int kept) {
-    UIValue row;
-    row.kind = kUIString;
-    row.name = name;
-    row.data = field;
-    row.max = kept;
-    return row;
+    return boundUIValue(kUIString, name, field, 0, kept);
 }
 
 // user1_entry .. user10_entry (or the passwords) over the ten accounts' fields.
