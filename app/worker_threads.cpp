@@ -54,7 +54,9 @@ bool runWorker(const WorkerOptions& options, const std::function<void(QorControl
     }
     QorControl& controller = *use.get();
     g_machine_work_result.store(machineWorkHook(true), std::memory_order_release);
-    raiseThreadPriority(false);
+    if (options.raisePriority) {
+        raiseThreadPriority(false);
+    }
     if (options.resetJobTimer) {
         controller.resetJobTimer();
     }

@@ -9,10 +9,10 @@
 //
 // runWorker clears g_worker_finished; refuses, setting both marks, without a controller or while it
 // is running; otherwise calls machineWorkHook(true) into g_machine_work_result, raises the thread's
-// priority, marks the controller running, sets g_worker_started, works, waits for the driver's queue
-// to drain, clears the running mark and sets g_worker_finished. Each end, a refusal too, then
-// advances g_worker_runs. The argument record may live on the poster's stack: copy what the work needs
-// before calling runWorker (the caller may return once g_worker_started is set). The work gets the
+// priority (unless told not to), marks the controller running, sets g_worker_started, works, waits
+// for the driver's queue to drain, clears the running mark and sets g_worker_finished. Each end, a
+// refusal too, then advances g_worker_runs. The argument record may live on the poster's stack: copy what the
+// work needs before calling runWorker (the caller may return once g_worker_started is set). The work gets the
 // controller under a ControllerUse, held for the whole run, so a swap waits for the run's end.
 //
 // A GUI handler (GTK thread) starts a worker and waits for it with runWorkerAndWait, or in steps:
@@ -54,6 +54,8 @@ struct WorkerOptions {
     bool resetJobTimer = false;
     // The work moved the machine: wait until the driver's motion queue has drained before the end.
     bool drainQueue = true;
+    // Motion timing needs the raised priority; waits and feeds keep the one they were started with.
+    bool raisePriority = true;
 };
 
 // The protocol's two ends, for a worker whose steps differ from runWorker's (the job run): the

@@ -391,6 +391,7 @@ void on_simulation_start_without_tools_activate(GtkAction*, gpointer) {
 }
 
 void* waitStartKeyThread(void*) {
-    runWorker(WorkerOptions{0, false, false}, [](QorControl& controller) { controller.waitStartButton(); });
+    runWorker(WorkerOptions{0, false, false, false},
+              [](QorControl& controller) { controller.waitStartButton(); });
     return nullptr;
 }

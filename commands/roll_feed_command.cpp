@@ -74,7 +74,9 @@ void installRollFeedPoster(JobRunPoster poster) {
 
 void* feedRollPageThread(void*) {
     const std::shared_ptr<Job> job = currentJob();
-    runWorker(WorkerOptions{}, [&](QorControl& controller) {
+    WorkerOptions options;
+    options.raisePriority = false;
+    runWorker(options, [&](QorControl& controller) {
         if (job) {
             job->feedNextPage(controller, true);
         }

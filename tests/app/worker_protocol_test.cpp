@@ -1,11 +1,15 @@
 // The worker protocol and its waiting caller: the marks and the run counter around a worker's work,
 // refusals that free callers waiting on either mark, and a refresh consuming g_worker_finished inside
 // the caller's pump.
+#include "app/thread_priority.h"
 #include "app/worker_threads.h"
 #include "control/controller.h"
 #include "tests/app/worker_fixture.h"
 
+#include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -91,6 +95,37 @@ TEST_F(WorkerProtocol, RefusalSetsBothMarksAndFreesEitherCaller) {
         EXPECT_EQ(g_worker_runs, runs + 1);
         EXPECT_TRUE(controller->trace().empty());
         workertest::joinLastWorker();
+    }
+}
+
+// Whether the calling thread runs above normal: a real-time policy, or a nice value below 0 where the
+// real-time policy was refused.
+bool threadRaised() {
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    pthread_getschedparam(pthread_self(), &policy, &param);
+    return policy != SCHED_OTHER || getpriority(PRIO_PROCESS, gettid()) < 0;
+}
+
+// A worker thread starts at normal priority; only motion work asks for the raise (granted where the
+// process has the privilege).
+TEST_F(WorkerProtocol, OnlyWorkThatAsksForItRunsAtRaisedPriority) {
+    bool granted = false;
+    std::thread probe([&] {
+        raiseThreadPriority(false);
+        granted = threadRaised();
+    });
+    probe.join();
+    for (const bool raise : {true, false}) {
+        SCOPED_TRACE(raise ? "raised" : "kept");
+        bool raisedWhileWorking = !raise;
+        std::thread worker([&] {
+            WorkerOptions options;
+            options.raisePriority = raise;
+            runWorker(options, [&](QorControl&) { raisedWhileWorking = threadRaised(); });
+        });
+        worker.join();
+        EXPECT_EQ(raisedWhileWorking, raise && granted);
     }
 }
 
