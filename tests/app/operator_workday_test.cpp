@@ -116,6 +116,7 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
         profile.insert(profile.rfind("</object>"), kServerAccount);
         ASSERT_TRUE(writeFile(program_.prefsPath(), profile));
         ASSERT_TRUE(writeFile(program_.file("drawing.plt"), kDrawing));
+        ASSERT_TRUE(writeFile(program_.file("second.plt"), kDrawing));
         ASSERT_TRUE(program_.start({"-n"}));
         window_ = program_.findWindow(kStartLimitS);
         ASSERT_NE(window_, 0u) << "the main window appeared";
@@ -187,6 +188,12 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
     EXPECT_EQ(client.ask("getFormValues main_window percent_entry"), "OK: [\"100%\"]");
     EXPECT_EQ(position.rfind("OK: ", 0), 0u) << position;
     EXPECT_TRUE(saveScreenshot(3));
+
+    // The client loads a second job, which the window then shows.
+    EXPECT_EQ(client.ask("openJobFile " + program_.file("second.plt")), "OK: Open");
+    EXPECT_EQ(client.ask("getFormValues main_window file_entry"),
+              "OK: [\"" + program_.file("second.plt") + "\"]");
+    EXPECT_TRUE(saveScreenshot(4));
 
     program_.requestClose(window_);
     EXPECT_EQ(program_.waitForExit(kStartLimitS), 0) << program_.log();
