@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -34,6 +35,11 @@ constexpr int kStepLimitS = 40;
 // Where the File menu sits in the main window's menu bar, and the height of a menu row, in pixels.
 constexpr int kFileMenuX = 20, kMenuBarY = 12, kMenuRowHeight = 26;
 const char kChooserTitle[] = "Open file";
+// The toolbar's Jog button in the main window; in the jog dialog the 1 mm step, the X+ direction button
+// and OK.
+constexpr int kJogButtonX = 611, kJogButtonY = 93;
+constexpr int kStep1mmX = 220, kStep1mmY = 160, kJogRightX = 143, kJogRightY = 102, kJogOkX = 941,
+              kJogOkY = 465;
 
 // A drawing in plotter units of 1/1000 inch that ends away from where it starts: at 20.32, 15.24 mm.
 const char kDrawing[] = "IN;SP1;PU400,400;PD800,400,800,600;PU;SP;\n";
@@ -75,6 +81,12 @@ std::string statusValue(const std::string& reply, const std::string& word) {
         }
     }
     return "";
+}
+
+// The X of a getPosition reply ("OK: Position X=... Y=..."); NaN when it has none.
+double positionX(const std::string& reply) {
+    const size_t at = reply.find("X=");
+    return at == std::string::npos ? std::nan("") : std::atof(reply.c_str() + at + 2);
 }
 
 // The program's first visible window whose title starts with title, by xdotool; 0 when there is none.
@@ -168,11 +180,26 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
     client.welcome();
     ASSERT_EQ(client.ask("USER operator day-shift"), "OK: Welcome");
 
+    // X jogged by the Right key in the jog dialog, held as an operator holds it.
+    const double startX = positionX(client.ask("getPosition"));
+    ASSERT_TRUE(click(window_, kJogButtonX, kJogButtonY));
+    const unsigned long jog = shownWindow("Jog Dialog");
+    ASSERT_NE(jog, 0u);
+    ASSERT_TRUE(press(jog, "Right"));
+    EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return positionX(client.ask("getPosition")) > startX + 0.01; }))
+        << client.ask("getPosition");
+    EXPECT_TRUE(saveScreenshot(2));
+    // The pointer does not reach the modal dialog's buttons under Xvfb without a window manager; the
+    // command server presses OK instead.
+    ASSERT_EQ(client.ask("executeGUICallback okbutton5 jog_dialog"), "OK: Doing");
+    EXPECT_TRUE(waitUntil(
+        kStepLimitS, [&] { return client.ask("getOpenDialogs").find("jog_dialog") == std::string::npos; }));
+
     ASSERT_TRUE(chooseThroughFileMenu(program_.file("drawing.plt")));
     ASSERT_TRUE(waitUntil(kStepLimitS, [&] {
         return statusValue(client.ask("getStatus"), "job_status") != "-1";
     })) << "the drawing became the job";
-    EXPECT_TRUE(saveScreenshot(2));
+    EXPECT_TRUE(saveScreenshot(3));
 
     EXPECT_EQ(client.ask("getFormValues main_window file_entry"),
               "OK: [\"" + program_.file("drawing.plt") + "\"]");
@@ -187,13 +214,13 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
     })) << status;
     EXPECT_EQ(client.ask("getFormValues main_window percent_entry"), "OK: [\"100%\"]");
     EXPECT_EQ(position.rfind("OK: ", 0), 0u) << position;
-    EXPECT_TRUE(saveScreenshot(3));
+    EXPECT_TRUE(saveScreenshot(4));
 
     // The client loads a second job, which the window then shows.
     EXPECT_EQ(client.ask("openJobFile " + program_.file("second.plt")), "OK: Open");
     EXPECT_EQ(client.ask("getFormValues main_window file_entry"),
               "OK: [\"" + program_.file("second.plt") + "\"]");
-    EXPECT_TRUE(saveScreenshot(4));
+    EXPECT_TRUE(saveScreenshot(5));
 
     program_.requestClose(window_);
     EXPECT_EQ(program_.waitForExit(kStartLimitS), 0) << program_.log();
