@@ -129,6 +129,8 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
         ASSERT_TRUE(writeFile(program_.prefsPath(), profile));
         ASSERT_TRUE(writeFile(program_.file("drawing.plt"), kDrawing));
         ASSERT_TRUE(writeFile(program_.file("second.plt"), kDrawing));
+        ASSERT_TRUE(
+            writeFile(program_.file("damaged.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number"));
         ASSERT_TRUE(program_.start({"-n"}));
         window_ = program_.findWindow(kStartLimitS);
         ASSERT_NE(window_, 0u) << "the main window appeared";
@@ -180,6 +182,21 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
     client.welcome();
     ASSERT_EQ(client.ask("USER operator day-shift"), "OK: Welcome");
 
+    // A damaged drawing chosen in the file chooser is told of in the message window; once it is closed
+    // the program goes on.
+    ASSERT_TRUE(chooseThroughFileMenu(program_.file("damaged.dxf")));
+    ASSERT_NE(shownWindow("Message:"), 0u);
+    std::string told;
+    EXPECT_TRUE(waitUntil(kStepLimitS, [&] {
+        return (told = client.ask("getFormValues message_dialog info_label")) ==
+               "OK: [\"Error reading job file.\"]";
+    })) << told;
+    EXPECT_TRUE(saveScreenshot(2));
+    ASSERT_EQ(client.ask("executeGUICallback message_ok_button message_dialog"), "OK: Doing");
+    EXPECT_TRUE(waitUntil(kStepLimitS, [&] {
+        return client.ask("getOpenDialogs").find("message_dialog") == std::string::npos;
+    })) << client.ask("getOpenDialogs");
+
     // X jogged by the Right key in the jog dialog, held as an operator holds it.
     const double startX = positionX(client.ask("getPosition"));
     ASSERT_TRUE(click(window_, kJogButtonX, kJogButtonY));
@@ -188,7 +205,7 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
     ASSERT_TRUE(press(jog, "Right"));
     EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return positionX(client.ask("getPosition")) > startX + 0.01; }))
         << client.ask("getPosition");
-    EXPECT_TRUE(saveScreenshot(2));
+    EXPECT_TRUE(saveScreenshot(3));
     // The pointer does not reach the modal dialog's buttons under Xvfb without a window manager; the
     // command server presses OK instead.
     ASSERT_EQ(client.ask("executeGUICallback okbutton5 jog_dialog"), "OK: Doing");
@@ -196,13 +213,14 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
         kStepLimitS, [&] { return client.ask("getOpenDialogs").find("jog_dialog") == std::string::npos; }));
 
     ASSERT_TRUE(chooseThroughFileMenu(program_.file("drawing.plt")));
-    ASSERT_TRUE(waitUntil(kStepLimitS, [&] {
-        return statusValue(client.ask("getStatus"), "job_status") != "-1";
-    })) << "the drawing became the job";
-    EXPECT_TRUE(saveScreenshot(3));
-
-    EXPECT_EQ(client.ask("getFormValues main_window file_entry"),
-              "OK: [\"" + program_.file("drawing.plt") + "\"]");
+    const std::string shownDrawing = "OK: [\"" + program_.file("drawing.plt") + "\"]";
+    ASSERT_TRUE(waitUntil(kStepLimitS,
+                          [&] {
+                              return client.ask("getFormValues main_window file_entry") == shownDrawing &&
+                                     statusValue(client.ask("getStatus"), "job_status") == "1";
+                          }))
+        << "the drawing became the job: " << client.ask("getStatus");
+    EXPECT_TRUE(saveScreenshot(4));
 
     // Started with F2; the client reads the status and the position while it runs, until it is done.
     ASSERT_TRUE(press(window_, "F2"));
@@ -214,13 +232,13 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
     })) << status;
     EXPECT_EQ(client.ask("getFormValues main_window percent_entry"), "OK: [\"100%\"]");
     EXPECT_EQ(position.rfind("OK: ", 0), 0u) << position;
-    EXPECT_TRUE(saveScreenshot(4));
+    EXPECT_TRUE(saveScreenshot(5));
 
     // The client loads a second job, which the window then shows.
     EXPECT_EQ(client.ask("openJobFile " + program_.file("second.plt")), "OK: Open");
     EXPECT_EQ(client.ask("getFormValues main_window file_entry"),
               "OK: [\"" + program_.file("second.plt") + "\"]");
-    EXPECT_TRUE(saveScreenshot(5));
+    EXPECT_TRUE(saveScreenshot(6));
 
     program_.requestClose(window_);
     EXPECT_EQ(program_.waitForExit(kStartLimitS), 0) << program_.log();
