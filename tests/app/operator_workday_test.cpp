@@ -1,6 +1,7 @@
 // A machine operator's working day with qorcontrol on the demo profile, driven only from outside as a
 // person would: keys sent by xdotool to the real window, a loopback client of the command server, and
 // what the program leaves in its files. One program run serves every step, each saving a screenshot.
+#include "tests/app/private_x_server.h"
 #include "tests/app/qorcontrol_process.h"
 #include "tests/app/stored_point.h"
 
@@ -104,8 +105,8 @@ unsigned long windowTitled(pid_t pid, const std::string& title) {
 
 // Saves what the screen shows as build/test/artifacts/workday-NN.png; whether it was saved. The screen,
 // not the window's own contents: the dialogs the step opened are part of what the operator sees.
-bool saveScreenshot(int step) {
-    GdkWindow* root = gdk_get_default_root_window();
+bool saveScreenshot(GdkDisplay* display, int step) {
+    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
     int width = 0, height = 0;
     gdk_drawable_get_size(root, &width, &height);
     GdkPixbuf* picture = gdk_pixbuf_get_from_drawable(nullptr, root, gdk_drawable_get_colormap(root), 0, 0, 0,
@@ -131,10 +132,14 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
         ASSERT_TRUE(writeFile(program_.file("second.plt"), kDrawing));
         ASSERT_TRUE(
             writeFile(program_.file("damaged.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number"));
+        // The program, xdotool and the screenshots use an X server of the test's own, so other tests'
+        // windows neither cover its windows nor take their pointer and keys.
+        display_ = testsupport::PrivateXServer::instance().display();
+        ASSERT_NE(display_, nullptr);
+        setenv("DISPLAY", gdk_display_get_name(display_), 1);
         ASSERT_TRUE(program_.start({"-n"}));
-        window_ = program_.findWindow(kStartLimitS);
+        window_ = shownWindow("QorControl");
         ASSERT_NE(window_, 0u) << "the main window appeared";
-        ASSERT_TRUE(program_.windowMapped(window_, kStartLimitS));
     }
 
     // Gives the window the keyboard and presses the keys, holding each as long as a person would:
@@ -172,15 +177,16 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
     }
 
     QorcontrolProcess program_;
+    GdkDisplay* display_ = nullptr;
     unsigned long window_ = 0;
 };
 
 TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
-    ASSERT_TRUE(saveScreenshot(1));
     ctrltest::TestClient client(program_.port());
     ASSERT_TRUE(client.connected());
     client.welcome();
     ASSERT_EQ(client.ask("USER operator day-shift"), "OK: Welcome");
+    ASSERT_TRUE(saveScreenshot(display_, 1));
 
     // A damaged drawing chosen in the file chooser is told of in the message window; once it is closed
     // the program goes on.
@@ -191,7 +197,7 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
         return (told = client.ask("getFormValues message_dialog info_label")) ==
                "OK: [\"Error reading job file.\"]";
     })) << told;
-    EXPECT_TRUE(saveScreenshot(2));
+    EXPECT_TRUE(saveScreenshot(display_, 2));
     ASSERT_EQ(client.ask("executeGUICallback message_ok_button message_dialog"), "OK: Doing");
     EXPECT_TRUE(waitUntil(kStepLimitS, [&] {
         return client.ask("getOpenDialogs").find("message_dialog") == std::string::npos;
@@ -205,7 +211,7 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
     ASSERT_TRUE(press(jog, "Right"));
     EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return positionX(client.ask("getPosition")) > startX + 0.01; }))
         << client.ask("getPosition");
-    EXPECT_TRUE(saveScreenshot(3));
+    EXPECT_TRUE(saveScreenshot(display_, 3));
     // The pointer does not reach the modal dialog's buttons under Xvfb without a window manager; the
     // command server presses OK instead.
     ASSERT_EQ(client.ask("executeGUICallback okbutton5 jog_dialog"), "OK: Doing");
@@ -220,25 +226,30 @@ TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
                                      statusValue(client.ask("getStatus"), "job_status") == "1";
                           }))
         << "the drawing became the job: " << client.ask("getStatus");
-    EXPECT_TRUE(saveScreenshot(4));
+    EXPECT_TRUE(saveScreenshot(display_, 4));
 
     // Started with F2; the client reads the status and the position while it runs, until it is done.
     ASSERT_TRUE(press(window_, "F2"));
     std::string status, position;
-    ASSERT_TRUE(waitUntil(kStepLimitS, [&] {
-        status = client.ask("getStatus");
-        position = client.ask("getPosition");
-        return statusValue(status, "job_status") == "4" && statusValue(status, "running") == "0";
-    })) << status;
-    EXPECT_EQ(client.ask("getFormValues main_window percent_entry"), "OK: [\"100%\"]");
+    ASSERT_TRUE(waitUntil(kStepLimitS,
+                          [&] {
+                              status = client.ask("getStatus");
+                              position = client.ask("getPosition");
+                              // The window's share done follows on its refresh timer.
+                              return statusValue(status, "job_status") == "4" &&
+                                     statusValue(status, "running") == "0" &&
+                                     client.ask("getFormValues main_window percent_entry") ==
+                                         "OK: [\"100%\"]";
+                          }))
+        << status << client.ask("getFormValues main_window percent_entry");
     EXPECT_EQ(position.rfind("OK: ", 0), 0u) << position;
-    EXPECT_TRUE(saveScreenshot(5));
+    EXPECT_TRUE(saveScreenshot(display_, 5));
 
     // The client loads a second job, which the window then shows.
     EXPECT_EQ(client.ask("openJobFile " + program_.file("second.plt")), "OK: Open");
     EXPECT_EQ(client.ask("getFormValues main_window file_entry"),
               "OK: [\"" + program_.file("second.plt") + "\"]");
-    EXPECT_TRUE(saveScreenshot(6));
+    EXPECT_TRUE(saveScreenshot(display_, 6));
 
     program_.requestClose(window_);
     EXPECT_EQ(program_.waitForExit(kStartLimitS), 0) << program_.log();
