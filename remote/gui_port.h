@@ -56,7 +56,8 @@ class GuiPort {
     virtual std::optional<std::string> formValue(const std::string& dialog, const std::string& widget) = 0;
     // Pairs of widget name and value, up to the first unpaired word or unknown name.
     virtual void setFormValues(const std::string& dialog, const std::vector<std::string>& words) = 0;
-    virtual void emitWidgetSignal(const std::string& dialog, const std::string& widget, const char* signal) = 0;
+    virtual void emitWidgetSignal(const std::string& dialog, const std::string& widget,
+                                  const char* signal) = 0;
     virtual void deliverPointerEvent(const RemotePointerEvent& event) = 0;
     // The ids of the selected lines, from the selection's cursor on.
     virtual std::vector<int> selectedLineIds() = 0;

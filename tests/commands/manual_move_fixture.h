@@ -1,6 +1,6 @@
 // The manual controls' tests: the real main window, manual controls and live adjustment dialogs under
-// Xvfb over the recording controller (referenced, idle, without splines), with helpers that type into the dialog's
-// fields as an operator does (text not yet committed) and jobs for the commands that need one.
+// Xvfb over the recording controller (referenced, idle, without splines), with helpers that type into the
+// dialog's fields as an operator does (text not yet committed) and jobs for the commands that need one.
 #pragma once
 
 #include "tests/commands/jog_mode_fixture.h"

@@ -54,7 +54,7 @@ class Operator {
   public:
     explicit Operator(std::vector<std::string> values = {}) : values_(values.begin(), values.end()) {
         add_pixmap_directory(QOR_PIXMAPS_DIR);  // the message window's icons
-        showMessage("", true, false, false);  // the message window exists from here on
+        showMessage("", true, false, false);    // the message window exists from here on
         hideMessage();
         label_ = lookup_widget(g_message_dialog, "info_label");
         notify_ = g_signal_connect_swapped(label_, "notify::label",

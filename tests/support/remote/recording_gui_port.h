@@ -43,7 +43,9 @@ class RecordingGuiPort : public GuiPort {
     std::vector<std::string> openDialogNames() override { return {}; }
     GuiLookup lookUpWidget(const std::string&, const std::string&) override { return GuiLookup::kNoDialog; }
     std::optional<std::string> formValue(const std::string&, const std::string&) override { return {}; }
-    void setFormValues(const std::string&, const std::vector<std::string>&) override { record("setFormValues"); }
+    void setFormValues(const std::string&, const std::vector<std::string>&) override {
+        record("setFormValues");
+    }
     void emitWidgetSignal(const std::string&, const std::string& widget, const char* signal) override {
         record(std::string(signal) + " " + widget);
     }
