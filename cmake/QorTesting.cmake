@@ -2,7 +2,9 @@
 # One GoogleTest binary per library, made of every .cpp in the calling folder. Test suites whose
 # name ends in "Peer" start an outside peer program and get the label `peer`; those ending in "Gui"
 # need an X display and get the label `gui`; those ending in "ClipboardGui" also take the one X
-# clipboard that all GUI tests share, so they run one at a time. The binaries set up their own environment (see
+# clipboard that all GUI tests share, so they run one at a time. A suite ending in "WorkdayPeer" drives the
+# whole program from outside with real waits and runs alone, since a machine busy with other tests slows
+# the program past them. The binaries set up their own environment (see
 # tests/support/test_main.cpp), so they run the same from ctest, a debugger or the shell.
 function(qor_test_binary name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -22,7 +24,9 @@ function(qor_test_binary name)
     target_link_options(${name} PRIVATE -no-pie)
     set(discover DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "-*Peer.*:*Gui.*" PROPERTIES TIMEOUT 120)
-    gtest_discover_tests(${name} ${discover} TEST_FILTER "*Peer.*" PROPERTIES LABELS peer TIMEOUT 120)
+    gtest_discover_tests(${name} ${discover} TEST_FILTER "*Peer.*:-*WorkdayPeer.*" PROPERTIES LABELS peer TIMEOUT 120)
+    gtest_discover_tests(${name} ${discover} TEST_FILTER "*WorkdayPeer.*"
+                         PROPERTIES LABELS peer RUN_SERIAL TRUE TIMEOUT 120)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "*Gui.*:-*ClipboardGui.*" PROPERTIES LABELS gui TIMEOUT 120)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "*ClipboardGui.*"
                          PROPERTIES LABELS gui RESOURCE_LOCK x_clipboard TIMEOUT 120)

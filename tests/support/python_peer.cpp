@@ -9,8 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <fstream>
+#include <random>
 
 namespace testsupport {
 
@@ -25,6 +28,25 @@ std::string readPeerLine(int fd) {
         line += c;
     }
     return line;
+}
+
+// The lowest port the kernel hands out to outgoing connections (32768 unless configured).
+int firstEphemeralPort() {
+    std::ifstream range("/proc/sys/net/ipv4/ip_local_port_range");
+    int low = 32768;
+    range >> low;
+    return low;
+}
+
+bool loopbackPortFree(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    const bool free = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);
+    return free;
 }
 
 }  // namespace
@@ -62,16 +84,19 @@ PythonPeer::~PythonPeer() {
     }
 }
 
+// A port the kernel gave this process for a moment would soon go to another test's outgoing
+// connection; ports below the ephemeral range are only ever taken by a listener that asked for them.
 int closedPort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
+    static std::mt19937 pick(std::random_device{}());
+    const int below = firstEphemeralPort();
+    std::uniform_int_distribution<int> ports(std::max(1024, below - 12000), below - 1);
+    for (int tries = 0; tries < 200; ++tries) {
+        const int port = ports(pick);
+        if (loopbackPortFree(port)) {
+            return port;
+        }
+    }
+    return 0;
 }
 
 }  // namespace testsupport

@@ -30,7 +30,8 @@ class PythonPeer {
     std::string port_;
 };
 
-// A port on 127.0.0.1 that nobody listens on (it was free a moment ago).
+// A port on 127.0.0.1 that nobody listens on (it was free a moment ago), below the range the kernel
+// picks outgoing connections' ports from.
 int closedPort();
 
 }  // namespace testsupport
