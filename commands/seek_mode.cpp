@@ -59,6 +59,10 @@ void followPointerUntilEnd(const WorkerTicket& ticket) {
 }
 
 void leaveSeekMode() {
+    // A request repeated as the seek loop ended would stop the next manual motion at its start.
+    if (g_controller) {
+        g_controller->manualStopRequested = false;
+    }
     if (g_controller && g_controller->running) {
         on_emergency_stop_activate(nullptr, nullptr);
     }
