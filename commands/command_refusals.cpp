@@ -5,6 +5,25 @@
 #include "control/controller.h"
 #include "dialogs/dialog_layout.h"
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+
+std::string catalogueFormatted(const char* format, ...) {
+    const char* translated = catalogueText(kTextDomain, format);
+    va_list arguments;
+    va_start(arguments, format);
+    va_list measuring;
+    va_copy(measuring, arguments);
+    const int length = std::vsnprintf(nullptr, 0, translated, measuring);
+    va_end(measuring);
+    std::string text(size_t(std::max(length, 0)) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), translated, arguments);
+    va_end(arguments);
+    text.resize(size_t(std::max(length, 0)));
+    return text;
+}
+
 void showRefusal(const char* text) {
     showMessage(catalogueText(kTextDomain, text), false, true, false);
 }

@@ -2,6 +2,11 @@
 // that changes the job or its view gives while the controller runs. GTK thread only.
 #pragma once
 
+#include <string>
+
+// The catalogue's text for format, filled in as printf does.
+std::string catalogueFormatted(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // Shows the catalogue's text with the stop icon and returns once the operator pressed OK.
 void showRefusal(const char* text);
 

@@ -164,9 +164,12 @@ void on_move_home_activate(GtkAction* action, gpointer data) {
     g_homing_in_progress = false;
 }
 
+bool needsHoming(const QorControl& controller) {
+    return controller.mustHome || (controller.driver && !controller.driver->isReady());
+}
+
 void homeIfNeeded() {
-    const QorControl* controller = g_controller;
-    if (controller && (controller->mustHome || (controller->driver && !controller->driver->isReady()))) {
+    if (g_controller && needsHoming(*g_controller)) {
         on_move_home_activate(nullptr, nullptr);
     }
 }

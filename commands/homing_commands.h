@@ -10,8 +10,11 @@
 inline bool g_homing_in_progress = false;
 inline bool g_fast_homing_in_progress = false;
 
-// Homing first when the machine lost its position or its drives are not ready (the homing may
-// ask); the command goes on whatever it did.
+class QorControl;
+
+// The machine lost its position or its drives are not ready.
+bool needsHoming(const QorControl& controller);
+// Homing first when the machine needs it (the homing may ask); the command goes on whatever it did.
 void homeIfNeeded();
 // Homing first only when the machine lost its position; then as referencedAndReady.
 bool homedWhenLostAndReady();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/thread_launcher.h"
+#include "commands/worker_handoff.h"
 
 #include <gtk/gtk.h>
 
@@ -38,5 +39,5 @@ void* waitStartKeyThread(void* argument);
 
 // How the start posts the job-run worker (requestThread unless a test installs another; none puts
 // requestThread back).
-using JobRunPoster = bool (*)(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore);
+using JobRunPoster = WorkerPoster;
 void installJobRunPoster(JobRunPoster poster);

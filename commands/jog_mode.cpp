@@ -73,22 +73,6 @@ bool jogModeRefused() {
     return controllerNotReady(true, true) || !referencedForJog();
 }
 
-void hideLiveAdjustmentDialogs() {
-    for (GtkWidget* dialog : {g_manual_offset_dialog, g_radial_adjustment_dialog}) {
-        if (dialog) {
-            gtk_widget_hide(dialog);
-        }
-    }
-}
-
-// Jog motion and the live Z and radial adjustments of a job do not mix: those are forgotten.
-void cancelLiveAdjustments(QorControl& controller) {
-    controller.correctionTarget = restingPathPoint();
-    controller.correctionApplied = restingPathPoint();
-    controller.correctionPending = false;
-    controller.radialAdjustment = 0;
-}
-
 // QORCONTROL_JOG_TOOL names the head tool to jog with; text that is no number names tool 0.
 void selectJogToolFromEnvironment(QorControl& controller) {
     const char* text = std::getenv("QORCONTROL_JOG_TOOL");
@@ -190,6 +174,22 @@ void jogUntilDialogHidden() {
 }
 
 }  // namespace
+
+void hideLiveAdjustmentDialogs() {
+    for (GtkWidget* dialog : {g_manual_offset_dialog, g_radial_adjustment_dialog}) {
+        if (dialog) {
+            gtk_widget_hide(dialog);
+        }
+    }
+}
+
+// Jog motion and the live Z and radial adjustments of a job do not mix: those are forgotten.
+void cancelLiveAdjustments(QorControl& controller) {
+    controller.correctionTarget = restingPathPoint();
+    controller.correctionApplied = restingPathPoint();
+    controller.correctionPending = false;
+    controller.radialAdjustment = 0;
+}
 
 void on_jog_button_clicked(GtkAction*, gpointer reopen) {
     if (!g_controller || jogModeRefused()) {

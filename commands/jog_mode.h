@@ -51,5 +51,10 @@ int chosenHeadTool();
 void sendJogCommand(const PathPoint& vector);
 // Switches jog_output (when one is configured) on or off.
 void writeJogOutput(QorControl& controller, bool on);
+// Hides the live Z and radial adjustment dialogs, where they were built.
+void hideLiveAdjustmentDialogs();
+// Jog motion, manual moves and the live Z and radial adjustments of a job do not mix: those are
+// forgotten.
+void cancelLiveAdjustments(QorControl& controller);
 // Ends the jog loop and waits (without GTK iterations) until the jog worker has ended.
 void endJogWorker();

@@ -17,9 +17,11 @@
 #include "commands/live_offset.h"
 #include "commands/selection_commands.h"
 #include "config/qorcontrol_prefs.h"
+#include "config/tool_numbers.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
 #include "dialogs/manual_controls_dialog.h"
+#include "geometry/path_point.h"
 #include "jobs/shared_area_client.h"
 #include "remote/remote_shared_area_client.h"
 
@@ -30,9 +32,6 @@
 
 namespace {
 
-constexpr int kHeadTools = 5;
-constexpr double kToolChangeLiftSpeed = 10000;  // mm/s, as fast as the axes go
-constexpr double kPulseSpeed = 10000;
 constexpr int kBusyGraceMs = 1000;  // a move still draining gets this long before execute refuses
 constexpr int kExecuteWaitSleepMs = 10;
 enum ManualToolState { kManualToolOff = 0, kManualToolOn = 1, kManualToolPulse = 2 };
@@ -43,26 +42,8 @@ struct ManualOrder {
     ManualControlsValues values;
 };
 
-bool isManualHeadTool(int tool) {
-    return tool >= 1 && tool <= kHeadTools;
-}
-
 point3d plusOffset(const PathPoint& p, const point3d& offset) {
     return point3d{p.x + offset.x, p.y + offset.y, p.z + offset.z};
-}
-
-// Cancels the live Z and radial adjustments of a job, as entering jog mode does.
-void cancelManualLiveAdjustments(QorControl& controller) {
-    controller.correctionPending = false;
-    controller.correctionTarget = restingPathPoint();
-    controller.correctionApplied = restingPathPoint();
-    controller.radialAdjustment = 0;
-}
-
-void hideIfBuilt(GtkWidget* dialog) {
-    if (dialog) {
-        gtk_widget_hide(dialog);
-    }
 }
 
 bool manualOpenRefused(QorControl& controller, const QorControlPrefs& prefs) {
@@ -89,7 +70,7 @@ ManualOrder readManualOrder(const QorControlPrefs& prefs) {
 
 bool withinToolArea(QorControl& controller, const ManualOrder& order, const QorControlPrefs& prefs) {
     const int tool = order.values.tool;
-    if (!isManualHeadTool(tool) || prefs.tools_share_warea) {
+    if (!isHeadTool(tool) || prefs.tools_share_warea) {
         return true;
     }
     point3d low, high;
@@ -102,12 +83,11 @@ bool withinToolArea(QorControl& controller, const ManualOrder& order, const QorC
 bool sharedAreaGranted(QorControl& controller, const ManualOrder& order) {
     PathPoint head;
     controller.getPosition(head);
-    point3d low{head.x, head.y, head.z};
+    point3d low = xyz(head);
     point3d high =
-        plusOffset(order.target, controller.tools[std::clamp(order.values.tool, 0, kHeadTools)].offset);
+        plusOffset(order.target, controller.tools[std::clamp(order.values.tool, 0, kLastHeadTool)].offset);
     const bool granted = g_shared_area_client &&
-                         g_shared_area_client->requestArea(controller.currentTool,
-                                                           point3d{head.x, head.y, head.z}, low, high) &&
+                         g_shared_area_client->requestArea(controller.currentTool, xyz(head), low, high) &&
                          order.target.x >= low.x && order.target.x <= high.x && order.target.y >= low.y &&
                          order.target.y <= high.y;
     if (!granted) {
@@ -134,7 +114,7 @@ void changeManualTool(QorControl& controller, ManualOrder& order, const QorContr
         PathPoint head;
         controller.getPosition(head);
         if (head.z != prefs.home_pos.z) {
-            controller.moveTo(point3d{head.x, head.y, prefs.home_pos.z}, kToolChangeLiftSpeed);
+            controller.moveTo(point3d{head.x, head.y, prefs.home_pos.z}, kFastestFeed);
         }
     }
     controller.selectTool(order.values.tool, true);
@@ -149,7 +129,7 @@ void changeManualTool(QorControl& controller, ManualOrder& order, const QorContr
 void limitManualSpeed(QorControl& controller, ManualOrder& order, const QorControlPrefs& prefs) {
     double speed = std::min(order.values.speed, prefs.manual_speed);
     const int tool = order.values.tool;
-    if (isManualHeadTool(tool) && controller.toolEnabled) {
+    if (isHeadTool(tool) && controller.toolEnabled) {
         speed = std::min(speed, prefs.tool_speed_limit[tool]);
     }
     if (speed != order.values.speed) {
@@ -190,8 +170,8 @@ void applyToolState(QorControl& controller, int state) {
         PathPoint head;
         controller.getPosition(head);
         PointList here(1);
-        here.points[0] = point3d{head.x, head.y, head.z};
-        controller.movePath(here, kPulseSpeed, kPulseSpeed, false);
+        here.points[0] = xyz(head);
+        controller.movePath(here, kFastestFeed, kFastestFeed, false);
     } else if (state == kManualToolOn) {
         controller.enableTool(false);
     } else {
@@ -209,15 +189,9 @@ bool executeRefused() {
 }  // namespace
 
 bool manualMoveReferenced(bool checkReady) {
-    if (!g_controller) {
-        return false;
-    }
-    if (!g_controller->mustHome && g_controller->driver->isReady()) {
-        return true;
-    }
-    on_home_button_clicked(nullptr, nullptr);
-    if (checkReady && controllerNotReady(false, true)) {
-        return false;
+    homeIfNeeded();
+    if (checkReady) {
+        return referencedAndReady();
     }
     return g_controller && !g_controller->mustHome;
 }
@@ -251,9 +225,8 @@ void on_manual_controls_activate(GtkAction*, gpointer) {
     if (!g_manual_controls_dialog) {
         g_manual_controls_dialog = create_manual_controls_dialog();
     }
-    hideIfBuilt(g_manual_offset_dialog);
-    hideIfBuilt(g_radial_adjustment_dialog);
-    cancelManualLiveAdjustments(*g_controller);
+    hideLiveAdjustmentDialogs();
+    cancelLiveAdjustments(*g_controller);
     g_controller->autoToolZ = true;
     updateManualControls();
     gtk_widget_show(g_manual_controls_dialog);

@@ -4,6 +4,7 @@
 #include "app/message_window.h"
 #include "app/widget_lookup.h"
 #include "commands/jog_mode.h"
+#include "commands/live_offset.h"
 #include "commands/worker_handoff.h"
 #include "config/qorcontrol_prefs.h"
 #include "config/tool_numbers.h"
@@ -106,13 +107,8 @@ void reportMaterialTop(double top, const QorControlPrefs& prefs) {
 
 }  // namespace
 
-double materialProbeDirection(const QorControlPrefs& prefs) {
-    const double home = prefs.home_pos.z;
-    return std::fabs(home - prefs.limit_max.z) > std::fabs(home - prefs.limit_min.z) ? 1 : -1;
-}
-
 point3d materialProbeTarget(const point3d& start, const QorControlPrefs& prefs) {
-    const double s = materialProbeDirection(prefs);
+    const double s = zDownDirection(prefs.home_pos.z, prefs.limit_min.z, prefs.limit_max.z);
     const double low = prefs.limit_min.z;
     const double high = prefs.limit_max.z;
     double z = std::min(std::max(start.z + s * prefs.auto_g54z_max_travel, low), high);
@@ -123,10 +119,10 @@ point3d materialProbeTarget(const point3d& start, const QorControlPrefs& prefs) 
 double materialTopFromContact(double contactZ, const QorControlPrefs& prefs) {
     double offset = prefs.auto_g54z_offset;
     const int tool = prefs.auto_g54z_tool;
-    if (tool >= 1 && tool <= kLastHeadTool) {
+    if (isHeadTool(tool)) {
         offset += prefs.tool_offset[tool].z;
     }
-    return contactZ + materialProbeDirection(prefs) * offset;
+    return contactZ + zDownDirection(prefs.home_pos.z, prefs.limit_min.z, prefs.limit_max.z) * offset;
 }
 
 void* detectMaterialTopThread(void* argument) {

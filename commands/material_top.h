@@ -17,9 +17,6 @@ void on_z_auto_button_clicked(GtkButton* button, gpointer data);
 // between the probe and the way back. Returns null.
 void* detectMaterialTopThread(void* result);
 
-// The probing direction in Z: away from the home side (+1 when home lies farther from limit_max than
-// from limit_min, else -1).
-double materialProbeDirection(const QorControlPrefs& prefs);
 // The probe's target from start: the maximum travel in the probing direction, within the Z limits and
 // kept the sensor's offset inside them on that side.
 point3d materialProbeTarget(const point3d& start, const QorControlPrefs& prefs);

@@ -1,4 +1,5 @@
 // The current job's material thickness set by hand. Nothing is saved or uploaded.
+#include "app/pointer_modes.h"
 #include "app/work_area_view.h"
 #include "commands/command_refusals.h"
 #include "commands/measure_cmd.h"
@@ -46,7 +47,5 @@ void on_define_material_thichness_activate(GtkAction*, gpointer) {
         job->thickness[tool] = -thickness;
     }
     job->markChanged();
-    if (g_drawing_area) {
-        gtk_widget_queue_draw(g_drawing_area);
-    }
+    queueWorkAreaRedraw();
 }

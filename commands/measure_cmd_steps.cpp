@@ -25,10 +25,6 @@ namespace {
 
 constexpr int kMeasureWaitSleepMs = 20;
 
-bool measureNeedsHoming(const QorControl& controller) {
-    return controller.mustHome || (controller.driver && !controller.driver->isReady());
-}
-
 bool measureWindowShown() {
     return g_message_dialog && GTK_WIDGET_VISIBLE(g_message_dialog);
 }
@@ -51,7 +47,7 @@ bool refusedByGuards(std::initializer_list<MeasureGuard> guards) {
 
 bool homeBeforeMeasuring() {
     homeIfNeeded();
-    return !g_controller || measureNeedsHoming(*g_controller);
+    return !g_controller || needsHoming(*g_controller);
 }
 
 bool measuringStopped() {
@@ -107,22 +103,14 @@ void waitForMeasurement(const WorkerTicket& ticket, const char* pleaseWait,
     hideMessage();
 }
 
-std::string measureText(const char* format, ...) {
-    char text[512];
-    va_list arguments;
-    va_start(arguments, format);
-    std::vsnprintf(text, sizeof text, catalogueText(kTextDomain, format), arguments);
-    va_end(arguments);
-    return text;
-}
-
 void showMeasureWarning(const std::string& text) {
     showMessage(text.c_str(), true, true, false);
 }
 
 void warnOfChange(const QorControlPrefs& prefs, const char* format, double change, double value) {
-    showMeasureWarning(measureText(format, displayLength(prefs, change), prefs.lengthUnitName(),
-                                   displayLength(prefs, value), prefs.lengthUnitName()));
+    showMeasureWarning(catalogueFormatted(format, displayLength(change, prefs.length_units),
+                                          prefs.lengthUnitName(), displayLength(value, prefs.length_units),
+                                          prefs.lengthUnitName()));
 }
 
 void showMeasuredResult(const std::string& text, int passes, int sleepMs, int openPasses) {
@@ -133,10 +121,6 @@ void showMeasuredResult(const std::string& text, int passes, int sleepMs, int op
         runPendingIterations(1);
     }
     hideMessage();
-}
-
-double displayLength(const QorControlPrefs& prefs, double millimetres) {
-    return millimetres / prefs.length_units;
 }
 
 std::unique_ptr<Job> uploadOnlyJob() {

@@ -3,6 +3,7 @@
 // GTK thread only.
 #pragma once
 
+#include "app/coordinate_display_units.h"
 #include "app/worker_threads.h"
 #include "persistence/point3d.h"
 
@@ -71,8 +72,6 @@ bool postMeasurement(ThreadEntry worker, const std::shared_ptr<Record>& record, 
 void waitForMeasurement(const WorkerTicket& ticket, const char* pleaseWait,
                         const std::function<bool()>& endsEarly = nullptr);
 
-// The catalogue's text of format, filled in printf-style.
-std::string measureText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The information icon, waiting for OK.
 void showMeasureWarning(const std::string& text);
 // The warning of a change: format takes the change and the new value, each in the display unit
@@ -81,9 +80,6 @@ void warnOfChange(const QorControlPrefs& prefs, const char* format, double chang
 // The result, without waiting: shown while passes sleeps of sleepMs go by with the GUI alive, or
 // until the operator closes it once openPasses have passed; then hidden.
 void showMeasuredResult(const std::string& text, int passes, int sleepMs, int openPasses);
-
-// A length in the display unit: the value divided by length_units.
-double displayLength(const QorControlPrefs& prefs, double millimetres);
 
 // An empty job that only keeps the configured server's address, made for one upload: the current job
 // stays as it is.

@@ -89,7 +89,8 @@ void reportThickness(QorControlPrefs& prefs, const ThicknessRecord& record) {
     const std::shared_ptr<Job> job = upload ? thicknessUploadJob() : nullptr;
     if (record.count >= 2) {
         if (figures.spread > kThicknessSpreadWarning) {
-            showMeasureWarning(measureText("Warning: Thickness changed by = %.3lf mm", figures.spread));
+            showMeasureWarning(
+                catalogueFormatted("Warning: Thickness changed by = %.3lf mm", figures.spread));
         }
         if (job &&
             !uploadServerValue(*job, "thickness_map",
@@ -106,9 +107,10 @@ void reportThickness(QorControlPrefs& prefs, const ThicknessRecord& record) {
                                  "Error uploading table top Z to server");
         }
     }
-    showMeasuredResult(measureText("Measured Material Thickness = %5.1lf %s\n",
-                                   displayLength(prefs, figures.thickness), prefs.lengthUnitName()),
-                       kThicknessResultPasses, kThicknessResultSleepMs, kThicknessResultOpenPasses);
+    showMeasuredResult(
+        catalogueFormatted("Measured Material Thickness = %5.1lf %s\n",
+                           displayLength(figures.thickness, prefs.length_units), prefs.lengthUnitName()),
+        kThicknessResultPasses, kThicknessResultSleepMs, kThicknessResultOpenPasses);
 }
 
 // The next job once the thickness is known: the same job again when asked, else the server's next.

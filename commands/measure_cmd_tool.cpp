@@ -160,8 +160,9 @@ void storeToolRadius(QorControlPrefs& prefs, int tool, double radius) {
 }
 
 void showToolResult(const QorControlPrefs& prefs, const char* format, int tool, double value) {
-    showMeasuredResult(measureText(format, tool, displayLength(prefs, value), prefs.lengthUnitName()),
-                       kToolResultPasses, kToolResultSleepMs, kToolResultOpenPasses);
+    showMeasuredResult(
+        catalogueFormatted(format, tool, displayLength(value, prefs.length_units), prefs.lengthUnitName()),
+        kToolResultPasses, kToolResultSleepMs, kToolResultOpenPasses);
 }
 
 void reportToolLength(QorControlPrefs& prefs, int tool, double length) {

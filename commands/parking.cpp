@@ -55,18 +55,9 @@ bool parkAreaGranted(QorControl& controller, const QorControlPrefs& prefs) {
     return true;
 }
 
-bool postParkThread(WorkerTicket& ticket) {
-    g_worker_started.store(false, std::memory_order_release);
-    if (g_park_poster(parkThread, nullptr, false, &ticket.runsBefore)) {
-        return true;
-    }
-    showRefusal(kParkWait.failureText);
-    return false;
-}
-
 void parkAndWait() {
     WorkerTicket ticket;
-    if (!postParkThread(ticket)) {
+    if (!postHandoffWorker(parkThread, nullptr, kParkWait, ticket, g_park_poster)) {
         return;
     }
     const bool shown = g_layout_mode > 0;

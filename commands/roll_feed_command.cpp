@@ -37,16 +37,6 @@ bool readyToFeed() {
     return referencedAndReady();
 }
 
-bool postRollFeedThread(WorkerTicket& ticket) {
-    g_worker_started.store(false, std::memory_order_release);
-    g_worker_finished.store(false, std::memory_order_release);
-    if (g_roll_feed_poster(feedRollPageThread, nullptr, false, &ticket.runsBefore)) {
-        return true;
-    }
-    showRefusal("Error: Cannot start feed roll page thread.");
-    return false;
-}
-
 void feedAndWait() {
     if (!currentJob()) {
         setCurrentJob(std::make_shared<Job>());
@@ -55,11 +45,10 @@ void feedAndWait() {
     if (shown) {
         showMessage(catalogueText(kTextDomain, "Feeding Roll Page"), true, false, false);
     }
-    WorkerTicket ticket;
-    if (!postRollFeedThread(ticket)) {
+    if (handOffToWorker(feedRollPageThread, nullptr, kRollFeedWait, nullptr, g_roll_feed_poster) ==
+        HandoffEnd::NotPosted) {
         return;
     }
-    waitForHandoff(ticket, kRollFeedWait);
     if (shown) {
         hideMessage();
     }

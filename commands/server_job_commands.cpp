@@ -40,14 +40,6 @@ constexpr int kServerHttpNotFound = 404;
 bool g_server_download_running = false;
 
 // The catalogue's text with its one "%s" filled in.
-std::string serverJobText(const char* format, const std::string& value) {
-    const char* translated = catalogueText(kTextDomain, format);
-    const int length = std::snprintf(nullptr, 0, translated, value.c_str());
-    std::string text(length > 0 ? size_t(length) : 0, '\0');
-    std::snprintf(text.data(), text.size() + 1, translated, value.c_str());
-    return text;
-}
-
 // A login dialog without these widgets leaves the operator no way to log in.
 GtkWidget* loginWidgetOrExit(const char* name) {
     GtkWidget* widget = g_login_dialog ? lookup_widget(g_login_dialog, name) : nullptr;
@@ -80,7 +72,8 @@ void runLoginDialog(QorControlPrefs& prefs) {
     GtkWidget* server = loginWidgetOrExit("server_name");
     GtkWidget* user = loginWidgetOrExit("username_entry");
     GtkWidget* password = loginWidgetOrExit("password_entry");
-    gtk_label_set_text(GTK_LABEL(server), serverJobText("Login into server: %s", prefs.userver_url).c_str());
+    gtk_label_set_text(GTK_LABEL(server),
+                       catalogueFormatted("Login into server: %s", prefs.userver_url).c_str());
     gtk_entry_set_text(GTK_ENTRY(user), prefs.username);
     gtk_entry_set_text(GTK_ENTRY(password), prefs.prod_server_password);
     gtk_widget_grab_focus(user);
@@ -95,18 +88,14 @@ void runLoginDialog(QorControlPrefs& prefs) {
 
 // The guards before a download: the job must not change under a run, and a slave head's jobs come
 // from its master.
-bool serverDownloadRefused(const QorControlPrefs& prefs, bool interactive) {
+bool serverDownloadRefused(bool interactive) {
     if (controllerOrEstimateRunning()) {
         if (interactive) {
             showRefusal("Controller is running !");
         }
         return true;
     }
-    if (prefs.shared_wa_enabled && prefs.shared_wa_slave) {
-        showRefusal("Multi-Head Slave Mode !");
-        return true;
-    }
-    return false;
+    return jobFileRefusedOnSlaveHead();
 }
 
 void showServerFailure(QorControlPrefs& prefs, const Job& job, int material, bool interactive) {
@@ -115,10 +104,10 @@ void showServerFailure(QorControlPrefs& prefs, const Job& job, int material, boo
         showRefusal("Login error !");
     }
     if (material > 0 || job.download_status != kServerHttpNotFound) {
-        const std::string text =
-            job.server_message.empty()
-                ? serverJobText("Error downloading job: %s", job.download_error ? job.download_error : "")
-                : serverJobText("Server report: %s", job.server_message);
+        const std::string text = job.server_message.empty()
+                                     ? catalogueFormatted("Error downloading job: %s",
+                                                          job.download_error ? job.download_error : "")
+                                     : catalogueFormatted("Server report: %s", job.server_message.c_str());
         showMessage(text.c_str(), false, true, false);
     } else if (interactive) {
         showRefusal("There are no jobs pending on server !");
@@ -175,7 +164,7 @@ void finishServerDownload(const QorControlPrefs& prefs) {
 
 void downloadNextJob(int material, bool interactive) {
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    if (serverDownloadRefused(*prefs, interactive) || g_server_download_running) {
+    if (serverDownloadRefused(interactive) || g_server_download_running) {
         return;
     }
     // Taken before the login: its dialog runs the main loop, where a second download could start.

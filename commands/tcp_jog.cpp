@@ -11,6 +11,8 @@
 #include "control/path_point.h"
 #include "dialogs/dialog_registry.h"
 #include "geometry/angles.h"
+#include "geometry/path_point.h"
+#include "geometry/point_math.h"
 #include "platform/program_log.h"
 #include "program/tool_kinematics.h"
 
@@ -46,14 +48,6 @@ bool tcpRotaryMotion(const PathPoint& p) {
 }
 
 // a - b in X, Y, Z.
-point3d tcpDifference(const PathPoint& a, const PathPoint& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-double tcpLength(const point3d& v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
-
 void tcpShift(PathPoint& p, const point3d& by) {
     p.x += by.x;
     p.y += by.y;
@@ -144,10 +138,11 @@ void tcpJogCorrection(PathPoint& target, PathPoint& increment) {
         previous.*axis -= increment.*axis;
     }
     const PathPoint previousTip = atToolPoint(previous, *chain, length);
-    if (tcpLength(tcpDifference(previousTip, g_jog_tcp_reference)) > kTcpReferenceTolerance) {
+    if (xyzDistance(previousTip, g_jog_tcp_reference) > kTcpReferenceTolerance) {
         g_jog_tcp_reference = previousTip;
     }
-    const point3d pullBack = tcpDifference(g_jog_tcp_reference, atToolPoint(target, *chain, length));
+    const point3d pullBack =
+        point_math::difference(xyz(g_jog_tcp_reference), xyz(atToolPoint(target, *chain, length)));
     tcpShift(target, pullBack);
     tcpShift(increment, pullBack);
 }
@@ -165,12 +160,13 @@ bool compensateTcpJogStep(PathPoint& vector) {
         for (double PathPoint::*axis : kTcpRotary) {
             turned.*axis += vector.*axis * kRadiansPerDegree * vector.f;
         }
-        const point3d compensation = tcpDifference(headTip, atToolPoint(turned, *chain, length));
+        const point3d compensation =
+            point_math::difference(xyz(headTip), xyz(atToolPoint(turned, *chain, length)));
         vector.x = compensation.x;
         vector.y = compensation.y;
         vector.z = compensation.z;
         // A tip that is no number never fits: the step shrinks until it is dropped.
-        if (tcpLength(compensation) <= kTcpStepLimit) {
+        if (point_math::length(compensation) <= kTcpStepLimit) {
             const double scale = g_controller ? g_controller->jogRotationStep * kRadiansPerDegree : 0;
             for (double PathPoint::*axis : kTcpRotary) {
                 vector.*axis *= scale;
@@ -232,7 +228,8 @@ void on_tcp_ret_button_pressed(GtkButton* button, gpointer) {
     }
     const double sign = std::strstr(name, "_adv_") ? 1 : -1;
     const PathPoint head = tcpHeadPosition();
-    const point3d axis = tcpDifference(atToolPoint(head, *chain, sign), atToolPoint(head, *chain, 0));
+    const point3d axis =
+        point_math::difference(xyz(atToolPoint(head, *chain, sign)), xyz(atToolPoint(head, *chain, 0)));
     const double step = selectedJogStep();
     const double distance = step > 0 ? step : kTcpContinuousDistance;
     std::fprintf(g_log_file, "TCP %s %+g: %.3lf %.3lf %.3lf (dist=%.3f)\n", name, sign, axis.x, axis.y,

@@ -26,10 +26,6 @@ constexpr double kTaughtMark = 1;
 constexpr const char* kTeachReturnWithTool = "T%dM6 M3 M10 G1X%.3lfY%.3lfZ%.3lfF%lg";
 constexpr const char* kTeachReturn = "G1X%.3lfY%.3lfZ%.3lfF%lg";
 
-point3d teachFlat(const PathPoint& p) {
-    return {p.x, p.y, 0};
-}
-
 // The six axes as a file or the log shows them: linear in mm, rotary in degrees.
 struct TeachAxes {
     double values[6];
@@ -66,7 +62,7 @@ TeachKeyEnd teachPoint() {
     writeJogPositionFile(axes);
     const int taught = taughtPointCount();
     if (taught > 0 &&
-        point_math::xyDistance(g_taught_points[taught - 1], teachFlat(at)) < kTeachPointSpacing) {
+        point_math::xyDistance(g_taught_points[taught - 1], point_math::flat(xyz(at))) < kTeachPointSpacing) {
         return TeachKeyEnd::Handled;
     }
     g_taught_points[taught] = {at.x, at.y, kTaughtMark};
@@ -112,7 +108,7 @@ std::string teachReturnLine(int tool) {
 TeachKeyEnd teachGoBack() {
     const PathPoint at = teachHeadPosition();
     if (g_last_taught_point.x > currentPrefs()->limit_max.x ||
-        point_math::xyDistance(g_last_taught_point, teachFlat(at)) < kTeachPointSpacing) {
+        point_math::xyDistance(g_last_taught_point, point_math::flat(xyz(at))) < kTeachPointSpacing) {
         return TeachKeyEnd::Handled;
     }
     const std::string line = teachReturnLine(g_controller->currentTool);

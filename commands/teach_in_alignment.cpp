@@ -6,7 +6,9 @@
 #include "app/thread_hooks.h"
 #include "app/vector_angle.h"
 #include "app/widget_lookup.h"
+#include "commands/command_refusals.h"
 #include "commands/operator_prompts.h"
+#include "commands/work_origins.h"
 #include "commands/workpiece_rotation.h"
 #include "config/qorcontrol_prefs.h"
 #include "dialogs/dialog_layout.h"
@@ -45,39 +47,9 @@ bool insideTableLimits(const point3d& p) {
            p.y <= prefs.limit_max.y;
 }
 
-// The message window hides the jog dialog, which ends jog mode.
-void refuseCentre(const char* text) {
-    showMessage(catalogueText(kTextDomain, text), false, true, false);
-}
-
-// The jog dialog steps aside while the question is open, which it would otherwise cover.
 int askBesideJog(const char* text) {
-    const bool jogShown = isJogDialogVisible();
-    if (jogShown) {
-        gtk_widget_hide(g_jog_dialog);
-    }
-    const int answer = askQuestion(text);
-    if (jogShown) {
-        gtk_widget_show(g_jog_dialog);
-    }
-    return answer;
-}
-
-// The X and Y of the system's origin as the jog dialog's fields hold them, in mm: what the operator
-// may have typed there counts, not the preferences.
-point3d jogDialogOrigin(int system) {
-    const double units = currentPrefs()->length_units;
-    point3d origin{};
-    double point3d::*const fields[] = {&point3d::x, &point3d::y};
-    const char letters[] = "xy";
-    for (int i = 0; i < 2; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "orig%d_%c", system, letters[i]);
-        if (GtkWidget* field = lookup_widget(g_jog_dialog, name)) {
-            origin.*fields[i] = gtk_spin_button_get_value(GTK_SPIN_BUTTON(field)) * units;
-        }
-    }
-    return origin;
+    JogDialogAside aside(isJogDialogVisible());
+    return askQuestion(text);
 }
 
 }  // namespace
@@ -90,11 +62,11 @@ void threePointCenter() {
     const TeachSegment first = chordBisector(p1, p2), second = chordBisector(p1, p3);
     point3d centre;
     if (!intersectSegments(first.from, first.to, second.from, second.to, centre)) {
-        refuseCentre("Cannot calculate 3Point center");
+        showRefusal("Cannot calculate 3Point center");
         return;
     }
     if (!insideTableLimits(centre)) {
-        refuseCentre("Error: 3Point center outside limits!");
+        showRefusal("Error: 3Point center outside limits!");
         return;
     }
     char question[256];
@@ -117,7 +89,7 @@ TeachKeyEnd teachLShapeCorner() {
     }
     clearTaughtPoints();
     const PathPoint at = teachHeadPosition();
-    const point3d head{at.x, at.y, 0};
+    const point3d head = point_math::flat(xyz(at));
     const point3d edgePoint = point_math::flat(g_taught_points[1]);
     const point3d reach = point_math::scaled(point_math::difference(head, edgePoint), kLEdgeReach);
     point3d corner;
@@ -132,9 +104,10 @@ TeachKeyEnd teachLShapeCorner() {
 
 TeachKeyEnd teachRotationAboutOrigin() {
     const int system = teachOriginSystem();
-    const point3d origin = jogDialogOrigin(system);
+    // What the operator may have typed into the jog dialog's fields counts, not the preferences.
+    const point3d origin = point_math::flat(jogOriginFields(system, false));
     const PathPoint at = teachHeadPosition();
-    point3d toward{at.x, at.y, at.z};
+    point3d toward = xyz(at);
     char description[64];
     std::snprintf(description, sizeof description, "G%d Origin", system + kTeachOriginCodeBase);
     const int taught = taughtPointCount();
@@ -161,7 +134,7 @@ TeachKeyEnd teachVectorAngle() {
         return TeachKeyEnd::Handled;
     }
     const PathPoint at = teachHeadPosition();
-    copyVectorAngle(g_taught_points[0], {at.x, at.y, at.z});
+    copyVectorAngle(g_taught_points[0], xyz(at));
     clearTaughtPoints();
     setStatusText(nullptr);
     return TeachKeyEnd::GoOn;

@@ -36,12 +36,6 @@ constexpr HandoffWait kToolChangeWait{true,
 
 constexpr int kToolChangeSettleMs = 500;
 
-std::string toolChangeText(const char* format, const std::string& holders) {
-    char text[512];
-    std::snprintf(text, sizeof text, catalogueText(kTextDomain, format), holders.c_str());
-    return text;
-}
-
 // The tool number in use, 0 without one: what the prompts offer first.
 double toolNumberInUse(const ToolBoxTable& table) {
     return ToolBoxTable::isEntryIndex(table.tool_in_use) ? table.tool_in_use + ToolBoxTable::kFirstToolNumber
@@ -169,7 +163,8 @@ void on_load_tool_nr_activate(GtkAction*, gpointer) {
         return;
     }
     double answer = toolNumberInUse(*table);
-    if (!askDouble(toolChangeText("Change/Load Tool Number [%s] ?", spindleToolText()).c_str(), &answer)) {
+    if (!askDouble(catalogueFormatted("Change/Load Tool Number [%s] ?", spindleToolText().c_str()).c_str(),
+                   &answer)) {
         return;
     }
     const double number = wholeToolNumber(answer);
@@ -197,7 +192,8 @@ void on_unload_tool_in_use_activate(GtkAction*, gpointer) {
     if (table->loadedHolderCount() > 1) {
         const double initial = toolNumberInUse(*table);
         double answer = initial;
-        if (!askDouble(toolChangeText("Unload Tool Number [%s] ?", spindleToolText()).c_str(), &answer)) {
+        if (!askDouble(catalogueFormatted("Unload Tool Number [%s] ?", spindleToolText().c_str()).c_str(),
+                       &answer)) {
             return;
         }
         if (answer != initial) {
@@ -222,7 +218,8 @@ void on_force_loaded_tool_activate(GtkAction*, gpointer) {
         return;
     }
     double answer = toolNumberInUse(*table);
-    if (!askDouble(toolChangeText("Force Loaded Tool Number (0 = none) [%s] ?", spindleToolText()).c_str(),
+    if (!askDouble(catalogueFormatted("Force Loaded Tool Number (0 = none) [%s] ?", spindleToolText().c_str())
+                       .c_str(),
                    &answer)) {
         return;
     }

@@ -40,10 +40,6 @@ double readToolElevField(const char* name, double lengthUnits) {
     return gtk_spin_button_get_value(field) * lengthUnits;
 }
 
-bool isHeadTool(int tool) {
-    return tool >= 1 && tool <= kLastHeadTool;
-}
-
 // The tool number the menu's answer names: truncated, -1 for one no int holds.
 int headToolAnswer(double answer) {
     return std::isfinite(answer) && std::fabs(answer) < kLastWarehouseTool + 1 ? int(answer) : -1;

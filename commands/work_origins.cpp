@@ -73,23 +73,25 @@ void takeOrigin(int system, const OriginLetter& row, const PathPoint& position, 
     }
 }
 
-// The system's fields in millimetres, with any text still being typed committed first.
-point3d committedOrigin(int system, double lengthUnits) {
-    point3d origin{};
-    for (const OriginAxis& axis : kOriginAxes) {
-        if (GtkSpinButton* field = originField(system, axis)) {
-            gtk_spin_button_update(field);
-            origin.*axis.field = gtk_spin_button_get_value(field) * lengthUnits;
-        }
-    }
-    return origin;
-}
-
 double movedBy(const point3d& a, const point3d& b) {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
 }
 
 }  // namespace
+
+point3d jogOriginFields(int system, bool commitTyped) {
+    const double lengthUnits = currentPrefs()->length_units;
+    point3d origin{};
+    for (const OriginAxis& axis : kOriginAxes) {
+        if (GtkSpinButton* field = originField(system, axis)) {
+            if (commitTyped) {
+                gtk_spin_button_update(field);
+            }
+            origin.*axis.field = gtk_spin_button_get_value(field) * lengthUnits;
+        }
+    }
+    return origin;
+}
 
 void on_origin_button_clicked(GtkButton* button, gpointer) {
     const char* name = gtk_widget_get_name(GTK_WIDGET(button));
@@ -127,7 +129,7 @@ void on_okbutton5_clicked(GtkButton*, gpointer) {
     std::copy(prefs->cnc_coordsys, prefs->cnc_coordsys + kCoordsysEntries, previous);
     bool moved = false;
     for (int system = 1; system <= kWorkOrigins; ++system) {
-        prefs->cnc_coordsys[system] = committedOrigin(system, prefs->length_units);
+        prefs->cnc_coordsys[system] = jogOriginFields(system, true);
         moved = moved || movedBy(prefs->cnc_coordsys[system], previous[system]) >= kOriginSaveThreshold;
     }
     const std::shared_ptr<Job> job = currentJob();

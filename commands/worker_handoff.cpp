@@ -62,12 +62,13 @@ bool isWorkerFinished() {
     return g_worker_finished.load(std::memory_order_acquire);
 }
 
-bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wait, WorkerTicket& ticket) {
+bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wait, WorkerTicket& ticket,
+                       WorkerPoster post) {
     g_worker_started.store(false, std::memory_order_release);
     if (wait.clearFinished) {
         g_worker_finished.store(false, std::memory_order_release);
     }
-    if (requestThread(worker, argument, false, &ticket.runsBefore)) {
+    if (post(worker, argument, false, &ticket.runsBefore)) {
         return true;
     }
     showMessage(dgettext("qorcontrol", wait.failureText), false, true, false);
@@ -90,9 +91,9 @@ HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait, Q
 }
 
 HandoffEnd handOffToWorker(ThreadEntry worker, void* argument, const HandoffWait& wait,
-                           QorControl* controller) {
+                           QorControl* controller, WorkerPoster post) {
     WorkerTicket ticket;
-    if (!postHandoffWorker(worker, argument, wait, ticket)) {
+    if (!postHandoffWorker(worker, argument, wait, ticket, post)) {
         return HandoffEnd::NotPosted;
     }
     return waitForHandoff(ticket, wait, controller);

@@ -46,12 +46,22 @@ constexpr const char* kThreadFailureText = "Error: Cannot start controller threa
 // The handlers' variants.
 constexpr HandoffWait kHomingWait{
     false, HandoffCondition::ControllerBack, 100, true, 0, MessageClose::EmergencyStop, kThreadFailureText};
-constexpr HandoffWait kStartKeyWait{false, HandoffCondition::ControllerBack, 100, true, 0, MessageClose::Ignored,
+constexpr HandoffWait kStartKeyWait{false,
+                                    HandoffCondition::ControllerBack,
+                                    100,
+                                    true,
+                                    0,
+                                    MessageClose::Ignored,
                                     "Error: Cannot start wait thread."};
 constexpr HandoffWait kGcodeWait{
     false, HandoffCondition::ControllerBack, 5, false, 0, MessageClose::Ignored, kThreadFailureText};
-constexpr HandoffWait kRollFeedWait{
-    true, HandoffCondition::WorkerEnd, 100, true, 0, MessageClose::Ignored, kThreadFailureText};
+constexpr HandoffWait kRollFeedWait{true,
+                                    HandoffCondition::WorkerEnd,
+                                    100,
+                                    true,
+                                    0,
+                                    MessageClose::Ignored,
+                                    "Error: Cannot start feed roll page thread."};
 constexpr HandoffWait kSimulationWait{true,
                                       HandoffCondition::WorkerEnd,
                                       20,
@@ -66,9 +76,13 @@ enum class HandoffEnd {
     MessageClosed,  // the operator closed the message window (MessageClose::EndsWait)
 };
 
-// Clears the marks, posts worker (detached false); on failure shows wait.failureText and answers
-// false.
-bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wait, WorkerTicket& ticket);
+// How a command posts its worker: requestThread, or what a test installs in its place.
+using WorkerPoster = bool (*)(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore);
+
+// Clears the marks, posts worker (detached false) through post; on failure shows wait.failureText and
+// answers false.
+bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wait, WorkerTicket& ticket,
+                       WorkerPoster post = requestThread);
 // The handler's loop for the ticket's worker: one non-blocking GTK iteration, then the variant's sleep,
 // until the condition holds. controller: the one whose running mark counts and which a closed message
 // stops; none: g_controller.
@@ -76,4 +90,4 @@ HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait,
                           QorControl* controller = nullptr);
 // Both in one.
 HandoffEnd handOffToWorker(ThreadEntry worker, void* argument, const HandoffWait& wait,
-                           QorControl* controller = nullptr);
+                           QorControl* controller = nullptr, WorkerPoster post = requestThread);

@@ -50,35 +50,13 @@ std::string rotationFormatted(const char* format, ...) {
     return text;
 }
 
-// While the jog dialog was up as the command began, it steps aside for each question and message, which
-// it would otherwise cover, and comes back above the other windows afterwards.
-class RotationJogAside {
-  public:
-    explicit RotationJogAside(bool jogShown) : jogShown_(jogShown) {
-        if (jogShown_) {
-            gtk_widget_hide(g_jog_dialog);
-        }
-    }
-    ~RotationJogAside() {
-        if (jogShown_ && g_jog_dialog) {
-            gtk_window_set_keep_above(GTK_WINDOW(g_jog_dialog), TRUE);
-            gtk_widget_show(g_jog_dialog);
-        }
-    }
-    RotationJogAside(const RotationJogAside&) = delete;
-    RotationJogAside& operator=(const RotationJogAside&) = delete;
-
-  private:
-    bool jogShown_;
-};
-
 void rotationMessage(bool jogShown, const char* text) {
-    RotationJogAside aside(jogShown);
+    JogDialogAside aside(jogShown);
     showMessage(catalogueText(kTextDomain, text), false, true, false);
 }
 
 int rotationQuestion(bool jogShown, const std::string& text) {
-    RotationJogAside aside(jogShown);
+    JogDialogAside aside(jogShown);
     return askQuestion(text.c_str());
 }
 
@@ -161,6 +139,19 @@ point3d rotationWorkOrigin(std::string* description) {
 }
 
 }  // namespace
+
+JogDialogAside::JogDialogAside(bool jogShown) : jogShown_(jogShown) {
+    if (jogShown_) {
+        gtk_widget_hide(g_jog_dialog);
+    }
+}
+
+JogDialogAside::~JogDialogAside() {
+    if (jogShown_ && g_jog_dialog) {
+        gtk_window_set_keep_above(GTK_WINDOW(g_jog_dialog), TRUE);
+        gtk_widget_show(g_jog_dialog);
+    }
+}
 
 bool applyWorkpieceRotation(const point3d& first, const point3d& second, const char* description) {
     if (!description) {

@@ -22,6 +22,19 @@ void on_repeat_workpiece_rotation_activate(GtkAction* action, gpointer data);
 // the current position (data 1).
 void on_workpiece_rotation_coordsys_activate(GtkAction* action, gpointer data);
 
+// While the jog dialog was up as a command began, it steps aside for a question or message, which it
+// would otherwise cover, and comes back above the other windows afterwards.
+class JogDialogAside {
+  public:
+    explicit JogDialogAside(bool jogShown);
+    ~JogDialogAside();
+    JogDialogAside(const JogDialogAside&) = delete;
+    JogDialogAside& operator=(const JogDialogAside&) = delete;
+
+  private:
+    bool jogShown_;
+};
+
 // Turns the job by the direction from first to second, taken as the nearest axis direction turned by
 // at most 15 degrees, after the operator agreed; description names the centre in the question and the
 // log. True when the rotation was applied.

@@ -5,3 +5,8 @@
 constexpr int kLastHeadTool = 5;
 constexpr int kFirstWarehouseTool = 6;
 constexpr int kLastWarehouseTool = 99;
+
+// One of the head's tools 1 to 5 (0 is none).
+constexpr bool isHeadTool(int tool) {
+    return tool >= 1 && tool <= kLastHeadTool;
+}

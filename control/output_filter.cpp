@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace {
@@ -44,6 +45,16 @@ PathPoint standstill() {
     }
     zero.s = 0;
     return zero;
+}
+
+// Equal axes bit for bit: a target that is no number still equals itself.
+bool sameAxisBits(const PathPoint& a, const PathPoint& b) {
+    for (double PathPoint::*field : kAxisFields) {
+        if (std::memcmp(&(a.*field), &(b.*field), sizeof(double)) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -137,23 +148,27 @@ bool QorControl::outputFiltered(double command, const PathPoint& sample) {
 
 PathPoint QorControl::nextCorrectionStep() {
     PathPoint step = restingPathPoint();
-    if (!correctionPending) {
+    if (!correctionPending.load(std::memory_order_acquire)) {
         return step;
     }
-    step.f = correctionTarget.f;
-    step.s = correctionTarget.s;
-    step.n = correctionTarget.n;
+    const PathPoint target = correctionTarget;
+    step.f = target.f;
+    step.s = target.s;
+    step.n = target.n;
     bool remainderApplied = true;
     for (int k = kAxisX; k <= kAxisC; ++k) {
         const double limit = k <= kAxisZ ? kLinearCorrectionStep : kRotaryCorrectionStep;
         double PathPoint::*field = kAxisFields[k];
-        const double share = std::clamp(correctionTarget.*field - correctionApplied.*field, -limit, limit);
+        const double share = std::clamp(target.*field - correctionApplied.*field, -limit, limit);
         step.*field = share;
         correctionApplied.*field += share;
         remainderApplied = remainderApplied && std::fabs(share) < limit;
     }
-    if (remainderApplied) {
-        correctionPending = false;
+    // A writer that published a new target after the copy above set the flag before this clear; the
+    // exchange sees its store, so the new target is looked at instead of being left unapplied.
+    if (remainderApplied && correctionPending.exchange(false, std::memory_order_acq_rel) &&
+        !sameAxisBits(correctionTarget, target)) {
+        correctionPending.store(true, std::memory_order_release);
     }
     return step;
 }
