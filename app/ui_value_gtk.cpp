@@ -234,6 +234,16 @@ bool fillGtkUIValue(GtkWidget* window, UIValue* row) {
     return true;
 }
 
+void readCommittedUIValues(GtkWidget* window, UIValue* rows, int count) {
+    for (int i = 0; i < count; ++i) {
+        GtkWidget* widget = lookup_widget(window, rows[i].name);
+        if (widget && GTK_IS_SPIN_BUTTON(widget)) {
+            gtk_spin_button_update(GTK_SPIN_BUTTON(widget));
+        }
+    }
+    readUIValues(window, rows, count);
+}
+
 bool readGtkUIValue(GtkWidget* window, UIValue* row) {
     GtkWidget* widget = rowWidget(window, row);
     const KindHandlers* kind = kindHandlers(row->kind);

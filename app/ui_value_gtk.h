@@ -11,6 +11,11 @@ void installGtkUIValueHandlers();
 // (the visibility and sensitivity are set all the same).
 bool fillGtkUIValue(GtkWidget* window, UIValue* row);
 
+// readUIValues after committing the text typed into the rows' spin buttons, for a button that keypad
+// Enter clicks before GTK commits it. Committing rounds a value to the digits shown, so the plain
+// read stays the rule.
+void readCommittedUIValues(GtkWidget* window, UIValue* rows, int count);
+
 // Reads that widget into the row's working value and field, limited to min .. max; an inactive radio
 // button leaves both alone and succeeds. False when there is no such widget or it has the wrong kind.
 bool readGtkUIValue(GtkWidget* window, UIValue* row);

@@ -6,6 +6,7 @@
 #include "app/manual_controls_display.h"
 #include "app/manual_controls_display_table.h"
 #include "app/message_window.h"
+#include "app/ui_value_gtk.h"
 #include "app/widget_lookup.h"
 #include "app/window_placement.h"
 #include "app/work_area_view.h"
@@ -64,7 +65,7 @@ ManualOrder readManualOrder(const QorControlPrefs& prefs) {
     order.values.speed = prefs.manual_speed;
     std::vector<UIValue> table = manualControlsTable(order.values, order.target, prefs);
     const int first = findUIValue("x_spinbutton", table.data(), int(table.size()));
-    readCommittedRows(g_manual_controls_dialog, &table[size_t(first)], int(table.size()) - first);
+    readCommittedUIValues(g_manual_controls_dialog, &table[size_t(first)], int(table.size()) - first);
     return order;
 }
 
@@ -194,16 +195,6 @@ bool manualMoveReferenced(bool checkReady) {
         return referencedAndReady();
     }
     return g_controller && !g_controller->mustHome;
-}
-
-void readCommittedRows(GtkWidget* window, UIValue* rows, int count) {
-    for (int i = 0; i < count; ++i) {
-        GtkWidget* widget = lookup_widget(window, rows[i].name);
-        if (widget && GTK_IS_SPIN_BUTTON(widget)) {
-            gtk_spin_button_update(GTK_SPIN_BUTTON(widget));
-        }
-    }
-    readUIValues(window, rows, count);
 }
 
 void on_manual_controls_activate(GtkAction*, gpointer) {

@@ -28,7 +28,3 @@ void on_escape_from_material_activate(GtkAction* action, gpointer data);
 // is not ready. True when the controller is there and need not home afterwards; with checkReady,
 // a controller found not ready after the offer (the operator was told) counts as false too.
 bool manualMoveReferenced(bool checkReady);
-
-// Reads the rows of window after committing what is typed in their spin buttons: keypad Enter
-// clicks a button before GTK commits a typed value.
-void readCommittedRows(GtkWidget* window, UIValue* rows, int count);

@@ -4,6 +4,7 @@
 #include "app/controller_not_ready.h"
 #include "app/job_run_worker.h"
 #include "app/refresh_timer.h"
+#include "app/ui_value_gtk.h"
 #include "app/ui_value_row.h"
 #include "app/work_area_frame_state.h"
 #include "app/worker_threads.h"
@@ -81,7 +82,7 @@ void on_measure_point_button_clicked(GtkButton*, gpointer) {
         boundUIValue(kUIDouble, "y_spinbutton", &prefs->mat_thick_measuring_start_y, -DBL_MAX, DBL_MAX,
                      prefs->length_units),
     };
-    readCommittedRows(g_manual_controls_dialog, rows, int(std::size(rows)));
+    readCommittedUIValues(g_manual_controls_dialog, rows, int(std::size(rows)));
     QorControlPrefs::save(prefs.get(), nullptr);
     // The material is measured again at the new point.
     if (const std::shared_ptr<Job> job = currentJob()) {

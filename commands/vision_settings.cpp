@@ -1,7 +1,7 @@
 #include "commands/vision_settings.h"
 
+#include "app/ui_value_gtk.h"
 #include "app/ui_value_row.h"
-#include "commands/manual_move.h"
 #include "config/attribute_fields.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
@@ -58,7 +58,7 @@ void on_vision_settings_activate(GtkAction*, gpointer) {
     if (response != GTK_RESPONSE_OK) {
         return;
     }
-    readCommittedRows(g_vision_settings_dialog, rows, count);
+    readCommittedUIValues(g_vision_settings_dialog, rows, count);
     const int command = findUIValue("command_entry", rows, count);
     copyText(p.locate_cmd, sizeof p.locate_cmd, rows[command].text.c_str());
     g_save_on_exit = true;
