@@ -1,6 +1,7 @@
 #include "app/gui_inspect.h"
 
 #include "app/pointer_state.h"
+#include "app/widget_lookup.h"
 #include "app/work_area_pointer.h"
 #include "app/work_area_view.h"
 #include "dialogs/dialog_registry.h"
@@ -17,7 +18,7 @@ constexpr const char* kInspectNameCharacters =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
 
 GtkWidget* inspectDialog(const std::string& dialog) {
-    return dialog.empty() ? g_main_window : findOpenDialog(dialog.c_str());
+    return dialog.empty() ? g_main_window : findDialogByName(dialog.c_str());
 }
 
 // Quietly, since a client's wrong name is no fault of the program, and only names such as the
@@ -26,8 +27,7 @@ GtkWidget* inspectWidget(GtkWidget* window, const std::string& name) {
     if (!window || name.empty() || name.find_first_not_of(kInspectNameCharacters) != std::string::npos) {
         return nullptr;
     }
-    const gpointer data = g_object_get_data(G_OBJECT(window), name.c_str());
-    return data && GTK_IS_WIDGET(data) ? GTK_WIDGET(data) : nullptr;
+    return findNamedWidget(window, name.c_str());
 }
 
 GtkWidget* inspectWidget(const std::string& dialog, const std::string& name) {
@@ -136,10 +136,6 @@ GdkModifierType inspectButtonMask(int heldButton) {
 }
 
 }  // namespace
-
-GtkWidget* findOpenDialog(const char* name) {
-    return findDialogByName(name);
-}
 
 GuiLookup lookUpRemoteWidget(const std::string& dialog, const std::string& widget) {
     GtkWidget* const window = inspectDialog(dialog);

@@ -12,10 +12,6 @@
 #include <string>
 #include <vector>
 
-// The first window of the dialog registry, from the main window on, built and named name, visible
-// or not; none.
-GtkWidget* findOpenDialog(const char* name);
-
 // How the dialog ("" the main window) and its widget ("" none asked for) are found.
 GuiLookup lookUpRemoteWidget(const std::string& dialog, const std::string& widget);
 // The widget's value as getFormValues sends it: a number, 1 or 0, -1, or a text in double quotes

@@ -14,6 +14,20 @@ double outputShare(int raw, int minimum, int maximum) {
     return double(raw - minimum) / (maximum - minimum);
 }
 
+double intensityOutputShare(const QorControl& controller, int channel) {
+    const IntensityChannel& output = controller.intensityChannels[channel];
+    return outputShare(output.lastValue, output.minIntensity, output.maxIntensity);
+}
+
+double intensityShare(const QorControl& controller, int channel) {
+    return intensityOutputShare(controller, channel) / controller.intensityScale;
+}
+
+double spindleSpeedShare(const QorControl& controller) {
+    const SecondIntensityChannel& speed = controller.intensity2Channels[controller.intensity2Channel];
+    return outputShare(speed.lastValue, speed.minIntensity, speed.maxIntensity);
+}
+
 namespace {
 
 // One frame with its caption and slider; hidden frames keep what they showed.
@@ -49,11 +63,8 @@ void updateIntensityScales() {
     double intensity = 0;
     double spindle_speed = 0;
     if (controller) {
-        const IntensityChannel& channel = controller->intensityChannels[controller->intensityChannel];
-        intensity = outputShare(channel.lastValue, channel.minIntensity, channel.maxIntensity) /
-                    controller->intensityScale;
-        const SecondIntensityChannel& speed = controller->intensity2Channels[controller->intensity2Channel];
-        spindle_speed = outputShare(speed.lastValue, speed.minIntensity, speed.maxIntensity);
+        intensity = intensityShare(*controller, controller->intensityChannel);
+        spindle_speed = spindleSpeedShare(*controller);
     }
     const int maximum = second_spindle ? prefs.sp2_intensity_range : prefs.intensity_range;
     setUpSlider("intensity_frame", "intensity_label", "intensity_hscale", prefs.enable_intensity,

@@ -6,5 +6,13 @@
 // each slider to what its output now carries.
 void updateIntensityScales();
 
+class QorControl;
+
 // The share of its range a raw output value stands for; 0 for none written yet or no range.
 double outputShare(int raw, int minimum, int maximum);
+// The share of its range intensity channel channel's output stands for, before and after the
+// controller's intensity scale is taken out.
+double intensityOutputShare(const QorControl& controller, int channel);
+double intensityShare(const QorControl& controller, int channel);
+// The share of its range the selected second intensity channel's output (the spindle speed) stands for.
+double spindleSpeedShare(const QorControl& controller);

@@ -33,9 +33,8 @@ void slidersSet(RefreshWidget which, double value) {
 }
 
 void slidersIntensity(const QorControl& controller, int range) {
-    const IntensityChannel& channel = controller.intensityChannels[controller.intensityChannel];
-    const double raw = outputShare(channel.lastValue, channel.minIntensity, channel.maxIntensity);
-    const double scaled = raw / controller.intensityScale;
+    const double raw = intensityOutputShare(controller, controller.intensityChannel);
+    const double scaled = intensityShare(controller, controller.intensityChannel);
     if (std::fabs(scaled - g_shown_intensity) > kIntensityStep) {
         g_shown_intensity = scaled;
         slidersSet(kIntensityHscale, range * scaled);
@@ -70,8 +69,7 @@ void refreshSliders(QorControl& controller) {
         slidersIntensity(controller, range);
     }
     if (prefs->enable_intensity2) {
-        const SecondIntensityChannel& speed = controller.intensity2Channels[controller.intensity2Channel];
-        const double share = outputShare(speed.lastValue, speed.minIntensity, speed.maxIntensity);
+        const double share = spindleSpeedShare(controller);
         if (std::fabs(share - g_shown_intensity2) >= kSpindleSpeedStep) {
             g_shown_intensity2 = share;
             slidersSet(kIntensity2Hscale, prefs->intensity_range2 * share);

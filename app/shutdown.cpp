@@ -20,9 +20,21 @@ namespace {
 constexpr int kShutdownSpindle2 = 1;
 constexpr auto kPlaceholderWait = std::chrono::milliseconds(1000);
 
-double channelShare(const QorControl& controller, int channel) {
-    const IntensityChannel& c = controller.intensityChannels[channel];
-    return outputShare(c.lastValue, c.minIntensity, c.maxIntensity) / controller.intensityScale;
+// Stores the controller's state in prefs: the must-home flag, the six axis positions, the intensities
+// of spindles 1 and 2 (less the intensity scale) and the spindle speed as shares of their ranges, and
+// the tools' working times.
+void storeMachineState(QorControl& controller, QorControlPrefs& prefs) {
+    prefs.force_home = controller.mustHome;
+    PathPoint position;
+    controller.getPosition(position);
+    prefs.saved_position = {position.x, position.y, position.z};
+    prefs.saved_rot_a = controller.getAxisPosition('A');
+    prefs.saved_rot_b = controller.getAxisPosition('B');
+    prefs.saved_rot_c = controller.getAxisPosition('C');
+    prefs.saved_intensity = intensityShare(controller, 0);
+    prefs.sp2_saved_intensity = intensityShare(controller, kShutdownSpindle2);
+    prefs.saved_intensity2 = spindleSpeedShare(controller);
+    controller.storeToolUsageTimes();
 }
 
 void saveMachineState() {
@@ -44,21 +56,6 @@ void destroyIdleController() {
 }
 
 }  // namespace
-
-void storeMachineState(QorControl& controller, QorControlPrefs& prefs) {
-    prefs.force_home = controller.mustHome;
-    PathPoint position;
-    controller.getPosition(position);
-    prefs.saved_position = {position.x, position.y, position.z};
-    prefs.saved_rot_a = controller.getAxisPosition('A');
-    prefs.saved_rot_b = controller.getAxisPosition('B');
-    prefs.saved_rot_c = controller.getAxisPosition('C');
-    prefs.saved_intensity = channelShare(controller, 0);
-    prefs.sp2_saved_intensity = channelShare(controller, kShutdownSpindle2);
-    const SecondIntensityChannel& speed = controller.intensity2Channels[controller.intensity2Channel];
-    prefs.saved_intensity2 = outputShare(speed.lastValue, speed.minIntensity, speed.maxIntensity);
-    controller.storeToolUsageTimes();
-}
 
 int shutDownProgram(GtkWidget* window) {
     saveOwedScreenshot(window);

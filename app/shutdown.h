@@ -3,17 +3,9 @@
 
 #include <gtk/gtk.h>
 
-class QorControl;
-class QorControlPrefs;
-
 // How long the shut-down waits for the command server's thread to delete its server, and for the
 // launcher to leave its loop, before the process's static objects go.
 constexpr int kShutdownThreadWaitMs = 2000;
-
-// Stores the controller's state in prefs: the must-home flag, the six axis positions, the intensities
-// of spindles 1 and 2 (less the intensity scale) and the spindle speed as shares of their ranges, and
-// the tools' working times.
-void storeMachineState(QorControl& controller, QorControlPrefs& prefs);
 
 // The shut-down: the machine's state saved when homing was switched off or the save-on-exit mark is
 // set (tool 0 selected first); the command server and the launcher stopped; the controller destroyed

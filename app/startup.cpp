@@ -79,30 +79,15 @@ void announceStart() {
     gtk_main_iteration_do(FALSE);
 }
 
-struct StartupSlider {
-    const char* name;
-    const char* missing;
-};
-
-const StartupSlider kStartupSliders[] = {
-    {"speed_hscale", "Cannot find speed scale widget!\n"},
-    {"intensity_hscale", "Cannot find intensity scale widget!\n"},
-    {"intensity2_hscale", "Cannot find intensity 2 scale widget!\n"},
-};
-
 // The window without one of its sliders is no window the operator could run a job from. The second
 // intensity takes the spindle speed saved at exit.
 void startSliders(GtkWidget* window, const QorControlPrefs& prefs) {
-    GtkWidget* slider = nullptr;
-    for (const StartupSlider& row : kStartupSliders) {
-        slider = lookup_widget(window, row.name);
-        if (!slider) {
-            fputs(row.missing, g_log_file);
-            exitProgram(1);
-        }
+    if (const char* missing = connectMainWindowSliders(window)) {
+        fputs(missing, g_log_file);
+        exitProgram(1);
     }
-    connectMainWindowSliders(window);
-    gtk_range_set_value(GTK_RANGE(slider), prefs.intensity_range2 * prefs.saved_intensity2);
+    GtkWidget* const speed = lookup_widget(window, "intensity2_hscale");
+    gtk_range_set_value(GTK_RANGE(speed), prefs.intensity_range2 * prefs.saved_intensity2);
 }
 
 void runMainLoop() {

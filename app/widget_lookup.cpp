@@ -19,6 +19,11 @@ GtkWidget* toplevelOf(GtkWidget* widget) {
     return widget;
 }
 
+// What the toplevel holds under name, a widget or not.
+gpointer namedObject(GtkWidget* toplevel, const gchar* name) {
+    return toplevel && name ? g_object_get_data(G_OBJECT(toplevel), name) : nullptr;
+}
+
 }  // namespace
 
 void registerWidget(GtkWidget* toplevel, gpointer object, const char* name) {
@@ -30,12 +35,15 @@ void registerWidget(GtkWidget* toplevel, gpointer object, const char* name) {
 }
 
 GtkWidget* lookup_widget(GtkWidget* widget, const gchar* name) {
-    GtkWidget* found = nullptr;
-    if (widget && name) {
-        found = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(toplevelOf(widget)), name));
-    }
+    GtkWidget* const found =
+        static_cast<GtkWidget*>(namedObject(widget ? toplevelOf(widget) : nullptr, name));
     if (!found) {
         g_warning("Widget not found: %s", name);
     }
     return found;
+}
+
+GtkWidget* findNamedWidget(GtkWidget* toplevel, const gchar* name) {
+    const gpointer data = namedObject(toplevel, name);
+    return data && GTK_IS_WIDGET(data) ? GTK_WIDGET(data) : nullptr;
 }

@@ -15,3 +15,7 @@ void registerWidget(GtkWidget* toplevel, gpointer object, const char* name);
 // The widget called name in the window that widget belongs to; none, with the GLib warning
 // "Widget not found: %s", when that window has no such name.
 GtkWidget* lookup_widget(GtkWidget* widget, const gchar* name);
+
+// The widget toplevel holds under name, quietly: none without such a name, and none when what it
+// holds there is no widget (the window's tooltips, or GTK's own records).
+GtkWidget* findNamedWidget(GtkWidget* toplevel, const gchar* name);

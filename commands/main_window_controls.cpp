@@ -24,12 +24,15 @@ constexpr gulong kPacingSleepUs = 10000;
 struct SliderConnection {
     const char* slider;
     GCallback handler;
+    const char* missing;
 };
 
 const SliderConnection kSliderConnections[] = {
-    {"speed_hscale", G_CALLBACK(on_speed_hscale_value_changed)},
-    {"intensity_hscale", G_CALLBACK(on_intensity_hscale_value_changed)},
-    {"intensity2_hscale", G_CALLBACK(on_intensity2_hscale_value_changed)},
+    {"speed_hscale", G_CALLBACK(on_speed_hscale_value_changed), "Cannot find speed scale widget!\n"},
+    {"intensity_hscale", G_CALLBACK(on_intensity_hscale_value_changed),
+     "Cannot find intensity scale widget!\n"},
+    {"intensity2_hscale", G_CALLBACK(on_intensity2_hscale_value_changed),
+     "Cannot find intensity 2 scale widget!\n"},
 };
 
 void waitForIntensityPacing() {
@@ -59,14 +62,18 @@ bool isOn(GtkAction* action) {
 
 }  // namespace
 
-void connectMainWindowSliders(GtkWidget* mainWindow) {
+const char* connectMainWindowSliders(GtkWidget* mainWindow) {
     for (const SliderConnection& connection : kSliderConnections) {
-        GtkWidget* slider = lookup_widget(mainWindow, connection.slider);
-        if (slider) {
-            g_signal_connect(gtk_range_get_adjustment(GTK_RANGE(slider)), "value_changed", connection.handler,
-                             nullptr);
+        if (!lookup_widget(mainWindow, connection.slider)) {
+            return connection.missing;
         }
     }
+    for (const SliderConnection& connection : kSliderConnections) {
+        GtkWidget* slider = lookup_widget(mainWindow, connection.slider);
+        g_signal_connect(gtk_range_get_adjustment(GTK_RANGE(slider)), "value_changed", connection.handler,
+                         nullptr);
+    }
+    return nullptr;
 }
 
 // The slider handlers write plain fields the planner reads at each step while a job runs.

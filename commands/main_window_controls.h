@@ -10,8 +10,9 @@ extern GTimer* g_intensity_timer;
 constexpr double kIntensityPacingS = 0.04;
 
 // Connects the three sliders' adjustments of the main window to their handlers below (main does it
-// once the window is built and its sliders set).
-void connectMainWindowSliders(GtkWidget* mainWindow);
+// once the window is built). Returns none; when a slider is missing, nothing is connected and the
+// log line naming the first missing one is returned ("Cannot find ... widget!").
+const char* connectMainWindowSliders(GtkWidget* mainWindow);
 // The speed override: slider value / 100, on a controller whose override is enabled.
 void on_speed_hscale_value_changed(GtkAdjustment* adjustment, gpointer data);
 // The tool intensity: slider value / the selected spindle's full scale. A faster stream of changes is

@@ -10,6 +10,7 @@
 #include "program/cnc_program.h"
 #include "remote/ctrl_server.h"
 #include "remote/gui_port.h"
+#include "remote/remote_request.h"
 
 #include <chrono>
 #include <cstdio>
@@ -181,9 +182,8 @@ void CtrlServer::setFormValues(CtrlConnection& connection) {
         reply(connection, "ERROR: Invalid dialog name");
         return;
     }
-    GuiPort* const port = g_gui_port;
-    port->post([port, dialog, words = inspectRestOfLine(*this, kMaxFormWords)] {
-        port->setFormValues(dialog, words);
+    remotePost([dialog, words = inspectRestOfLine(*this, kMaxFormWords)](GuiPort& port) {
+        port.setFormValues(dialog, words);
     });
     std::this_thread::sleep_for(kSetFormPause);
     reply(connection, "OK: Doing");
@@ -209,17 +209,17 @@ void CtrlServer::executeGUICallback(CtrlConnection& connection) {
               *found == GuiLookup::kNoDialog ? "ERROR: Invalid dialog name" : "ERROR: Invalid widget name");
         return;
     }
-    GuiPort* const port = g_gui_port;
     RemotePressMemory& last = press_memory_;
     // A held press is released before anything else is done, unless this is its own release (or a
     // press again): one press and one release, never two releases.
     const bool sameWidget = last.widget == widget && last.dialog == dialog;
     if (last.mode == 1 && !last.widget.empty() && !(sameWidget && (mode == 0 || mode == 1))) {
-        port->post([port, last] { port->emitWidgetSignal(last.dialog, last.widget, "released"); });
+        remotePost([last](GuiPort& port) { port.emitWidgetSignal(last.dialog, last.widget, "released"); });
     }
     last = RemotePressMemory{mode, dialog, widget};
-    port->post(
-        [port, dialog, widget, mode] { port->emitWidgetSignal(dialog, widget, callbackSignal(mode)); });
+    remotePost([dialog, widget, mode](GuiPort& port) {
+        port.emitWidgetSignal(dialog, widget, callbackSignal(mode));
+    });
     reply(connection, "OK: Doing");
 }
 
@@ -232,29 +232,32 @@ void CtrlServer::mouseEvent(CtrlConnection& connection) {
         reply(connection, "ERROR: Invalid event");
         return;
     }
-    GuiPort* const port = g_gui_port;
-    if (!port) {
-        notServed(connection);
-        return;
-    }
-    RemotePointerEvent& event = pointer_event_;
+    // The event is kept for the next command only once it has been handed over.
+    RemotePointerEvent event = pointer_event_;
     event.x = x;
     event.y = y;
-    const auto deliver = [port](RemotePointerEvent copy) {
-        port->post([port, copy] { port->deliverPointerEvent(copy); });
+    const auto deliver = [](RemotePointerEvent copy) {
+        return remotePost([copy](GuiPort& port) { port.deliverPointerEvent(copy); });
     };
     if (button > 0) {
         RemotePointerEvent approach = event;
         approach.kind = RemotePointerEvent::Kind::kMotion;
         approach.held_button = 0;
-        deliver(approach);
+        if (!deliver(approach)) {
+            notServed(connection);
+            return;
+        }
         event.button = button;
         event.held_button = button == 1 || button == 2 ? button : 0;
         event.kind = RemotePointerEvent::Kind::kPress;
     } else {
         event.kind = button == -1 ? RemotePointerEvent::Kind::kRelease : RemotePointerEvent::Kind::kMotion;
     }
-    deliver(event);
+    if (!deliver(event)) {
+        notServed(connection);
+        return;
+    }
+    pointer_event_ = event;
     reply(connection, "OK: Dispached");
 }
 

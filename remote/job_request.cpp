@@ -62,8 +62,10 @@ void jobRequestStart(CtrlServer& server, CtrlConnection& connection) {
         server.reply(connection, "ERROR: No Job");
         return;
     }
-    GuiPort* const port = g_gui_port;
-    port->post([port] { port->startJob(); });
+    if (!remotePost([](GuiPort& port) { port.startJob(); })) {
+        server.notServed(connection);
+        return;
+    }
     server.reply(connection, "OK: Start Job");
 }
 

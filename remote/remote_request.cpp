@@ -31,10 +31,11 @@ void CtrlServer::requestStop() {
     }
 }
 
-bool remotePost(std::function<void()> work) {
-    if (!g_gui_port) {
+bool remotePost(std::function<void(GuiPort&)> work) {
+    GuiPort* const port = g_gui_port;
+    if (!port) {
         return false;
     }
-    g_gui_port->post(std::move(work));
+    port->post([port, work = std::move(work)] { work(*port); });
     return true;
 }

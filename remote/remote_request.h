@@ -7,6 +7,7 @@
 #include <functional>
 
 class CtrlServer;
+class GuiPort;
 struct CtrlConnection;
 
 // The connection whose command waits for GTK work, or none. Set by the command server's thread,
@@ -16,5 +17,6 @@ extern std::atomic<CtrlConnection*> g_remote_request;
 // Runs work on the GTK thread for connection's command and returns true once it has run; false
 // without a GUI port, or when the server is asked to stop first (the work still runs later).
 bool remotePostAndWait(const CtrlServer& server, CtrlConnection& connection, std::function<void()> work);
-// Hands work to the GTK thread and returns at once; false without a GUI port.
-bool remotePost(std::function<void()> work);
+// Hands work to the GTK thread and returns at once; false without a GUI port. The work is given the
+// port it was posted to.
+bool remotePost(std::function<void(GuiPort&)> work);
