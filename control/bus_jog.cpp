@@ -211,6 +211,7 @@ class BusJog {
     }
     void slowDownToStop();
     bool stepEnded(double step) const { return step - stepDone_ <= kStepEndTolerance; }
+    bool stepUnderWay() const { return k_ > 0 && last_.f > 0 && !stepEnded(last_.f); }
     void moveBatch(const PathPoint& d, int mode);
     void tick(const PathPoint& d, double v, double speed);
     void slowDownNearLimits(const PathPoint& d);
@@ -365,6 +366,11 @@ int BusJog::run() {
         fillWindow();
         // One copy of each record per turn: the operator's and the PLC's threads write them.
         PathPoint d = c_.seekTarget();
+        // A button let go before its step has run (a click is shorter than a step's quarter second)
+        // still gets the whole step: a 1 mm step that stopped half way would be no step at all.
+        if (!anyDirection(d) && stepUnderWay()) {
+            d = last_;
+        }
         const PlcAxisRequest request = c_.plcAxisRequest.load();
         if (request.axis != kNoAxisRequest) {
             clearCommandDirections(c_);

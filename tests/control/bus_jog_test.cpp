@@ -30,6 +30,12 @@ void recordCommand(PathPoint&, PathPoint& increment) {
     g_commandedX.push_back(increment.x);
 }
 
+// The controller whose jog button the correction lets go of at the next tick, as a click does.
+QorControl* g_clicking = nullptr;
+void releaseTheButton(PathPoint&, PathPoint&) {
+    g_clicking->lastCommandedPoint.x = 0;
+}
+
 bool refuseAll(int, const point3d*, const void*, int, bool, int, const point3d*) {
     return false;
 }
@@ -128,6 +134,19 @@ TEST_F(ControllerJog, AOneMillimetreStepMovesExactlyOneMillimetre) {
 // The speed cap slows a step's ticks; the step still ends at its full length.
 TEST_F(ControllerJog, ACappedStepMovesItsWholeLength) {
     c().maxDiameterSpeed = 10;  // 0.0016 mm a tick, below a step's own speed
+    for (double length : {1.0, 0.1}) {
+        SCOPED_TRACE(length);
+        useStep(kStep);
+        jogX(length);
+        EXPECT_NEAR(xMoved(), length, kStep / 2);
+    }
+}
+
+// An operator's click lets go long before a step has run: here at the step's first tick.
+TEST_F(ControllerJog, AStepReleasedAtOnceMovesItsWholeLength) {
+    c().splineInterpolator = false;
+    g_clicking = &c();
+    g_jog_correction = releaseTheButton;
     for (double length : {1.0, 0.1}) {
         SCOPED_TRACE(length);
         useStep(kStep);
