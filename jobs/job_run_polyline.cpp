@@ -188,7 +188,11 @@ JobRun::Outcome JobRun::cutPasses(Polyline& polyline, PointList& path) {
         if (c_.simulation) {
             polyline.cut_time = c_.getElapsedTime(true);
         }
-        job_.done_length += polyline.length();
+        // A stopped path is not cut yet: its length counts when the resumed run finishes it, so the
+        // share done does not read 100% for a job stopped half way.
+        if (!c_.checkStop(false)) {
+            job_.done_length += polyline.length();
+        }
         if ((polyline.out || polyline.tool == discard_tool_) && !coincide(discard_offset_, point3d{})) {
             discardMove(&c_, discard_offset_);
         }

@@ -195,6 +195,7 @@ TEST(JobExecute, ResumeAfterAStopInASinglePassLine) {
         EXPECT_FALSE(f.job.execute(&f.controller));
         EXPECT_EQ(f.job.resume_length, c.resumeLength) << c.stopAfter;
         EXPECT_FALSE(line.done);
+        EXPECT_EQ(f.job.done_length, 0) << "nothing of a stopped line counts as cut";
         EXPECT_EQ(f.job.state, kJobExecuting) << "a stopped run stays executing";
         EXPECT_EQ(f.reports(), (Lines{"0 -1 none", "1 -1 controller"}));
 
@@ -205,6 +206,7 @@ TEST(JobExecute, ResumeAfterAStopInASinglePassLine) {
         EXPECT_EQ(jobexec::callsOf(f.controller.trace(), "movePath"), Lines{c.resumedPath}) << c.stopAfter;
         EXPECT_EQ(f.job.resume_length, 0);
         EXPECT_TRUE(line.done);
+        EXPECT_EQ(f.job.done_length, 300);
     }
 }
 
