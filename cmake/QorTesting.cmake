@@ -4,7 +4,7 @@
 # need an X display and get the label `gui`; those ending in "ClipboardGui" also take the one X
 # clipboard that all GUI tests share, so they run one at a time. A suite ending in "WorkdayPeer" drives the
 # whole program from outside with real waits and runs alone, since a machine busy with other tests slows
-# the program past them. The binaries set up their own environment (see
+# the program past them; its working day takes minutes. The binaries set up their own environment (see
 # tests/support/test_main.cpp), so they run the same from ctest, a debugger or the shell.
 function(qor_test_binary name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
@@ -26,7 +26,7 @@ function(qor_test_binary name)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "-*Peer.*:*Gui.*" PROPERTIES TIMEOUT 120)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "*Peer.*:-*WorkdayPeer.*" PROPERTIES LABELS peer TIMEOUT 120)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "*WorkdayPeer.*"
-                         PROPERTIES LABELS peer RUN_SERIAL TRUE TIMEOUT 120)
+                         PROPERTIES LABELS peer RUN_SERIAL TRUE TIMEOUT 300)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "*Gui.*:-*ClipboardGui.*" PROPERTIES LABELS gui TIMEOUT 120)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "*ClipboardGui.*"
                          PROPERTIES LABELS gui RESOURCE_LOCK x_clipboard TIMEOUT 120)

@@ -10,14 +10,15 @@
 #include "tests/support/temp_dir.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
-#include <gdk/gdk.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -29,22 +30,42 @@ using qortest::QorcontrolProcess;
 using testsupport::readFile;
 using testsupport::writeFile;
 
-// Generous limits: a sanitized program starting GTK and running a job on a loaded machine.
+// Generous limits: a sanitized program starting GTK and running a job on a loaded machine. The
+// slowed-down job's run takes its own time whatever the load.
 constexpr int kStartLimitS = 60;
 constexpr int kStepLimitS = 40;
+constexpr int kSlowRunLimitS = 90;
+// The window refreshes its status every 150 ms.
+constexpr auto kTwoRefreshPeriods = std::chrono::milliseconds(300);
 
-// Where the File menu sits in the main window's menu bar, and the height of a menu row, in pixels.
+// Places in the program's windows, in pixels from each window's top left corner. The main window: the
+// File menu, the height of a menu row, and the toolbar's StopJob and Jog buttons.
 constexpr int kFileMenuX = 20, kMenuBarY = 12, kMenuRowHeight = 26;
+constexpr int kToolbarY = 126, kStopJobX = 239, kJogX = 611;
 const char kChooserTitle[] = "Open file";
-// The toolbar's Jog button in the main window; in the jog dialog the 1 mm step, the X+ direction button
-// and OK.
-constexpr int kJogButtonX = 611, kJogButtonY = 93;
-constexpr int kStep1mmX = 220, kStep1mmY = 160, kJogRightX = 143, kJogRightY = 102, kJogOkX = 941,
-              kJogOkY = 465;
+// The jog dialog: the 1 mm step, the X+ direction button and OK.
+constexpr int kStep1mmX = 221, kStep1mmY = 182, kJogRightX = 165, kJogRightY = 113, kJogOkX = 940,
+              kJogOkY = 499;
+// The settings dialog, which fills the screen: its first and third tabs, the administrator password
+// button on the first, tool 1's speed limit on the third, OK and Cancel.
+constexpr int kTabsY = 15, kGeneralTabX = 60, kToolsTabX = 300;
+constexpr int kAdminButtonX = 310, kAdminButtonY = 134, kToolFeedX = 313, kToolFeedY = 506;
+constexpr int kSettingsButtonsY = 983, kSettingsOkX = 300, kSettingsCancelX = 978;
+// The button row of the message and question windows: the message's close button, the question's Yes
+// and No.
+constexpr int kPromptButtonY = 108, kMessageCloseX = 180, kYesX = 85, kNoX = 211;
 
-// A drawing in plotter units of 1/1000 inch that ends away from where it starts: at 20.32, 15.24 mm.
-const char kDrawing[] = "IN;SP1;PU400,400;PD800,400,800,600;PU;SP;\n";
-const double kLastX = 20.32, kLastY = 15.24;
+// A zigzag drawing in plotter units of 1/1000 inch: five 91 mm lines from 10.16, 10.16 mm, ending
+// at 101.6, 50.8 mm.
+const char kDrawing[] =
+    "IN;SP1;PU400,400;PD4000,400,4000,800,400,800,400,1200,4000,1200,4000,1600,400,1600,400,2000,"
+    "4000,2000;PU;SP;\n";
+const double kLastX = 101.6, kLastY = 50.8;
+
+// Tool 1's feed the operator sets, in m/min as the settings show it and in mm/s as they store it: slow
+// enough that the job runs long enough to be stopped.
+const char kNewToolFeed[] = "3";
+constexpr double kNewToolFeedStored = 50;
 
 // The command server's account the loopback client logs in with, added to the demo profile.
 const char kServerAccount[] =
@@ -92,8 +113,8 @@ double positionX(const std::string& reply) {
 
 // The program's first visible window whose title starts with title, by xdotool; 0 when there is none.
 unsigned long windowTitled(pid_t pid, const std::string& title) {
-    const std::string command =
-        "xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title + "' 2>/dev/null";
+    const std::string command = "xdotool search --all --onlyvisible --pid " + std::to_string(pid) +
+                                " --name '^" + title + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     unsigned long window = 0;
     if (pipe) {
@@ -140,6 +161,9 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
         ASSERT_TRUE(program_.start({"-n"}));
         window_ = shownWindow("QorControl");
         ASSERT_NE(window_, 0u) << "the main window appeared";
+        client_ = std::make_unique<ctrltest::TestClient>(program_.port());
+        ASSERT_TRUE(client_->connected());
+        client_->welcome();
     }
 
     // Gives the window the keyboard and presses the keys, holding each as long as a person would:
@@ -150,11 +174,17 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
                xdotool("keydown " + keys + hold + keys);
     }
 
-    // Clicks at x, y of the window with a held button, the way a menu item is chosen.
+    // Clicks at x, y of the window with a button held as long as a person holds it.
     bool click(unsigned long window, int x, int y) {
         return xdotool("mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) + " " +
                        std::to_string(y)) &&
                xdotool("mousedown 1 && sleep 0.2 && xdotool mouseup 1");
+    }
+
+    // Types text into the widget at x, y of the window in place of what it holds, and leaves it.
+    bool typeInto(unsigned long window, int x, int y, const std::string& text) {
+        return click(window, x, y) && xdotool("key ctrl+a") && xdotool("type --delay 30 '" + text + "'") &&
+               xdotool("key Tab");
     }
 
     // The program's visible window titled title; 0 when none is shown within the step's limit.
@@ -162,6 +192,11 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
         unsigned long window = 0;
         waitUntil(kStepLimitS, [&] { return (window = windowTitled(program_.pid(), title)) != 0; });
         return window;
+    }
+
+    // Whether the window titled title has gone within the step's limit.
+    bool windowGone(const std::string& title) {
+        return waitUntil(kStepLimitS, [&] { return windowTitled(program_.pid(), title) == 0; });
     }
 
     // Opens path through the File menu and the file chooser, typing its name as an operator does.
@@ -176,87 +211,216 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
                press(chooser, "Return");
     }
 
+    // Whether the window titled windowTitle, a message or a question, comes up saying text, as its
+    // label in the live widget tree reads.
+    bool says(const std::string& windowTitle, const std::string& label, const std::string& text) {
+        const std::string dialog = windowTitle == "Message:" ? "message_dialog" : "question_dialog";
+        std::string read;
+        const bool said = shownWindow(windowTitle) && waitUntil(kStepLimitS, [&] {
+                              read = client_->ask("getFormValues " + dialog + " " + label);
+                              return read == "OK: [\"" + text + "\"]";
+                          });
+        EXPECT_TRUE(said) << "'" << text << "' in " << windowTitle << " got " << read;
+        return said;
+    }
+    bool messageSays(const std::string& text) { return says("Message:", "info_label", text); }
+    bool questionSays(const std::string& text) { return says("Question:", "question_label", text); }
+
+    bool closeMessage() {
+        return click(shownWindow("Message:"), kMessageCloseX, kPromptButtonY) && windowGone("Message:");
+    }
+
+    bool answer(int buttonX) {
+        return click(shownWindow("Question:"), buttonX, kPromptButtonY) && windowGone("Question:");
+    }
+
+    std::string status(const std::string& word) { return statusValue(client_->ask("getStatus"), word); }
+    double x() { return positionX(client_->ask("getPosition")); }
+    std::string shown(const std::string& widget) {
+        return client_->ask("getFormValues main_window " + widget);
+    }
+
+    // Waits until the job is done, as the window shows it: the job finished and its share done full,
+    // for two of the window's refresh periods, by which its status button says so too.
+    bool jobDone(int limitS) {
+        Clock::time_point doneSince{};
+        return waitUntil(limitS, [&] {
+            const bool done = status("job_status") == "4" && status("running") == "0" &&
+                              shown("percent_entry") == "OK: [\"100%\"]";
+            if (!done || doneSince == Clock::time_point{}) {
+                doneSince = done ? Clock::now() : Clock::time_point{};
+            }
+            return done && Clock::now() - doneSince >= kTwoRefreshPeriods;
+        });
+    }
+
+    bool startWithF2() { return press(window_, "F2"); }
+
+    // Opens the settings on their key, on the page of tab tabX; the dialog's window, 0 when none came.
+    unsigned long openSettings(int tabX) {
+        const unsigned long settings = press(window_, "F11") ? shownWindow("Settings:") : 0;
+        return settings && click(settings, tabX, kTabsY) ? settings : 0;
+    }
+
+    // Asks for the administrator lock to be opened with password.
+    bool enterAdminPassword(unsigned long settings, const std::string& password) {
+        if (!click(settings, kGeneralTabX, kTabsY) || !click(settings, kAdminButtonX, kAdminButtonY)) {
+            return false;
+        }
+        const unsigned long prompt = shownWindow("Administrator password");
+        return xdotool("windowfocus --sync " + std::to_string(prompt)) &&
+               xdotool("type --delay 30 '" + password + "'") && press(prompt, "Return") &&
+               windowGone("Administrator password");
+    }
+
+    // Tool 1's feed as the settings field shows it: selected and copied as an operator copies a text.
+    std::string shownToolFeed(unsigned long settings) {
+        if (!click(settings, kToolFeedX, kToolFeedY) || !xdotool("key ctrl+a") || !xdotool("key ctrl+c")) {
+            return "";
+        }
+        gchar* text =
+            gtk_clipboard_wait_for_text(gtk_clipboard_get_for_display(display_, GDK_SELECTION_CLIPBOARD));
+        const std::string copied = text ? text : "";
+        g_free(text);
+        return copied;
+    }
+
+    // Tool 1's feed in the saved preferences, mm/s; the default when none is stored yet.
+    double storedToolFeed() {
+        double feed = kDefaultToolFeedStored;
+        qortest::storedNumber(program_.prefsPath(), "tool_speed_limit", 1, feed);
+        return feed;
+    }
+
+    bool shoot() { return saveScreenshot(display_, ++step_); }
+
+    static constexpr double kDefaultToolFeedStored = 2000;
+
     QorcontrolProcess program_;
+    std::unique_ptr<ctrltest::TestClient> client_;
     GdkDisplay* display_ = nullptr;
     unsigned long window_ = 0;
+    int step_ = 0;
 };
 
-TEST_F(OperatorWorkdayPeer, OpenRunAndCloseAsAnOperatorDoes) {
-    ctrltest::TestClient client(program_.port());
-    ASSERT_TRUE(client.connected());
-    client.welcome();
-    ASSERT_EQ(client.ask("USER operator day-shift"), "OK: Welcome");
-    ASSERT_TRUE(saveScreenshot(display_, 1));
+TEST_F(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
+    ASSERT_EQ(client_->ask("USER operator day-shift"), "OK: Welcome");
+    EXPECT_TRUE(shoot());
 
     // A damaged drawing chosen in the file chooser is told of in the message window; once it is closed
     // the program goes on.
     ASSERT_TRUE(chooseThroughFileMenu(program_.file("damaged.dxf")));
-    ASSERT_NE(shownWindow("Message:"), 0u);
-    std::string told;
-    EXPECT_TRUE(waitUntil(kStepLimitS, [&] {
-        return (told = client.ask("getFormValues message_dialog info_label")) ==
-               "OK: [\"Error reading job file.\"]";
-    })) << told;
-    EXPECT_TRUE(saveScreenshot(display_, 2));
-    ASSERT_EQ(client.ask("executeGUICallback message_ok_button message_dialog"), "OK: Doing");
-    EXPECT_TRUE(waitUntil(kStepLimitS, [&] {
-        return client.ask("getOpenDialogs").find("message_dialog") == std::string::npos;
-    })) << client.ask("getOpenDialogs");
-
-    // X jogged by the Right key in the jog dialog, held as an operator holds it.
-    const double startX = positionX(client.ask("getPosition"));
-    ASSERT_TRUE(click(window_, kJogButtonX, kJogButtonY));
-    const unsigned long jog = shownWindow("Jog Dialog");
-    ASSERT_NE(jog, 0u);
-    ASSERT_TRUE(press(jog, "Right"));
-    EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return positionX(client.ask("getPosition")) > startX + 0.01; }))
-        << client.ask("getPosition");
-    EXPECT_TRUE(saveScreenshot(display_, 3));
-    // The pointer does not reach the modal dialog's buttons under Xvfb without a window manager; the
-    // command server presses OK instead.
-    ASSERT_EQ(client.ask("executeGUICallback okbutton5 jog_dialog"), "OK: Doing");
-    EXPECT_TRUE(waitUntil(
-        kStepLimitS, [&] { return client.ask("getOpenDialogs").find("jog_dialog") == std::string::npos; }));
+    ASSERT_TRUE(messageSays("Error reading job file."));
+    EXPECT_TRUE(shoot());
+    ASSERT_TRUE(closeMessage());
 
     ASSERT_TRUE(chooseThroughFileMenu(program_.file("drawing.plt")));
-    const std::string shownDrawing = "OK: [\"" + program_.file("drawing.plt") + "\"]";
     ASSERT_TRUE(waitUntil(kStepLimitS,
                           [&] {
-                              return client.ask("getFormValues main_window file_entry") == shownDrawing &&
-                                     statusValue(client.ask("getStatus"), "job_status") == "1";
+                              return shown("file_entry") ==
+                                         "OK: [\"" + program_.file("drawing.plt") + "\"]" &&
+                                     status("job_status") == "1";
                           }))
-        << "the drawing became the job: " << client.ask("getStatus");
-    EXPECT_TRUE(saveScreenshot(display_, 4));
+        << "the drawing became the job: " << client_->ask("getStatus");
+    EXPECT_TRUE(shoot());
 
     // Started with F2; the client reads the status and the position while it runs, until it is done.
-    ASSERT_TRUE(press(window_, "F2"));
-    std::string status, position;
-    ASSERT_TRUE(waitUntil(kStepLimitS,
-                          [&] {
-                              status = client.ask("getStatus");
-                              position = client.ask("getPosition");
-                              // The window's share done follows on its refresh timer.
-                              return statusValue(status, "job_status") == "4" &&
-                                     statusValue(status, "running") == "0" &&
-                                     client.ask("getFormValues main_window percent_entry") ==
-                                         "OK: [\"100%\"]";
-                          }))
-        << status << client.ask("getFormValues main_window percent_entry");
-    EXPECT_EQ(position.rfind("OK: ", 0), 0u) << position;
-    EXPECT_TRUE(saveScreenshot(display_, 5));
+    ASSERT_TRUE(startWithF2());
+    double runningX = 0;
+    EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return status("running") == "1" && (runningX = x()) > 10; }))
+        << "the client saw the job run";
+    EXPECT_LT(runningX, kLastX);
+    EXPECT_TRUE(shoot());
+    ASSERT_TRUE(jobDone(kStepLimitS)) << client_->ask("getStatus") << shown("percent_entry");
+    EXPECT_NEAR(x(), kLastX, 0.01);
+    EXPECT_TRUE(shoot());
+
+    // X jogged by one 1 mm step of the jog dialog's X+ button, then one of the Right key; OK ends it.
+    const double doneX = x();
+    ASSERT_TRUE(click(window_, kJogX, kToolbarY));
+    const unsigned long jog = shownWindow("Jog Dialog");
+    ASSERT_NE(jog, 0u);
+    ASSERT_TRUE(click(jog, kStep1mmX, kStep1mmY));
+    ASSERT_EQ(client_->ask("getFormValues jog_dialog jog_1000micron_radiobutton"), "OK: [1]");
+    ASSERT_TRUE(click(jog, kJogRightX, kJogRightY));
+    EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return std::fabs(x() - (doneX + 1)) < 0.01; })) << x();
+    ASSERT_TRUE(press(jog, "Right"));
+    EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return std::fabs(x() - (doneX + 2)) < 0.01; })) << x();
+    EXPECT_TRUE(shoot());
+    ASSERT_TRUE(click(jog, kJogOkX, kJogOkY));
+    ASSERT_TRUE(windowGone("Jog Dialog"));
+
+    // Tool 1's feed is guarded by the administrator lock: typed while locked, and after a wrong
+    // password, it changes nothing.
+    unsigned long settings = openSettings(kToolsTabX);
+    ASSERT_NE(settings, 0u);
+    ASSERT_TRUE(typeInto(settings, kToolFeedX, kToolFeedY, kNewToolFeed));
+    ASSERT_TRUE(enterAdminPassword(settings, "wrong"));
+    ASSERT_TRUE(messageSays("Invalid password !"));
+    EXPECT_TRUE(shoot());
+    ASSERT_TRUE(closeMessage());
+    ASSERT_TRUE(click(settings, kToolsTabX, kTabsY));
+    ASSERT_TRUE(typeInto(settings, kToolFeedX, kToolFeedY, kNewToolFeed));
+    ASSERT_TRUE(click(settings, kSettingsOkX, kSettingsButtonsY));
+    ASSERT_TRUE(windowGone("Settings:"));
+    EXPECT_EQ(storedToolFeed(), kDefaultToolFeedStored);
+
+    // With the password the change is made, saved, and shown when the settings are opened again.
+    settings = openSettings(kToolsTabX);
+    ASSERT_NE(settings, 0u);
+    ASSERT_TRUE(enterAdminPassword(settings, QOR_DEFAULT_ADMIN_PASSWORD));
+    ASSERT_TRUE(click(settings, kToolsTabX, kTabsY));
+    ASSERT_TRUE(typeInto(settings, kToolFeedX, kToolFeedY, kNewToolFeed));
+    EXPECT_TRUE(shoot());
+    ASSERT_TRUE(click(settings, kSettingsOkX, kSettingsButtonsY));
+    ASSERT_TRUE(windowGone("Settings:"));
+    EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return storedToolFeed() == kNewToolFeedStored; }))
+        << storedToolFeed();
+    settings = openSettings(kToolsTabX);
+    ASSERT_NE(settings, 0u);
+    EXPECT_EQ(shownToolFeed(settings), "3.000");
+    EXPECT_TRUE(shoot());
+    ASSERT_TRUE(click(settings, kSettingsCancelX, kSettingsButtonsY));
+    ASSERT_TRUE(windowGone("Settings:"));
+
+    // The job again, at the new feed: the new machine set-up wants the machine homed first, which the
+    // operator agrees to. Stopped by StopJob part way, then resumed where it was.
+    ASSERT_TRUE(startWithF2());
+    if (status("must_home") == "1") {
+        ASSERT_TRUE(questionSays("Controller must return to origin before proceeding."));
+        ASSERT_TRUE(answer(kYesX));
+    }
+    // Once the head has come back to the drawing's start, it cuts the first line.
+    ASSERT_TRUE(waitUntil(kStepLimitS, [&] { return status("running") == "1" && x() < 15; }));
+    ASSERT_TRUE(waitUntil(kStepLimitS, [&] { return x() > 20; }));
+    ASSERT_TRUE(click(window_, kStopJobX, kToolbarY));
+    ASSERT_TRUE(messageSays("Execution Interrupted"));
+    const double stoppedX = x();
+    EXPECT_LT(stoppedX, kLastX - 1);
+    EXPECT_EQ(status("job_status"), "2") << "stopped, not done";
+    EXPECT_NE(shown("percent_entry"), "OK: [\"100%\"]");
+    EXPECT_TRUE(shoot());
+    ASSERT_TRUE(closeMessage());
+    ASSERT_TRUE(startWithF2());
+    ASSERT_TRUE(questionSays("Restart job from the begin ?"));
+    EXPECT_TRUE(shoot());
+    ASSERT_TRUE(answer(kNoX));
+    ASSERT_TRUE(jobDone(kSlowRunLimitS)) << client_->ask("getStatus") << shown("percent_entry");
+    EXPECT_NEAR(x(), kLastX, 0.01);
+    EXPECT_TRUE(shoot());
 
     // The client loads a second job, which the window then shows.
-    EXPECT_EQ(client.ask("openJobFile " + program_.file("second.plt")), "OK: Open");
-    EXPECT_EQ(client.ask("getFormValues main_window file_entry"),
-              "OK: [\"" + program_.file("second.plt") + "\"]");
-    EXPECT_TRUE(saveScreenshot(display_, 6));
+    EXPECT_EQ(client_->ask("openJobFile " + program_.file("second.plt")), "OK: Open");
+    EXPECT_EQ(shown("file_entry"), "OK: [\"" + program_.file("second.plt") + "\"]");
+    EXPECT_TRUE(shoot());
 
     program_.requestClose(window_);
     EXPECT_EQ(program_.waitForExit(kStartLimitS), 0) << program_.log();
-    double x = -1, y = -1;
-    ASSERT_TRUE(qortest::storedPoint(program_.prefsPath(), "saved_position", x, y));
-    EXPECT_NEAR(x, kLastX, 0.01);
-    EXPECT_NEAR(y, kLastY, 0.01);
+    double savedX = -1, savedY = -1;
+    ASSERT_TRUE(qortest::storedPoint(program_.prefsPath(), "saved_position", savedX, savedY));
+    EXPECT_NEAR(savedX, kLastX, 0.01);
+    EXPECT_NEAR(savedY, kLastY, 0.01);
+    EXPECT_EQ(storedToolFeed(), kNewToolFeedStored);
 }
 
 }  // namespace

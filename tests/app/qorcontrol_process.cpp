@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace qortest {
@@ -67,7 +68,14 @@ Window findProgramWindow(Display* display, pid_t pid) {
 
 }  // namespace
 
-QorcontrolProcess::QorcontrolProcess() : port_(testsupport::closedPort()) {}
+// The program's pictures stand where an installed machine keeps them, as `make run` puts them, so the
+// toolbars show their icons.
+QorcontrolProcess::QorcontrolProcess() : port_(testsupport::closedPort()) {
+    const std::filesystem::path vantrel = home_.file("drives/c/vantrel");
+    std::error_code failed;
+    std::filesystem::create_directories(vantrel, failed);
+    std::filesystem::create_directory_symlink(QOR_PIXMAPS_DIR, vantrel / "pixmaps", failed);
+}
 
 QorcontrolProcess::~QorcontrolProcess() {
     if (pid_ > 0) {
