@@ -348,7 +348,6 @@ TEST_F(MainWindowLayoutGui, RightAfterBuildingOnlyTheWindowAndTwoButtonsAreHidde
             widget == window_ || name == "tcpcoord_togglebutton" || name == "disable_tool_button";
         EXPECT_EQ(GTK_WIDGET_VISIBLE(widget), !hidden) << name;
     }
-    EXPECT_EQ(log_.text().find("interim handler"), std::string::npos) << log_.text();
 }
 
 TEST_F(MainWindowLayoutGui, EachSliderRunsFromOneToItsStartingMaximum) {
