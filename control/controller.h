@@ -233,8 +233,7 @@ class QorControl {
     void unlockWorkAreas();
     void storeToolUsageTimes();
 
-    // The operations of the program's actions, virtual so that interpreter tests can record them
-    // (those still interim are in interim_program_operations.cpp).
+    // The operations of the program's actions, virtual so that interpreter tests can record them.
     // Moves and paths: X, Y, Z to a point (A, B kept); all axes to a point; a 3-D path; a six-axis path.
     virtual void moveTo(const point3d& target, double speed);
     virtual void moveToPoint(const PathPoint& target, double speed);
