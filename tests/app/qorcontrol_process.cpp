@@ -20,9 +20,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+Display* g_test_display = nullptr;
+XErrorHandler g_previous_error_handler = nullptr;
+
+// A window can go between the query of the window tree and the reads of its properties: on the tests'
+// own display that error is expected, where Xlib's default would end the test process.
+int ignoreVanishedWindows(Display* display, XErrorEvent* error) {
+    if (display == g_test_display && error->error_code == BadWindow) {
+        return 0;
+    }
+    return g_previous_error_handler ? g_previous_error_handler(display, error) : 0;
+}
+
 // The display of the tests, opened once for looking at the program's windows.
 Display* testDisplay() {
-    static Display* display = XOpenDisplay(nullptr);
+    static Display* display = [] {
+        g_test_display = XOpenDisplay(nullptr);
+        g_previous_error_handler = XSetErrorHandler(ignoreVanishedWindows);
+        return g_test_display;
+    }();
     return display;
 }
 
