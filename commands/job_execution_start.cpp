@@ -391,7 +391,10 @@ void on_simulation_start_without_tools_activate(GtkAction*, gpointer) {
 }
 
 void* waitStartKeyThread(void*) {
-    runWorker(WorkerOptions{0, false, false, false},
-              [](QorControl& controller) { controller.waitStartButton(); });
+    // Waiting for the key moves nothing and keeps the priority it was started with.
+    WorkerOptions options;
+    options.drainQueue = false;
+    options.raisePriority = false;
+    runWorker(options, [](QorControl& controller) { controller.waitStartButton(); });
     return nullptr;
 }

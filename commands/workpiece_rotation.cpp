@@ -3,6 +3,7 @@
 #include "app/message_window.h"
 #include "app/thread_hooks.h"
 #include "app/work_area_view.h"
+#include "commands/command_refusals.h"
 #include "commands/operator_prompts.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/control_axis.h"
@@ -18,7 +19,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -35,20 +35,6 @@ constexpr double kRotationSlack = 1e-9;  // degrees
 constexpr double kRotationReferences[] = {0, 180, 90, -90, -180};
 // How far the second point of an entered angle lies from the centre, mm.
 constexpr double kRotationArm = 100;
-
-std::string rotationFormatted(const char* format, ...) {
-    va_list arguments;
-    va_start(arguments, format);
-    va_list measuring;
-    va_copy(measuring, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measuring);
-    va_end(measuring);
-    std::string text(size_t(std::max(length, 0)) + 1, '\0');
-    std::vsnprintf(text.data(), text.size(), format, arguments);
-    va_end(arguments);
-    text.resize(size_t(std::max(length, 0)));
-    return text;
-}
 
 void rotationMessage(bool jogShown, const char* text) {
     JogDialogAside aside(jogShown);
@@ -134,7 +120,7 @@ point3d rotationCurrentPosition(const QorControl& controller) {
 point3d rotationWorkOrigin(std::string* description) {
     const int chosen = currentPrefs()->default_coordsys;
     const int system = chosen >= 1 && chosen <= 6 ? chosen : 1;
-    *description = rotationFormatted("G%d Origin", system + 53);
+    *description = "G" + std::to_string(system + 53) + " Origin";
     return currentPrefs()->cnc_coordsys[system];
 }
 
@@ -169,9 +155,10 @@ bool applyWorkpieceRotation(const point3d& first, const point3d& second, const c
         rotationMessage(jogShown, "Error: Workpiece rotation limited to +/- 15 Degress.");
         return false;
     }
-    const char* question =
-        catalogueText(kTextDomain, "Apply Workpiece Rotation (%s): %6.3lfDeg. over X%08.3lf Y%08.3lf ?");
-    if (rotationQuestion(jogShown, rotationFormatted(question, description, turn, first.x, first.y)) == 0) {
+    const std::string question =
+        catalogueFormatted("Apply Workpiece Rotation (%s): %6.3lfDeg. over X%08.3lf Y%08.3lf ?", description,
+                           turn, first.x, first.y);
+    if (rotationQuestion(jogShown, question) == 0) {
         return false;
     }
     std::fprintf(g_log_file, "Workpiece Rotation (%s): %8.5lfDeg. over X%08.3lf Y%08.3lf\n", description,

@@ -26,6 +26,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using qortest::demoProfile;
 using qortest::QorcontrolProcess;
 using testsupport::readFile;
 using testsupport::writeFile;
@@ -71,10 +72,6 @@ constexpr double kNewToolFeedStored = 50;
 const char kServerAccount[] =
     "<string name=\"server_username\">operator</string>\n<string "
     "name=\"server_password\">day-shift</string>\n";
-
-std::string demoProfile() {
-    return readFile(std::string(getenv("QOR_SOURCE_DIR")) + "/samples/profile/qorcontrol.rc");
-}
 
 // Runs xdotool with these words; true when it succeeded.
 bool xdotool(const std::string& words) {

@@ -84,6 +84,10 @@ Window findProgramWindow(Display* display, pid_t pid) {
 
 }  // namespace
 
+std::string demoProfile() {
+    return testsupport::readFile(std::string(getenv("QOR_SOURCE_DIR")) + "/samples/profile/qorcontrol.rc");
+}
+
 // The program's pictures stand where an installed machine keeps them, as `make run` puts them, so the
 // toolbars show their icons.
 QorcontrolProcess::QorcontrolProcess() : port_(testsupport::closedPort()) {

@@ -12,6 +12,10 @@
 
 namespace qortest {
 
+// The preferences of the demo profile that `make run` uses (samples/profile: Null Driver, no forced
+// homing).
+std::string demoProfile();
+
 class QorcontrolProcess {
   public:
     QorcontrolProcess();

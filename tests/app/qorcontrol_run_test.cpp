@@ -24,6 +24,7 @@
 
 namespace {
 
+using qortest::demoProfile;
 using qortest::QorcontrolProcess;
 using qortest::storedPoint;
 using testsupport::readFile;
@@ -32,10 +33,6 @@ using testsupport::writeFile;
 // Generous limits: a sanitized program starting GTK on a loaded machine.
 constexpr int kStartLimitS = 60;
 constexpr int kRunLimitS = 110;
-
-std::string demoProfile() {
-    return readFile(std::string(getenv("QOR_SOURCE_DIR")) + "/samples/profile/qorcontrol.rc");
-}
 
 // A short plot in plotter units of 1/1000 inch (the demo profile's resolution), ending away from its
 // start.
