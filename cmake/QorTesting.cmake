@@ -6,6 +6,10 @@
 # whole program from outside with real waits and runs alone, since a machine busy with other tests slows
 # the program past them; its working day takes minutes. The binaries set up their own environment (see
 # tests/support/test_main.cpp), so they run the same from ctest, a debugger or the shell.
+#
+# Suites that need no display run as one ctest test each, all their tests in one process: a sanitized
+# start costs more than most of these tests, and on a two-core machine the starts alone took minutes.
+# A GUI test keeps a process of its own, since GTK's windows and settings outlive a test.
 function(qor_test_binary name)
     cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
@@ -22,12 +26,27 @@ function(qor_test_binary name)
     # ctest starts the binary once for every test. Linked position-dependent, it starts without
     # relocating the sanitizers' megabytes of check data, a third of a sanitized start.
     target_link_options(${name} PRIVATE -no-pie)
+    qor_suite_tests(${name} "-*Peer.*:*Gui.*" TIMEOUT 600)
+    qor_suite_tests(${name} "*Peer.*:-*WorkdayPeer.*" LABELS peer TIMEOUT 600)
+    qor_suite_tests(${name} "*WorkdayPeer.*" LABELS peer RUN_SERIAL TRUE TIMEOUT 600)
     set(discover DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-    gtest_discover_tests(${name} ${discover} TEST_FILTER "-*Peer.*:*Gui.*" PROPERTIES TIMEOUT 120)
-    gtest_discover_tests(${name} ${discover} TEST_FILTER "*Peer.*:-*WorkdayPeer.*" PROPERTIES LABELS peer TIMEOUT 120)
-    gtest_discover_tests(${name} ${discover} TEST_FILTER "*WorkdayPeer.*"
-                         PROPERTIES LABELS peer RUN_SERIAL TRUE TIMEOUT 300)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "*Gui.*:-*ClipboardGui.*" PROPERTIES LABELS gui TIMEOUT 120)
     gtest_discover_tests(${name} ${discover} TEST_FILTER "*ClipboardGui.*"
                          PROPERTIES LABELS gui RESOURCE_LOCK x_clipboard TIMEOUT 120)
+endfunction()
+
+# qor_suite_tests(TARGET FILTER [property value...])
+# One ctest test for each suite of TARGET that FILTER selects, found when ctest starts, as
+# gtest_discover_tests finds single tests.
+function(qor_suite_tests target filter)
+    string(MAKE_C_IDENTIFIER "${filter}" tag)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${tag}.cmake")
+    set(properties "")
+    foreach(word IN LISTS ARGN)
+        string(APPEND properties " [==[${word}]==]")
+    endforeach()
+    file(GENERATE OUTPUT "${script}" CONTENT
+        "include([==[${PROJECT_SOURCE_DIR}/cmake/QorSuiteTests.cmake]==])\n\
+qor_add_suite_tests([==[$<TARGET_FILE:${target}>]==] [==[${filter}]==]${properties})\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()

@@ -118,7 +118,6 @@ bool QorcontrolProcess::start(const std::vector<std::string>& words,
         setenv("USERPROFILE", home_.path().c_str(), 1);
         setenv("QORCONTROL_DRIVES", home_.file("drives").c_str(), 1);
         setenv("QORCONTROL_SERVER_PORT", std::to_string(port_).c_str(), 1);
-        setenv("LSAN_OPTIONS", "suppressions=" QOR_LSAN_SUPPRESSIONS, 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         unsetenv("QORCONTROL_SCREENSHOT");
         for (const std::string& setting : environment) {
