@@ -17,6 +17,7 @@
 #include "converter/line_cleanup.h"
 #include "converter/line_junctions.h"
 #include "converter/point_chain.h"
+#include "converter/stroke_faces.h"
 
 namespace {
 
@@ -179,12 +180,25 @@ void registerEnds(EndGrid& grid, int index, const KeptLine& kept) {
     }
 }
 
-// The junctions are read once, when the strokes first come to be joined.
-void readJunctionsOnce(const std::vector<VCnvPolyline*>& lines, double tolerance) {
-    if (std::any_of(lines.begin(), lines.end(),
-                    [](const VCnvPolyline* line) { return cnvJunctionsUnread(*line); })) {
-        cnvReadJunctions(lines, tolerance);
+// The junctions are read once, when the strokes first come to be joined; strokes that tangle there
+// are first redrawn as the faces they draw (stroke_faces.h), and the list is read again. True when
+// the list changed.
+bool readJunctionsOnce(std::vector<VCnvPolyline*>& lines, double tolerance) {
+    if (std::none_of(lines.begin(), lines.end(),
+                     [](const VCnvPolyline* line) { return cnvJunctionsUnread(*line); })) {
+        return false;
     }
+    const std::vector<int> tangled = cnvReadJunctions(lines, tolerance);
+    if (tangled.empty()) {
+        return false;
+    }
+    cnvRedrawTangledStrokes(lines, tangled, tolerance + kCnvTolerance);
+    g_loose_polylines.clear();
+    for (VCnvPolyline* line : lines) {
+        g_loose_polylines.append(line);
+    }
+    cnvReadJunctions(lines, tolerance);
+    return true;
 }
 
 // The pass reads the lines in list order and hands the kept ones back through the list's own nodes,
@@ -218,7 +232,9 @@ struct LooseLines {
 bool cnvJoinPolylines(double tolerance) {
     const bool keepEntryPoint = g_cnv_prefs ? g_cnv_prefs->keep_entry_point : CnvSettings{}.keep_entry_point;
     LooseLines loose;
-    readJunctionsOnce(loose.lines, tolerance);
+    if (readJunctionsOnce(loose.lines, tolerance)) {
+        loose = LooseLines();
+    }
     std::vector<KeptLine> kept;
     kept.reserve(loose.lines.size());
     EndGrid grid(tolerance + kCnvTolerance, int(loose.lines.size()));

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 
+#include "converter/disjoint_sets.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
 #include "geometry/angles.h"
@@ -74,21 +74,6 @@ Ends joinableEnds(const std::vector<VCnvPolyline*>& lines) {
     return ends;
 }
 
-class DisjointSets {
-  public:
-    explicit DisjointSets(size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), 0); }
-    size_t find(size_t i) {
-        while (parent_[i] != i) {
-            i = parent_[i] = parent_[parent_[i]];
-        }
-        return i;
-    }
-    void unite(size_t a, size_t b) { parent_[find(a)] = find(b); }
-
-  private:
-    std::vector<size_t> parent_;
-};
-
 // Groups of more than two ends that lie within reach of one another, directly or through others;
 // each end learns its group. An end with crowds of ends around it is in no group: such a place reads
 // clearly as no junction, and weighing every pair there would take time in the square of the crowd. The ends
@@ -110,7 +95,7 @@ std::vector<Junction> endGroups(Ends& ends, double reach) {
         }
     }
     std::sort(celled.begin(), celled.end());
-    DisjointSets sets(ends.size());
+    CnvDisjointSets sets(ends.size());
     std::vector<bool> crowded(ends.size(), false);
     size_t from[3] = {0, 0, 0};  // by column: the first end at or after the row below
     size_t to[3] = {0, 0, 0};    // and the first end after the row above
@@ -270,33 +255,39 @@ bool setRingsApart(const Ends& ends, Junction& junction, double reach,
     return true;
 }
 
-// Promises every end of a junction that reads clearly to its neighbour.
-void promiseMates(const Ends& ends, Junction& junction, double reach,
+// Promises every end of a junction that reads clearly to its neighbour; false when it does not read
+// clearly.
+bool promiseMates(const Ends& ends, Junction& junction, double reach,
                   const std::vector<VCnvPolyline*>& lines) {
-    if (!compact(ends, junction, reach) || !setRingsApart(ends, junction, reach, lines) ||
-        junction.size() < 3 || junction.size() % 2 != 0 || !sortAround(ends, junction) ||
-        !orderCopies(ends, junction)) {
-        return;
+    if (!compact(ends, junction, reach) || !setRingsApart(ends, junction, reach, lines)) {
+        return false;
+    }
+    if (junction.size() < 3) {
+        return true;  // what the rings leave joins as two strokes do
+    }
+    if (junction.size() % 2 != 0 || !sortAround(ends, junction) || !orderCopies(ends, junction)) {
+        return false;
     }
     const int start = pairingStart(ends, junction);
     if (start < 0) {
-        return;
+        return false;
     }
     const size_t n = junction.size();
     for (size_t k = size_t(start); k < n + size_t(start); k += 2) {
         if (!(point_math::planeDistance(ends[size_t(junction[k % n])].at,
                                         ends[size_t(junction[(k + 1) % n])].at) <= reach)) {
-            return;
+            return false;
         }
     }
     for (size_t k = size_t(start); k < n + size_t(start); k += 2) {
         promise(ends[size_t(junction[k % n])], ends[size_t(junction[(k + 1) % n])], lines);
     }
+    return true;
 }
 
 }  // namespace
 
-void cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance) {
+std::vector<int> cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance) {
     for (size_t i = 0; i < lines.size(); ++i) {
         for (int end = 0; end < 2; ++end) {
             lines[i]->end_key[end] = int(2 * i) + end;
@@ -305,7 +296,14 @@ void cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance)
     }
     const double reach = tolerance + kCnvTolerance;
     Ends ends = joinableEnds(lines);
+    std::vector<int> unclear;
     for (Junction& junction : endGroups(ends, reach)) {
-        promiseMates(ends, junction, reach, lines);
+        const Junction all = junction;
+        if (!promiseMates(ends, junction, reach, lines)) {
+            for (int i : all) {
+                unclear.push_back(ends[size_t(i)].line);
+            }
+        }
     }
+    return unclear;
 }

@@ -20,8 +20,9 @@
 #include "converter/vcnv_polyline.h"
 
 // Gives every end of every line its key (end_key) and, at the junctions that read clearly, the key
-// of the end it must join (end_mate); all other ends get -1. Distances in the plane.
-void cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance);
+// of the end it must join (end_mate); all other ends get -1. Distances in the plane. Returns the
+// lines (by place in lines) with an end at a junction that does not read clearly, some maybe twice.
+std::vector<int> cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance);
 
 // Whether a line still has to be read: it came after the last reading.
 inline bool cnvJunctionsUnread(const VCnvPolyline& line) {
