@@ -284,7 +284,7 @@ TEST(KelvaneFacesCommonCut, RingsClosingBackAlongTheirSharedSideStayTwoPartsCutO
 // lie within 0.2 mm of every drawn stroke, also where a shared stretch was taken out, and each pen
 // writes its drawn length once, the sides its parts share once.
 TEST(KelvaneFacesCommonCut, EveryDrawnLineIsWrittenOnce) {
-    for (int number = 1; number <= 16; ++number) {
+    for (int number = 1; number <= 24; ++number) {
         char number2[8];
         snprintf(number2, sizeof number2, "%02d", number);
         const std::string name = CONVERTER_TEST_DIR "/data/faces/overlaps" + std::string(number2);

@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Drawings, KelvaneFaces,
 // corners (make_overlaps.py), and the smallest drawing of that kind: a square of six strokes, one of
 // which comes in along the bottom side and turns up the left side that another stroke already draws.
 INSTANTIATE_TEST_SUITE_P(Overlaps, KelvaneFaces,
-                         testing::Combine(testing::ValuesIn(numbered("overlaps", 16)),
+                         testing::Combine(testing::ValuesIn(numbered("overlaps", 24)),
                                           testing::Values(".plt", ".dxf")),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Square, KelvaneFaces,

@@ -1,7 +1,7 @@
 """Nests whose strokes overlap, for kelvane's faces and common-cut runs, with the faces that an
 independent polygon library (shapely's polygonize) finds in the parts as they were meant.
 
-Usage: make_overlaps.py FOLDER   writes overlapsNN.plt, .dxf, .faces and .pens, NN from 01 to 16, and
+Usage: make_overlaps.py FOLDER   writes overlapsNN.plt, .dxf, .faces and .pens, NN from 01 to 24, and
                                  square.plt, .dxf and .faces
 
 A nest is a grid of quadrilaterals with corners moved at random (as make_faces.py draws them, with
@@ -29,7 +29,7 @@ from shapely.ops import unary_union
 from make_faces import UNITS, Maker, parts_of, write_dxf, write_faces, write_plot
 
 SEED = 20271215
-DRAWINGS = 16
+DRAWINGS = 24
 SQUARE = [[(4840, 2480), (2480, 2480), (2480, 4840)], [(120, 2480), (2480, 2480), (2480, 4842)],
           [(2480, 4840), (3964, 4840)], [(4840, 4846), (4843, 2483)], [(4843, 4840), (4330, 4840)],
           [(4337, 4840), (3953, 4840)]]
@@ -75,7 +75,7 @@ class NestMaker(Maker):
         """Arc lengths of the cuts, some at corners."""
         total = perimeter(ring)
         corners = [sum(math.dist(ring[k], ring[k + 1]) for k in range(i)) for i in range(len(ring))]
-        places = sorted(self.random.choice(corners) if self.chance(0.3) else self.uniform(0, total)
+        places = sorted(self.random.choice(corners) if self.chance(0.5) else self.uniform(0, total)
                         for _ in range(count))
         return [s for n, s in enumerate(places) if n == 0 or s - places[n - 1] > 5]
 
@@ -144,7 +144,7 @@ class NestMaker(Maker):
                 if closed:
                     strokes.append((pen, ring + [ring[0]] if self.chance(0.5) else (ring + [ring[0]])[::-1]))
                 else:
-                    strokes += [(pen, s) for s in self.loose_ring(ring, self.random.randint(1, 4 if n == 0 else 2))]
+                    strokes += [(pen, s) for s in self.loose_ring(ring, self.random.randint(2, 6) if n == 0 else self.random.randint(1, 2))]
         self.random.shuffle(strokes)
         return [(pen, [(round(x * UNITS) / UNITS, round(y * UNITS) / UNITS) for x, y in points])
                 for pen, points in strokes], meant
