@@ -8,12 +8,15 @@
 
 #include <vector>
 
+#include "converter/line_junctions.h"
 #include "converter/vcnv_polyline.h"
 
-// lines: the loose lines in reading order; tangled: the places in lines of lines with an end where
-// ends meet unclearly. Those lines, and every open line that meets them within reach (an end of one
-// on the other), directly or through others, are deleted and replaced, at the place of the first of
+// lines: the loose lines in reading order, as the reading of their junctions saw them. The tangled
+// lines, and every open line with an end within reach of one of theirs, directly or through others,
+// are deleted and replaced, at the place of the first of
 // them, by a ring for each face they draw and an open line for each run of the rest; a ring takes
 // the attributes of the first stroke of the pen that draws most of it, a run those of a stroke of it.
-void cnvRedrawTangledStrokes(std::vector<VCnvPolyline*>& lines, const std::vector<int>& tangled,
+// The new lines' ends get keys past those of the reading and no mates; no end that stays was promised
+// to an end that goes, as promised ends lie within reach of each other.
+void cnvRedrawTangledStrokes(std::vector<VCnvPolyline*>& lines, const CnvJunctionReading& reading,
                              double reach);

@@ -143,10 +143,9 @@ namespace {
 // tangled strokes redrawn, as the pass does.
 bool plainJoinPass(std::vector<VCnvPolyline*>& lines) {
     if (cnvJunctionsUnread(*lines.front())) {
-        const std::vector<int> tangled = cnvReadJunctions(lines, 0.5);
-        if (!tangled.empty()) {
-            cnvRedrawTangledStrokes(lines, tangled, 0.5 + 1e-6);
-            cnvReadJunctions(lines, 0.5);
+        const CnvJunctionReading reading = cnvReadJunctions(lines, 0.5);
+        if (!reading.tangled.empty()) {
+            cnvRedrawTangledStrokes(lines, reading, 0.5 + 1e-6);
         }
     }
     std::vector<VCnvPolyline*> kept;
