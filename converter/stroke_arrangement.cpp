@@ -191,7 +191,7 @@ void splitSidesAtPoints(StrokeGraph& graph, double reach) {
         int run, from;  // the side from the run's point number from to the next
     };
     std::vector<Side> sides;
-    CnvNearGrid grid(2 * reach);
+    CnvNearGrid grid(16 * reach);  // wide cells: fewer filings of each side, a few more sides weighed
     for (size_t run = 0; run < graph.runs.size(); ++run) {
         for (size_t k = 0; k + 1 < graph.runs[run].size(); ++k) {
             grid.addSegment(int(sides.size()), graph.points[size_t(graph.runs[run][k])],
