@@ -23,6 +23,7 @@ bool drawnStroke(const VCnvPolyline& line) {
 // others, by place.
 std::vector<bool> tangledGroup(const std::vector<VCnvPolyline*>& lines, const CnvJunctionReading& reading) {
     std::vector<bool> in(lines.size(), false);
+    std::vector<bool> walked(reading.nextMeeting.size(), false);  // each circle of ends once
     std::vector<int> waiting;
     const auto take = [&](int line) {
         if (!in[size_t(line)] && drawnStroke(*lines[size_t(line)])) {
@@ -37,8 +38,9 @@ std::vector<bool> tangledGroup(const std::vector<VCnvPolyline*>& lines, const Cn
         const int line = waiting.back();
         waiting.pop_back();
         for (const int key : {2 * line, 2 * line + 1}) {
-            for (int other = reading.nextMeeting[size_t(key)]; other >= 0 && other != key;
+            for (int other = key; other >= 0 && !walked[size_t(other)];
                  other = reading.nextMeeting[size_t(other)]) {
+                walked[size_t(other)] = true;
                 take(other / 2);
             }
         }
