@@ -17,6 +17,7 @@
 #include "converter/line_cleanup.h"
 #include "converter/line_junctions.h"
 #include "converter/point_chain.h"
+#include "converter/stroke_faces.h"
 
 namespace {
 
@@ -179,14 +180,6 @@ void registerEnds(EndGrid& grid, int index, const KeptLine& kept) {
     }
 }
 
-// The junctions are read once, when the strokes first come to be joined.
-void readJunctionsOnce(const std::vector<VCnvPolyline*>& lines, double tolerance) {
-    if (std::any_of(lines.begin(), lines.end(),
-                    [](const VCnvPolyline* line) { return cnvJunctionsUnread(*line); })) {
-        cnvReadJunctions(lines, tolerance);
-    }
-}
-
 // The pass reads the lines in list order and hands the kept ones back through the list's own nodes,
 // so that a pass allocates and frees no node; the nodes are held in an array, so that writing them
 // back does not wait on the walk from one to the next again.
@@ -198,6 +191,19 @@ struct LooseLines {
         lines.reserve(nodes.size());
         for (const col_list_node* node : nodes) {
             lines.push_back(col_list<VCnvPolyline>::data_of(node));
+        }
+    }
+
+    // The list takes lines, in their order, through its nodes as far as they go.
+    void relist() {
+        for (size_t i = 0; i < lines.size() && i < nodes.size(); ++i) {
+            nodes[i]->data = lines[i];
+        }
+        for (size_t i = nodes.size(); i < lines.size(); ++i) {
+            nodes.push_back(g_loose_polylines.append(lines[i]));
+        }
+        for (; nodes.size() > lines.size(); nodes.pop_back()) {
+            g_loose_polylines.delete_node(nodes.back());
         }
     }
 
@@ -213,12 +219,27 @@ struct LooseLines {
     }
 };
 
+// The junctions are read once, when the strokes first come to be joined; strokes that tangle there
+// are redrawn as the faces they draw (stroke_faces.h).
+void readJunctionsOnce(LooseLines& loose, double tolerance) {
+    if (std::none_of(loose.lines.begin(), loose.lines.end(),
+                     [](const VCnvPolyline* line) { return cnvJunctionsUnread(*line); })) {
+        return;
+    }
+    const CnvJunctionReading reading = cnvReadJunctions(loose.lines, tolerance);
+    if (reading.tangled.empty()) {
+        return;
+    }
+    cnvRedrawTangledStrokes(loose.lines, reading, tolerance + kCnvTolerance);
+    loose.relist();
+}
+
 }  // namespace
 
 bool cnvJoinPolylines(double tolerance) {
     const bool keepEntryPoint = g_cnv_prefs ? g_cnv_prefs->keep_entry_point : CnvSettings{}.keep_entry_point;
     LooseLines loose;
-    readJunctionsOnce(loose.lines, tolerance);
+    readJunctionsOnce(loose, tolerance);
     std::vector<KeptLine> kept;
     kept.reserve(loose.lines.size());
     EndGrid grid(tolerance + kCnvTolerance, int(loose.lines.size()));

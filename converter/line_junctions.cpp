@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <numeric>
 
+#include "converter/disjoint_sets.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
 #include "geometry/angles.h"
@@ -74,27 +74,12 @@ Ends joinableEnds(const std::vector<VCnvPolyline*>& lines) {
     return ends;
 }
 
-class DisjointSets {
-  public:
-    explicit DisjointSets(size_t count) : parent_(count) { std::iota(parent_.begin(), parent_.end(), 0); }
-    size_t find(size_t i) {
-        while (parent_[i] != i) {
-            i = parent_[i] = parent_[parent_[i]];
-        }
-        return i;
-    }
-    void unite(size_t a, size_t b) { parent_[find(a)] = find(b); }
-
-  private:
-    std::vector<size_t> parent_;
-};
-
 // Groups of more than two ends that lie within reach of one another, directly or through others;
 // each end learns its group. An end with crowds of ends around it is in no group: such a place reads
 // clearly as no junction, and weighing every pair there would take time in the square of the crowd. The ends
 // are sorted by the cell of a grid of reach-sized cells they lie in, so the three cells of a neighbouring
 // column lie together, and walking the ends in that order only ever moves their bounds forward.
-std::vector<Junction> endGroups(Ends& ends, double reach) {
+std::vector<Junction> endGroups(Ends& ends, double reach, std::vector<size_t>& groupOf) {
     struct Celled {
         int64_t x, y;
         size_t end;
@@ -110,7 +95,7 @@ std::vector<Junction> endGroups(Ends& ends, double reach) {
         }
     }
     std::sort(celled.begin(), celled.end());
-    DisjointSets sets(ends.size());
+    CnvDisjointSets sets(ends.size());
     std::vector<bool> crowded(ends.size(), false);
     size_t from[3] = {0, 0, 0};  // by column: the first end at or after the row below
     size_t to[3] = {0, 0, 0};    // and the first end after the row above
@@ -136,7 +121,9 @@ std::vector<Junction> endGroups(Ends& ends, double reach) {
     }
     std::vector<int> members(ends.size(), 0);
     std::vector<bool> crowdedGroup(ends.size(), false);
+    groupOf.resize(ends.size());
     for (size_t i = 0; i < ends.size(); ++i) {
+        groupOf[i] = sets.find(i);
         ++members[sets.find(i)];
         if (crowded[i]) {
             crowdedGroup[sets.find(i)] = true;
@@ -249,6 +236,19 @@ void promise(const StrokeEnd& a, const StrokeEnd& b, const std::vector<VCnvPolyl
     lines[size_t(b.line)]->end_mate[b.end] = a.key();
 }
 
+// A line with both ends at the junction that is too short to be a ring closing there.
+bool shortStrokeWithin(const StrokeEnd& end, const Ends& ends, double reach,
+                       const std::vector<VCnvPolyline*>& lines) {
+    return ends[size_t(end.far)].junction == end.junction &&
+           lines[size_t(end.line)]->totalLength() < kShortestRing * reach;
+}
+
+bool holdsShortStroke(const Ends& ends, const Junction& junction, double reach,
+                      const std::vector<VCnvPolyline*>& lines) {
+    return std::any_of(junction.begin(), junction.end(),
+                       [&](int i) { return shortStrokeWithin(ends[size_t(i)], ends, reach, lines); });
+}
+
 // A line with both ends at the junction is a ring that closes there, when it is long enough to be
 // one: its ends are promised to each other, and the others pair without them. False when a short
 // line has both ends there: the junction does not read clearly then.
@@ -260,7 +260,7 @@ bool setRingsApart(const Ends& ends, Junction& junction, double reach,
         const StrokeEnd& far = ends[size_t(end.far)];
         if (far.junction != end.junction) {
             others.push_back(i);
-        } else if (lines[size_t(end.line)]->totalLength() < kShortestRing * reach) {
+        } else if (shortStrokeWithin(end, ends, reach, lines)) {
             return false;
         } else if (end.end == 0) {
             promise(end, far, lines);
@@ -270,33 +270,43 @@ bool setRingsApart(const Ends& ends, Junction& junction, double reach,
     return true;
 }
 
-// Promises every end of a junction that reads clearly to its neighbour.
-void promiseMates(const Ends& ends, Junction& junction, double reach,
+// Promises every end of a junction that reads clearly to its neighbour. True when its strokes tangle:
+// it does not read clearly, and no stroke short enough to lie within it is the reason (such a place
+// is left to joining's first fit).
+bool promiseMates(const Ends& ends, Junction& junction, double reach,
                   const std::vector<VCnvPolyline*>& lines) {
-    if (!compact(ends, junction, reach) || !setRingsApart(ends, junction, reach, lines) ||
-        junction.size() < 3 || junction.size() % 2 != 0 || !sortAround(ends, junction) ||
-        !orderCopies(ends, junction)) {
-        return;
+    if (!compact(ends, junction, reach)) {
+        return !holdsShortStroke(ends, junction, reach, lines);
+    }
+    if (!setRingsApart(ends, junction, reach, lines)) {
+        return false;
+    }
+    if (junction.size() < 3) {
+        return false;  // what the rings leave joins as two strokes do
+    }
+    if (junction.size() % 2 != 0 || !sortAround(ends, junction) || !orderCopies(ends, junction)) {
+        return true;
     }
     const int start = pairingStart(ends, junction);
     if (start < 0) {
-        return;
+        return true;
     }
     const size_t n = junction.size();
     for (size_t k = size_t(start); k < n + size_t(start); k += 2) {
         if (!(point_math::planeDistance(ends[size_t(junction[k % n])].at,
                                         ends[size_t(junction[(k + 1) % n])].at) <= reach)) {
-            return;
+            return true;
         }
     }
     for (size_t k = size_t(start); k < n + size_t(start); k += 2) {
         promise(ends[size_t(junction[k % n])], ends[size_t(junction[(k + 1) % n])], lines);
     }
+    return false;
 }
 
 }  // namespace
 
-void cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance) {
+CnvJunctionReading cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance) {
     for (size_t i = 0; i < lines.size(); ++i) {
         for (int end = 0; end < 2; ++end) {
             lines[i]->end_key[end] = int(2 * i) + end;
@@ -305,7 +315,31 @@ void cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance)
     }
     const double reach = tolerance + kCnvTolerance;
     Ends ends = joinableEnds(lines);
-    for (Junction& junction : endGroups(ends, reach)) {
-        promiseMates(ends, junction, reach, lines);
+    CnvJunctionReading reading;
+    std::vector<size_t> groupOf;
+    for (Junction& junction : endGroups(ends, reach, groupOf)) {
+        const Junction all = junction;
+        if (promiseMates(ends, junction, reach, lines)) {
+            for (int i : all) {
+                reading.tangled.push_back(ends[size_t(i)].line);
+            }
+        }
     }
+    reading.nextMeeting.assign(2 * lines.size(), -1);
+    std::vector<int> first(ends.size(), -1), last(ends.size(), -1);
+    for (size_t i = 0; i < ends.size(); ++i) {
+        const size_t group = groupOf[i];
+        if (first[group] < 0) {
+            first[group] = ends[i].key();
+        } else {
+            reading.nextMeeting[size_t(last[group])] = ends[i].key();
+        }
+        last[group] = ends[i].key();
+    }
+    for (size_t group = 0; group < ends.size(); ++group) {
+        if (last[group] >= 0) {
+            reading.nextMeeting[size_t(last[group])] = first[group];
+        }
+    }
+    return reading;
 }

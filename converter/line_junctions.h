@@ -19,9 +19,20 @@
 
 #include "converter/vcnv_polyline.h"
 
-// Gives every end of every line its key (end_key) and, at the junctions that read clearly, the key
-// of the end it must join (end_mate); all other ends get -1. Distances in the plane.
-void cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance);
+struct CnvJunctionReading {
+    // The lines (by place, some maybe more than once) with an end at a junction where strokes tangle:
+    // one that does not read clearly for another reason than a short stroke with both ends there.
+    std::vector<int> tangled;
+    // By end key: the key of the next end in the circle of the ends that lie within reach of one
+    // another, directly or through others (its own key for an end alone); -1 for an end that joins
+    // nothing.
+    std::vector<int> nextMeeting;
+};
+
+// Gives every end of every line its key (end_key, 2 * place + 0 for the first end, + 1 for the last)
+// and, at the junctions that read clearly, the key of the end it must join (end_mate); all other ends
+// get -1. Distances in the plane.
+CnvJunctionReading cnvReadJunctions(const std::vector<VCnvPolyline*>& lines, double tolerance);
 
 // Whether a line still has to be read: it came after the last reading.
 inline bool cnvJunctionsUnread(const VCnvPolyline& line) {

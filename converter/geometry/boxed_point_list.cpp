@@ -182,6 +182,24 @@ void walkSegment(const point3d& start, const point3d& end, double step, NearSear
     }
 }
 
+// The points of a ring walked from its first vertex that no reference comes near, so that a shared
+// stretch through the ring's first point is measured whole rather than as two shorter ones; any
+// other line, or a ring near a reference all round, as it is.
+Run walkedRun(const point3d* points, int count, NearSearch& search) {
+    Run run(points, points + count);
+    if (count < 3 || !cnvPointsCoincide(points[0], points[count - 1]) || !search.near(points[0])) {
+        return run;
+    }
+    for (int k = 1; k < count - 1; ++k) {
+        if (!search.near(points[k])) {
+            run.assign(points + k, points + count);
+            run.insert(run.end(), points + 1, points + k + 1);
+            break;
+        }
+    }
+    return run;
+}
+
 // A piece that ends where the next one begins absorbs it; the last piece may join the first.
 void joinTouchingPieces(col_list<BoxedPointList>& pieces) {
     pieces.current = pieces.first;
@@ -231,10 +249,11 @@ bool BoxedPointList::removeSharedStretches(col_list<BoxedPointList>& references,
         return false;
     }
     StretchWalk walk(pieces, minLength, size_t(count) + 2);
-    for (int j = 1; j < count; ++j) {
-        walkSegment(points[j - 1], points[j], tol / 3, search, walk);
+    const Run walked = walkedRun(points, count, search);
+    for (size_t j = 1; j < walked.size(); ++j) {
+        walkSegment(walked[j - 1], walked[j], tol / 3, search, walk);
     }
-    walk.finish(points[count - 1]);
+    walk.finish(walked.back());
     if (!walk.removed() || pieces.count == 0) {
         return false;
     }

@@ -6,9 +6,12 @@
 #include <boost/geometry/geometries/linestring.hpp>
 #include <boost/geometry/geometries/point_xy.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -72,15 +75,15 @@ struct Conversion {
     }
     std::string written() const { return readFile(dir.file("out.plt")); }
     std::string messages() const { return readFile(dir.file("stderr.txt")); }
-    // The written strokes of pen 1, in millimetres.
-    std::vector<PointVector> strokes() const {
-        std::vector<PointVector> pen1;
+    // The written strokes of the pen, in millimetres.
+    std::vector<PointVector> strokes(int pen = 1) const {
+        std::vector<PointVector> written;
         for (const auto& line : readPlotFile(dir.file("out.plt"))) {
-            if (line->pen() == 1) {
-                pen1.push_back(pointsOf(*line));
+            if (line->pen() == pen) {
+                written.push_back(pointsOf(*line));
             }
         }
-        return pen1;
+        return written;
     }
 
     TempDir dir;
@@ -138,6 +141,64 @@ double largestDoubleCut(const std::vector<PointVector>& strokes) {
         }
     }
     return largest;
+}
+
+// Each pen's length of drawn lines in a nest (make_overlaps.py), its shared sides counted once.
+std::map<int, double> drawnLengths(const std::string& path) {
+    std::ifstream table(path);
+    std::map<int, double> lengths;
+    std::string row;
+    while (std::getline(table, row)) {
+        int pen = 0;
+        double length = 0;
+        if (row[0] != '#' && sscanf(row.c_str(), "%d %lf", &pen, &length) == 2) {
+            lengths[pen] = length;
+        }
+    }
+    return lengths;
+}
+
+double distanceToSegment(const point3d& p, const point3d& a, const point3d& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, squared = dx * dx + dy * dy;
+    const double t = squared > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / squared, 0.0, 1.0) : 0;
+    return std::hypot(p.x - a.x - t * dx, p.y - a.y - t * dy);
+}
+
+double distanceToStrokes(const point3d& p, const std::vector<PointVector>& strokes) {
+    double nearest = INFINITY;
+    for (const PointVector& stroke : strokes) {
+        for (size_t i = 1; i < stroke.size(); ++i) {
+            nearest = std::min(nearest, distanceToSegment(p, stroke[i - 1], stroke[i]));
+        }
+    }
+    return nearest;
+}
+
+// The drawn length farthest from every written line, sampled every 0.1 mm along each stroke; the
+// last 0.5 mm at each of its ends is left out, where strokes leave gaps or overlap.
+double farthestLeftOut(const LineVector& drawn, const std::vector<PointVector>& written, point3d& where) {
+    double farthest = 0;
+    for (const auto& line : drawn) {
+        const PointVector points = pointsOf(*line);
+        double walked = 0;
+        const double length = totalLength({points});
+        for (size_t i = 1; i < points.size(); ++i) {
+            const double side = std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+            for (double t = 0; t < side; t += 0.1) {
+                const double f = t / side;
+                const point3d p{points[i - 1].x + f * (points[i].x - points[i - 1].x),
+                                points[i - 1].y + f * (points[i].y - points[i - 1].y), 0};
+                const double off =
+                    walked + t < 0.5 || walked + t > length - 0.5 ? 0 : distanceToStrokes(p, written);
+                if (off > farthest) {
+                    farthest = off;
+                    where = p;
+                }
+            }
+            walked += side;
+        }
+    }
+    return farthest;
 }
 
 }  // namespace
@@ -216,4 +277,30 @@ TEST(KelvaneFacesCommonCut, RingsClosingBackAlongTheirSharedSideStayTwoPartsCutO
     const std::vector<PointVector> strokes = run.strokes();
     EXPECT_NEAR(totalLength(strokes), 4 * 59 + 3 * 105.85, 3 * kTol);
     EXPECT_LE(largestDoubleCut(strokes), kTol);
+}
+
+// Nests of parts that share sides, as loose strokes that overlap where they meet and as one closed
+// stroke a part (make_overlaps.py), with the default tolerance: the lines written with pens 1 to 8
+// lie within 0.2 mm of every drawn stroke, also where a shared stretch was taken out, and each pen
+// writes its drawn length once, the sides its parts share once.
+TEST(KelvaneFacesCommonCut, EveryDrawnLineIsWrittenOnce) {
+    for (int number = 1; number <= 24; ++number) {
+        char number2[8];
+        snprintf(number2, sizeof number2, "%02d", number);
+        const std::string name = CONVERTER_TEST_DIR "/data/faces/overlaps" + std::string(number2);
+        SCOPED_TRACE(name);
+        const Conversion run(readFile(name + ".plt"));
+        ASSERT_EQ(run.status, 0);
+        std::vector<PointVector> written;
+        const std::map<int, double> lengths = drawnLengths(name + ".pens");
+        for (int pen = 1; pen <= 8; ++pen) {
+            const std::vector<PointVector> strokes = run.strokes(pen);
+            written.insert(written.end(), strokes.begin(), strokes.end());
+            const double drawn = lengths.count(pen) ? lengths.at(pen) : 0;
+            EXPECT_NEAR(totalLength(strokes), drawn, 2 + 0.005 * drawn) << "pen " << pen;
+        }
+        point3d where{};
+        EXPECT_LE(farthestLeftOut(readPlotFile(name + ".plt"), written, where), 0.2)
+            << where.x << ", " << where.y;
+    }
 }

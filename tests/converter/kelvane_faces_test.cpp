@@ -1,5 +1,6 @@
 // Touching parts drawn as loose strokes, each side of each part a stroke of its own (data/faces, made
-// by make_faces.py): the parts kelvane builds, with their areas and holes, are the faces that an
+// by make_faces.py), or each outline cut anywhere into strokes that overlap where they meet
+// (make_overlaps.py): the parts kelvane builds, with their areas and holes, are the faces that an
 // independent polygon library (shapely's polygonize) finds in the same strokes, read from HPGL and
 // from DXF. The runs use the end-to-end cut-job configuration, common cut off, so every outline is
 // written whole. And a DXF drawing's units come from $INSUNITS alone.
@@ -133,22 +134,44 @@ struct FacesRun : FilteredRun {
 
 const std::string kCutJobSettings = readFile(CONVERTER_TEST_DIR "/data/e2e/kelvane_xml.xml");
 
-class KelvaneFaces : public testing::TestWithParam<std::tuple<int, const char*>> {};
+class KelvaneFaces : public testing::TestWithParam<std::tuple<std::string, const char*>> {};
 
 TEST_P(KelvaneFaces, PartsAreTheFacesOfTheStrokes) {
-    char name[16];
-    snprintf(name, sizeof name, "faces%02d", std::get<0>(GetParam()));
+    const std::string& name = std::get<0>(GetParam());
     const FacesRun run(kData + name + std::get<1>(GetParam()), kCutJobSettings);
     EXPECT_EQ(run.status, 0) << run.messages;
     expectFaces(writtenFaces(run.written), drawnFaces(kData + name + ".faces"));
 }
 
+std::vector<std::string> numbered(const std::string& prefix, int count) {
+    std::vector<std::string> names;
+    for (int number = 1; number <= count; ++number) {
+        char name[32];
+        snprintf(name, sizeof name, "%s%02d", prefix.c_str(), number);
+        names.push_back(name);
+    }
+    return names;
+}
+
+std::string caseName(const testing::TestParamInfo<KelvaneFaces::ParamType>& info) {
+    return std::get<0>(info.param) + (std::get<1>(info.param) + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Drawings, KelvaneFaces,
-                         testing::Combine(testing::Range(1, 13), testing::Values(".plt", ".dxf")),
-                         [](const testing::TestParamInfo<KelvaneFaces::ParamType>& info) {
-                             return "faces" + std::to_string(std::get<0>(info.param)) +
-                                    (std::get<1>(info.param) + 1);
-                         });
+                         testing::Combine(testing::ValuesIn(numbered("faces", 12)),
+                                          testing::Values(".plt", ".dxf")),
+                         caseName);
+
+// Nests whose strokes overlap along the sides that neighbouring parts share and run on through their
+// corners (make_overlaps.py), and the smallest drawing of that kind: a square of six strokes, one of
+// which comes in along the bottom side and turns up the left side that another stroke already draws.
+INSTANTIATE_TEST_SUITE_P(Overlaps, KelvaneFaces,
+                         testing::Combine(testing::ValuesIn(numbered("overlaps", 24)),
+                                          testing::Values(".plt", ".dxf")),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Square, KelvaneFaces,
+                         testing::Combine(testing::Values("square"), testing::Values(".plt", ".dxf")),
+                         caseName);
 
 // $LUNITS is how a drawing shows lengths (2: decimal), not their unit: a square of 100 drawn with it is
 // 100 mm; only $INSUNITS scales.

@@ -8,6 +8,7 @@
 
 #include "converter/line_cleanup.h"
 #include "converter/line_junctions.h"
+#include "converter/stroke_faces.h"
 #include "geometry/polyline_geometry.h"
 #include "tests/converter/cnv_pass_testing.h"
 
@@ -138,11 +139,14 @@ TEST_F(CnvJoin, ClosedRingStartsAgainAtItsEntryPoint) {
 namespace {
 
 // One joining pass walked the plain way, over every kept line from the cursor: what the grid of
-// open ends and the chains of grown lines must reproduce exactly. The junctions are read first, as
-// the pass reads them.
+// open ends and the chains of grown lines must reproduce exactly. The junctions are read first, and
+// tangled strokes redrawn, as the pass does.
 bool plainJoinPass(std::vector<VCnvPolyline*>& lines) {
     if (cnvJunctionsUnread(*lines.front())) {
-        cnvReadJunctions(lines, 0.5);
+        const CnvJunctionReading reading = cnvReadJunctions(lines, 0.5);
+        if (!reading.tangled.empty()) {
+            cnvRedrawTangledStrokes(lines, reading, 0.5 + 1e-6);
+        }
     }
     std::vector<VCnvPolyline*> kept;
     size_t cursor = 0;

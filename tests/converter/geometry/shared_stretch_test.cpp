@@ -160,22 +160,25 @@ TEST(SharedStretch, LinesWithoutNeighboursOrSharedEverywhere) {
 }
 
 // The square's closed outline starts at (0, 50) on its left side; the reference runs along the
-// whole left side. The stretch through the first point counts as two of 50 each: with minLength 50
-// both go, with minLength 60 neither does, though together they are 100 long.
-TEST(SharedStretch, StretchThroughTheFirstPointOfAClosedLineIsJudgedAsTwo) {
+// whole left side. The stretch through the first point is judged whole, 100 long: with minLength 50
+// or 60 it goes, and one piece remains, from the first sample beyond the band on the top side to the
+// first within it on the bottom; with minLength 110 it stays.
+TEST(SharedStretch, StretchThroughTheFirstPointOfAClosedLineIsJudgedWhole) {
     const PointVector outline = {{0, 50}, {0, 100}, {100, 100}, {100, 0}, {0, 0}, {0, 50}};
     const std::vector<PointVector> left = {{{-0.05, -10}, {-0.05, 110}}};
-    const Outcome at50 = removeShared(outline, left, 0.1, 50);
-    EXPECT_TRUE(at50.removed);
-    ASSERT_EQ(at50.pieces.size(), 1u);
-    // From the first sample beyond the band on the top side to the first within it on the bottom.
-    EXPECT_GT(at50.pieces[0].front().x, 0.05);
-    EXPECT_LE(at50.pieces[0].front().x, 0.05 + 0.1 / 3 + 1e-9);
-    EXPECT_LE(at50.pieces[0].back().x, 0.05);
-    EXPECT_GT(at50.pieces[0].back().x, 0.05 - 0.1 / 3 - 1e-9);
-
-    const Outcome at60 = removeShared(outline, left, 0.1, 60);
-    EXPECT_FALSE(at60.removed);
+    for (const double minLength : {50.0, 60.0}) {
+        SCOPED_TRACE(minLength);
+        const Outcome outcome = removeShared(outline, left, 0.1, minLength);
+        EXPECT_TRUE(outcome.removed);
+        ASSERT_EQ(outcome.pieces.size(), 1u);
+        EXPECT_GT(outcome.pieces[0].front().x, 0.05);
+        EXPECT_LE(outcome.pieces[0].front().x, 0.05 + 0.1 / 3 + 1e-9);
+        EXPECT_DOUBLE_EQ(outcome.pieces[0].front().y, 100);
+        EXPECT_LE(outcome.pieces[0].back().x, 0.05);
+        EXPECT_GT(outcome.pieces[0].back().x, 0.05 - 0.1 / 3 - 1e-9);
+        EXPECT_DOUBLE_EQ(outcome.pieces[0].back().y, 0);
+    }
+    EXPECT_FALSE(removeShared(outline, left, 0.1, 110).removed);
 }
 
 TEST(SharedStretch, BoxIsComputedOnceOverXAndYWithTheFirstPointsZ) {

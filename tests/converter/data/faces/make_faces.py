@@ -72,14 +72,14 @@ class Maker:
         bounds = [0] + cuts + [n]
         return [self.stroke(corners[a:b + 1]) for a, b in zip(bounds, bounds[1:])]
 
-    def grid(self, rows, columns):
+    def grid(self, rows, columns, narrowest=45, widest=70):
         """The corners of the grid's cells, moved at random."""
         xs = [0.0]
         for _ in range(columns):
-            xs.append(xs[-1] + self.uniform(45, 70))
+            xs.append(xs[-1] + self.uniform(narrowest, widest))
         ys = [0.0]
         for _ in range(rows):
-            ys.append(ys[-1] + self.uniform(45, 70))
+            ys.append(ys[-1] + self.uniform(narrowest, widest))
         return [[(x + self.uniform(-5, 5), y + self.uniform(-5, 5)) for y in ys] for x in xs]
 
     def hole(self, quad):
