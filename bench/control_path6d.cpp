@@ -6,9 +6,14 @@
 // - heap allocations per tick once the filter's ring is sized (goal: 0);
 // - segments per second over a dense polyline whose segments are shorter than a tick (goal: at least
 //   500,000);
-// - simulated seconds per real second while a job of squares and circles is timed (goal: at least 300).
+// - simulated seconds per real second while a job of squares and circles is timed (goal: at least 300);
+// - the job time of an R 50 circle in 360 chords and of a polyline of 20 legs with sharp turns, both at
+//   2000 mm/s, on the emitted ticks, against the 3-D path's time on the same shapes (goal: at most 1.5
+//   times it) and against a lower bound that owes nothing to the planners.
 #include "control/controller_feed.h"
 #include "drivers/dummy_driver.h"
+#include "tests/control/shape_generator.h"
+#include "tests/control/time_bound.h"
 #include "tests/support/control/allocation_counter.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/control/virtual_clock.h"
@@ -19,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -29,6 +35,8 @@ constexpr double kGoalMicroseconds = 16;
 constexpr double kGoalSegmentsPerSecond = 500000;
 constexpr double kGoalSimulatedPerReal = 300;
 constexpr int kDensePoints = 100000;
+constexpr double kGoalSixAxisVsSpline = 1.5;
+constexpr double kShapeFeed = 2000;  // mm/s
 
 PathPoint point(double x, double y, double f) {
     PathPoint p = restingPathPoint();
@@ -182,5 +190,73 @@ void simulatedSecondsPerSecond(benchmark::State& state) {
     state.counters["goal"] = kGoalSimulatedPerReal;
 }
 BENCHMARK(simulatedSecondsPerSecond)->Unit(benchmark::kMillisecond);
+
+// Counts the output ticks.
+class TickCount : public SampleObserver {
+  public:
+    void onSample(const PathPoint&) override { ++ticks; }
+    long ticks = 0;
+};
+
+// The seconds a shape takes on the emitted ticks, from its first point, six-axis or spline path.
+double shapeSeconds(const std::vector<point3d>& points, bool sixAxis) {
+    SimulationMachine machine;
+    PathPoint first = point(points[0].x, points[0].y, kShapeFeed);
+    machine.moveTo(first);
+    TickCount count;
+    machine.feed->sampleObserver = &count;
+    if (sixAxis) {
+        std::vector<PathPoint> path;
+        for (const point3d& p : points) {
+            path.push_back(point(p.x, p.y, kShapeFeed));
+        }
+        machine.feed->movePath6D(int(path.size()), path.data(), true);
+    } else {
+        machine.feed->movePath3D(int(points.size()), points.data(), kShapeFeed, true, false);
+    }
+    machine.feed->sampleObserver = nullptr;
+    return double(count.ticks) / machine.feed->driver->getTickRate();
+}
+
+double leastSeconds(const std::vector<point3d>& points, bool curve) {
+    SimulationMachine machine;
+    return shapes::leastSeconds(*machine.feed, points, kShapeFeed, curve);
+}
+
+// The first generated polyline of 20 legs with sharp turns.
+std::vector<point3d> sharpPolyline(const point3d& start) {
+    for (unsigned seed = 1;; ++seed) {
+        for (const shapes::Shape& shape : shapes::generate(shapes::Kind::SharpPolyline, seed, 1, start)) {
+            if (shape.points.size() == 21) {
+                return shape.points;
+            }
+        }
+    }
+}
+
+void shapeTimes(benchmark::State& state) {
+    const point3d start{400, 400, 0};
+    const struct {
+        const char* name;
+        std::vector<point3d> points;
+        bool curve;
+    } shapes[] = {{"circle", shapes::circle(start, 50, 1), true}, {"polyline", sharpPolyline(start), false}};
+    for (auto _ : state) {
+        for (const auto& shape : shapes) {
+            const double sixAxis = shapeSeconds(shape.points, true);
+            const double spline = shapeSeconds(shape.points, false);
+            const double least = leastSeconds(shape.points, shape.curve);
+            const std::string name = shape.name;
+            state.counters[name + "_6d_s"] = sixAxis;
+            state.counters[name + "_3d_s"] = spline;
+            state.counters[name + "_bound_s"] = least;
+            state.counters[name + "_6d_per_bound"] = sixAxis / least;
+            state.counters[name + "_3d_per_bound"] = spline / least;
+            state.counters[name + "_6d_per_3d"] = sixAxis / spline;
+        }
+    }
+    state.counters["goal_6d_per_3d"] = kGoalSixAxisVsSpline;
+}
+BENCHMARK(shapeTimes)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

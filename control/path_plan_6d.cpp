@@ -1,8 +1,9 @@
 // The six-axis planner's segments: the speed and whole ticks of each, the corners between them, and
-// the range of per-tick velocities that sizes the filter window.
+// the planned velocities, corners' standstill included, that size the filter window.
 //
 // A segment runs at its feed (times the operator's override where it applies), no faster than any of
-// X, Y, Z allows along it, and slowed further when A, B or C would turn faster than their limits. Its
+// X, Y, Z allows along it, than its curve or its run between sharp corners allow, and slowed further
+// when A, B or C would turn faster than their limits. Its
 // time is cut into whole ticks rounded up, so no tick covers more than the speed allows; the last
 // tick lands exactly on the target.
 #include "control/path_run_6d.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace path6d {
 
@@ -23,6 +25,8 @@ constexpr double kStillB = 5e-6;              // rad: a zero-length segment that
 constexpr double kSteepB = 5;                 // rad per mm: B turning this fast makes no corner
 constexpr double kMostTicks = 9.0e15;         // keeps a tick count exact in a double and an int64
 constexpr double kNoRadialAdjustment = 1e-6;  // mm
+constexpr double kCurveCosine = 0.9975;
+constexpr double kLongCurveCosine = 0.999;  // with a segment longer than the blend radius
 
 double length3(const double* d) {
     return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
@@ -37,6 +41,12 @@ int64_t ticksFor(double time, double rate) {
     return int64_t(std::min(ticks, kMostTicks));
 }
 
+void setIncrements(SegmentPlan& plan) {
+    for (int k = 0; k < kAxes && plan.ticks > 0; ++k) {
+        plan.increment[k] = plan.delta[k] / double(plan.ticks);
+    }
+}
+
 void difference(const PathPoint& to, const PathPoint& from, double* d) {
     d[0] = to.x - from.x;
     d[1] = to.y - from.y;
@@ -47,13 +57,6 @@ void difference(const PathPoint& to, const PathPoint& from, double* d) {
 
 double PathPoint::*axisField(int i) {
     return kFields[i];
-}
-
-void VelocityRange::take(const double* perTick, double tickRate) {
-    for (int k = 0; k < kAxes; ++k) {
-        low[k] = std::min(low[k], perTick[k] * tickRate);
-        high[k] = std::max(high[k], perTick[k] * tickRate);
-    }
 }
 
 void PathRun6D::targetOf(const PathPoint& point, const double* offset, double* target) const {
@@ -78,8 +81,8 @@ double PathRun6D::wrapC(double delta) const {
     return delta;
 }
 
-SegmentPlan PathRun6D::planSegment(int j, const PathPoint& from, const double* offset,
-                                   const VelocityRange* bound) const {
+SegmentPlan PathRun6D::planSegment(int j, const PathPoint& from, const double* offset, double override,
+                                   double adaptiveLimit) const {
     const PathPoint& point = points_[j];
     SegmentPlan plan;
     double target[kAxes];
@@ -88,12 +91,14 @@ SegmentPlan PathRun6D::planSegment(int j, const PathPoint& from, const double* o
         plan.delta[k] = target[k] - from.*kFields[k];
     }
     plan.delta[kAxisC] = wrapC(plan.delta[kAxisC]);
-    plan.override = overrideNow();
+    plan.override = override;
     const double feed = overrideApplies_ ? point.f * plan.override : point.f;
     plan.length = length3(plan.delta);
     double time = kStillSegmentTime;
     if (plan.length > kShortestLength) {
-        double limit = std::min(feed, curveSpeed(j));
+        const double bend = curveSpeed(j);
+        plan.curve = bend < kLargest;
+        double limit = std::min({feed, bend, runSpeed(j)});
         for (int k = kAxisX; k <= kAxisZ; ++k) {
             const double d = std::fabs(plan.delta[k]);
             if (d > 0 && c_.axes[k]->maxSpeed < d * limit / plan.length) {
@@ -102,7 +107,7 @@ SegmentPlan PathRun6D::planSegment(int j, const PathPoint& from, const double* o
         }
         plan.linear = true;
         plan.linearLimit = limit;
-        plan.speed = std::max(c_.minSpeed / 100, std::min(adaptiveLimit_, limit));
+        plan.speed = std::max(c_.minSpeed / 100, std::min(adaptiveLimit, limit));
         time = plan.length / plan.speed;
     }
     const double before = time;
@@ -111,11 +116,20 @@ SegmentPlan PathRun6D::planSegment(int j, const PathPoint& from, const double* o
         plan.speed = plan.length / time;
     }
     plan.ticks = ticksFor(time, tickRate_);
-    if (bound) {
-        keepWithinRange(plan, *bound);
-    }
-    for (int k = 0; k < kAxes && plan.ticks > 0; ++k) {
-        plan.increment[k] = plan.delta[k] / double(plan.ticks);
+    setIncrements(plan);
+    return plan;
+}
+
+// A plan from the running position at the operator's override now and the adaptive feed's limit,
+// but no faster than the plan the window was sized for: a raised override cannot ask an axis for
+// more than that.
+SegmentPlan PathRun6D::planWithinStart(int j, const PathPoint& from, const double* offset) const {
+    SegmentPlan plan = planSegment(j, from, offset, overrideNow(), adaptiveLimit_);
+    const SegmentPlan sized = planSegment(j, from, offset, startOverride_, kLargest);
+    if (plan.ticks < sized.ticks) {
+        plan.ticks = sized.ticks;
+        plan.speed = plan.length * tickRate_ / double(plan.ticks);
+        setIncrements(plan);
     }
     return plan;
 }
@@ -139,8 +153,49 @@ double PathRun6D::curveSpeed(int j) const {
     return radius == kLargest ? kLargest : std::sqrt(24 * radius * tolerance) / curveWindow_;
 }
 
+// The length of each run of segments between sharp corners (or the path's ends), where the machine
+// comes to rest or nearly so: per segment j, in a buffer kept for the whole process as the planners'
+// others are (one motion plans at a time).
+void PathRun6D::measureRuns() {
+    static std::vector<double> runs;
+    if (int(runs.size()) < count_) {
+        runs.resize(size_t(2 * count_));
+    }
+    double along = 0;
+    int first = 1;
+    for (int j = 1; j < count_; ++j) {
+        double d[3];
+        difference(points_[j], points_[j - 1], d);
+        along += length3(d);
+        const bool corner = j + 1 < count_ && cornerAt(j).cosine < c_.cosMinEdgeAngle;
+        if (corner || j + 1 == count_) {
+            // A run between the path's ends alone has no corner to drain: no limit.
+            const bool bounded = corner || first > 1;
+            std::fill(runs.begin() + first, runs.begin() + j + 1, bounded ? along : kLargest);
+            along = 0;
+            first = j + 1;
+        }
+    }
+    runs_ = runs.data();
+}
+
+// The fastest a segment's run can go from rest to rest under the smallest of X, Y and Z's changes:
+// sqrt(a L). A faster plan would only lengthen the window that every corner drains.
+double PathRun6D::runSpeed(int j) const {
+    double limit = kLargest;
+    for (int k = kAxisX; k <= kAxisZ; ++k) {
+        if (k < kAxisZ || c_.axes[k]->enabled) {
+            limit = std::min(limit, axisChangeLimit(k));
+        }
+    }
+    const double run = runs_ ? runs_[j] : kLargest;
+    return limit > 0 && limit < kLargest && run < kLargest ? std::sqrt(limit * run) : kLargest;
+}
+
 // The radius of the arc whose chords turn as the path does at the joint: L / (2 sin(turn / 2)), L
-// the shorter chord; none (kLargest) on a straight, a sharp corner or a chord of no length.
+// the shorter chord; none (kLargest) on a straight, a sharp corner, a chord of no length, or a chord
+// longer than the curve blend radius: such a joint is a corner, which the filter's curve blend keeps
+// within that radius.
 double PathRun6D::turnRadius(int joint) const {
     double a[3], b[3];
     difference(points_[joint], points_[joint - 1], a);
@@ -151,7 +206,8 @@ double PathRun6D::turnRadius(int joint) const {
     }
     const double cosine = (a[0] * b[0] + a[1] * b[1] + a[2] * b[2]) / (la * lb);
     const double halfSine = std::sqrt(std::max(0.0, (1 - cosine) / 2));
-    if (cosine < c_.cosMinEdgeAngle || !(halfSine > 0)) {
+    const bool longChord = c_.curveBlendMaxRadius > 0 && std::max(la, lb) > c_.curveBlendMaxRadius;
+    if (cosine < c_.cosMinEdgeAngle || !(halfSine > 0) || longChord) {
         return kLargest;
     }
     return std::min(la, lb) / (2 * halfSine);
@@ -171,21 +227,6 @@ void PathRun6D::limitTimeByRotaryAxes(const double* delta, double feed, double& 
     }
 }
 
-// Re-plans may slow a segment freely but speed an axis up only as far as the window was sized for.
-void PathRun6D::keepWithinRange(SegmentPlan& plan, const VelocityRange& range) const {
-    for (int k = 0; k < kAxes && plan.ticks > 0; ++k) {
-        const double d = plan.delta[k];
-        const double most = d > 0 ? range.high[k] : -range.low[k];
-        if (!c_.axes[k]->enabled || !(most > 0)) {
-            continue;
-        }
-        if (std::fabs(d) * tickRate_ / double(plan.ticks) > most) {
-            plan.ticks = ticksFor(std::fabs(d) / most, tickRate_);
-            plan.speed = plan.length * tickRate_ / double(plan.ticks);
-        }
-    }
-}
-
 // The operator's radial adjustment: a shift to the right of the direction of travel.
 void PathRun6D::lateralOffset(const SegmentPlan& plan, double* offset) const {
     const double adjustment = c_.radialAdjustment;
@@ -197,14 +238,14 @@ void PathRun6D::lateralOffset(const SegmentPlan& plan, double* offset) const {
     }
 }
 
-// The plans of every segment as the move starts, walked without output: the velocities their ticks
-// will ask for, with the radial adjustment's shift on each segment's first tick.
-VelocityRange PathRun6D::plannedRange() const {
-    VelocityRange range;
+// The ticks of every segment as planned when the move starts, walked without output, with the
+// radial adjustment's shift on each segment's first tick and the standstill the corners add.
+VelocityBlocks PathRun6D::plannedBlocks(double slots) const {
+    VelocityBlocks blocks(slots, tickRate_);
     PathPoint at = m_;
     double offset[2] = {};
     for (int j = 1; j < count_; ++j) {
-        const SegmentPlan plan = planSegment(j, at, offset, nullptr);
+        const SegmentPlan plan = planSegment(j, at, offset, startOverride_, kLargest);
         if (plan.ticks > 1) {
             double next[2];
             lateralOffset(plan, next);
@@ -212,18 +253,82 @@ VelocityRange PathRun6D::plannedRange() const {
             std::copy(plan.increment, plan.increment + kAxes, first);
             first[kAxisX] += next[0] - offset[0];
             first[kAxisY] += next[1] - offset[1];
-            range.take(first, tickRate_);
+            blocks.add(first, 1);
+            blocks.add(plan.increment, plan.ticks - 1);
             offset[0] = next[0];
             offset[1] = next[1];
+        } else {
+            blocks.add(plan.ticks > 0 ? plan.increment : plan.delta, 1);
         }
-        range.take(plan.ticks > 0 ? plan.increment : plan.delta, tickRate_);
         double target[kAxes];
         targetOf(points_[j], offset, target);
         for (int k = 0; k < kAxes; ++k) {
             at.*kFields[k] = target[k];
         }
+        if (j + 1 < count_) {
+            blocks.rest(cornerRest(j, cornerAt(j), slots));
+        }
     }
-    return range;
+    blocks.rest(int64_t(slots));  // the last drain
+    return blocks;
+}
+
+// The standstill ticks the corner at point j adds for a window of slots ticks: a sharp corner's
+// blend drains the edge's share of the window, or all of it where the machine stops (a corner
+// delay) or where the velocities before and after it differ by more than the window can turn; a
+// gentler turn drains the curve's share. (The curve follow's standstill comes at run time; standstill
+// anywhere keeps within the window, whose every velocity may come to rest.)
+int64_t PathRun6D::cornerRest(int j, const Corner& corner, double slots) const {
+    const int64_t whole = int64_t(slots);
+    if (corner.cosine < c_.cosMinEdgeAngle) {
+        if (c_.cornerDelay > 0) {
+            return whole;
+        }
+        if (edgeDrainsFully(j)) {
+            return fullRest(slots);
+        }
+        return int64_t(double(whole) * c_.edgeBlendPrecision / 100.0);
+    }
+    return curveJoint(corner) ? int64_t(c_.curveBlendPrecision * double(whole) / 500.0) : 0;
+}
+
+// Whether an edge blend at the sharp corner at point j would change an axis's velocity within one
+// window by more than its limit allows: the velocities of the two segments as planned from point to
+// point when the move starts, so the plan and the run decide alike.
+bool PathRun6D::edgeDrainsFully(int j) const {
+    const double noOffset[2] = {};
+    double velocity[2][kAxes];
+    for (int side = 0; side < 2; ++side) {
+        PathPoint from = points_[j - 1 + side];
+        double target[kAxes];
+        targetOf(from, noOffset, target);
+        for (int k = 0; k < kAxes; ++k) {
+            from.*kFields[k] = target[k];
+        }
+        const SegmentPlan plan = planSegment(j + side, from, noOffset, startOverride_, kLargest);
+        for (int k = 0; k < kAxes; ++k) {
+            velocity[side][k] = (plan.ticks > 0 ? plan.increment[k] : plan.delta[k]) * tickRate_;
+        }
+    }
+    for (int k = 0; k < kAxes; ++k) {
+        if (c_.axes[k]->enabled &&
+            std::fabs(velocity[1][k] - velocity[0][k]) > axisChangeLimit(k) * curveWindow_) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A sharp corner that must come to rest drains a block more than the window, so that the velocities
+// before and after it never meet within the blocks that judge a window.
+int64_t PathRun6D::fullRest(double slots) {
+    return int64_t(slots) + VelocityBlocks::blockTicks(slots);
+}
+
+bool PathRun6D::curveJoint(const Corner& corner) const {
+    const double radius = c_.curveBlendMaxRadius;
+    return corner.cosine < kCurveCosine ||
+           (corner.cosine < kLongCurveCosine && (corner.in > radius || corner.out > radius));
 }
 
 // The corner at point j (j + 1 < count): zero-length segments are looked past, unless B turns on

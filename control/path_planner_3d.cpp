@@ -37,6 +37,8 @@ constexpr double kCapBrakingShare = 0.85;
 // How far smoothing may lift a point above its bend speed: until the bend takes 0.9 of the axes'
 // acceleration instead of the bend speeds' half of it (v squared scales with the share).
 const double kSmoothedBendLift = std::sqrt(0.9 / 0.5);
+// An edge's pins lie the smoothing tolerance from it, but no farther than this share of its chords.
+constexpr double kPinShare = 3;
 
 // A point or speed that is no number would send the axes anywhere; it refuses the path.
 bool acceptable(int n, const point3d* points, double v) {
@@ -94,6 +96,35 @@ void holdBendSpeeds(const QorControl& c, int n, const point3d* p, const SplineFi
         const double bend = kSmoothedBendLift * pathBendSpeed(c, p, cubics, i, cap);
         speeds[i] = std::min(std::max(speeds[i], c.minSpeed), bend);
     }
+}
+
+// The path with its edges pinned: a vertex that turns by more than the minimum edge angle gains a
+// point on each of its chords close by it, so that neither the rounding nor the spline through the
+// rounded points can swing it out: a spline through a sharp turn overshoots by a share of its point
+// spacing (a square hairpin 0.6-1.9 mm wide left its chords by up to 0.6 mm), and beside the pins its
+// points lie on the chords. The walk all but stops at the edge instead.
+// Process-wide, as the planners' other buffers: one motion plans at a time.
+const std::vector<point3d>& pinEdges(const QorControl& c, int n, const point3d* points) {
+    static std::vector<point3d> out;
+    out.clear();
+    out.push_back(points[0]);
+    for (int i = 1; i + 1 < n; ++i) {
+        const point3d in = difference(points[i], points[i - 1]);
+        const point3d on = difference(points[i + 1], points[i]);
+        const double la = length(in), lb = length(on);
+        const bool edge =
+            la > kShortestLength && lb > kShortestLength && dot(in, on) / (la * lb) <= c.cosMinEdgeAngle;
+        const double pin = std::min({c.smoothTolerance, la / kPinShare, lb / kPinShare});
+        if (edge && pin > kShortestLength) {
+            out.push_back(sum(points[i], scaled(in, -pin / la)));
+            out.push_back(points[i]);
+            out.push_back(sum(points[i], scaled(on, pin / lb)));
+        } else {
+            out.push_back(points[i]);
+        }
+    }
+    out.push_back(points[n - 1]);
+    return out;
 }
 
 bool offsetsSet(const QorControl& c) {
@@ -176,7 +207,13 @@ void QorControl::movePath3D(int n, const point3d* points, double v, bool work, b
     run.tool = tool;
     decideEnds(*this, run);
     PointList& path = pathBuffers.prepared;
-    preparePath(n, points);
+    // A tool turned along the path needs its corners rounded to turn on.
+    if (run.orient) {
+        preparePath(n, points);
+    } else {
+        const std::vector<point3d>& pinned = pinEdges(*this, n, points);
+        preparePath(int(pinned.size()), pinned.data());
+    }
     if (path.count < 3) {
         return;
     }

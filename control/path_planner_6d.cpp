@@ -4,10 +4,14 @@
 //
 // The filter's window sets the acceleration: each tick an axis's output changes its velocity by the
 // change of its input velocity over the window. So before the first tick the planner walks its plans
-// once without output, takes each axis's range of per-tick velocity (rest included) and lengthens the
-// window until no axis is asked for more than the smaller of its acceleration and deceleration.
-// Corners: sharp ones blend by draining part of the window, or stop fully with a corner delay (and
-// when the last full stop lies more than a minute back); gentle ones blend as curves.
+// once without output, corners' standstill included, and lengthens the window until no axis's
+// velocity spreads within any window (or from rest, where a pause may stop it) by more than the
+// smaller of its acceleration and deceleration allows. Curves run at what the window's rounding
+// allows within the smoothing tolerance, and a run between sharp corners no faster than it can reach
+// from rest and brake again, so one fast stretch does not lengthen the window for all. Corners: sharp
+// ones blend by draining part of the window, or all of it where the velocities before and after
+// differ by more than the window can turn, or stop fully with a corner delay (and when the last full
+// stop lies more than a minute back); gentle ones blend as curves.
 //
 // The start (path_start_6d.cpp) clamps and offsets the caller's points in place and refuses a move
 // with a point that is not a finite number before anything is output. The per-tick work allocates
@@ -22,9 +26,7 @@ namespace path6d {
 
 namespace {
 
-constexpr int kReplanTicks = 10;  // a re-plan needs more ticks than this left in the segment
-constexpr double kCurveCosine = 0.9975;
-constexpr double kLongCurveCosine = 0.999;   // with a segment longer than the blend radius
+constexpr int kReplanTicks = 10;             // a re-plan needs more ticks than this left in the segment
 constexpr double kFullStopSeconds = 60;      // a sharp corner stops fully when the last stop is older
 constexpr double kFeedAdaptionUnit = 4e-5;   // of maxAxisSpeed per step of feedAdaptionStep
 constexpr int kMostCurveBlendPrecision = 2;  // below it the output follows within the blend radius
@@ -64,6 +66,7 @@ void PathRun6D::run() {
         return;
     }
     const double fastest = preparePoints();
+    measureRuns();
     window_ = window(fastest);
     lastFullStop_ = c_.clock.now();
     if (c_.isRecording()) {
@@ -86,7 +89,8 @@ void PathRun6D::run() {
         if (!last) {
             c_.blendSegmentLength = corner.reference;
         }
-        if (!walkSegment(j, corner) || (!last && !turnCorner(corner))) {
+        bool curve = false;
+        if (!walkSegment(j, corner, curve) || (!last && !turnCorner(j, corner, curve))) {
             return;
         }
     }
@@ -94,7 +98,7 @@ void PathRun6D::run() {
 }
 
 SegmentPlan PathRun6D::planRest(int j) {
-    const SegmentPlan plan = planSegment(j, m_, offset_, &range_);
+    const SegmentPlan plan = planWithinStart(j, m_, offset_);
     if (plan.linear && adaptiveLimit_ >= plan.linearLimit) {
         adaptive_ = false;
         adaptiveLimit_ = kLargest;
@@ -102,9 +106,11 @@ SegmentPlan PathRun6D::planRest(int j) {
     return plan;
 }
 
-bool PathRun6D::walkSegment(int j, const Corner& corner) {
+bool PathRun6D::walkSegment(int j, const Corner& corner, bool& curve) {
     const PathPoint& point = points_[j];
     SegmentPlan plan = planRest(j);
+
+    curve = plan.curve;
     for (int64_t tick = 1; tick < plan.ticks; ++tick) {
         if (stopPending() || !outputTick(plan, point)) {
             return false;
@@ -112,7 +118,7 @@ bool PathRun6D::walkSegment(int j, const Corner& corner) {
         const bool overrideChanged = overrideNow() != plan.override;
         const bool feedAdapted = adaptFeed(plan.speed);
         const bool replan = plan.ticks - tick > kReplanTicks && (overrideChanged || feedAdapted);
-        if (!pauseOrFollow(corner)) {
+        if (!pauseOrFollow(corner, plan.curve)) {
             return false;
         }
         if (replan) {
@@ -170,8 +176,10 @@ bool PathRun6D::adaptFeed(double speed) {
 }
 
 // A pause or stop brings the machine to rest here first; otherwise, on short segments, the output
-// is kept within the curve blend radius of the commanded position.
-bool PathRun6D::pauseOrFollow(const Corner& corner) {
+// is kept within the curve blend radius of the commanded position, except on a curve whose speed
+// keeps the output within the smoothing tolerance: there the output trails by the filter's delay,
+// and waiting for it would only crawl.
+bool PathRun6D::pauseOrFollow(const Corner& corner, bool curve) {
     if (c_.paused || c_.stopRequested) {
         c_.outputFiltered(kDrain, m_);
         if (faultStops()) {
@@ -185,7 +193,7 @@ bool PathRun6D::pauseOrFollow(const Corner& corner) {
         return true;
     }
     const double radius = c_.curveBlendMaxRadius;
-    if (radius > corner.nextLength && radius > c_.blendSegmentLength &&
+    if (!curve && radius > corner.nextLength && radius > c_.blendSegmentLength &&
         c_.curveBlendPrecision < kMostCurveBlendPrecision) {
         c_.outputFiltered(kCurve, m_);
     }
@@ -195,7 +203,7 @@ bool PathRun6D::pauseOrFollow(const Corner& corner) {
 // A stop that came while the filter blended, or with a segment's last sample, drains the window
 // before the next increment: nothing moves the commanded position after a stop.
 bool PathRun6D::stopPending() {
-    return c_.stopRequested && !pauseOrFollow(Corner{});
+    return c_.stopRequested && !pauseOrFollow(Corner{}, false);
 }
 
 bool PathRun6D::outputEndSample(const PathPoint& point, const SegmentPlan& plan) {
@@ -218,8 +226,11 @@ bool PathRun6D::outputEndSample(const PathPoint& point, const SegmentPlan& plan)
     return true;
 }
 
-bool PathRun6D::turnCorner(const Corner& corner) {
-    const double radius = c_.curveBlendMaxRadius;
+// A sharp corner stops fully with a corner delay (and when the last full stop lies more than a minute
+// back), drains the whole window where a blend would turn an axis faster than the window allows, and
+// blends otherwise. A gentler turn blends as a curve; on a curve planned for the window only the
+// curve's share of the window drains (see pauseOrFollow).
+bool PathRun6D::turnCorner(int j, const Corner& corner, bool curve) {
     if (corner.cosine < c_.cosMinEdgeAngle) {
         c_.ticksNow = c_.clock.now();
         const bool stopIsOld =
@@ -229,14 +240,35 @@ bool PathRun6D::turnCorner(const Corner& corner) {
             c_.waitMotionQueue(0);
             c_.delay(c_.cornerDelay);
             lastFullStop_ = c_.ticksNow;
+        } else if (edgeDrainsFully(j)) {
+            rest(fullRest(double(windowTicks())));
         } else {
             c_.outputFiltered(kEdge, m_);
         }
-    } else if (corner.cosine < kCurveCosine ||
-               (corner.cosine < kLongCurveCosine && (corner.in > radius || corner.out > radius))) {
-        c_.outputFiltered(kCurve, m_);
+    } else if (curveJoint(corner)) {
+        if (curve && turnRadius(j) < kLargest) {
+            rest(int64_t(c_.curveBlendPrecision * double(windowTicks()) / 500.0));
+        } else {
+            c_.outputFiltered(kCurve, m_);
+        }
     }
     return !faultStops();
+}
+
+// Standstill ticks through the filter at the move's window.
+bool PathRun6D::rest(int64_t ticks) {
+    PathPoint still{};
+    for (int k = 0; k < kAxes; ++k) {
+        still.*axisField(k) = 0;
+    }
+    still.f = 0;
+    still.s = 0;
+    for (int64_t i = 0; i < ticks; ++i) {
+        if (!c_.outputFiltered(window_, still)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool PathRun6D::output(const PathPoint& sample) {

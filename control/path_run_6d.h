@@ -28,14 +28,38 @@ struct SegmentPlan {
     double override = 1;           // the operator's override the plan was made with
     bool linear = false;           // the speed came from the X, Y, Z length
     double linearLimit = 0;        // the speed the feed and the X, Y, Z speeds allow, when linear
+    bool curve = false;            // the speed was lowered for the curve the segment lies on
     int64_t ticks = 0;             // the last is the exact end sample; 0: only the end sample
 };
 
-// The range of every axis's per-tick velocity over a move's ticks, rest included.
-struct VelocityRange {
-    double low[kAxes] = {};
-    double high[kAxes] = {};
-    void take(const double* perTick, double tickRate);
+// The velocities a move's ticks ask for, gathered in blocks of a share of the filter's window so
+// that every window of ticks lies within kBlocks + 1 blocks in a row: for each axis the widest
+// spread of its velocity over such a run of blocks, and its fastest velocity (a pause or a blend
+// may bring it to rest anywhere). Standstill blocks stand before the move. Fixed room: a block
+// holds its least and greatest velocity only.
+class VelocityBlocks {
+  public:
+    static constexpr int kBlocks = 8;
+
+    VelocityBlocks(double windowTicks, double tickRate);
+    static int64_t blockTicks(double windowTicks);
+    // ticks ticks of the per-tick increments perTick.
+    void add(const double* perTick, int64_t ticks);
+    void rest(int64_t ticks);
+    // mm/s (rad/s).
+    double spread(int axis) const { return spread_[axis]; }
+
+  private:
+    void take(const double* velocity, int64_t ticks);
+    void close();
+
+    int64_t blockTicks_;
+    double tickRate_;
+    int64_t filled_ = 0;  // ticks in the open block
+    double low_[kAxes] = {}, high_[kAxes] = {};
+    double lows_[kBlocks + 1][kAxes] = {}, highs_[kBlocks + 1][kAxes] = {};  // the last closed blocks
+    int next_ = 0;                                                           // the oldest of them
+    double spread_[kAxes] = {};
 };
 
 // A corner at the end of a segment: the cosine of its turn and the lengths it was judged by.
@@ -61,32 +85,42 @@ class PathRun6D {
     void preparePoint(int i);
     double workingWindow(double fastest) const;
     double window(double fastest) const;
-    double slotsNeeded();
+    double slotsNeeded(double slots) const;
+    bool holds(double slots);
     void widenWindowForAxes();
 
     // Segment planning (path_plan_6d.cpp).
     void targetOf(const PathPoint& point, const double* offset, double* target) const;
     double wrapC(double delta) const;
-    SegmentPlan planSegment(int j, const PathPoint& from, const double* offset,
-                            const VelocityRange* bound) const;
+    SegmentPlan planSegment(int j, const PathPoint& from, const double* offset, double override,
+                            double adaptiveLimit) const;
+    SegmentPlan planWithinStart(int j, const PathPoint& from, const double* offset) const;
     double curveSpeed(int j) const;
+    void measureRuns();
+    double runSpeed(int j) const;
     double turnRadius(int joint) const;
     void limitTimeByRotaryAxes(const double* delta, double feed, double& time) const;
-    void keepWithinRange(SegmentPlan& plan, const VelocityRange& range) const;
     void lateralOffset(const SegmentPlan& plan, double* offset) const;
-    VelocityRange plannedRange() const;
+    VelocityBlocks plannedBlocks(double windowTicks) const;
+    int64_t cornerRest(int j, const Corner& corner, double windowTicks) const;
+    bool edgeDrainsFully(int j) const;
+    bool curveJoint(const Corner& corner) const;
+    static int64_t fullRest(double slots);
+    int64_t windowTicks() const;
+    double axisChangeLimit(int axis) const;
     Corner cornerAt(int j) const;
 
     // The segment walk.
     SegmentPlan planRest(int j);
-    bool walkSegment(int j, const Corner& corner);
+    bool walkSegment(int j, const Corner& corner, bool& curve);
     bool outputTick(const SegmentPlan& plan, const PathPoint& point);
     bool adaptFeed(double speed);
-    bool pauseOrFollow(const Corner& corner);
+    bool pauseOrFollow(const Corner& corner, bool curve);
     bool stopPending();
     bool outputEndSample(const PathPoint& point, const SegmentPlan& plan);
-    bool turnCorner(const Corner& corner);
+    bool turnCorner(int j, const Corner& corner, bool curve);
     bool output(const PathPoint& sample);
+    bool rest(int64_t ticks);
     bool faultStops();
     void finish();
 
@@ -102,10 +136,11 @@ class PathRun6D {
     bool overrideApplies_ = false;
     double feedCap_ = 0;
     double window_ = 0;
-    double curveWindow_ = 0;  // s: the window the curves' speeds were planned for; 0 before
-    VelocityRange range_;
-    PathPoint m_{};          // the sum of every increment so far, as absolute axis positions
-    double offset_[2] = {};  // the lateral offset in X, Y
+    double curveWindow_ = 0;        // s: the window the curves' speeds were planned for; 0 before
+    double startOverride_ = 1;      // the override the window was sized with
+    const double* runs_ = nullptr;  // per segment j: the length between the sharp corners around it
+    PathPoint m_{};                 // the sum of every increment so far, as absolute axis positions
+    double offset_[2] = {};         // the lateral offset in X, Y
     double adaptiveLimit_ = kLargest;
     bool adaptive_ = false;
     int64_t lastFullStop_ = 0;  // clock count

@@ -151,46 +151,60 @@ double PathRun6D::window(double fastest) const {
     return working_ ? workingWindow(fastest) : c_.rapidsAccTime;
 }
 
-// The slots the fastest-changing axis needs to stay within its limit (X, Y and Z within the path's
-// cap too) over the range of the plans made for curveWindow_.
-double PathRun6D::slotsNeeded() {
-    range_ = plannedRange();
+// The smaller of an axis's acceleration and deceleration; X, Y and Z's under the path's cap.
+double PathRun6D::axisChangeLimit(int axis) const {
+    const double limit = std::min(c_.axes[axis]->maxAcceleration, c_.axes[axis]->maxDeceleration);
+    return axis <= kAxisZ ? QorControl::underCap(limit, c_.pathAccLimit) : limit;
+}
+
+// The filter's ring as the window gives it.
+int64_t PathRun6D::windowTicks() const {
+    return int64_t(tickRate_ * window_ / 1000);
+}
+
+// The slots a window needs so that no axis changes its velocity by more than its limit over the
+// window, with the plans and blends made for a window of `slots` (curveWindow_ set to it).
+double PathRun6D::slotsNeeded(double slots) const {
+    const VelocityBlocks blocks = plannedBlocks(slots);
     double needed = 0;
     for (int k = 0; k < kAxes; ++k) {
-        const QorControlAxis& axis = *c_.axes[k];
-        double limit = std::min(axis.maxAcceleration, axis.maxDeceleration);
-        if (k <= kAxisZ) {
-            limit = QorControl::underCap(limit, c_.pathAccLimit);
-        }
-        if (axis.enabled && limit > 0) {
-            needed = std::max(needed, (range_.high[k] - range_.low[k]) * tickRate_ / limit);
+        const double limit = axisChangeLimit(k);
+        if (c_.axes[k]->enabled && limit > 0) {
+            needed = std::max(needed, blocks.spread(k) * tickRate_ / limit);
         }
     }
     return std::ceil(needed);
 }
 
-// At least as many slots as the axes need. The curves' speeds are planned for the window, and a longer
-// window slows them, which narrows the range it must be sized for: the shortest window that holds
-// the range planned for itself is sought between the configured one and the one its range asks.
+// At least as many slots as the axes need. The curves' speeds and the corners' blends are planned for
+// the window, and a longer window slows the curves and keeps more corners blending: the shortest
+// window that holds what is planned for itself is sought between the configured one and one that
+// holds.
 void PathRun6D::widenWindowForAxes() {
+    startOverride_ = overrideNow();
     if (!(tickRate_ >= 1)) {
-        range_ = plannedRange();
         return;
     }
-    double low = std::max(1.0, double(int64_t(tickRate_ * window_ / 1000)));
-    curveWindow_ = low / tickRate_;
-    double high = slotsNeeded();
-    if (high <= low) {
+    double low = std::max(1.0, double(windowTicks()));
+    if (holds(low)) {
         return;
+    }
+    double high = 2 * low;
+    for (int i = 0; i < kWindowSearchSteps && !holds(high); ++i) {
+        high *= 2;
     }
     for (int i = 0; i < kWindowSearchSteps && high - low > 1; ++i) {
         const double middle = std::floor((low + high) / 2);
-        curveWindow_ = middle / tickRate_;
-        (slotsNeeded() <= middle ? high : low) = middle;
+        (holds(middle) ? high : low) = middle;
     }
     window_ = (high + 0.5) * 1000 / tickRate_;
     curveWindow_ = high / tickRate_;
-    range_ = plannedRange();
+}
+
+// Whether a window of `slots` ticks holds the plans made for it; leaves curveWindow_ at it.
+bool PathRun6D::holds(double slots) {
+    curveWindow_ = slots / tickRate_;
+    return slotsNeeded(slots) <= slots;
 }
 
 }  // namespace path6d

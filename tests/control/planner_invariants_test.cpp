@@ -259,10 +259,15 @@ const StopFinding kStopFindings[] = {
     // The knife's samples swing round each corner on the tool offset's arc of some 0.3 mm: the
     // stopped run's lie on it, the full run's chords up to 2.2 um inside it at 500 ticks a second.
     {"knife square", 1e-9, 0.003, Again::Nothing},
+    // The square's edges are pinned, so the spline turns round each within a quarter millimetre: a
+    // stop braking through such a turn moves the head faster as the turn ends, though its walk along
+    // the spline brakes (by 1.3 mm/s at 500 ticks a second).
+    {"square", 1.5, kOnPathTolerance, Again::Nothing},
     // The six-axis stop drains the output filter: on a curve or a bend the moving output lies inside
-    // the commanded path by the window's averaging (0.046 mm on the circle of R 50), and the drain
-    // ends on the commanded position itself, so its ticks leave the full run's filtered path.
-    {"6-D circle", 1e-9, 0.05, Again::Nothing},
+    // the commanded path by the window's averaging (up to the smoothing tolerance: 0.19 mm on the
+    // circle of R 50 at the speed the window allows), and the drain ends on the commanded position
+    // itself, so its ticks leave the full run's filtered path.
+    {"6-D circle", 1e-9, 0.25, Again::Nothing},
     {"oriented move", 1e-9, 0.05, Again::Nothing},
 };
 

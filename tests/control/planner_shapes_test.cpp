@@ -6,6 +6,7 @@
 #include "tests/control/invariant_rig.h"
 #include "tests/control/planner_fixtures.h"
 #include "tests/control/shape_generator.h"
+#include "tests/control/time_bound.h"
 
 #include <gtest/gtest.h>
 
@@ -186,14 +187,22 @@ double farthestFromPath(ShapeRun& r, const std::vector<point3d>& path) {
     return worst;
 }
 
-// The farthest a sample may lie from the path: on a curve the smoothing tolerance, at a corner the
-// curve blend radius, which the filter's blend keeps to.
-double pathTolerance(const QorControl& c, const Shape& shape) {
-    return shape.curve ? c.smoothTolerance : std::max(c.smoothTolerance, c.curveBlendMaxRadius);
+// The farthest a sample may lie from the path: the smoothing tolerance, with a margin for the samples
+// between the points the planners aim at; at a corner of the six-axis path the curve blend radius,
+// which the filter's blend keeps to.
+double pathTolerance(const QorControl& c, const Setting& setting, const Shape& shape) {
+    constexpr double kMargin = 0.05;  // mm
+    const double tolerance = c.smoothTolerance + kMargin;
+    return shape.curve || setting.spline ? tolerance : std::max(tolerance, c.curveBlendMaxRadius);
 }
 
+struct Timing {
+    double seconds;  // on the emitted ticks
+    double least;    // the path's lower bound
+};
+
 // The seconds a shape takes, with every rule judged on the way.
-double judged(const Setting& setting, double rate, const Shape& shape) {
+Timing timed(const Setting& setting, double rate, const Shape& shape) {
     ShapeRun r(setting, rate);
     const std::vector<point3d> path = run(r, setting, shape);
     const MotionReport report = r.report();
@@ -207,10 +216,17 @@ double judged(const Setting& setting, double rate, const Shape& shape) {
     EXPECT_EQ(report.endpointSteps.excess, 0) << what.str();
     EXPECT_LE(report.accelerationFactor.excess, kFactorTolerance) << what.str();
     EXPECT_LE(report.speed.excess, MotionReport::kTolerance) << what.str();
-    EXPECT_LE(off, pathTolerance(r.c, shape)) << what.str();
-    std::printf("%s @ %g: %s: velocity change %.4g, %.4g mm off the path, %.4g s\n", setting.name, rate,
-                shape.name.c_str(), report.accelerationFactor.excess, off, double(r.samples()) / rate);
-    return double(r.samples()) / rate;
+    EXPECT_LE(off, pathTolerance(r.c, setting, shape)) << what.str();
+    const Timing timing{double(r.samples()) / rate,
+                        path.size() < 2 ? 0 : shapes::leastSeconds(r.c, path, shape.feed, shape.curve)};
+    std::printf("%s @ %g: %s: velocity change %.4g, %.4g mm off the path, %.4g s (%.3g times the bound)\n",
+                setting.name, rate, shape.name.c_str(), report.accelerationFactor.excess, off, timing.seconds,
+                timing.seconds / timing.least);
+    return timing;
+}
+
+double judged(const Setting& setting, double rate, const Shape& shape) {
+    return timed(setting, rate, shape).seconds;
 }
 
 using Parameters = std::tuple<size_t, double, Kind>;
@@ -227,7 +243,8 @@ std::string rateName(double rate) {
 }
 
 std::string testName(const ::testing::TestParamInfo<Parameters>& info) {
-    static const char* const kinds[] = {"_polylines", "_hairpins", "_fine_runs", "_arcs"};
+    static const char* const kinds[] = {"_polylines", "_hairpins",        "_fine_runs",
+                                        "_arcs",      "_sharp_polylines", "_square_hairpins"};
     return kSettings[std::get<0>(info.param)].name + rateName(std::get<1>(info.param)) +
            kinds[int(std::get<2>(info.param))];
 }
@@ -327,6 +344,47 @@ TEST_P(PlannerShapesByFeed, TakeNoLongerAtAFasterFeed) {
                 << setting.name << " @ " << rate << ": " << shape.name;
             before = seconds;
         }
+    }
+}
+
+// Sharp turns at high feed, which the spline planners once rounded up to 2 mm off the chords, turning
+// at up to 1.11 times the acceleration: the spline planners' polylines of 10-21 legs with 4-13 sharp
+// turns at 2000 mm/s and square hairpins 0.6-1.9 mm wide at 630-2000 mm/s.
+INSTANTIATE_TEST_SUITE_P(Sharp, PlannerShapes,
+                         ::testing::Combine(::testing::Values<size_t>(5, 6), ::testing::ValuesIn(kRates),
+                                            ::testing::Values(Kind::SharpPolyline, Kind::NarrowHairpin)),
+                         testName);
+
+// The six-axis path at the speed the axes allow: circles and sharp polylines within a few times the
+// lower bound of their time, where curves once crawled at the pace of their fine chords and sharp
+// polylines took 20 times and more.
+class PlannerShapesSixAxisTime : public ::testing::TestWithParam<double> {};
+
+INSTANTIATE_TEST_SUITE_P(Rates, PlannerShapesSixAxisTime, ::testing::ValuesIn(kRates),
+                         [](const ::testing::TestParamInfo<double>& info) {
+                             return rateName(info.param).substr(1);
+                         });
+
+TEST_P(PlannerShapesSixAxisTime, TakeAFewTimesTheLowerBound) {
+    // Once 4.1 to 9.6 and 18 to 25 times; the circles are held to the window's rounding (an R 50
+    // runs at sqrt(24 r smoothTolerance) / 0.1 s, 173 mm/s), each sharp corner drains the window.
+    constexpr double kCircleTimes = 3.5;
+    constexpr double kPolylineTimes = 10;
+    const Setting& setting = settingNamed("movePath6D");
+    std::vector<std::pair<Shape, double>> runs;
+    for (double radius : {50.0, 113.0}) {
+        for (double feed : {300.0, 2000.0}) {
+            std::ostringstream name;
+            name << "circle R " << radius << " of 360 chords at " << feed << " mm/s";
+            runs.push_back({{name.str(), shapes::circle(kShapeStart, radius, 1), feed, true}, kCircleTimes});
+        }
+    }
+    for (const Shape& shape : shapes::generate(Kind::SharpPolyline, 165, 3, kShapeStart)) {
+        runs.push_back({shape, kPolylineTimes});
+    }
+    for (const auto& [shape, times] : runs) {
+        const Timing timing = timed(setting, GetParam(), shape);
+        EXPECT_LE(timing.seconds, times * timing.least) << shape.name;
     }
 }
 

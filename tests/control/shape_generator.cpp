@@ -14,6 +14,7 @@ namespace {
 // At most this many seconds of motion at the shape's feed, so the runs stay short.
 constexpr double kLongestSeconds = 1.0;
 constexpr double kFineSegment = 0.01;  // mm
+constexpr double kHighestFeed = 2000;  // mm/s
 
 double logUniform(std::mt19937& random, double low, double high) {
     std::uniform_real_distribution<double> exponent(std::log(low), std::log(high));
@@ -43,9 +44,29 @@ std::vector<point3d> polyline(std::mt19937& random, const point3d& start, double
     return points;
 }
 
-// Out, across by the width, and back alongside.
-std::vector<point3d> hairpin(std::mt19937& random, const point3d& start, double length) {
-    const double width = pick(random, 0.1, 2);
+// Polylines of 10-21 legs, 4-13 of their turns sharp (150-179 degrees) and the others obtuse.
+std::vector<point3d> sharpPolyline(std::mt19937& random, const point3d& start, double length) {
+    const int legs = std::uniform_int_distribution<int>(10, 21)(random);
+    const int sharpTurns = std::uniform_int_distribution<int>(4, std::min(13, legs - 1))(random);
+    std::vector<bool> sharp(size_t(legs - 1), false);
+    std::fill(sharp.begin(), sharp.begin() + sharpTurns, true);
+    std::shuffle(sharp.begin(), sharp.end(), random);
+    std::vector<point3d> points{start};
+    double heading = pick(random, 0, 2 * kPi);
+    for (int i = 0; i < legs; ++i) {
+        points.push_back(along(points.back(), heading, length / legs * pick(random, 0.3, 1.0)));
+        if (i + 1 < legs) {
+            const double turn = radians(sharp[size_t(i)] ? pick(random, 150, 179) : pick(random, 20, 90));
+            heading += random() % 2 == 0 ? turn : -turn;
+        }
+    }
+    return points;
+}
+
+// Out, across by a width between the bounds, and back alongside.
+std::vector<point3d> hairpin(std::mt19937& random, const point3d& start, double length, double narrowest,
+                             double widest) {
+    const double width = pick(random, narrowest, widest);
     const double heading = pick(random, 0, 2 * kPi);
     const double leg = std::max(length / 2.2, 3 * width);
     const point3d tip = along(start, heading, leg);
@@ -79,6 +100,18 @@ std::vector<point3d> arc(std::mt19937& random, const point3d& start, double leng
     return points;
 }
 
+// Sharp polylines run at the highest feed, narrow hairpins at 630-2000 mm/s, the rest at any.
+double feedOf(Kind kind, std::mt19937& random) {
+    switch (kind) {
+        case Kind::SharpPolyline:
+            return kHighestFeed;
+        case Kind::NarrowHairpin:
+            return logUniform(random, 630, kHighestFeed);
+        default:
+            return logUniform(random, 0.5, kHighestFeed);
+    }
+}
+
 }  // namespace
 
 std::vector<point3d> circle(const point3d& start, double radius, double chordDegrees) {
@@ -95,7 +128,7 @@ std::vector<Shape> generate(Kind kind, unsigned seed, int count, const point3d& 
     std::mt19937 random(seed);
     std::vector<Shape> shapes;
     for (int i = 0; i < count; ++i) {
-        const double feed = logUniform(random, 0.5, 2000);
+        const double feed = feedOf(kind, random);
         const double length = std::clamp(feed * kLongestSeconds, 0.5, 300.0);
         std::ostringstream name;
         name.precision(3);
@@ -106,12 +139,20 @@ std::vector<Shape> generate(Kind kind, unsigned seed, int count, const point3d& 
                 name << "polyline";
                 break;
             case Kind::Hairpin:
-                shape.points = hairpin(random, start, length);
+                shape.points = hairpin(random, start, length, 0.1, 2);
                 name << "hairpin";
                 break;
             case Kind::FineRun:
                 shape.points = fineRun(random, start, length);
                 name << "fine run";
+                break;
+            case Kind::SharpPolyline:
+                shape.points = sharpPolyline(random, start, length);
+                name << "sharp polyline";
+                break;
+            case Kind::NarrowHairpin:
+                shape.points = hairpin(random, start, length, 0.6, 1.9);
+                name << "square hairpin";
                 break;
             case Kind::Arc: {
                 double radius = 0;

@@ -17,7 +17,9 @@ struct Shape {
     bool curve;                   // chords of a circle or an arc, not corners
 };
 
-enum class Kind { Polyline, Hairpin, FineRun, Arc };
+// Beside these, at high feed: polylines of 10-21 legs with 4-13 sharp turns at 2000 mm/s, and square
+// hairpins 0.6-1.9 mm wide at 630-2000 mm/s.
+enum class Kind { Polyline, Hairpin, FineRun, Arc, SharpPolyline, NarrowHairpin };
 
 // count shapes of one kind from seed, starting at start. Each is short enough at its feed that its
 // run takes about a second or less.
