@@ -114,7 +114,7 @@ void CtrlServer::sendRaw(CtrlConnection& connection, std::string&& text) {
     }
     if (connection.output.empty()) {
         connection.output.swap(text);
-        queue(connection, "", 0);  // sends what it can and applies the queue's bound
+        queue(connection, "", 0);  // sent, and the queue's bound applied, as any reply
     } else {
         queue(connection, text.data(), text.size());
     }

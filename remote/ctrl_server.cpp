@@ -35,6 +35,8 @@ constexpr int kListenBacklog = 32;
 constexpr int kPollIntervalMs = 50;
 constexpr size_t kReceiveChunk = 65536;
 constexpr int kControllerWaitMs = 1;
+// Rounds of one line from each connection in a pass; the replies of a pass go out together at its end.
+constexpr int kRoundsPerPass = 64;
 
 // The C library's error printer, into the program log.
 void ctrlReportError(const char* what) {
@@ -176,9 +178,10 @@ void CtrlServer::run() {
     logLine("End of Main loop\n");
 }
 
-// One pass: answer the waiting commands that are done, wait up to 50 ms (not at all while a line is
-// ready), accept, take at most one line of each connection, then drop the connections that were
-// closed meanwhile and those that did not log in in time.
+// One pass: wait up to 50 ms (not at all while a line is ready), answer the waiting commands that are
+// done, accept, then take the connections' lines in rounds, one line of each connection in turn,
+// send the replies, and drop the connections that were closed meanwhile and those that did not log
+// in in time.
 void CtrlServer::pollOnce() {
     pollfd fds[kMaxConnections + 2];
     int slotOf[kMaxConnections + 2];
@@ -208,6 +211,7 @@ void CtrlServer::pollOnce() {
         ctrlReportError("poll");
         stop_ = true;
     }
+    in_pass_ = true;
     if (fds[0].revents & POLLIN) {
         answerFinishedWork();
     }
@@ -225,8 +229,28 @@ void CtrlServer::pollOnce() {
             serveSlot(slot, eventsOf[slot]);
         }
     }
+    for (int round = 1; ready >= 0 && round < kRoundsPerPass && serveRound(); ++round) {
+    }
+    in_pass_ = false;
+    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
+        if (connection && connection->socket >= 0 && !connection->output.empty()) {
+            sendQueued(*connection);
+        }
+    }
     closeSilentLogins();
     freeClosedSlots();
+}
+
+// One more line of each connection that has one ready; false when none had.
+bool CtrlServer::serveRound() {
+    bool served = false;
+    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
+        if (connection && connection->socket >= 0 && !connection->waiting && lineReady(*connection)) {
+            serveNextLine(*connection);
+            served = true;
+        }
+    }
+    return served;
 }
 
 int CtrlServer::pollTimeout() const {
@@ -415,6 +439,12 @@ void CtrlServer::queue(CtrlConnection& connection, const char* text, size_t leng
         return;
     }
     connection.output.append(text, length);
+    if (!in_pass_) {
+        sendQueued(connection);
+    }
+}
+
+void CtrlServer::sendQueued(CtrlConnection& connection) {
     flush(connection);
     if (connection.socket >= 0 && connection.output.size() > kMaxQueuedOutput) {
         closeConnection(connection.socket);  // a client that does not read its replies
@@ -422,23 +452,26 @@ void CtrlServer::queue(CtrlConnection& connection, const char* text, size_t leng
 }
 
 void CtrlServer::flush(CtrlConnection& connection) {
+    if (!sendWhatFits(connection)) {
+        closeConnection(connection.socket);
+    }
+}
+
+// Sends as much of the queued replies as the socket takes now; false when the send failed.
+bool CtrlServer::sendWhatFits(CtrlConnection& connection) {
     size_t sent = 0;
-    while (sent < connection.output.size()) {
+    bool failed = false;
+    while (!failed && sent < connection.output.size()) {
         const ssize_t n = send(connection.socket, connection.output.data() + sent,
                                connection.output.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             break;
         }
-        if (n < 0) {
-            closeConnection(connection.socket);
-            return;
-        }
-        sent += size_t(n);
+        failed = n < 0 && errno != EINTR;
+        sent += n > 0 ? size_t(n) : 0;
     }
     connection.output.erase(0, sent);
+    return !failed;
 }
 
 void CtrlServer::closeConnection(int socket) {
@@ -449,7 +482,9 @@ void CtrlServer::closeConnection(int socket) {
     }
 }
 
+// The replies of the pass still queued (a closing word's "OK: ByeBye") go out first, as far as they fit.
 void CtrlServer::closeSocketOf(CtrlConnection& connection) {
+    sendWhatFits(connection);
     logLine("Close connection for user %d\n", connection.user_index);
     if (lock_holder_ == &connection) {
         lock_holder_ = nullptr;

@@ -4,13 +4,13 @@
 // g_ctrl_commands (ctrl_command_table.h).
 //
 // Sockets are non-blocking under poll(): each connection keeps its own partial line and its own
-// queue of unsent replies, so a slow or silent client stalls nobody. Each pass takes at most one line
-// of each connection, so one client's burst never holds the others. A command that moves the machine
-// or waits for it (a move, a delay, an input, a key, a sensor search) runs on a thread of its own; meanwhile
-// the server serves the commands made to run beside a running controller (status, stops, I/O) at once and
-// holds the other commands of the busy check until it is done, so the machine still does one such thing at a
-// time. The bounds (receive buffer, output queue, login time, bad logins, clients that have not logged in)
-// are the constants below.
+// queue of unsent replies, so a slow or silent client stalls nobody. Lines are taken in rounds of one
+// line of each connection in turn, so one client's burst never holds the others. A command that moves the
+// machine or waits for it (a move, a delay, an input, a key, a sensor search) runs on a thread of its own;
+// meanwhile the server serves the commands made to run beside a running controller (status, stops, I/O) at
+// once and holds the other commands of the busy check until it is done, so the machine still does one such
+// thing at a time. The bounds (receive buffer, output queue, login time, bad logins, clients that have not
+// logged in) are the constants below.
 #pragma once
 
 #include "remote/ctrl_login_guard.h"
@@ -269,6 +269,7 @@ class CtrlServer {
     void pollOnce();
     int pollTimeout() const;
     void serveSlot(int slot, short events);
+    bool serveRound();
     void receive(CtrlConnection& connection);
     bool nextLine(const CtrlConnection& connection, size_t& length, size_t& consumed) const;
     bool lineWaitsForWork(const char* line, size_t length) const;
@@ -281,6 +282,9 @@ class CtrlServer {
     bool tooManyFromAddress(const CtrlConnection& newcomer) const;
     void queue(CtrlConnection& connection, const char* text, size_t length);
     void flush(CtrlConnection& connection);
+    bool sendWhatFits(CtrlConnection& connection);
+    // Sends what the socket takes now and applies the bound of unsent replies.
+    void sendQueued(CtrlConnection& connection);
     void freeClosedSlots();
     void closeSocketOf(CtrlConnection& connection);
     void closeSilentLogins();
@@ -294,6 +298,7 @@ class CtrlServer {
     std::shared_ptr<Job> jobForLineCommand(CtrlConnection& connection, int& id);
 
     std::atomic<bool> stop_{false};
+    bool in_pass_ = false;  // replies wait for the end of the pass, to go out together
     int port_ = 0;
     int listener_ = -1;
     std::shared_ptr<const int>
