@@ -7,6 +7,7 @@
 #include "dialogs/dialog_registry.h"
 #include "jobs/polyline.h"
 #include "platform/program_log.h"
+#include "remote/ctrl_log_text.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,7 +40,7 @@ bool inspectMayChange(GtkWidget* widget, const std::string& name, const char* wh
     if (GTK_WIDGET_IS_SENSITIVE(widget)) {
         return true;
     }
-    std::fprintf(g_log_file, "remote %s of insensitive widget %s skipped\n", what, name.c_str());
+    std::fprintf(g_log_file, "remote %s of insensitive widget %s skipped\n", what, ctrlLogText(name).c_str());
     return false;
 }
 
@@ -173,7 +174,8 @@ void idleActivateWidget(const std::string& dialog, const std::string& widget, co
     }
     // A widget without the signal (a label told to activate) is no reason for GLib's warning.
     if (g_signal_lookup(signal, G_OBJECT_TYPE(found)) == 0) {
-        std::fprintf(g_log_file, "remote %s: widget %s has no such signal\n", signal, widget.c_str());
+        std::fprintf(g_log_file, "remote %s: widget %s has no such signal\n", signal,
+                     ctrlLogText(widget).c_str());
         return;
     }
     g_signal_emit_by_name(found, signal);

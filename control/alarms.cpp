@@ -135,7 +135,7 @@ bool pauseInputSeen(QorControl& c) {
 
 int QorControl::pollAlarms(bool localOnly, bool runPlc) {
     cyclesSinceAlarmPoll = 0;
-    if (simulation) {
+    if (simulation || !driver) {
         return -1;
     }
     const int latched = alarmIndex;

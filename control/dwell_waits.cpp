@@ -129,6 +129,9 @@ bool QorControl::waitDigitalInput(int input, bool state, double timeoutMs) {
     if (simulation) {
         return true;
     }
+    if (!driver) {
+        return false;  // no input can be read, so none ever shows the state
+    }
     if (!mustHome) {
         driver->flushMotion(true);
         waitMotionQueue(0);
@@ -160,7 +163,7 @@ bool QorControl::waitDigitalInput(int input, bool state, double timeoutMs) {
 }
 
 bool QorControl::waitKey(char key, double timeoutMs) {
-    if (driver->keyboardMode() < kKeyboardReadFrom) {
+    if (!driver || driver->keyboardMode() < kKeyboardReadFrom) {
         return true;
     }
     const int code = driver->keyCode(key);

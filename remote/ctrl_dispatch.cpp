@@ -4,6 +4,7 @@
 #include "control/controller_use.h"
 #include "platform/program_version.h"
 #include "remote/ctrl_command_table.h"
+#include "remote/ctrl_log_text.h"
 #include "remote/ctrl_server.h"
 
 #include <strings.h>
@@ -18,25 +19,7 @@
 namespace {
 
 constexpr char kCtrlSeparators[] = " \t\r\n,;";
-constexpr size_t kCtrlLoggedWordBytes = 64;
 const char* const kCtrlClosingWords[] = {"EXIT", "QUIT", "BYE", "LOGOUT"};
-
-// A word a client sent, fit for the log: at most 64 bytes, control bytes escaped, so no client can
-// forge log lines or flood the log.
-std::string ctrlLogText(const char* text, size_t length) {
-    std::string logged;
-    for (size_t i = 0; i < length && i < kCtrlLoggedWordBytes; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (byte < 0x20 || byte == 0x7f) {
-            char escaped[5];
-            snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            logged += escaped;
-        } else {
-            logged += char(byte);
-        }
-    }
-    return logged;
-}
 
 bool ctrlIsClosingWord(const char* word) {
     for (const char* closing : kCtrlClosingWords) {

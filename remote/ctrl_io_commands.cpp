@@ -70,6 +70,15 @@ bool ioCmdNextState(CtrlServer& server, int& state) {
     return server.nextInt(state) && (state == 0 || state == 1);
 }
 
+// The controller's head driver; none when it could not be made, and then the error is replied.
+IBDriver* ioCmdDriver(CtrlServer& server, CtrlConnection& connection, const QorControl* controller) {
+    IBDriver* driver = controller ? controller->driver.get() : nullptr;
+    if (!driver) {
+        server.reply(connection, "ERROR: Unsuported by driver");
+    }
+    return driver;
+}
+
 int64_t ioCmdClockSeconds() {
     platform::Clock& clock = platform::currentClock();
     return int64_t(double(clock.now()) / clock.rate());
@@ -84,11 +93,11 @@ void CtrlServer::readDigitalInput(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    if (!controller || (input < kWindowedDigitalBelow && !ioCmdAwaitWindow(*this, *controller))) {
+    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    if (!driver || (input < kWindowedDigitalBelow && !ioCmdAwaitWindow(*this, *controller))) {
         return;
     }
-    reply(connection, "OK: Input %d = %d", input,
-          controller->driver->readInput(unsigned(input), nullptr) ? 1 : 0);
+    reply(connection, "OK: Input %d = %d", input, driver->readInput(unsigned(input), nullptr) ? 1 : 0);
 }
 
 void CtrlServer::readDigitalInputs(CtrlConnection& connection) {
@@ -98,7 +107,8 @@ void CtrlServer::readDigitalInputs(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    if (!controller) {
+    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    if (!driver) {
         return;
     }
     std::string states;
@@ -106,7 +116,7 @@ void CtrlServer::readDigitalInputs(CtrlConnection& connection) {
         if (!states.empty()) {
             states += ' ';
         }
-        states += controller->driver->readInput(unsigned(input), nullptr) ? '1' : '0';
+        states += driver->readInput(unsigned(input), nullptr) ? '1' : '0';
     }
     reply(connection, "OK: Inputs = [%s]", states.c_str());
 }
@@ -124,15 +134,15 @@ void CtrlServer::waitDigitalInput(CtrlConnection& connection) {
     }
     double timeoutMs = 0;  // a word that is no finite number leaves one look
     nextNumber(timeoutMs);
-    const WaitedController controller(*this);
-    if (!controller) {
+    if (const WaitedController controller(*this);
+        !controller || !ioCmdDriver(*this, connection, controller.get())) {
         return;
     }
-    if (controller->waitDigitalInput(input, state != 0, std::trunc(timeoutMs))) {
-        reply(connection, "OK: Input %d = %d", input, state);
-    } else {
-        reply(connection, "ERROR: Timeout");
-    }
+    runWaiting(connection, [input, state, timeoutMs](QorControl& controller) {
+        return controller.waitDigitalInput(input, state != 0, std::trunc(timeoutMs))
+                   ? remoteText("OK: Input %d = %d", input, state)
+                   : std::string("ERROR: Timeout");
+    });
 }
 
 void CtrlServer::readAnalogInput(CtrlConnection& connection) {
@@ -142,10 +152,11 @@ void CtrlServer::readAnalogInput(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    if (!controller || (input < kWindowedAnalogBelow && !ioCmdAwaitWindow(*this, *controller))) {
+    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    if (!driver || (input < kWindowedAnalogBelow && !ioCmdAwaitWindow(*this, *controller))) {
         return;
     }
-    reply(connection, "OK: Input %d = %d", input, controller->driver->readAnalogInput(unsigned(input)));
+    reply(connection, "OK: Input %d = %d", input, driver->readAnalogInput(unsigned(input)));
 }
 
 void CtrlServer::readAnalogInputs(CtrlConnection& connection) {
@@ -155,12 +166,13 @@ void CtrlServer::readAnalogInputs(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    if (!controller) {
+    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    if (!driver) {
         return;
     }
     int values[kMaxAnalogList] = {};
     for (size_t i = 0; i < inputs.size(); ++i) {
-        values[i] = controller->driver->readAnalogInput(unsigned(inputs[i]));
+        values[i] = driver->readAnalogInput(unsigned(inputs[i]));
     }
     reply(connection, "OK: AnInputs = [ %d %d %d %d ]", values[0], values[1], values[2], values[3]);
 }
@@ -188,10 +200,11 @@ void CtrlServer::digitalOutput(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    if (!controller || (output < kWindowedDigitalBelow && !ioCmdAwaitWindow(*this, *controller))) {
+    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    if (!driver || (output < kWindowedDigitalBelow && !ioCmdAwaitWindow(*this, *controller))) {
         return;
     }
-    controller->driver->writeOutput(unsigned(output), value != 0);
+    driver->writeOutput(unsigned(output), value != 0);
     reply(connection, "OK: Output %d = %d", output, value);
 }
 
@@ -213,11 +226,12 @@ void CtrlServer::digitalOutputs(CtrlConnection& connection) {
         }
     }
     const WaitedController controller(*this);
-    if (!controller) {
+    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    if (!driver) {
         return;
     }
     for (const Switch& entry : switches) {
-        controller->driver->writeOutput(unsigned(entry.output), entry.value != 0);
+        driver->writeOutput(unsigned(entry.output), entry.value != 0);
     }
     reply(connection, "OK: All outputs set");
 }
@@ -230,13 +244,20 @@ void CtrlServer::checkOutput(CtrlConnection& connection) {
         return;
     }
     const ControllerUse controller;
-    const bool on = controller && controller->driver->readOutput(unsigned(output), true);
-    reply(connection, "OK: Output %d = %d\n", output, on ? 1 : 0);
+    if (!controller) {
+        reply(connection, "OK: Output %d = %d\n", output, 0);
+    } else if (IBDriver* const driver = ioCmdDriver(*this, connection, controller.get())) {
+        reply(connection, "OK: Output %d = %d\n", output, driver->readOutput(unsigned(output), true) ? 1 : 0);
+    }
 }
 
 void CtrlServer::readKeyboard(CtrlConnection& connection) {
     const ControllerUse controller;
-    reply(connection, "OK: Key = %d", controller ? controller->driver->readKey() : 0);
+    if (!controller) {
+        reply(connection, "OK: Key = %d", 0);
+    } else if (IBDriver* const driver = ioCmdDriver(*this, connection, controller.get())) {
+        reply(connection, "OK: Key = %d", driver->readKey());
+    }
 }
 
 void CtrlServer::waitKey(CtrlConnection& connection) {
@@ -247,13 +268,12 @@ void CtrlServer::waitKey(CtrlConnection& connection) {
     }
     double timeoutMs = 0;
     nextNumber(timeoutMs);
-    const WaitedController controller(*this);
-    if (!controller) {
+    if (const WaitedController controller(*this);
+        !controller || !ioCmdDriver(*this, connection, controller.get())) {
         return;
     }
-    if (controller->waitKey(char(key & 0xFF), timeoutMs)) {
-        reply(connection, "OK: Key %d pressed", key);
-    } else {
-        reply(connection, "ERROR: Timeout");
-    }
+    runWaiting(connection, [key, timeoutMs](QorControl& controller) {
+        return controller.waitKey(char(key & 0xFF), timeoutMs) ? remoteText("OK: Key %d pressed", key)
+                                                               : std::string("ERROR: Timeout");
+    });
 }

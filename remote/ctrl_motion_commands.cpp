@@ -1,8 +1,8 @@
-// The point moves and the speed commands. A move runs on the server's thread and is answered once the
-// controller has made it; only moveTo6D with "DontWait" hands its move to a worker and answers at
-// once. Coordinates and speeds that read as no finite number are refused as missing ones, so nothing
-// reaches the planners that they would drop without a word; moveTo6D alone takes "nan" for an axis
-// that stays where it is.
+// The point moves and the speed commands. A move runs on a thread of the server's (runWaiting) and is
+// answered once the controller has made it, while the server goes on serving the other clients; only
+// moveTo6D with "DontWait" hands its move to the launcher's worker and answers at once. Coordinates and
+// speeds that read as no finite number are refused as missing ones, so nothing reaches the planners that they
+// would drop without a word; moveTo6D alone takes "nan" for an axis that stays where it is.
 #include "control/controller.h"
 #include "geometry/angles.h"
 #include "platform/clock.h"
@@ -23,8 +23,7 @@ constexpr int kFirstRotary6D = 3;
 
 // moveTo and moveTo6D go only from an idle machine that knows where it is.
 bool motionMayStart(CtrlServer& server, CtrlConnection& connection, QorControl& controller) {
-    if (controller.running) {
-        server.reply(connection, "ERROR: Controller is running");
+    if (replyWhenRunning(server, connection, controller)) {
         return false;
     }
     if (remoteStopPending(controller) || controller.mustHome) {
@@ -68,14 +67,16 @@ bool CtrlServer::nextPoint(point3d& point) {
 
 void CtrlServer::moveHome(CtrlConnection& connection) {
     const WaitedController controller(*this);
-    if (!controller) {
+    if (!controller || replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    controller->setRunning(true);
-    controller->homeAll();
-    controller->setRunning(false);
-    g_remote_motion = true;
-    replyMoveDone(*this, connection, *controller, "OK: Home");
+    runWaiting(connection, [](QorControl& c) {
+        c.setRunning(true);
+        c.homeAll();
+        c.setRunning(false);
+        g_remote_motion = true;
+        return waitedReply(c, "OK: Home");
+    });
 }
 
 // Without a Z the move goes to Z 0, and a speed is read only after a Z: peers rely on both.
@@ -100,8 +101,8 @@ void CtrlServer::moveTo(CtrlConnection& connection) {
     if (!controller || !motionMayStart(*this, connection, *controller)) {
         return;
     }
-    runRemoteMove(*controller, [&] { controller->moveTo(target, speed); });
-    replyMoveDone(*this, connection, *controller, "OK: MoveTo");
+    runWaitingMove(
+        *this, connection, [target, speed](QorControl& c) { c.moveTo(target, speed); }, "OK: MoveTo");
 }
 
 void CtrlServer::moveTo6D(CtrlConnection& connection) {
@@ -132,10 +133,9 @@ void CtrlServer::moveTo6D(CtrlConnection& connection) {
             return;
         }
         if (!dontWait) {
-            runRemoteMove(*controller, [&] { controller->moveToPoint(target, speed); });
-            if (!replyWhenStopped(*this, connection, *controller)) {
-                reply(connection, "OK: MoveTo6D %s", "Done");
-            }
+            runWaitingMove(
+                *this, connection, [target, speed](QorControl& c) { c.moveToPoint(target, speed); },
+                remoteText("OK: MoveTo6D %s", "Done"));
             return;
         }
         // Marked before the worker exists, so no other move starts in between.
@@ -173,12 +173,10 @@ void CtrlServer::delay(CtrlConnection& connection) {
         reply(connection, "ERROR: No delay specified.");
         return;
     }
-    const WaitedController controller(*this);
-    if (!controller) {
-        return;
-    }
-    controller->delay(milliseconds);
-    replyMoveDone(*this, connection, *controller, "OK: Delay");
+    runWaiting(connection, [milliseconds](QorControl& controller) {
+        controller.delay(milliseconds);
+        return waitedReply(controller, "OK: Delay");
+    });
 }
 
 // A factor that is no number would reach every move the planners make afterwards.

@@ -1,5 +1,6 @@
 // The path moves: an arc from where the head stands, polylines of three or six axes and a scan line
-// whose tool intensity follows a list of values. Each runs on the server's thread as one remote move.
+// whose tool intensity follows a list of values. Each runs as one remote move on a thread of the
+// server's (runWaiting), answered once it is done.
 #include "control/controller.h"
 #include "geometry/angles.h"
 #include "geometry/point_list.h"
@@ -49,13 +50,18 @@ void CtrlServer::arcTo(CtrlConnection& connection) {
         reply(connection, "ERROR: Invalid speed.");
         return;
     }
+    if (replyWhenRunning(*this, connection, *controller)) {
+        return;
+    }
     PointList arc;
     arc.points.resize(kArcRoom);
     arc.points[0] = start;
     arc.count = 1;
     arc.appendArc(centre, remoteArcSweep(start, end, centre, direction != 0), start, kArcPlaneXY);
-    runRemoteMove(*controller, [&] { controller->movePath(arc, speed, kPathSpeedBound, false); });
-    replyMoveDone(*this, connection, *controller, "OK: Arc done");
+    runWaitingMove(
+        *this, connection,
+        [arc = std::move(arc), speed](QorControl& c) { c.movePath(arc, speed, kPathSpeedBound, false); },
+        "OK: Arc done");
 }
 
 void CtrlServer::polyline(CtrlConnection& connection) {
@@ -79,11 +85,13 @@ void CtrlServer::polyline(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    if (!controller) {
+    if (!controller || replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    runRemoteMove(*controller, [&] { controller->movePath(path, speed, kPathSpeedBound, false); });
-    replyMoveDone(*this, connection, *controller, "OK: Polyline done");
+    runWaitingMove(
+        *this, connection,
+        [path = std::move(path), speed](QorControl& c) { c.movePath(path, speed, kPathSpeedBound, false); },
+        "OK: Polyline done");
 }
 
 // Point 0 is where the head stands; the others are numbered as sent, their angles in degrees.
@@ -116,14 +124,18 @@ void CtrlServer::polyline6D(CtrlConnection& connection) {
         p.n = i;
     }
     const WaitedController controller(*this);
-    if (!controller) {
+    if (!controller || replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    controller->getPosition(points[0]);
-    points[0].f = speed;
-    points[0].n = 0;
-    runRemoteMove(*controller, [&] { controller->movePath6D(n + 1, points.data(), true); });
-    replyMoveDone(*this, connection, *controller, "OK: Polyline done");
+    runWaitingMove(
+        *this, connection,
+        [points = std::move(points), n, speed](QorControl& c) mutable {
+            c.getPosition(points[0]);  // where the head stands when the path starts
+            points[0].f = speed;
+            points[0].n = 0;
+            c.movePath6D(n + 1, points.data(), true);
+        },
+        "OK: Polyline done");
 }
 
 void CtrlServer::scanLine(CtrlConnection& connection) {
@@ -150,12 +162,14 @@ void CtrlServer::scanLine(CtrlConnection& connection) {
         }
     }
     const WaitedController controller(*this);
-    if (!controller) {
+    if (!controller || replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    runRemoteMove(*controller, [&] {
-        controller->moveTo(start, kPathSpeed);
-        controller->scanLine(end, speed, values);
-    });
-    replyMoveDone(*this, connection, *controller, "OK: Scanline done");
+    runWaitingMove(
+        *this, connection,
+        [start, end, speed, values = std::move(values)](QorControl& c) {
+            c.moveTo(start, kPathSpeed);
+            c.scanLine(end, speed, values);
+        },
+        "OK: Scanline done");
 }

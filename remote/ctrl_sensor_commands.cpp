@@ -8,6 +8,7 @@
 #include "remote/remote_motion.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -30,9 +31,11 @@ bool sensorInputOfAxesMove(const QorControl& controller, int input) {
         return true;
     }
     const IBDriver* driver = controller.driver.get();
+    if (!driver || input < int(kFirstVirtualInput)) {
+        return false;  // tested before the subtraction, which the most negative int would overflow
+    }
     const int logic = input - int(kFirstVirtualInput);
-    return driver && logic >= 0 && logic < driver->virtualInputCount() &&
-           driver->virtualInputs[size_t(logic)].isValid(*driver);
+    return logic < driver->virtualInputCount() && driver->virtualInputs[size_t(logic)].isValid(*driver);
 }
 
 // Input 1 of the point and axis searches; false after the refusal.
@@ -45,16 +48,10 @@ bool sensorReadFirstInput(CtrlServer& server, CtrlConnection& connection, const 
     return false;
 }
 
-// A search ended by a stop, or one in which nothing switched; true after its reply.
-bool sensorSearchFailed(CtrlServer& server, CtrlConnection& connection, QorControl& controller,
-                        bool switched) {
-    if (replyWhenStopped(server, connection, controller)) {
-        return true;
-    }
-    if (!switched) {
-        server.reply(connection, "ERROR: Fail");
-    }
-    return !switched;
+// The reply of a search: "ERROR: Emergency" after a stop, "ERROR: Fail" when nothing switched, else
+// the location found.
+std::string sensorSearchReply(QorControl& controller, bool switched, const std::string& location) {
+    return waitedReply(controller, switched ? location : "ERROR: Fail");
 }
 
 }  // namespace
@@ -82,14 +79,17 @@ void CtrlServer::locateSensor(CtrlConnection& connection) {
         reply(connection, "ERROR: Invalid sensor input 2.");
         return;
     }
-    point3d found{};
-    bool switched = false;
-    runRemoteMove(*controller,
-                  [&] { switched = controller->driveMoveTo(&target, &found, speed, input, input2); });
-    if (sensorSearchFailed(*this, connection, *controller, switched)) {
+    if (replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    reply(connection, "OK: Location X=%.5lf Y=%.5lf Z=%.5lf", found.x, found.y, found.z);
+    runWaiting(connection, [target, speed, input, input2](QorControl& c) {
+        point3d goal = target;
+        point3d found{};
+        bool switched = false;
+        runRemoteMove(c, [&] { switched = c.driveMoveTo(&goal, &found, speed, input, input2); });
+        return sensorSearchReply(
+            c, switched, remoteText("OK: Location X=%.5lf Y=%.5lf Z=%.5lf", found.x, found.y, found.z));
+    });
 }
 
 void CtrlServer::locateSensorAlongAxis(CtrlConnection& connection) {
@@ -132,15 +132,18 @@ void CtrlServer::locateSensorAlongAxis(CtrlConnection& connection) {
         target = radians(target);
         speed = radians(speed);
     }
-    double found = 0;
-    bool switched = false;
-    runRemoteMove(*controller, [&] {
-        switched = controller->driveMoveAxis(letter, target, &found, speed, input, input2, fineTune == 1);
-    });
-    if (sensorSearchFailed(*this, connection, *controller, switched)) {
+    if (replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    reply(connection, "OK: AxisLocation=%.5lf", rotary ? found * kDegreesPerRadian : found);
+    runWaiting(connection, [letter, target, speed, input, input2, fineTune, rotary](QorControl& c) {
+        double found = 0;
+        bool switched = false;
+        runRemoteMove(c, [&] {
+            switched = c.driveMoveAxis(letter, target, &found, speed, input, input2, fineTune == 1);
+        });
+        return sensorSearchReply(
+            c, switched, remoteText("OK: AxisLocation=%.5lf", rotary ? found * kDegreesPerRadian : found));
+    });
 }
 
 void CtrlServer::moveToSensor(CtrlConnection& connection) {
@@ -169,13 +172,18 @@ void CtrlServer::moveToSensor(CtrlConnection& connection) {
         reply(connection, "ERROR: Invalid sensor input 1.");
         return;
     }
-    bool switched = false;
-    runRemoteMove(*controller, [&] { switched = controller->driveMoveAxes(&target, speed, input); });
-    PathPoint here;
-    controller->getPosition(here);
-    if (sensorSearchFailed(*this, connection, *controller, switched)) {
+    if (replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    reply(connection, "OK: Location X=%.5lf Y=%.5lf Z=%.5lf A=%.5f B=%.5f C=%.5f", here.x, here.y, here.z,
-          here.a * kDegreesPerRadian, here.b * kDegreesPerRadian, here.c * kDegreesPerRadian);
+    runWaiting(connection, [target, speed, input](QorControl& c) {
+        PathPoint goal = target;
+        bool switched = false;
+        runRemoteMove(c, [&] { switched = c.driveMoveAxes(&goal, speed, input); });
+        PathPoint here;
+        c.getPosition(here);
+        return sensorSearchReply(
+            c, switched,
+            remoteText("OK: Location X=%.5lf Y=%.5lf Z=%.5lf A=%.5f B=%.5f C=%.5f", here.x, here.y, here.z,
+                       here.a * kDegreesPerRadian, here.b * kDegreesPerRadian, here.c * kDegreesPerRadian));
+    });
 }

@@ -3,21 +3,27 @@
 #include "remote/ctrl_server.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "control/controller_use.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/program_log.h"
 #include "platform/program_version.h"
+#include "remote/ctrl_command_table.h"
 
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <strings.h>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdarg>
 #include <cstring>
+#include <thread>
 
 std::atomic<CtrlServer*> g_command_server{nullptr};
 
@@ -28,6 +34,9 @@ namespace {
 constexpr int kListenBacklog = 32;
 constexpr int kPollIntervalMs = 50;
 constexpr size_t kReceiveChunk = 65536;
+constexpr int kControllerWaitMs = 1;
+// Rounds of one line from each connection in a pass; the replies of a pass go out together at its end.
+constexpr int kRoundsPerPass = 64;
 
 // The C library's error printer, into the program log.
 void ctrlReportError(const char* what) {
@@ -54,7 +63,14 @@ void ctrlCopyText(char (&to)[N], const char* from) {
 }  // namespace
 
 CtrlServer::CtrlServer(int port, const char* bindAddress) : line_(kReceiveBufferSize + 1) {
-    if (!openListener(port, bindAddress)) {
+    const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake >= 0) {  // shared with the threads of waiting commands, which may outlive the server
+        wake_ = std::shared_ptr<const int>(new int(wake), [](const int* fd) {
+            close(*fd);
+            delete fd;
+        });
+    }
+    if (!wake_ || !openListener(port, bindAddress)) {
         stop_ = true;
         return;
     }
@@ -65,6 +81,9 @@ CtrlServer::CtrlServer(int port, const char* bindAddress) : line_(kReceiveBuffer
 }
 
 CtrlServer::~CtrlServer() {
+    for (const std::shared_ptr<CtrlWaitingWork>& work : works_) {
+        work->abandoned = true;  // its thread goes on alone and writes to nothing of the server
+    }
     if (log_) {
         fclose(log_);
     }
@@ -159,29 +178,32 @@ void CtrlServer::run() {
     logLine("End of Main loop\n");
 }
 
-// One pass: wait up to 50 ms, accept, serve every ready connection, then drop the connections that
-// were closed meanwhile and those that did not log in in time.
+// One pass: wait up to 50 ms (not at all while a line is ready), answer the waiting commands that are
+// done, accept, then take the connections' lines in rounds, one line of each connection in turn,
+// send the replies, and drop the connections that were closed meanwhile and those that did not log
+// in in time.
 void CtrlServer::pollOnce() {
-    pollfd fds[kMaxConnections + 1];
-    int slotOf[kMaxConnections + 1];
+    pollfd fds[kMaxConnections + 2];
+    int slotOf[kMaxConnections + 2];
+    short eventsOf[kMaxConnections] = {};
     int count = 0;
-    bool room = false;
-    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
-        room = room || !connection;
-    }
-    if (room) {  // while all slots are taken, clients wait in the listen queue
+    fds[count] = {*wake_, POLLIN, 0};
+    slotOf[count++] = -2;
+    if (evictionVictim() >= 0) {  // while that finds none, clients wait in the listen queue
         fds[count] = {listener_, POLLIN, 0};
         slotOf[count++] = -1;
     }
     for (int slot = 0; slot < kMaxConnections; ++slot) {
         const CtrlConnection* connection = connections_[slot].get();
         if (connection && connection->socket >= 0) {
-            const short events = POLLIN | (connection->output.empty() ? 0 : POLLOUT);
+            // A connection with a line still to serve is read no further: its client waits, not us.
+            const bool reads = !connection->waiting && !lineReady(*connection);
+            const short events = (reads ? POLLIN : 0) | (connection->output.empty() ? 0 : POLLOUT);
             fds[count] = {connection->socket, events, 0};
             slotOf[count++] = slot;
         }
     }
-    const int ready = poll(fds, nfds_t(count), kPollIntervalMs);
+    const int ready = poll(fds, nfds_t(count), pollTimeout());
     if (stop_) {
         return;
     }
@@ -189,17 +211,55 @@ void CtrlServer::pollOnce() {
         ctrlReportError("poll");
         stop_ = true;
     }
+    in_pass_ = true;
+    if (fds[0].revents & POLLIN) {
+        answerFinishedWork();
+    }
     for (int i = 0; ready > 0 && i < count; ++i) {
-        if (slotOf[i] < 0 && (fds[i].revents & (POLLERR | POLLNVAL))) {
+        if (slotOf[i] == -1 && (fds[i].revents & (POLLERR | POLLNVAL))) {
             stop_ = true;
-        } else if (slotOf[i] < 0 && (fds[i].revents & POLLIN)) {
+        } else if (slotOf[i] == -1 && (fds[i].revents & POLLIN)) {
             acceptConnection();
-        } else if (slotOf[i] >= 0 && fds[i].revents) {
-            serveSlot(slotOf[i], fds[i].revents);
+        } else if (slotOf[i] >= 0) {
+            eventsOf[slotOf[i]] = fds[i].revents;
+        }
+    }
+    for (int slot = 0; ready >= 0 && slot < kMaxConnections; ++slot) {
+        if (connections_[slot] && connections_[slot]->socket >= 0) {
+            serveSlot(slot, eventsOf[slot]);
+        }
+    }
+    for (int round = 1; ready >= 0 && round < kRoundsPerPass && serveRound(); ++round) {
+    }
+    in_pass_ = false;
+    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
+        if (connection && connection->socket >= 0 && !connection->output.empty()) {
+            sendQueued(*connection);
         }
     }
     closeSilentLogins();
     freeClosedSlots();
+}
+
+// One more line of each connection that has one ready; false when none had.
+bool CtrlServer::serveRound() {
+    bool served = false;
+    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
+        if (connection && connection->socket >= 0 && !connection->waiting && lineReady(*connection)) {
+            serveNextLine(*connection);
+            served = true;
+        }
+    }
+    return served;
+}
+
+int CtrlServer::pollTimeout() const {
+    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
+        if (connection && connection->socket >= 0 && !connection->waiting && lineReady(*connection)) {
+            return 0;
+        }
+    }
+    return kPollIntervalMs;
 }
 
 void CtrlServer::serveSlot(int slot, short events) {
@@ -210,16 +270,14 @@ void CtrlServer::serveSlot(int slot, short events) {
     if (connection->socket >= 0 && (events & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
         receive(*connection);
     }
+    if (connection->socket >= 0 && !connection->waiting) {
+        serveNextLine(*connection);
+    }
 }
 
+// A newcomer takes a free slot; while there is none, an admitted one takes the slot of the oldest
+// client that may make room for it (one not logged in, past its grace).
 CtrlConnection* CtrlServer::acceptConnection() {
-    int slot = 0;
-    while (slot < kMaxConnections && connections_[slot]) {
-        ++slot;
-    }
-    if (slot == kMaxConnections) {
-        return nullptr;
-    }
     auto connection = std::make_unique<CtrlConnection>();
     socklen_t length = sizeof connection->peer;
     connection->socket = accept4(listener_, reinterpret_cast<sockaddr*>(&connection->peer), &length,
@@ -230,15 +288,24 @@ CtrlConnection* CtrlServer::acceptConnection() {
     if (connection->socket < 0) {
         return nullptr;
     }
+    const bool admitted = checkPeerAddress(connection->peer.sin_addr) && !tooManyFromAddress(*connection);
+    int slot = evictionVictim();
+    if (slot >= 0 && connections_[slot] && !admitted) {
+        slot = -1;  // a refused client makes nobody leave
+    }
+    if (slot < 0 || !admitted) {
+        closeSocketOf(*connection);
+        return nullptr;
+    }
+    if (connections_[slot]) {
+        closeConnection(connections_[slot]->socket);
+        connections_[slot].reset();
+    }
     const int on = 1;  // replies are whole lines: no reason to hold one back for the next
     setsockopt(connection->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     connection->accepted_ms = nowMs();
     connections_[slot] = std::move(connection);
     CtrlConnection& accepted = *connections_[slot];
-    if (!checkPeerAddress(accepted.peer.sin_addr)) {
-        closeConnection(accepted.socket);
-        return nullptr;
-    }
     reply(accepted, "Welcome to qorcontrol version %s", kProgramVersion);
     reply(accepted, "%s", kCtrlMakerLine);
     return &accepted;
@@ -271,7 +338,7 @@ bool CtrlServer::checkPeerAddress(in_addr peer) const {
 }
 
 void CtrlServer::receive(CtrlConnection& connection) {
-    const bool lineStart = connection.input.empty();
+    const bool lineStart = connection.input.size() == connection.input_begin;
     char chunk[kReceiveChunk];
     const ssize_t received = recv(connection.socket, chunk, sizeof chunk, 0);
     if (received < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) {
@@ -281,44 +348,79 @@ void CtrlServer::receive(CtrlConnection& connection) {
         closeConnection(connection.socket);
         return;
     }
+    connection.heard_from = true;
     connection.input.append(chunk, size_t(received));
-    handleInput(connection, lineStart && received <= 2);
+    connection.short_line = lineStart && received <= 2;
+    if (!lineReady(connection) && connection.input.size() - connection.input_begin >= kReceiveBufferSize) {
+        closeConnection(connection.socket);  // a line longer than the receive buffer
+    }
 }
 
-// Handles every whole line of the connection's input in order. A line ends at LF, with or without CR
-// before it; a "POST" request ends at its closing brace; a first receive of one or two bytes is a
-// line of its own, as clients typing by hand expect.
-void CtrlServer::handleInput(CtrlConnection& connection, bool shortFirstReceive) {
-    size_t begin = 0;
-    while (connection.socket >= 0 && begin < connection.input.size()) {
-        const char* rest = connection.input.data() + begin;
-        const size_t restLength = connection.input.size() - begin;
-        if (ctrlIsPost(rest, restLength)) {
-            if (ctrlPostComplete(rest, restLength)) {
-                dispatchCopy(connection, rest, restLength);
-                begin = connection.input.size();
-            }
-            break;
-        }
-        const size_t end = connection.input.find('\n', begin);
-        if (end == std::string::npos) {
-            if (shortFirstReceive) {
-                dispatchCopy(connection, rest, restLength);
-                begin = connection.input.size();
-            }
-            break;
-        }
-        size_t length = end - begin;
-        length -= length > 0 && rest[length - 1] == '\r' ? 1 : 0;
-        dispatchCopy(connection, rest, length);
-        begin = end + 1;
+// The next whole line of the connection's input: its length without the line end, and the bytes it
+// takes. A line ends at LF, with or without CR before it; a "POST" request ends at its closing
+// brace; a first receive of one or two bytes is a line of its own, as clients typing by hand expect.
+bool CtrlServer::nextLine(const CtrlConnection& connection, size_t& length, size_t& consumed) const {
+    const char* const rest = connection.input.data() + connection.input_begin;
+    const size_t restLength = connection.input.size() - connection.input_begin;
+    if (restLength == 0) {
+        return false;
     }
+    if (ctrlIsPost(rest, restLength)) {
+        length = consumed = restLength;
+        return ctrlPostComplete(rest, restLength);
+    }
+    const char* const end = static_cast<const char*>(memchr(rest, '\n', restLength));
+    if (!end) {
+        length = consumed = restLength;
+        return connection.short_line;
+    }
+    length = size_t(end - rest);
+    consumed = length + 1;
+    length -= length > 0 && rest[length - 1] == '\r' ? 1 : 0;
+    return true;
+}
+
+// While a command of the busy check runs on its thread, the others wait their turn, as they would
+// behind a command that held the server; the rest are served beside it.
+bool CtrlServer::lineWaitsForWork(const char* line, size_t length) const {
+    if (works_.empty()) {
+        return false;
+    }
+    const size_t skipped = std::min(length, strspn(line, " \t\r\n,;"));
+    const size_t wordLength = strcspn(line + skipped, " \t\r\n,;");
+    const std::string word(line + skipped, std::min(wordLength, length - skipped));
+    const CtrlCommand* row = g_ctrl_commands;
+    while (row->name && strcasecmp(row->name, word.c_str()) != 0) {
+        ++row;
+    }
+    return row->name && row->busy_check;
+}
+
+bool CtrlServer::lineReady(const CtrlConnection& connection) const {
+    size_t length = 0;
+    size_t consumed = 0;
+    return nextLine(connection, length, consumed) &&
+           !lineWaitsForWork(connection.input.data() + connection.input_begin, length);
+}
+
+void CtrlServer::serveNextLine(CtrlConnection& connection) {
+    size_t length = 0;
+    size_t consumed = 0;
+    const char* const line = connection.input.data() + connection.input_begin;
+    if (!nextLine(connection, length, consumed) || lineWaitsForWork(line, length)) {
+        return;
+    }
+    connection.short_line = false;
+    dispatchCopy(connection, line, length);
     if (connection.socket < 0) {
         return;
     }
-    connection.input.erase(0, begin);
-    if (connection.input.size() >= kReceiveBufferSize) {
-        closeConnection(connection.socket);  // a line longer than the receive buffer
+    // Served lines are dropped from the front once all are served or they make up a receive's worth,
+    // so a burst of short lines is not moved up once for every line.
+    connection.input_begin += consumed;
+    if (connection.input_begin == connection.input.size() || connection.input_begin >= kReceiveChunk) {
+        connection.input.erase(0, connection.input_begin);
+        connection.input_begin = 0;
     }
 }
 
@@ -337,6 +439,12 @@ void CtrlServer::queue(CtrlConnection& connection, const char* text, size_t leng
         return;
     }
     connection.output.append(text, length);
+    if (!in_pass_) {
+        sendQueued(connection);
+    }
+}
+
+void CtrlServer::sendQueued(CtrlConnection& connection) {
     flush(connection);
     if (connection.socket >= 0 && connection.output.size() > kMaxQueuedOutput) {
         closeConnection(connection.socket);  // a client that does not read its replies
@@ -344,48 +452,130 @@ void CtrlServer::queue(CtrlConnection& connection, const char* text, size_t leng
 }
 
 void CtrlServer::flush(CtrlConnection& connection) {
+    if (!sendWhatFits(connection)) {
+        closeConnection(connection.socket);
+    }
+}
+
+// Sends as much of the queued replies as the socket takes now; false when the send failed.
+bool CtrlServer::sendWhatFits(CtrlConnection& connection) {
     size_t sent = 0;
-    while (sent < connection.output.size()) {
+    bool failed = false;
+    while (!failed && sent < connection.output.size()) {
         const ssize_t n = send(connection.socket, connection.output.data() + sent,
                                connection.output.size() - sent, MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             break;
         }
-        if (n < 0) {
-            closeConnection(connection.socket);
-            return;
-        }
-        sent += size_t(n);
+        failed = n < 0 && errno != EINTR;
+        sent += n > 0 ? size_t(n) : 0;
     }
     connection.output.erase(0, sent);
+    return !failed;
 }
 
 void CtrlServer::closeConnection(int socket) {
     for (std::unique_ptr<CtrlConnection>& connection : connections_) {
-        if (!connection || socket < 0 || connection->socket != socket) {
-            continue;
+        if (connection && socket >= 0 && connection->socket == socket) {
+            closeSocketOf(*connection);
         }
-        logLine("Close connection for user %d\n", connection->user_index);
-        if (lock_holder_ == connection.get()) {
-            lock_holder_ = nullptr;
-        }
-        shutdown(socket, SHUT_RDWR);
-        close(socket);
-        connection->socket = -1;
     }
+}
+
+// The replies of the pass still queued (a closing word's "OK: ByeBye") go out first, as far as they fit.
+void CtrlServer::closeSocketOf(CtrlConnection& connection) {
+    sendWhatFits(connection);
+    logLine("Close connection for user %d\n", connection.user_index);
+    if (lock_holder_ == &connection) {
+        lock_holder_ = nullptr;
+    }
+    shutdown(connection.socket, SHUT_RDWR);
+    close(connection.socket);
+    connection.socket = -1;
 }
 
 void CtrlServer::closeSilentLogins() {
     const int64_t now = nowMs();
     for (std::unique_ptr<CtrlConnection>& connection : connections_) {
-        if (connection && connection->socket >= 0 && !connection->logged_in_once &&
-            now - connection->accepted_ms >= kLoginTimeMs) {
+        if (!connection || connection->socket < 0 || connection->logged_in_once) {
+            continue;
+        }
+        const int64_t age = now - connection->accepted_ms;
+        if (age >= kLoginTimeMs || (!connection->heard_from && age >= kSilentTimeMs)) {
             closeConnection(connection->socket);
         }
     }
+}
+
+// A client that has not logged in may make room once past its grace; a logged-in one never does.
+bool CtrlServer::mayEvict(const CtrlConnection& connection, int64_t now) const {
+    return connection.socket >= 0 && !connection.logged_in_once && !connection.waiting &&
+           now - connection.accepted_ms >= kEvictionGraceMs;
+}
+
+// A free slot, else the slot of the oldest client that may make room, else -1.
+int CtrlServer::evictionVictim() const {
+    const int64_t now = nowMs();
+    int victim = -1;
+    for (int slot = 0; slot < kMaxConnections; ++slot) {
+        const CtrlConnection* connection = connections_[slot].get();
+        if (!connection) {
+            return slot;
+        }
+        if (mayEvict(*connection, now) &&
+            (victim < 0 || connection->accepted_ms < connections_[victim]->accepted_ms)) {
+            victim = slot;
+        }
+    }
+    return victim;
+}
+
+bool CtrlServer::tooManyFromAddress(const CtrlConnection& newcomer) const {
+    int others = 0;
+    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
+        others += connection && connection.get() != &newcomer && connection->socket >= 0 &&
+                  !connection->logged_in_once &&
+                  connection->peer.sin_addr.s_addr == newcomer.peer.sin_addr.s_addr;
+    }
+    return others >= kUnauthenticatedPerAddress;
+}
+
+void CtrlServer::runWaiting(CtrlConnection& connection, std::function<std::string(QorControl&)> task) {
+    auto work = std::make_shared<CtrlWaitingWork>();
+    connection.waiting = work;
+    works_.push_back(work);
+    std::thread([work, task = std::move(task), wake = wake_] {
+        for (;;) {
+            const ControllerUse controller;
+            if (controller) {
+                work->reply = task(*controller.get());
+                break;
+            }
+            if (work->abandoned) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(kControllerWaitMs));
+        }
+        work->done = true;
+        const uint64_t one = 1;
+        (void)!write(*wake, &one, sizeof one);
+    }).detach();
+}
+
+// Sends the replies of the waiting commands that are done; a connection closed meanwhile gets none.
+void CtrlServer::answerFinishedWork() {
+    uint64_t wakes = 0;
+    (void)!read(*wake_, &wakes, sizeof wakes);  // ready again only when a thread writes
+    for (std::unique_ptr<CtrlConnection>& connection : connections_) {
+        if (connection && connection->waiting && connection->waiting->done) {
+            const std::shared_ptr<CtrlWaitingWork> work = std::move(connection->waiting);
+            reply(*connection, "%s", work->reply.c_str());
+        }
+    }
+    works_.erase(
+        std::remove_if(works_.begin(), works_.end(),
+                       [](const std::shared_ptr<CtrlWaitingWork>& work) { return work->done.load(); }),
+        works_.end());
 }
 
 void CtrlServer::freeClosedSlots() {

@@ -4,8 +4,13 @@
 // g_ctrl_commands (ctrl_command_table.h).
 //
 // Sockets are non-blocking under poll(): each connection keeps its own partial line and its own
-// queue of unsent replies, so a slow or silent client stalls nobody. The bounds (receive buffer,
-// output queue, login time, bad logins) are the constants below.
+// queue of unsent replies, so a slow or silent client stalls nobody. Lines are taken in rounds of one
+// line of each connection in turn, so one client's burst never holds the others. A command that moves the
+// machine or waits for it (a move, a delay, an input, a key, a sensor search) runs on a thread of its own;
+// meanwhile the server serves the commands made to run beside a running controller (status, stops, I/O) at
+// once and holds the other commands of the busy check until it is done, so the machine still does one such
+// thing at a time. The bounds (receive buffer, output queue, login time, bad logins, clients that have not
+// logged in) are the constants below.
 #pragma once
 
 #include "remote/ctrl_login_guard.h"
@@ -17,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,10 +30,18 @@
 #include <vector>
 
 class QorControlPrefs;
+class QorControl;
 class Job;
 struct Polyline;
 struct PathPoint;
 struct PreviewPolyline;
+
+// A command running on a thread of its own: its reply, ready once done is set.
+struct CtrlWaitingWork {
+    std::atomic<bool> done{false};
+    std::atomic<bool> abandoned{false};  // the server is gone: give up waiting for a controller
+    std::string reply;
+};
 
 // One accepted client, owned by its slot of the server.
 struct CtrlConnection {
@@ -35,11 +49,15 @@ struct CtrlConnection {
     int socket = -1;                     // negative once closed
     sockaddr_in peer{};                  // as the accept returned it
     const char* command_word = nullptr;  // first word of the line being handled
-    std::string input;                   // received bytes not yet handled as a line
-    std::string output;                  // replies the socket has not taken yet
-    int64_t accepted_ms = 0;             // server clock, for the login time
-    bool logged_in_once = false;         // the login time no longer applies
-    int failed_logins = 0;               // on this connection
+    std::string input;                   // received bytes, handled as lines from input_begin on
+    size_t input_begin = 0;
+    std::string output;                        // replies the socket has not taken yet
+    int64_t accepted_ms = 0;                   // server clock, for the login time
+    bool logged_in_once = false;               // the login time no longer applies
+    int failed_logins = 0;                     // on this connection
+    bool heard_from = false;                   // has sent at least one byte
+    bool short_line = false;                   // the input is a first receive of one or two bytes: a line
+    std::shared_ptr<CtrlWaitingWork> waiting;  // its command running on a thread, until answered
 };
 
 class CtrlServer {
@@ -54,6 +72,11 @@ class CtrlServer {
     static constexpr int kAccounts = 10;
     static constexpr size_t kAccountText = 32;
     static constexpr size_t kRuleText = 32;
+    // Clients not logged in: at most this many from one address; closed when silent this long; and
+    // while every slot is taken, the oldest of them past its grace makes room for a newcomer.
+    static constexpr int kUnauthenticatedPerAddress = 4;
+    static constexpr int64_t kSilentTimeMs = 10000;
+    static constexpr int64_t kEvictionGraceMs = 2000;
 
     // Listens on port (0: a free port, see boundPort) of bindAddress (a dotted IPv4 address; null or
     // "*": every local address). The caller checks stopRequested() to learn whether it is usable.
@@ -85,6 +108,9 @@ class CtrlServer {
     void reply(CtrlConnection& connection, const char* format, ...) __attribute__((format(printf, 3, 4)));
     // Queues text unchanged, whatever its length.
     void sendRaw(CtrlConnection& connection, const char* text);
+    // Runs task on a thread of its own with a controller (waited for as WaitedController does); its
+    // result is sent as the reply line once it is done, and the connection's next line waits for it.
+    void runWaiting(CtrlConnection& connection, std::function<std::string(QorControl&)> task);
 
     // The argument readers: the words of the line being dispatched after the command word.
     const char* nextToken();
@@ -241,13 +267,26 @@ class CtrlServer {
     void openLog();
     void logLine(const char* format, ...) __attribute__((format(printf, 2, 3)));
     void pollOnce();
+    int pollTimeout() const;
     void serveSlot(int slot, short events);
+    bool serveRound();
     void receive(CtrlConnection& connection);
-    void handleInput(CtrlConnection& connection, bool firstReceiveOfLine);
+    bool nextLine(const CtrlConnection& connection, size_t& length, size_t& consumed) const;
+    bool lineWaitsForWork(const char* line, size_t length) const;
+    bool lineReady(const CtrlConnection& connection) const;
+    void serveNextLine(CtrlConnection& connection);
     void dispatchCopy(CtrlConnection& connection, const char* begin, size_t length);
+    void answerFinishedWork();
+    bool mayEvict(const CtrlConnection& connection, int64_t now) const;
+    int evictionVictim() const;
+    bool tooManyFromAddress(const CtrlConnection& newcomer) const;
     void queue(CtrlConnection& connection, const char* text, size_t length);
     void flush(CtrlConnection& connection);
+    bool sendWhatFits(CtrlConnection& connection);
+    // Sends what the socket takes now and applies the bound of unsent replies.
+    void sendQueued(CtrlConnection& connection);
     void freeClosedSlots();
+    void closeSocketOf(CtrlConnection& connection);
     void closeSilentLogins();
     bool handleSessionWord(CtrlConnection& connection, const char* word);
     void userCommand(CtrlConnection& connection);
@@ -259,8 +298,12 @@ class CtrlServer {
     std::shared_ptr<Job> jobForLineCommand(CtrlConnection& connection, int& id);
 
     std::atomic<bool> stop_{false};
+    bool in_pass_ = false;  // replies wait for the end of the pass, to go out together
     int port_ = 0;
     int listener_ = -1;
+    std::shared_ptr<const int>
+        wake_;  // an eventfd a finished waiting command writes to, so its reply goes out at once
+    std::vector<std::shared_ptr<CtrlWaitingWork>> works_;  // running, whether their client stayed
     std::unique_ptr<CtrlConnection> connections_[kMaxConnections];
     CtrlConnection* lock_holder_ = nullptr;
     std::vector<char> line_;  // the line being dispatched, split in place

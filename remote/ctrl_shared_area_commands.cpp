@@ -40,8 +40,13 @@ void CtrlServer::requestSharedWorkingArea(CtrlConnection& connection) {
     }
     point3d point, minimum, maximum;
     int tool;
-    if (!nextDouble(point.x) || !nextDouble(point.y) || !nextDouble(minimum.x) || !nextDouble(minimum.y) ||
-        !nextDouble(maximum.x) || !nextDouble(maximum.y) || !nextInt(tool)) {
+    // A corner that is no finite number would compare false with everything and hold the table.
+    double* const numbers[] = {&point.x, &point.y, &minimum.x, &minimum.y, &maximum.x, &maximum.y};
+    bool read = true;
+    for (double* number : numbers) {
+        read = read && nextNumber(*number) == Number::kRead;
+    }
+    if (!read || !nextInt(tool)) {
         reply(connection, "ERROR: Invalid working area parameters");
         return;
     }
@@ -104,7 +109,7 @@ void CtrlServer::setSharedWorkingAreaBorder(CtrlConnection& connection) {
     auto border = std::make_shared<Polyline>();
     for (int i = 0; i < count; ++i) {
         point3d p;
-        if (!nextDouble(p.x) || !nextDouble(p.y)) {
+        if (nextNumber(p.x) != Number::kRead || nextNumber(p.y) != Number::kRead) {
             reply(connection, "ERROR: Insuficient number of XY coords.");
             return;
         }

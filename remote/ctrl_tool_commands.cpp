@@ -72,7 +72,7 @@ bool toolCmdOperate(CtrlServer& server, CtrlConnection& connection, Operation op
 
 void CtrlServer::selectTool(CtrlConnection& connection) {
     int tool = 0;
-    if (!nextInt(tool)) {
+    if (!nextInt(tool) || tool < 0 || tool >= QorControl::kTools) {  // else the head would be selected
         reply(connection, "ERROR: No Tool");
         return;
     }
@@ -204,15 +204,13 @@ void CtrlServer::loadTool(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    if (!controller) {
+    if (!controller || replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    bool loaded = false;
-    runRemoteMove(*controller,
-                  [&] { loaded = ::selectTool(*toolbox, controller.get(), tool - kFirstLoadableTool); });
-    if (!loaded) {
-        reply(connection, "ERROR: Error loading tool");
-        return;
-    }
-    reply(connection, "OK: Tool %d loaded", toolbox->tool_in_use + kFirstLoadableTool);
+    runWaiting(connection, [toolbox, tool](QorControl& c) {
+        bool loaded = false;
+        runRemoteMove(c, [&] { loaded = ::selectTool(*toolbox, &c, tool - kFirstLoadableTool); });
+        return loaded ? remoteText("OK: Tool %d loaded", toolbox->tool_in_use + kFirstLoadableTool)
+                      : std::string("ERROR: Error loading tool");
+    });
 }

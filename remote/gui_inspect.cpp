@@ -8,10 +8,12 @@
 #include "jobs/job.h"
 #include "platform/program_log.h"
 #include "program/cnc_program.h"
+#include "remote/ctrl_log_text.h"
 #include "remote/ctrl_server.h"
 #include "remote/gui_port.h"
 #include "remote/remote_request.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -109,8 +111,10 @@ void FormValuesReply::add(const std::string& value) {
     if (full_) {
         return;
     }
-    const size_t room = limit_ - text_.size() - 1;  // the comma or the closing bracket
-    if (value.size() <= room) {
+    // The comma or the closing bracket after the value needs one more; a text already at the limit
+    // has no room left at all (the subtraction must not wrap around).
+    const size_t room = limit_ - std::min(limit_, text_.size() + 1);
+    if (text_.size() + value.size() + 1 <= limit_) {
         text_ += value + ",";
         return;
     }
@@ -159,7 +163,7 @@ void CtrlServer::getFormValues(CtrlConnection& connection) {
     } else if (read->found == GuiLookup::kNoDialog) {
         reply(connection, "ERROR: Invalid dialog name");
     } else if (read->found == GuiLookup::kNoWidget) {
-        std::fprintf(g_log_file, "ERROR: Invalid widget name %s\n", read->missing.c_str());
+        std::fprintf(g_log_file, "ERROR: Invalid widget name %s\n", ctrlLogText(read->missing).c_str());
         reply(connection, "ERROR: Invalid widget name %s", read->missing.c_str());
     } else {
         sendRaw(connection, std::string(read->text));

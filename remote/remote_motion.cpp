@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <thread>
 
@@ -43,6 +45,14 @@ bool remoteStopPending(QorControl& controller) {
     return controller.checkStop(false);
 }
 
+bool replyWhenRunning(CtrlServer& server, CtrlConnection& connection, const QorControl& controller) {
+    if (!controller.running) {
+        return false;
+    }
+    server.reply(connection, "ERROR: Controller is running");
+    return true;
+}
+
 bool replyWhenStopped(CtrlServer& server, CtrlConnection& connection, QorControl& controller) {
     if (!remoteStopPending(controller)) {
         return false;
@@ -51,10 +61,17 @@ bool replyWhenStopped(CtrlServer& server, CtrlConnection& connection, QorControl
     return true;
 }
 
-void replyMoveDone(CtrlServer& server, CtrlConnection& connection, QorControl& controller, const char* done) {
-    if (!replyWhenStopped(server, connection, controller)) {
-        server.reply(connection, "%s", done);
-    }
+std::string waitedReply(QorControl& controller, std::string done) {
+    return remoteStopPending(controller) ? "ERROR: Emergency" : done;
+}
+
+std::string remoteText(const char* format, ...) {
+    char text[CtrlServer::kReplyBufferSize];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
 }
 
 bool readNeededSpeed(CtrlServer& server, CtrlConnection& connection, double& speed) {
@@ -72,6 +89,14 @@ void runRemoteMove(QorControl& controller, const std::function<void()>& move) {
     remoteWorkHook(false);
     controller.setRunning(false);
     g_remote_motion = true;
+}
+
+void runWaitingMove(CtrlServer& server, CtrlConnection& connection, std::function<void(QorControl&)> move,
+                    std::string done) {
+    server.runWaiting(connection, [move = std::move(move), done = std::move(done)](QorControl& controller) {
+        runRemoteMove(controller, [&] { move(controller); });
+        return waitedReply(controller, done);
+    });
 }
 
 // The angle between the two radii is taken in XY alone, so a centre off the start's height does not

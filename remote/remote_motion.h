@@ -10,6 +10,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <string>
 
 class CtrlServer;
 struct CtrlConnection;
@@ -40,16 +41,28 @@ class WaitedController {
 // True when motion must stop: the controller's stop test without the full driver poll.
 bool remoteStopPending(QorControl& controller);
 
+// A move asked for while the controller runs: "ERROR: Controller is running" replied, and true. Every
+// remote move asks first, the lock holder too: two threads must never plan on one controller.
+bool replyWhenRunning(CtrlServer& server, CtrlConnection& connection, const QorControl& controller);
+
 // The stop check's reply: "ERROR: Emergency", and true, when it reports a stop.
 bool replyWhenStopped(CtrlServer& server, CtrlConnection& connection, QorControl& controller);
-// The reply after a move: "ERROR: Emergency" when the stop check reports a stop, else done.
-void replyMoveDone(CtrlServer& server, CtrlConnection& connection, QorControl& controller, const char* done);
+// The reply text of a command that waited on its own thread: "ERROR: Emergency" when the stop check
+// reports a stop, else done.
+std::string waitedReply(QorControl& controller, std::string done);
+// printf into a text, for such replies.
+std::string remoteText(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A speed the command needs: a finite number above 0; false, "ERROR: Invalid speed." replied, else.
 bool readNeededSpeed(CtrlServer& server, CtrlConnection& connection, double& speed);
 
 // Runs move as a remote move: the controller marked running and the GUI's work hook around it, then
 // g_remote_motion set.
 void runRemoteMove(QorControl& controller, const std::function<void()>& move);
+
+// Runs move in the frame of runRemoteMove on a thread of its own (CtrlServer::runWaiting); its reply
+// is done unless the stop check then reports a stop.
+void runWaitingMove(CtrlServer& server, CtrlConnection& connection, std::function<void(QorControl&)> move,
+                    std::string done);
 
 // The signed angle (radians) an arc sweeps about centre from start, with its end fixed by end's
 // direction in XY: counter-clockwise (0 to 2 pi, a full turn for no angle) when positive, else

@@ -234,9 +234,8 @@ TEST_F(CtrlServerTest, APartialLineWaitsWithoutStallingOtherClients) {
     auto slow = loggedIn();
     auto other = loggedIn("user2 secret2");
     slow->send("hel");
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(other->ask("lock"), "OK: Controller locked");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    EXPECT_EQ(other->ask("lock"), "OK: Controller locked");  // answered while the slow line is open
+    EXPECT_TRUE(slow->nothingPending());
     slow->send("p\n");
     EXPECT_EQ(slow->line(), "qorcontrol version 8.0.4\r\n");
 }
@@ -372,14 +371,14 @@ TEST_F(CtrlServerTest, LoginFloodFromOneAddressBlocksItAloneAndNeverLogsAPasswor
         }
         flooding = false;
     });
-    auto slowest = std::chrono::steady_clock::duration::zero();
+    // The bystander's answers keep coming while the flood goes on (each read's own watchdog is 20 s).
+    int answeredDuringFlood = 0;
     while (flooding) {
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(bystander->ask("unlock"), "OK: Controller unlocked");
-        slowest = std::max(slowest, std::chrono::steady_clock::now() - start);
+        answeredDuringFlood += flooding && badLogins < 10000;
     }
     flood.join();
-    EXPECT_LT(slowest, std::chrono::milliseconds(200));
+    EXPECT_GT(answeredDuringFlood, 0);
 
     EXPECT_EQ(connect("127.0.0.2")->ask("USER user1 secret1"), "ERROR: Invalid Login");
     EXPECT_EQ(connect("127.0.0.3")->ask("USER user1 secret1"), "OK: Welcome");

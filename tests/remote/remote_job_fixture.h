@@ -29,13 +29,19 @@ class RemoteJobTest : public ::testing::Test {
         g_controller = &controller_;
     }
     ~RemoteJobTest() override {
+        stopServer();
+        setCurrentJob(nullptr);
+        g_controller = nullptr;
+    }
+
+    // Closes the client and ends the server (its log is then complete); a later call makes new ones.
+    void stopServer() {
         client_.reset();
         if (server_) {
             server_->requestStop();
             thread_.join();
+            server_.reset();
         }
-        setCurrentJob(nullptr);
-        g_controller = nullptr;
     }
 
     // Sends the command and returns its reply line, CR LF taken off.

@@ -1,0 +1,89 @@
+// The command server's answer to emergencyStop under load: while 30 loopback clients send
+// "getRelativeSpeed" lines 64 at a time and read their replies, and another client's "delay" waits
+// (there is no controller, so it waits for one for as long as the run lasts), one client asks
+// emergencyStop and times the round trip. Reports its mean and its slowest in milliseconds (goal:
+// under 100 ms). The load has no busy check: lines with it wait behind the delay by design.
+#include "config/qorcontrol_prefs.h"
+#include "tests/remote/ctrl_server_runner.h"
+#include "tests/remote/ctrl_test_client.h"
+#include "tests/support/control/unowned.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr int kLoadClients = 30;
+constexpr int kBatch = 64;
+
+std::unique_ptr<ctrltest::TestClient> loggedInClient(int port) {
+    auto client = std::make_unique<ctrltest::TestClient>(port);
+    client->welcome();
+    client->ask("USER user1 bench");
+    return client;
+}
+
+void loadUntil(ctrltest::TestClient& client, const std::atomic<bool>& loading) {
+    std::string lines;
+    for (int i = 0; i < kBatch; ++i) {
+        lines += "getRelativeSpeed\r\n";
+    }
+    while (loading) {
+        client.send(lines);
+        client.lines(kBatch);
+    }
+}
+
+void emergencyStopUnderLoad(benchmark::State& state) {
+    QorControlPrefs prefs;
+    strcpy(prefs.server_password_a[0], "bench");
+    const std::shared_ptr<QorControlPrefs> previous = currentPrefs();
+    setCurrentPrefs(testsupport::unowned(&prefs));
+    {
+        ctrltest::ServerRunner runner;
+        auto waiting = loggedInClient(runner.port());
+        waiting->send("delay 1e9\r\n");
+        auto stopper = loggedInClient(runner.port());
+        std::vector<std::unique_ptr<ctrltest::TestClient>> loaders;
+        for (int i = 0; i < kLoadClients; ++i) {
+            loaders.push_back(loggedInClient(runner.port()));
+        }
+        std::atomic<bool> loading{true};
+        std::vector<std::thread> threads;
+        for (auto& loader : loaders) {
+            threads.emplace_back([&, c = loader.get()] { loadUntil(*c, loading); });
+        }
+        double total = 0;
+        double slowest = 0;
+        int64_t asked = 0;
+        for (auto _ : state) {
+            const auto start = std::chrono::steady_clock::now();
+            if (stopper->ask("emergencyStop") != "OK: Stop") {
+                state.SkipWithError("emergencyStop was not answered");
+                break;
+            }
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            total += ms;
+            slowest = std::max(slowest, ms);
+            ++asked;
+        }
+        loading = false;
+        for (std::thread& thread : threads) {
+            thread.join();
+        }
+        state.counters["mean_ms"] = asked ? total / double(asked) : 0;
+        state.counters["slowest_ms"] = slowest;
+    }
+    setCurrentPrefs(previous);
+}
+BENCHMARK(emergencyStopUnderLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
+
+}  // namespace
