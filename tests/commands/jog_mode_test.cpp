@@ -9,6 +9,7 @@
 #include "control/controller_factory.h"
 #include "control/controller_use.h"
 #include "control/plc_host.h"
+#include "platform/clock.h"
 #include "program/dh_chain.h"
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/support/commands/prompt_robot.h"
@@ -20,9 +21,12 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -399,9 +403,49 @@ TEST_F(JogModeGui, AOneMillimetreStepOnTheNullDriverMovesXOneMillimetre) {
     replaceController(&controller());
 }
 
+// Real time, except that while the gate is closed a sleep (the idle jog loop's, between two looks
+// at the command) waits until it opens: what the operator does meanwhile reaches the loop at once.
+class GatedClock : public platform::MonotonicClock {
+  public:
+    GatedClock() : previous_(platform::installClock(this)) {}
+    ~GatedClock() override { platform::installClock(previous_); }
+    GatedClock(const GatedClock&) = delete;
+    GatedClock& operator=(const GatedClock&) = delete;
+
+    void sleep(double milliseconds) override {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++sleepers_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !closed_; });
+            --sleepers_;
+        }
+        MonotonicClock::sleep(milliseconds);
+    }
+    // Closes the gate and waits (10 s at most) until a sleeper stands at it.
+    bool closeOnASleeper() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        closed_ = true;
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return sleepers_ > 0; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = false;
+        changed_.notify_all();
+    }
+
+  private:
+    platform::Clock* previous_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int sleepers_ = 0;
+    bool closed_ = false;
+};
+
 // A click or key tap whose release follows its press before the jog loop looked at the command (as
 // when the GTK thread is slow) still moves the whole step.
 TEST_F(JogModeGui, AStepRunsWholeHoweverShortItsClickOrKeyTap) {
+    GatedClock clock;
     QorControl* feed = installNullDriverFeed(harness_.driveC());
     testsupport::DrivePromptAnswerer noHoming(false);
     const struct {
@@ -428,7 +472,9 @@ TEST_F(JogModeGui, AStepRunsWholeHoweverShortItsClickOrKeyTap) {
         steps.push_back([&] {
             SCOPED_TRACE(c.how);
             const double start = headX(feed);
+            EXPECT_TRUE(clock.closeOnASleeper());
             c.tap();
+            clock.open();
             moved.push_back(stepMovedX(feed, start));
         });
     }
