@@ -3,6 +3,7 @@
 #include "app/actions.h"
 #include "app/main_menu.h"
 #include "app/main_window_keys.h"
+#include "app/ruler_drawing.h"
 #include "dialogs/dialog_builder.h"
 
 namespace {
@@ -158,6 +159,7 @@ DialogLayout mainWindowLayout() {
 }
 
 GtkWidget* create_main_window() {
+    installRulerDrawing();
     GtkWidget* window = buildDialog(mainWindowLayout());
     // The menus' connections come last, once every state is set, so building runs no handler.
     connectActions(buildMainMenus(window));

@@ -4,6 +4,7 @@
 #include "app/pointer_state.h"
 #include "app/status_text.h"
 #include "app/view_3d.h"
+#include "app/view_commands.h"
 #include "app/view_math.h"
 #include "app/work_area_view.h"
 #include "geometry/polyline_geometry.h"
@@ -32,6 +33,7 @@ void trackRubberBand(const PointerEvent& event) {
 // reshape opens to half the view about it.
 void finishZoomWindow() {
     g_mouse_mode = 0;
+    g_view_zoomed = true;
     g_view_window = boxOf(g_drag_start, g_drag_end);
     g_drag_start = g_drag_end = point3d{};
     redrawWorkArea(nullptr, nullptr, nullptr);

@@ -1,8 +1,10 @@
 #include "app/refresh_timer.h"
 
+#include "app/coordinate_display.h"
 #include "app/coordinate_display_widgets.h"
 #include "app/dialog_entries.h"
 #include "app/head_area_registration.h"
+#include "app/job_displays.h"
 #include "app/jog_display.h"
 #include "app/pointer_modes.h"
 #include "app/refresh_timer_commands.h"
@@ -17,6 +19,7 @@
 #include "commands/drive_recovery_state.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "control/controller_use.h"
 #include "control/plc_host.h"
 #include "dialogs/dialog_registry.h"
 #include "platform/program_log.h"
@@ -116,9 +119,22 @@ bool refreshSawRunEnd() {
     return true;
 }
 
+// Otherwise only a move rewrites the coordinates: a new main window shows them from its first tick,
+// and a rebuilt controller (the settings' OK, a reload) at once, as it may stand elsewhere or count
+// in other units.
+void refreshCoordinatesOfNewController(bool newWindow) {
+    static unsigned shownGeneration = 0;
+    const unsigned generation = controllerGeneration();
+    if (newWindow || generation != shownGeneration) {
+        shownGeneration = generation;
+        updateMainCoordinates();
+    }
+}
+
 // The steps up to the branches; true when the tick ends early.
 bool refreshLeadingSteps() {
-    if (!refreshWidgetsKept() && g_controller) {
+    const bool newWindow = !refreshWidgetsKept();
+    if (newWindow && g_controller) {
         refreshFirstDriveState(*g_controller, *currentPrefs());
     }
     refreshCountTick();
@@ -133,6 +149,7 @@ bool refreshLeadingSteps() {
     if (!controller) {
         return true;
     }
+    refreshCoordinatesOfNewController(newWindow);
     if (g_work_area_redraw.exchange(false)) {
         queueWorkAreaRedraw();
     }
@@ -147,6 +164,7 @@ bool refreshLeadingSteps() {
 }
 
 void refreshSteps() {
+    followCurrentJob();
     if (refreshLeadingSteps()) {
         return;
     }

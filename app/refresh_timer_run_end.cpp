@@ -2,6 +2,7 @@
 // the measurements due, and the program a run asked to load.
 #include "app/controller_not_ready.h"
 #include "app/head_area_registration.h"
+#include "app/job_displays.h"
 #include "app/job_run_worker.h"
 #include "app/message_window.h"
 #include "app/pointer_state.h"
@@ -112,6 +113,7 @@ bool refreshRepetition() {
 }
 
 bool refreshRunEnded(QorControl& controller) {
+    showDisableToolButton(false);  // a pause's offer ends with the run
     const bool ready = !controllerNotReady(false, false);
     const std::shared_ptr<Job> job = currentJob();
     const bool done = job && job->state == kJobDone;

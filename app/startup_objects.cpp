@@ -85,6 +85,7 @@ void startMachineObjects() {
 GtkWidget* startMainWindow(const QorControlPrefs& prefs) {
     GtkWidget* window = create_main_window();
     scaleMainWindowForDpi(window);
+    fitFixedSizeFieldsToTheirTexts(window);
     createMainToolbars(window);
     setCheckItemQuietly(window, "use_2d_drawing_import_tool_table", true, prefs.import_tool_table_enabled);
     setCheckItemQuietly(window, "multi_head_swa_slave", prefs.shared_wa_enabled,

@@ -2,6 +2,7 @@
 
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
+#include "commands/job_execution_state.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "jobs/job.h"
@@ -30,6 +31,8 @@ struct StatusButtonMemory {
 };
 StatusButtonMemory g_status_button_memory;
 
+constexpr int kLastUnfinishedPercent = 99;
+
 GtkWidget* requiredWidget(GtkWidget*& cached, const char* name, const char* missing) {
     if (!cached) {
         cached = g_main_window ? lookup_widget(g_main_window, name) : nullptr;
@@ -41,6 +44,18 @@ GtkWidget* requiredWidget(GtkWidget*& cached, const char* name, const char* miss
         g_object_add_weak_pointer(G_OBJECT(cached), reinterpret_cast<gpointer*>(&cached));
     }
     return cached;
+}
+
+// What the button shows of a state that stayed Executing after the run ended: an operator's stop
+// or an emergency keeps a drawing there so that the next start resumes it.
+constexpr int kStoppedRun = -1;
+constexpr const char* kStoppedRunLabel = "Execution Interrupted";
+
+// The job's state, or kStoppedRun for a run that ended without leaving Executing. The estimate runs
+// the job on a controller of its own, so the machine's stands idle meanwhile.
+int shownStateOf(const Job& job) {
+    const bool runEnded = !(g_controller && g_controller->running) && !g_simulation_in_progress;
+    return job.state == kJobExecuting && runEnded ? kStoppedRun : job.state;
 }
 
 int blockNumberOf(const Job& job) {
@@ -62,7 +77,7 @@ void writeStatusLabel(int state, int block) {
         currentPrefs()->job_repeat_n == g_status_button_memory.repeat) {
         return;
     }
-    const char* word = jobStateLabel(state);
+    const char* word = state == kStoppedRun ? kStoppedRunLabel : jobStateLabel(state);
     if (*word) {  // the catalogue's entry for "" is its header
         word = dgettext("qorcontrol", word);
     }
@@ -79,17 +94,42 @@ void writeStatusLabel(int state, int block) {
     g_status_button_memory.repeat = currentPrefs()->job_repeat_n;
 }
 
-void writePercentEntry(const Job& job) {
+// A drawing of no length (pen-down dots, which its reader gives the total 1) is counted by its
+// lines: its length share would stay 0.
+int entryPercent(Job& job) {
+    CutListGuard guard(job);
+    unsigned done = 0;
+    for (unsigned i = 0; i < job.polylines.count; ++i) {
+        done += job.polylines[i]->done ? 1 : 0;
+    }
+    return donePercent(done, job.polylines.count);
+}
+
+// 100 exactly when the job is done, 99 at most before; nothing for a job loaded or rewound, whatever
+// a time estimate's run left in its counts.
+int jobDonePercent(Job& job) {
+    if (job.state == kJobDone) {
+        return 100;
+    }
+    if (job.state <= kJobReady) {
+        return 0;
+    }
+    const double done = job.cnc_program ? job.cnc_program->progress : double(job.done_length);
+    const double total = job.cnc_program ? job.cnc_program->total_length : job.total_length;
+    const double travelled = g_controller ? g_controller->pathLengthDone : 0;
+    const bool lengthless = !job.cnc_program && job.done_length == 0 && job.total_length <= 1;
+    const int percent = lengthless ? entryPercent(job) : donePercent(done + travelled, total);
+    return std::min(percent, kLastUnfinishedPercent);
+}
+
+void writePercentEntry(Job& job) {
     bool fresh = !g_status_button_memory.percent_entry;
     GtkWidget* entry =
         requiredWidget(g_status_button_memory.percent_entry, "percent_entry", "Cannot find percent_entry.\n");
     if (fresh) {
         g_status_button_memory.percent = -1;
     }
-    double done = job.cnc_program ? job.cnc_program->progress : double(job.done_length);
-    double total = job.cnc_program ? job.cnc_program->total_length : job.total_length;
-    double travelled = g_controller ? g_controller->pathLengthDone : 0;
-    int percent = donePercent(done + travelled, total);
+    const int percent = jobDonePercent(job);
     if (percent == g_status_button_memory.percent) {
         return;
     }
@@ -111,7 +151,7 @@ int donePercent(double done, double total) {
 
 void updateStatusButton() {
     std::shared_ptr<Job> job = currentJob();
-    writeStatusLabel(job ? job->state : kJobEmpty, job ? blockNumberOf(*job) : 0);
+    writeStatusLabel(job ? shownStateOf(*job) : kJobEmpty, job ? blockNumberOf(*job) : 0);
     if (job) {
         writePercentEntry(*job);
     }

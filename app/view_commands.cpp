@@ -30,14 +30,23 @@ void showViewWindow(const ViewBox& window) {
 }  // namespace
 
 void on_view_extents_activate(GtkAction*, gpointer) {
+    g_view_zoomed = false;
     showViewWindow(g_table_extents);
 }
 
 void on_view_program_extents1_activate(GtkAction*, gpointer) {
+    g_view_zoomed = false;
     showViewWindow(programExtentsWindow(g_table_extents, loadedJobBox()));
 }
 
+void showLoadedJobView() {
+    if (!g_view_zoomed) {
+        showViewWindow(loadedJobWindow(g_table_extents, loadedJobBox()));
+    }
+}
+
 void on_zoom_out_activate(GtkAction*, gpointer) {
+    g_view_zoomed = true;
     showViewWindow(zoomedOutWindow(g_view_window, g_table_extents));
 }
 

@@ -4,11 +4,17 @@
 
 #include <gtk/gtk.h>
 
-// The whole table. Also run after a job was loaded and after the settings were applied.
+// The operator zoomed (zoom window, zoom out) since the view last showed the table or the job's
+// extents: a job loaded meanwhile keeps the operator's view.
+inline bool g_view_zoomed = false;
+
+// The whole table. Also run after the settings were applied.
 void on_view_extents_activate(GtkAction* action, gpointer data);
-// The current job's box with a margin, within the table; the whole table without a job. Also run
-// after a job file was loaded.
+// The current job's box with a margin, within the table; the whole table without a job.
 void on_view_program_extents1_activate(GtkAction* action, gpointer data);
+// After a job was loaded: the whole drawing (its program extents, not cut at the table), unless the
+// operator zoomed.
+void showLoadedJobView();
 // Twice the view window about its centre, within the table in X and Y.
 void on_zoom_out_activate(GtkAction* action, gpointer data);
 // The next drag in the work area picks the view window.

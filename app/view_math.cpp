@@ -128,14 +128,19 @@ ViewBox zoomedOutWindow(const ViewBox& window, const ViewBox& table) {
     return zoomed;
 }
 
-ViewBox programExtentsWindow(const ViewBox& table, const std::optional<ViewBox>& job) {
+ViewBox loadedJobWindow(const ViewBox& table, const std::optional<ViewBox>& job) {
     if (!job) {
         return table;
     }
     ViewBox window = widenedBox(*job, kProgramExtentsMargin);
-    keepWithinTableXY(window, table);
     window.minZ = table.minZ;
     window.maxZ = table.maxZ;
+    return window;
+}
+
+ViewBox programExtentsWindow(const ViewBox& table, const std::optional<ViewBox>& job) {
+    ViewBox window = loadedJobWindow(table, job);
+    keepWithinTableXY(window, table);
     return window;
 }
 

@@ -41,6 +41,11 @@ ViewBox zoomedOutWindow(const ViewBox& window, const ViewBox& table);
 // table's depth; the table without a job.
 ViewBox programExtentsWindow(const ViewBox& table, const std::optional<ViewBox>& job);
 
+// The window a job opens with: its box widened by kProgramExtentsMargin, with the table's depth, and
+// not cut at the table, so that a drawing larger than the table is seen whole; the table without a
+// job.
+ViewBox loadedJobWindow(const ViewBox& table, const std::optional<ViewBox>& job);
+
 // A window around the head a twentieth of the extent's size wide on each side, and 20 more in X and Y.
 ViewBox followHeadWindow(const point3d& head, const ViewBox& extent);
 

@@ -5,6 +5,7 @@
 #include "app/controller_not_ready.h"
 #include "app/gtk_iterations.h"
 #include "app/head_area_registration.h"
+#include "app/job_displays.h"
 #include "app/job_run_worker.h"
 #include "app/message_window.h"
 #include "app/start_options.h"
@@ -57,13 +58,6 @@ const char* startCatalogueText(const char* text) {
     return catalogueText(kTextDomain, text);
 }
 
-void setDisableToolButtonShown(bool shown) {
-    GtkWidget* button = g_main_window ? lookup_widget(g_main_window, "disable_tool_button") : nullptr;
-    if (button) {
-        shown ? gtk_widget_show(button) : gtk_widget_hide(button);
-    }
-}
-
 // A program pause that left the drives to themselves needs the emergency reset first. False when
 // the stop is still there, after telling the operator why.
 bool emergencyPauseCleared(QorControl& controller) {
@@ -88,7 +82,7 @@ void resumePausedRun(QorControl& controller) {
     }
     controller.paused = false;
     g_shown_pause_state = false;
-    setDisableToolButtonShown(false);
+    showDisableToolButton(false);
     setStatusText(nullptr);
 }
 

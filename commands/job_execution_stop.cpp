@@ -1,8 +1,8 @@
 // Pause, interrupt and stop of the running job, and the top dialog's execution buttons. These run
 // while the job-run worker runs: they only write the controller's and the job's marks, which the
 // worker polls.
+#include "app/job_displays.h"
 #include "app/message_window.h"
-#include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "commands/command_refusals.h"
 #include "commands/job_execution.h"
@@ -25,13 +25,6 @@ constexpr int kStandstillLookMs = 1000;
 
 void showStopText(const char* text) {
     showMessage(catalogueText(kTextDomain, text), true, true, false);
-}
-
-void hideDisableToolButton() {
-    GtkWidget* button = g_main_window ? lookup_widget(g_main_window, "disable_tool_button") : nullptr;
-    if (button) {
-        gtk_widget_hide(button);
-    }
 }
 
 // The run ends at its next interruption point: the job's stop request and a program's abort.
@@ -70,9 +63,8 @@ void on_pause_activate(GtkAction*, gpointer) {
         return;
     }
     g_controller->paused = true;
-    GtkWidget* button = g_main_window ? lookup_widget(g_main_window, "disable_tool_button") : nullptr;
-    if (g_controller->toolEnabled && button) {
-        gtk_widget_show(button);
+    if (g_controller->toolEnabled) {
+        showDisableToolButton(true);
     }
 }
 
@@ -134,7 +126,7 @@ void on_button2_clicked(GtkButton*, gpointer) {
     }
     if (g_controller->paused) {
         g_controller->paused = false;
-        hideDisableToolButton();
+        showDisableToolButton(false);
         return;
     }
     if (refusedWhileRunning()) {

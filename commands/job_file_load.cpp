@@ -101,11 +101,7 @@ void on_file_entry_activate(GtkEntry*, gpointer data) {
         on_calculate_exec_time_activate(nullptr, nullptr);
     }
     updateStatusButton();
-    if (std::getenv("QORCONTROL_DISABLE_HOMING")) {
-        on_view_program_extents1_activate(nullptr, nullptr);
-    } else {
-        on_view_extents_activate(nullptr, nullptr);
-    }
+    showLoadedJobView();
     if (GPOINTER_TO_INT(data) != 1) {
         on_clear_workpiece_rotation_activate(nullptr, nullptr);
     }

@@ -73,7 +73,14 @@ bool anyJogDirection(const PathPoint& p) {
 }
 
 // What every key of the dialog ends with: the vector to the controller, unless a step would repeat.
-gboolean sendJogKeyVector() {
+// A step is asked for by the press alone and runs to its end however short the tap: the jog loop
+// clears its directions once it is done, whereas a release sent on would overtake a press the loop
+// has not yet looked at when the GTK thread is slow.
+gboolean sendJogKeyVector(bool pressed) {
+    if (!pressed && selectedJogStep() != 0) {
+        g_jog_vector_sent = g_jog_vector;
+        return TRUE;
+    }
     if (!samePosition6D(g_jog_vector, g_jog_vector_sent) && anyJogDirection(g_jog_vector) &&
         anyJogDirection(g_jog_vector_sent)) {
         sendJogCommand(kClearedJogVector);
@@ -104,5 +111,5 @@ gboolean on_jog_dialog_key_press_event(GtkWidget*, GdkEventKey* event, gpointer)
     } else if (!pressed && teachKeyReleased(event->keyval, event->state) == TeachKeyEnd::Handled) {
         return TRUE;
     }
-    return sendJogKeyVector();
+    return sendJogKeyVector(pressed);
 }

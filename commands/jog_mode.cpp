@@ -8,6 +8,7 @@
 #include "app/thread_hooks.h"
 #include "app/widget_lookup.h"
 #include "app/window_placement.h"
+#include "app/work_area_view.h"
 #include "commands/command_refusals.h"
 #include "commands/homing_commands.h"
 #include "commands/job_execution.h"

@@ -132,8 +132,10 @@ void on_jog_direction_button_pressed(GtkButton* button, gpointer) {
     // Held buttons under TCP jog are corrected tick by tick; a step carries its own compensation.
     g_jog_correction = tcpJogOn() && g_jog_vector.f == 0 ? tcpJogCorrection : nullptr;
     const bool tcpStep = tcpJogOn() && g_jog_vector.f > 0;
-    // A TCP step is issued on the press alone.
-    if (tcpStep && !pressed) {
+    // A step is issued on the press alone and runs to its end however short the click: the jog loop
+    // clears its directions once it is done, whereas a release sent on would overtake a press the
+    // loop has not yet looked at when the GTK thread is slow.
+    if (g_jog_vector.f > 0 && !pressed) {
         return;
     }
     if (tcpStep && !compensateTcpJogStep(g_jog_vector)) {

@@ -124,7 +124,7 @@ void makeServerJobCurrent(const QorControlPrefs& prefs, std::shared_ptr<Job> job
     if (jobFileShareRequested(prefs)) {
         on_calculate_exec_time_activate(nullptr, nullptr);
     }
-    on_view_extents_activate(nullptr, nullptr);
+    showLoadedJobView();
     on_clear_workpiece_rotation_activate(nullptr, nullptr);
     if (prefs.work_areas_autostart && (prefs.workarea_enabled[0] || prefs.workarea_enabled[1])) {
         on_start_activate(nullptr, nullptr);

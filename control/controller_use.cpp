@@ -2,6 +2,7 @@
 
 #include "control/controller.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -11,6 +12,7 @@ std::mutex g_use_mutex;
 std::condition_variable g_use_released;
 int g_use_holders = 0;
 bool g_use_swapping = false;
+std::atomic<unsigned> g_generation{0};
 
 }  // namespace
 
@@ -44,4 +46,9 @@ void replaceController(QorControl* next) {
     std::lock_guard<std::mutex> lock(g_use_mutex);
     g_controller = next;
     g_use_swapping = false;
+    g_generation.fetch_add(1, std::memory_order_release);
+}
+
+unsigned controllerGeneration() {
+    return g_generation.load(std::memory_order_acquire);
 }

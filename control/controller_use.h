@@ -25,3 +25,6 @@ class ControllerUse {
 // Called on the GTK thread: publishes no controller, waits until no guard is held, deletes the old
 // controller and publishes next (which may be null).
 void replaceController(QorControl* next);
+// Counts the replacements, so a display can tell a rebuilt controller from the one it showed, even
+// where the new one took the old one's address.
+unsigned controllerGeneration();

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr int kImportRows = ImportToolTable::kRows;
+// What Save Table... and Load File... answer: their handlers have done their work, the dialog stays.
+constexpr gint kImportFileButtonResponse = 0;
 
 // The compensation combo's items in order: NONE, LEFT, RIGHT, OUTSIDE, INSIDE.
 constexpr int kCompSideOfItem[] = {0, -1, 1, 2, -2};
@@ -101,17 +103,16 @@ void on_tool_convertion_activate(GtkAction*, gpointer) {
         return;
     }
     syncImportToolDialog(true);
-    // Save and Load answer 0, and the window's close answers too: only OK and Cancel end the dialog.
-    for (;;) {
-        const gint response = gtk_dialog_run(GTK_DIALOG(g_import_draw_tool_dialog));
-        if (response == GTK_RESPONSE_OK) {
-            syncImportToolDialog(false);
-        }
-        if (response == GTK_RESPONSE_OK || response == GTK_RESPONSE_CANCEL) {
-            gtk_widget_hide(g_import_draw_tool_dialog);
-            return;
-        }
+    // Save and Load answer 0 and keep the dialog open. Anything else ends it, and only OK keeps the
+    // rows: Escape and the title bar's close button cancel, as the Cancel button does.
+    gint response = kImportFileButtonResponse;
+    while (response == kImportFileButtonResponse) {
+        response = gtk_dialog_run(GTK_DIALOG(g_import_draw_tool_dialog));
     }
+    if (response == GTK_RESPONSE_OK) {
+        syncImportToolDialog(false);
+    }
+    gtk_widget_hide(g_import_draw_tool_dialog);
 }
 
 // The loaded table replaces the preferences' at once and belongs to them from now on.

@@ -10,6 +10,7 @@
 #include "settings/admin_lock.h"
 #include "settings/freq_torque.h"
 #include "settings/settings_binding_pages.h"
+#include "settings/settings_page_fit.h"
 
 #include <string>
 
@@ -66,6 +67,7 @@ void on_settings_activate(GtkAction*, gpointer) {
     }
     if (!g_settings_dialog) {
         g_settings_dialog = create_settings_dialog();
+        fitNotebookToShownPage(settingsWidget("notebook"));
         setAdminAccess(false);
     }
     fillSettingsDialog(*prefs);

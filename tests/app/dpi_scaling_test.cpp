@@ -5,8 +5,11 @@
 
 #include "app/dpi_scaling.h"
 #include "app/main_window.h"
+#include "app/widget_image.h"
 #include "app/widget_lookup.h"
+#include "tests/support/control/scoped_prefs.h"
 #include "tests/support/gui/gui_session.h"
+#include "tests/support/gui/main_loop.h"
 
 #include <utility>
 #include <vector>
@@ -106,4 +109,37 @@ TEST_F(DpiScalingGui, AnUnsetHeightStaysUnset) {
         gtk_widget_set_size_request(lookup_widget(window, "file_entry"), 400, -1);
     });
     EXPECT_EQ(sizeRequest(named("file_entry")), Size(600, -1));
+}
+
+// The longest text each field shows fits its text area whole, at any resolution the window was
+// scaled for: the share at its end, a relative coordinate, an angle, a long run's time.
+TEST_F(DpiScalingGui, EveryFieldHoldsItsLongestText) {
+    const struct {
+        const char* field;
+        const char* longest;
+    } fields[] = {
+        {"percent_entry", "100%"},          {"coord_x_entry", "(-9999.999)"},
+        {"coord_c_entry", "-360.00"},       {"elapsed_time_entry", "9999:59.99"},
+        {"instant_speed_entry", "999.999"}, {"tool_entry", "05(100) Off 99.9A"},
+    };
+    testsupport::ScopedPrefs prefs;  // the work area draws with them
+    for (double resolution : {96.0, -1.0}) {
+        SCOPED_TRACE(resolution);
+        buildScaled(resolution);
+        fitFixedSizeFieldsToTheirTexts(window_);
+        ASSERT_TRUE(testsupport::showAndPaint(window_));
+        for (const auto& f : fields) {
+            SCOPED_TRACE(f.field);
+            GtkEntry* entry = GTK_ENTRY(named(f.field));
+            gtk_entry_set_text(entry, f.longest);
+            int textWidth = 0, textHeight = 0, areaWidth = 0, areaHeight = 0;
+            pango_layout_get_pixel_size(gtk_entry_get_layout(entry), &textWidth, &textHeight);
+            gdk_drawable_get_size(entry->text_area, &areaWidth, &areaHeight);
+            EXPECT_LE(textWidth, areaWidth);
+        }
+        if (resolution == 96.0) {
+            testsupport::pumpUntil([] { return !gtk_events_pending(); });
+            EXPECT_TRUE(saveWidgetImage(named("hbox1"), testsupport::artifactPath("status_row.png").c_str()));
+        }
+    }
 }

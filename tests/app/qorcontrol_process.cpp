@@ -84,8 +84,12 @@ Window findProgramWindow(Display* display, pid_t pid) {
 
 }  // namespace
 
+std::string demoProfilePath() {
+    return std::string(getenv("QOR_SOURCE_DIR")) + "/samples/profile/qorcontrol.rc";
+}
+
 std::string demoProfile() {
-    return testsupport::readFile(std::string(getenv("QOR_SOURCE_DIR")) + "/samples/profile/qorcontrol.rc");
+    return testsupport::readFile(demoProfilePath());
 }
 
 // The program's pictures stand where an installed machine keeps them, as `make run` puts them, so the

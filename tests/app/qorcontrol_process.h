@@ -15,6 +15,8 @@ namespace qortest {
 // The preferences of the demo profile that `make run` uses (samples/profile: Null Driver, no forced
 // homing).
 std::string demoProfile();
+// Its file.
+std::string demoProfilePath();
 
 class QorcontrolProcess {
   public:

@@ -15,6 +15,7 @@
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/statusbar_text.h"
+#include "tests/support/program/recording_controller.h"
 
 #include <cmath>
 #include <cstring>
@@ -120,6 +121,10 @@ TEST_F(StatusButtonGui, LabelsStateBlockAndRepetition) {
         {"block 0", kJobExecuting, 0, 2, 1, "Executing"},
         {"done", kJobDone, 7, 0, 0, "N0007 Done"},
     };
+    testsupport::RecordingController running;  // an Executing job's run goes on
+    running.running = true;
+    QorControl* previous = g_controller;
+    g_controller = &running;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto job = std::make_shared<Job>();
@@ -133,6 +138,7 @@ TEST_F(StatusButtonGui, LabelsStateBlockAndRepetition) {
         updateStatusButton();
         EXPECT_EQ(buttonLabel(), c.expected);
     }
+    g_controller = previous;
     setCurrentJob(nullptr);
     updateStatusButton();
     EXPECT_EQ(buttonLabel(), "Empty");
@@ -144,10 +150,11 @@ TEST_F(StatusButtonGui, ShowsTheDoneShare) {
         double done, total;
         const char* expected;
     } cases[] = {
-        {"beyond the total", 150, 100, "100%"}, {"total 0", 5, 0, "00%"}, {"five percent", 5, 100, "05%"},
-        {"done not a number", NAN, 10, "00%"},  {"half", 0.5, 1, "50%"},  {"total below 0", 5, -10, "00%"},
+        {"beyond the total", 150, 100, "99%"}, {"total 0", 5, 0, "00%"}, {"five percent", 5, 100, "05%"},
+        {"done not a number", NAN, 10, "00%"}, {"half", 0.5, 1, "50%"},  {"total below 0", 5, -10, "00%"},
     };
     auto job = std::make_shared<Job>();
+    job->state = kJobExecuting;  // not yet done: at most 99
     setCurrentJob(job);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -160,12 +167,12 @@ TEST_F(StatusButtonGui, ShowsTheDoneShare) {
 
 TEST_F(StatusButtonGui, UnchangedValuesAreWrittenOnce) {
     auto job = std::make_shared<Job>();
-    job->state = kJobReady;
+    job->state = kJobError;  // a run that ended part done
     job->done_length = 5;
     job->total_length = 100;
     setCurrentJob(job);
     updateStatusButton();
-    EXPECT_EQ(buttonLabel(), "Ready");
+    EXPECT_EQ(buttonLabel(), "Error");
     EXPECT_EQ(percentText(), "05%");
 
     gtk_button_set_label(GTK_BUTTON(button_), "mark");

@@ -1,9 +1,13 @@
 // The job file commands on the real main window: loads, refusals, merge, save.
 #include "commands/job_file.h"
 #include "app/start_options.h"
+#include "app/view_commands.h"
+#include "app/widget_image.h"
 #include "commands/workpiece_rotation.h"
 #include "config/qorcontrol_prefs.h"
 #include "tests/commands/job_file_fixture.h"
+#include "tests/support/gui/gui_session.h"
+#include "tests/support/gui/main_loop.h"
 
 #include <filesystem>
 #include <memory>
@@ -255,6 +259,63 @@ TEST_F(JobFileCommandsGui, SavingAppendsCncOnlyToANameThatHoldsItNowhere) {
     }
     EXPECT_FALSE(std::filesystem::exists(file("part.cnc.old.cnc")));
     EXPECT_FALSE(std::filesystem::exists(file("PART.CNC")));
+}
+
+// After a load the view holds the whole drawing: a small one on a big table fills it, one larger than
+// the table is seen whole. A view the operator zoomed stays for the next load. The main window after
+// each load is saved to look at.
+TEST_F(JobFileCommandsGui, ALoadedDrawingIsSeenWholeUnlessTheOperatorZoomed) {
+    currentPrefs()->limit_min = {0, 0, -100};
+    currentPrefs()->limit_max = {3000, 2000, 0};
+    gtk_window_resize(GTK_WINDOW(g_main_window), 1000, 800);
+    // The work area reshapes to its view window as it paints.
+    const auto paint = [] {
+        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        testsupport::paintShown(g_main_window);
+    };
+    paint();  // the table extents from these limits
+    on_view_extents_activate(nullptr, nullptr);
+    paint();
+    const auto holds = [](const ViewBox& view, const point3d& minimum, const point3d& maximum) {
+        return view.minX <= minimum.x && view.minY <= minimum.y && view.maxX >= maximum.x &&
+               view.maxY >= maximum.y;
+    };
+    const struct {
+        const char* name;
+        std::string plot;
+        double widestView;  // mm: a small drawing fills the view, whatever the table
+    } cases[] = {
+        {"loaded_small_drawing.png", rectanglePlot("small.plt", 1500, 1000, 20, 10), 100},
+        {"loaded_large_drawing.png", rectanglePlot("large.plt", -200, -100, 4000, 2600), 1e9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            PromptRobot robot({});
+            loadJobFile(c.plot.c_str());
+        }
+        point3d minimum, maximum;
+        currentJob()->boundingBox(minimum, maximum);
+        paint();
+        EXPECT_TRUE(holds(g_view_box, minimum, maximum) && g_view_box.maxX - g_view_box.minX <= c.widestView)
+            << g_view_box.minX << " " << g_view_box.minY << " " << g_view_box.maxX << " " << g_view_box.maxY;
+        EXPECT_TRUE(saveWidgetImage(g_main_window, testsupport::artifactPath(c.name).c_str()));
+    }
+
+    on_zoom_out_activate(nullptr, nullptr);
+    const ViewBox zoomed = g_view_window;
+    {
+        PromptRobot robot({});
+        loadJobFile(cases[0].plot.c_str());
+    }
+    EXPECT_EQ(g_view_window.minX, zoomed.minX);
+    EXPECT_EQ(g_view_window.maxY, zoomed.maxY);
+    on_view_extents_activate(nullptr, nullptr);  // the whole table again: the next load shows its job
+    {
+        PromptRobot robot({});
+        loadJobFile(cases[0].plot.c_str());
+    }
+    EXPECT_LE(g_view_window.maxX - g_view_window.minX, 100);
 }
 
 }  // namespace

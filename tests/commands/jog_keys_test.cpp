@@ -99,10 +99,12 @@ TEST_F(JogKeysGui, EscapeIsLeftToTheDialog) {
 }
 
 // A held key repeats its press; with a step selected only a new press after a release moves again.
-// The controller clears a step's directions once the step is done, as the test does here.
+// The controller clears a step's directions once the step is done, as the test does here; a release
+// leaves the step to run to its end.
 TEST_F(JogKeysGui, AutoRepeatInStepModeIssuesOneStepPerPress) {
     const std::string step = "jog 1 0 0 0 0 0 1 0", done = "jog 0 0 0 0 0 0 1 0";
     std::vector<Command> afterRepeats;
+    Command afterRelease;
     KeyOperator jogger([&] {
         setActive("jog_1000micron_radiobutton");
         jogtest::awaitDialogFocus();
@@ -120,17 +122,17 @@ TEST_F(JogKeysGui, AutoRepeatInStepModeIssuesOneStepPerPress) {
         pressKey(GDK_Right);
         EXPECT_TRUE(jogSaw(step));
         releaseKey(GDK_Right);
-        EXPECT_TRUE(jogSaw(done));
+        afterRelease = command();
     });
 
     clickJogButton();
 
     EXPECT_TRUE(jogger.ran());
     EXPECT_EQ(afterRepeats, std::vector<Command>(4, Command{0, 0, 0, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(afterRelease, (Command{1, 0, 0, 0, 0, 0, 1, 0}));
     const std::vector<std::string> commands = controller().jogCommands();
     const auto first = std::find(commands.begin(), commands.end(), step);
-    EXPECT_EQ(std::vector<std::string>(first, commands.end()),
-              (std::vector<std::string>{step, done, step, done}));
+    EXPECT_EQ(std::vector<std::string>(first, commands.end()), (std::vector<std::string>{step, done, step}));
 }
 
 // The clock in use for one test: real time, and the controller's jog command as it stood at each

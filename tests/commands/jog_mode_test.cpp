@@ -9,16 +9,24 @@
 #include "control/controller_factory.h"
 #include "control/controller_use.h"
 #include "control/plc_host.h"
+#include "platform/clock.h"
 #include "program/dh_chain.h"
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/support/commands/prompt_robot.h"
+#include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
 #include "tests/support/gui/statusbar_text.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 #include "tests/support/temp_dir.h"
 
+#include <gdk/gdkkeysyms.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -344,36 +352,140 @@ TEST_F(JogModeGui, TheToolChangeIsRefusedUnderTcpJog) {
     EXPECT_EQ(controller().currentTool, 0);
 }
 
-// The bus-drive jog on the Null Driver: one press with the 1 mm step moves X by 1 mm.
-TEST_F(JogModeGui, AOneMillimetreStepOnTheNullDriverMovesXOneMillimetre) {
-    std::filesystem::create_directories(harness_.driveC() + "/temp");
+// The bus-drive jog on the Null Driver, referenced, as the controller; tests give the recording
+// controller back with replaceController.
+QorControl* installNullDriverFeed(const std::string& driveC) {
+    std::filesystem::create_directories(driveC + "/temp");
     currentPrefs()->driver_type = 0;
     QorControl* feed = createController(*currentPrefs()).release();
-    ASSERT_TRUE(feed->initialised);
+    EXPECT_TRUE(feed->initialised);
     feed->mustHome = false;
     g_controller = feed;
-    PathPoint start = restingPathPoint();
-    feed->getPosition(start);
+    return feed;
+}
+
+double headX(QorControl* controller) {
+    PathPoint now = restingPathPoint();
+    controller->getPosition(now);
+    return now.x;
+}
+
+// How far X moved once the jog loop ended the step (it clears the step's directions), 10 s at most.
+double stepMovedX(QorControl* feed, double startX) {
+    double moved = 0;
+    EXPECT_TRUE(testsupport::pumpUntil(
+        [&] {
+            moved = headX(feed) - startX;
+            return moved >= 1 - 1e-3 && feed->seekTarget().x == 0;
+        },
+        10000));
+    return moved;
+}
+
+// The bus-drive jog on the Null Driver: one press with the 1 mm step moves X by 1 mm.
+TEST_F(JogModeGui, AOneMillimetreStepOnTheNullDriverMovesXOneMillimetre) {
+    QorControl* feed = installNullDriverFeed(harness_.driveC());
+    const double start = headX(feed);
     testsupport::DrivePromptAnswerer noHoming(false);
     double moved = 0;
     JogOperator jogger({[&] {
         setActive("jog_1000micron_radiobutton");
         jogtest::awaitDialogFocus();
         press("x_right_button");
-        EXPECT_TRUE(testsupport::pumpUntil(
-            [&] {
-                PathPoint now = restingPathPoint();
-                feed->getPosition(now);
-                moved = now.x - start.x;
-                return moved >= 1 - 1e-3 && feed->seekTarget().x == 0;
-            },
-            10000));
+        moved = stepMovedX(feed, start);
         release("x_right_button");
     }});
 
     clickJogButton();
 
     EXPECT_NEAR(moved, 1, 1e-3);
+    testsupport::joinLastWorker();
+    replaceController(&controller());
+}
+
+// Real time, except that while the gate is closed a sleep (the idle jog loop's, between two looks
+// at the command) waits until it opens: what the operator does meanwhile reaches the loop at once.
+class GatedClock : public platform::MonotonicClock {
+  public:
+    GatedClock() : previous_(platform::installClock(this)) {}
+    ~GatedClock() override { platform::installClock(previous_); }
+    GatedClock(const GatedClock&) = delete;
+    GatedClock& operator=(const GatedClock&) = delete;
+
+    void sleep(double milliseconds) override {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            ++sleepers_;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return !closed_; });
+            --sleepers_;
+        }
+        MonotonicClock::sleep(milliseconds);
+    }
+    // Closes the gate and waits (10 s at most) until a sleeper stands at it.
+    bool closeOnASleeper() {
+        std::unique_lock<std::mutex> lock(mutex_);
+        closed_ = true;
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return sleepers_ > 0; });
+    }
+    void open() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = false;
+        changed_.notify_all();
+    }
+
+  private:
+    platform::Clock* previous_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int sleepers_ = 0;
+    bool closed_ = false;
+};
+
+// A click or key tap whose release follows its press before the jog loop looked at the command (as
+// when the GTK thread is slow) still moves the whole step.
+TEST_F(JogModeGui, AStepRunsWholeHoweverShortItsClickOrKeyTap) {
+    GatedClock clock;
+    QorControl* feed = installNullDriverFeed(harness_.driveC());
+    testsupport::DrivePromptAnswerer noHoming(false);
+    const struct {
+        const char* how;
+        std::function<void()> tap;
+    } cases[] = {
+        {"direction button",
+         [] {
+             press("x_right_button");
+             release("x_right_button");
+         }},
+        {"arrow key",
+         [] {
+             EXPECT_TRUE(testsupport::sendKeyEdge(g_jog_dialog, GDK_KEY_PRESS, GDK_Right));
+             EXPECT_TRUE(testsupport::sendKeyEdge(g_jog_dialog, GDK_KEY_RELEASE, GDK_Right));
+         }},
+    };
+    std::vector<double> moved;
+    std::vector<std::function<void()>> steps{[] {
+        setActive("jog_1000micron_radiobutton");
+        jogtest::awaitDialogFocus();
+    }};
+    for (const auto& c : cases) {
+        steps.push_back([&] {
+            SCOPED_TRACE(c.how);
+            const double start = headX(feed);
+            EXPECT_TRUE(clock.closeOnASleeper());
+            c.tap();
+            clock.open();
+            moved.push_back(stepMovedX(feed, start));
+        });
+    }
+    JogOperator jogger(steps);
+
+    clickJogButton();
+
+    ASSERT_EQ(moved.size(), std::size(cases));
+    for (double m : moved) {
+        EXPECT_NEAR(m, 1, 1e-3);
+    }
     testsupport::joinLastWorker();
     replaceController(&controller());
 }

@@ -3,6 +3,7 @@
 // refusal while a job runs; Cancel; the maximum speeds shown; values fill showed coming back unchanged.
 #include "tests/commands/settings_dialog_frame_fixture.h"
 
+#include "tests/support/gui/main_loop.h"
 #include "tests/support/gui/warning_catcher.h"
 #include "tests/support/program/recording_controller.h"
 
@@ -238,6 +239,39 @@ TEST_F(SettingsApplyGui, HomeRotorPositionsNeedTheUdpBus) {
     controller->running = true;
     EXPECT_TRUE(click("setup_home_rotor_pos_button").empty());
     controller->running = false;
+}
+
+}  // namespace
+
+namespace {
+
+// The notebook scrolls inside its viewport only as far as the page shown reaches: a short page shows
+// whole without scrolling into the tallest page's empty height, the tallest still scrolls to its end.
+TEST_F(SettingsApplyGui, EachPageScrollsOnlyAsFarAsItReaches) {
+    open();
+    GtkNotebook* notebook = GTK_NOTEBOOK(setting("notebook"));
+    GtkAdjustment* scroll =
+        gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(setting("scrolledwindow2")));
+    const auto pageHeight = [&](int page) {
+        GtkRequisition requisition;
+        gtk_widget_size_request(gtk_notebook_get_nth_page(notebook, page), &requisition);
+        return requisition.height;
+    };
+    int tallest = 0, shortest = 0;
+    for (int page = 1; page < gtk_notebook_get_n_pages(notebook); ++page) {
+        tallest = pageHeight(page) > pageHeight(tallest) ? page : tallest;
+        shortest = pageHeight(page) < pageHeight(shortest) ? page : shortest;
+    }
+    gtk_window_unmaximize(GTK_WINDOW(g_settings_dialog));
+    gtk_window_resize(GTK_WINDOW(g_settings_dialog), 900, (pageHeight(shortest) + pageHeight(tallest)) / 2);
+    const auto scrollRangeOf = [&](int page) {
+        gtk_notebook_set_current_page(notebook, page);
+        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        return scroll->upper - scroll->page_size;
+    };
+    EXPECT_LE(scrollRangeOf(shortest), 0) << "page " << shortest;
+    EXPECT_GT(scrollRangeOf(tallest), 0) << "page " << tallest;
+    EXPECT_LE(scrollRangeOf(shortest), 0) << "page " << shortest << ", again";
 }
 
 }  // namespace

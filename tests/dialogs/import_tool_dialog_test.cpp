@@ -305,7 +305,9 @@ TEST_F(ImportToolDialogGui, SpinButtonsClampWhatTheTableHoldsAndOkStoresTheEdits
     EXPECT_EQ(rowsText(table()), expected);
 }
 
-TEST_F(ImportToolDialogGui, OnlyOkAndCancelEndTheDialogAndOnlyOkStores) {
+// Every way out ends the dialog in one run; only OK stores. Escape and the window's close cancel
+// as the Cancel button does, and the next opening shows the table, not the dropped edits.
+TEST_F(ImportToolDialogGui, OkStoresAndCancelEscapeAndTheCloseButtonEndTheDialogUnstored) {
     ImportToolTable shownAsHeld;  // tools the rows show unclamped
     for (int i = 0; i < kRows - 1; ++i) {
         shownAsHeld.rows[i].tool_nr = 1;
@@ -323,22 +325,25 @@ TEST_F(ImportToolDialogGui, OnlyOkAndCancelEndTheDialogAndOnlyOkStores) {
              press(d, "cancelbutton6");
          }},
          nullptr},
-        {"close, then OK",
+        {"OK",
          {[&](GtkWidget* d) {
-              editPen(d);
-              testsupport::sendDelete(d);
-          },
-          [](GtkWidget* d) {
-              EXPECT_EQ(shownText(d, "pen_nr_%d_spinbutton", 0), "55");  // the same run's edits
-              press(d, "okbutton6");
-          }},
+             editPen(d);
+             press(d, "okbutton6");
+         }},
          "0 55 1 0 0 1 100 100 0"},
-        {"Escape, then Cancel",
+        {"the close button",
          {[&](GtkWidget* d) {
-              editPen(d);
-              EXPECT_TRUE(testsupport::sendKey(d, GDK_Escape));
-          },
-          [](GtkWidget* d) { press(d, "cancelbutton6"); }},
+             EXPECT_EQ(shownText(d, "pen_nr_%d_spinbutton", 0), "1");  // the table, not the last edits
+             editPen(d);
+             testsupport::sendDelete(d);
+         }},
+         nullptr},
+        {"Escape",
+         {[&](GtkWidget* d) {
+             EXPECT_EQ(shownText(d, "pen_nr_%d_spinbutton", 0), "1");
+             editPen(d);
+             EXPECT_TRUE(testsupport::sendKey(d, GDK_Escape));
+         }},
          nullptr},
     };
     EXPECT_EQ(g_dialog_registry[13], &g_import_draw_tool_dialog);
