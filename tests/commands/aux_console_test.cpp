@@ -28,7 +28,6 @@
 #include "tests/support/gui/warning_catcher.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -134,11 +133,33 @@ class RefreshCounter {
     int count_ = 0;
 };
 
-// Runs the main loop for that long: what a refresh timeout does only shows over its real second.
-void pumpFor(int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    testsupport::pumpUntil([end] { return std::chrono::steady_clock::now() >= end; }, milliseconds + 1000);
-}
+// A second-long timeout of the test's own, added after the console's refresh timeouts: timeouts of
+// one period tick each round in the order they were added, so once this one has ticked, each refresh
+// timeout added before it has ticked once more, however late a loaded machine runs the round.
+class SecondRounds {
+  public:
+    SecondRounds() : source_(g_timeout_add(kOneSecondMs, tick, this)) {}
+    ~SecondRounds() { g_source_remove(source_); }
+    SecondRounds(const SecondRounds&) = delete;
+    SecondRounds& operator=(const SecondRounds&) = delete;
+
+    // Runs the main loop until n more rounds have ended.
+    bool pass(int n) {
+        const int until = rounds_ + n;
+        return testsupport::pumpUntil([this, until] { return rounds_ >= until; });
+    }
+
+  private:
+    static constexpr guint kOneSecondMs = 1000;
+
+    static gboolean tick(gpointer data) {
+        ++static_cast<SecondRounds*>(data)->rounds_;
+        return TRUE;
+    }
+
+    guint source_;
+    int rounds_ = 0;
+};
 
 class AuxConsoleCmdGui : public testsupport::GuiTest {
   protected:
@@ -351,14 +372,15 @@ TEST_F(AuxConsoleCmdGui, WhileTheControllerRunsAClickAndAnOpeningAreRefused) {
 
 TEST_F(AuxConsoleCmdGui, AJobStartFreezesTheIndicatorsUntilTheConsoleOpensAgain) {
     open();
+    SecondRounds rounds;
     RefreshCounter refreshes(*null_);
     input(7) = !isActive(console("input1"));
-    ASSERT_TRUE(testsupport::pumpUntil([&refreshes] { return refreshes.count() == 1; }));
+    ASSERT_TRUE(rounds.pass(1));
+    ASSERT_EQ(refreshes.count(), 1);
     controller_->running = true;
-    // Two and a half ticks, so a loaded machine's late tick still falls while the job runs.
-    pumpFor(2500);
+    ASSERT_TRUE(rounds.pass(1));
     controller_->running = false;
-    pumpFor(1500);
+    ASSERT_TRUE(rounds.pass(2));
     EXPECT_EQ(refreshes.count(), 1) << "the timeout ended at its tick while the job ran";
     open();
     EXPECT_EQ(refreshes.count(), 2);
@@ -366,27 +388,24 @@ TEST_F(AuxConsoleCmdGui, AJobStartFreezesTheIndicatorsUntilTheConsoleOpensAgain)
 }
 
 TEST_F(AuxConsoleCmdGui, ThreeOpeningsRefreshThreeTimesASecond) {
-    const auto firstOpened = std::chrono::steady_clock::now();
     open();
     RefreshCounter refreshes(*null_);
     input(7) = !isActive(console("input1"));
     open();
     open();
     ASSERT_EQ(refreshes.count(), 2);
-    pumpFor(3500);
-    // A timeout never ticks early, so three tick at most three times a whole second since the first
-    // opening, however long a loaded machine made the window run; late ticks may lose two of the nine.
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - firstOpened).count();
-    EXPECT_GE(refreshes.count() - 2, 7);
-    EXPECT_LE(refreshes.count() - 2, 3 * int(seconds + 0.05)) << seconds << " s";
+    SecondRounds rounds;
+    for (int round = 1; round <= 3; ++round) {
+        ASSERT_TRUE(rounds.pass(1));
+        EXPECT_EQ(refreshes.count(), 2 + 3 * round) << "round " << round;
+    }
 
     // Hidden, the console's timeouts all end at their next tick.
     gtk_widget_hide(g_console_dialog);
-    pumpFor(1500);
+    ASSERT_TRUE(rounds.pass(1));
     const int hidden = refreshes.count();
     gtk_widget_show(g_console_dialog);
-    pumpFor(1500);
+    ASSERT_TRUE(rounds.pass(2));
     EXPECT_EQ(refreshes.count(), hidden);
 }
 

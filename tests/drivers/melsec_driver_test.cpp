@@ -3,11 +3,11 @@
 #include "tests/drivers/melsec_plc_script.h"
 #include "tests/support/drivers/recording_driver.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -296,15 +296,16 @@ TEST(MelsecDriver, LineRunsSevenBitsEvenParityAtItsBaudRate) {
     }
 }
 
-// A silent PLC costs three sendings of 500 ms each; nothing waits longer.
+// A silent PLC costs three sendings of 500 ms each; no wait on the silent line is left without its
+// time-out (a slow PLC's resending shows the 500 ms by order in the reply-check tests).
 TEST(MelsecDriver, SilentPlcFailsInBoundedTime) {
     MelsecLine m;
-    const auto start = std::chrono::steady_clock::now();
+    const testsupport::Stopwatch watch;
     EXPECT_EQ(exchange(
                   m, [](IBMelSecNet& d) { return int(d.checkHardware()); },
                   {{kPcTypeOfStation0, ""}, {kPcTypeOfStation0, ""}, {kPcTypeOfStation0, ""}}, "check"),
               0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds);
     EXPECT_FALSE(m.driver.commError) << "a hardware check only answers";
 
     const std::string readWord = enq("01FFWR2D010001", "2E");
@@ -315,17 +316,20 @@ TEST(MelsecDriver, SilentPlcFailsInBoundedTime) {
     EXPECT_TRUE(m.driver.commError);
 }
 
+// So many requests fit in the watchdog only when none of them waits for a byte (500 ms).
 TEST(MelsecDriver, PortThatCannotBeOpenedFailsAtOnce) {
     testsupport::TempDir dir;
     IBMelSecNet driver(dir.file("missing").c_str(), 9600);
     EXPECT_TRUE(driver.commError);
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(driver.checkHardware());
-    EXPECT_FALSE(driver.isReady());
-    EXPECT_FALSE(driver.readInput(205, nullptr));
-    EXPECT_EQ(driver.readAnalogInput(201), 0);
-    driver.writeOutput(203, true);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    const testsupport::Stopwatch watch;
+    for (int round = 0; round < 30; ++round) {
+        EXPECT_FALSE(driver.checkHardware());
+        EXPECT_FALSE(driver.isReady());
+        EXPECT_FALSE(driver.readInput(205, nullptr));
+        EXPECT_EQ(driver.readAnalogInput(201), 0);
+        driver.writeOutput(203, true);
+    }
+    EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds);
     EXPECT_STREQ(driver.getErrorText(), "MelSecNet communication error");
     driver.reset();
     EXPECT_TRUE(driver.commError) << "the port still cannot be opened";

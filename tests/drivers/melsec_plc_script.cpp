@@ -1,6 +1,7 @@
 #include "tests/drivers/melsec_plc_script.h"
 
 #include "drivers/melsec_driver.h"
+#include "tests/support/watchdog.h"
 
 #include <poll.h>
 
@@ -11,9 +12,8 @@ namespace testsupport {
 
 namespace {
 
-// Long enough for a request that the driver sends again after two silent sendings (1 s), even
-// under the sanitizers.
-constexpr int kFrameWaitMs = 5000;
+// Every passing script gets each of its frames; the wait only ends a script whose frame never comes.
+constexpr int kFrameWaitMs = kWatchdogMs;
 // While the driver waits for a reply nothing more may come; this long is enough to see another
 // thread's frame arrive.
 constexpr int kQuietCheckMs = 10;

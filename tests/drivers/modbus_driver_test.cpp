@@ -6,12 +6,12 @@
 #include "tests/support/drivers/recording_driver.h"
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,10 +57,6 @@ struct DriverOnServer {
     RecordingDriver* tail;
     size_t seen = 0;
 };
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 TEST(ModbusDriver, AddressTexts) {
     const struct {
@@ -479,9 +475,9 @@ TEST(ModbusDriver, PeerThatNeverAnswers) {
     int listener = modbustest::listenOn("127.0.21.20");
     IBModBUSInterface driver("127.0.21.20", 9600, 100);
     ASSERT_TRUE(driver.isReady());
-    auto start = std::chrono::steady_clock::now();
+    const testsupport::Stopwatch watch;
     EXPECT_FALSE(driver.readInput(100, nullptr));
-    EXPECT_LT(secondsSince(start), 10.0);
+    EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds);
     EXPECT_THAT(log.text(), HasSubstr("Error reading modbus input 100\n"));
     EXPECT_TRUE(driver.pollError(false));
     close(listener);

@@ -19,9 +19,9 @@ namespace {
 
 constexpr int kServeWaitMs = 50;
 // A scripted device takes a request on a serial line as whole once the line has been quiet this
-// long; on TCP each part of a request may take kPartWaitMs.
+// long; on TCP each part of a request may take kPartWaitMs (the master sends it whole).
 constexpr int kRequestQuietMs = 10;
-constexpr int kPartWaitMs = 2000;
+constexpr int kPartWaitMs = testsupport::kWatchdogMs;
 constexpr size_t kMbapLength = 6;
 constexpr size_t kCrcLength = 2;
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 #include <modbus.h>
 
@@ -109,7 +110,7 @@ class ScriptedDevice {
 
     void queue(const DeviceReply& reply, int times = 1);
     // The requests read so far; waits up to timeoutMs for at least count of them.
-    std::vector<DeviceRequest> requests(size_t count = 0, int timeoutMs = 2000);
+    std::vector<DeviceRequest> requests(size_t count = 0, int timeoutMs = testsupport::kWatchdogMs);
     // Stops answering; a TCP connection is closed.
     void hangUp();
 

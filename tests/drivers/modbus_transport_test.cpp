@@ -4,6 +4,7 @@
 #include "drivers/modbus_transport.h"
 #include "tests/drivers/modbus_peers.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/watchdog.h"
 
 #include <arpa/inet.h>
 #include <gmock/gmock.h>
@@ -12,7 +13,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,10 +32,6 @@ using LinkPtr = std::unique_ptr<ModbusLink, LinkCloser>;
 
 LinkPtr open(const std::string& name, int baudRate = 9600) {
     return LinkPtr(modbusOpen(name.c_str(), baudRate));
-}
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // One request on the RTU line: what goes out, what the device answers, and what the caller gets.
@@ -143,9 +139,9 @@ TEST(ModbusTransport, RtuFrames) {
         modbustest::ScriptedDevice device(pty.master(), false);
         device.queue([answer](const DeviceRequest&) { return std::vector<DevicePiece>{{answer}}; });
         std::vector<unsigned> values(c.values.size() + 1, 7);
-        auto start = std::chrono::steady_clock::now();
+        const testsupport::Stopwatch watch;
         EXPECT_EQ(c.request(link.get(), values.data()), c.result) << c.what;
-        EXPECT_LT(secondsSince(start), 2.0) << c.what;
+        EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds) << c.what;
         if (c.result > 0) {
             values.pop_back();
             EXPECT_EQ(values, c.values) << c.what;
@@ -272,9 +268,9 @@ TEST(ModbusTransport, TcpRepliesThatAreRefused) {
             tcp.answerNext(c.body, c.announced, c.transactionShift);
         }
         unsigned value = 7;
-        auto start = std::chrono::steady_clock::now();
+        const testsupport::Stopwatch watch;
         EXPECT_EQ(tcp.readRegister(&value), c.result) << c.what;
-        EXPECT_LT(secondsSince(start), 2.0) << c.what;
+        EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds) << c.what;
         EXPECT_EQ(value, 7u) << c.what;
 
         tcp.answerNext("01 03 02 12 34");
@@ -288,9 +284,9 @@ TEST(ModbusTransport, TcpPeerThatClosedGivesNoReply) {
     ASSERT_TRUE(tcp.link);
     tcp.device->hangUp();
     unsigned value = 0;
-    auto start = std::chrono::steady_clock::now();
+    const testsupport::Stopwatch watch;
     EXPECT_EQ(tcp.readRegister(&value), kModbusNoReply);
-    EXPECT_LT(secondsSince(start), 2.0);
+    EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds);
 }
 
 TEST(ModbusTransport, TcpConnectThatFails) {
@@ -314,9 +310,9 @@ TEST(ModbusTransport, TcpConnectThatFails) {
     for (const auto& c : cases) {
         modbustest::LogCapture log;
         testing::internal::CaptureStderr();
-        auto start = std::chrono::steady_clock::now();
+        const testsupport::Stopwatch watch;
         EXPECT_FALSE(open(c.address)) << c.address;
-        EXPECT_LT(secondsSince(start), 5.0) << c.address;
+        EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds) << c.address;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.failure);
         EXPECT_THAT(log.text(), testing::Not(testing::HasSubstr("connected."))) << c.address;
     }

@@ -1,9 +1,8 @@
 #include "drivers/dummy_driver.h"
-#include "platform/clock.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <functional>
 
 namespace {
@@ -146,18 +145,18 @@ TEST(NullDriver, SimulatedTimeOfEachOperation) {
     }
 }
 
+// Sleeping through the ticks would take longer than the watchdog.
 TEST(NullDriver, SimulatedTicksAddTwoMillisecondsEachWithoutSleeping) {
+    constexpr int kTicks = testsupport::kWatchdogMs;  // twice the watchdog in simulated time
     IBDummyDriver driver(true);
     const int values[8] = {};
     const double simulatedBefore = driver.simulatedTime;
-    const int64_t realBefore = platform::monotonicNanoseconds();
-    for (int i = 0; i < 100; ++i) {
-        EXPECT_TRUE(driver.pushMotionTick(8, values, i == 99));
+    const testsupport::Stopwatch watch;
+    for (int i = 0; i < kTicks; ++i) {
+        ASSERT_TRUE(driver.pushMotionTick(8, values, i == kTicks - 1));
     }
-    const double realMilliseconds = (platform::monotonicNanoseconds() - realBefore) / 1e6;
-    EXPECT_EQ(driver.simulatedTime - simulatedBefore, 200);
-    // Sleeping through the ticks would take 200 ms; the bound only tells that apart.
-    EXPECT_LT(realMilliseconds, 100);
+    EXPECT_EQ(driver.simulatedTime - simulatedBefore, 2 * kTicks);
+    EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "drivers/qorbus_udp_driver.h"
 #include "platform/program_log.h"
 #include "tests/drivers/qorbus_test_support.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,6 @@
 namespace {
 
 using qorbustest::LogFile;
-using qorbustest::millisecondsOf;
 using testsupport::QorBusSimAnswer;
 using testsupport::QorBusSimCard;
 using testsupport::QorBusSimFrame;
@@ -147,8 +147,9 @@ TEST(QorBusDiscovery, IdentificationAnswersAreReadAndLimited) {
         }
         QorBusSimSerial peer(pty.master(), sim);
         std::unique_ptr<IBQorBusSerialDrv> driver;
-        const double ms =
-            millisecondsOf([&] { driver = std::make_unique<IBQorBusSerialDrv>(pty.slaveName(), false); });
+        const testsupport::Stopwatch watch;
+        driver = std::make_unique<IBQorBusSerialDrv>(pty.slaveName(), false);
+        EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds) << c.what;
         const IBQorBusCard& card = *driver->cards[0];
         EXPECT_EQ(card.axisCount, c.axes) << c.what;
         EXPECT_EQ(card.inputCount, c.inputs) << c.what;
@@ -159,7 +160,6 @@ TEST(QorBusDiscovery, IdentificationAnswersAreReadAndLimited) {
         EXPECT_EQ(driver->initialised, c.initialised) << c.what;
         EXPECT_EQ(driver->inputMap.empty(), !c.initialised) << c.what;
         EXPECT_EQ(driver->inputTarget(0).kind, c.initialised ? Kind::Input : Kind::None) << c.what;
-        EXPECT_LT(ms, 3000) << c.what;
     }
 }
 

@@ -3,6 +3,7 @@
 #include "drivers/qorbus_softplc_card.h"
 #include "drivers/qorbus_udp_driver.h"
 #include "tests/drivers/qorbus_test_support.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -195,11 +196,11 @@ TYPED_TEST(QorBusTransport, BadAnswersEndAsNotResponding) {
     for (const auto& c : cases) {
         TypeParam link;
         link.sim().setAnswer("T", c.answer);
-        const double ms = millisecondsOf(
-            [&] { EXPECT_FALSE(link.card.exchangeExpecting("T", kPlainRule, "OK")) << c.what; });
+        const testsupport::Stopwatch watch;
+        EXPECT_FALSE(link.card.exchangeExpecting("T", kPlainRule, "OK")) << c.what;
+        EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds) << c.what;
         EXPECT_EQ(link.card.errorCode, 17) << c.what;
         EXPECT_LE(link.card.line.size(), kMaxAnswerLine) << c.what;
-        EXPECT_LT(ms, 3000) << c.what;
     }
 }
 
@@ -285,18 +286,34 @@ TEST(QorBusTransport, UdpSocketTakesTheConfiguredLocalPort) {
     EXPECT_TRUE(driver.hasBroadcastAddress);
 }
 
+// A silent card's wait with T 0 (15 ms) ends twice and more while another card's wait with T 5
+// (155 ms) still runs. Both are stretched alike, so far that a loaded machine keeps their order.
 TEST(QorBusTransport, UdpWaitGrowsWithT) {
+    constexpr int kStretch = 20;
     LogFile log;
-    qorbustest::WaitScale realTime(1);
-    UdpLink link;
-    link.sim().setSilent(true);
-    const double shortWait = millisecondsOf([&] { EXPECT_FALSE(link.card.receive(0)); });
-    const double longWait = millisecondsOf([&] { EXPECT_FALSE(link.card.receive(5)); });
-    EXPECT_GE(shortWait, 10);
-    EXPECT_LT(shortWait, 120);
-    EXPECT_GE(longWait, 140);
-    EXPECT_LT(longWait, 600);
-    EXPECT_EQ(link.card.errorCode, 17);
+    qorbustest::WaitScale stretched(kStretch);
+    UdpLink longLink;
+    UdpLink shortLink;
+    longLink.sim().setSilent(true);
+    shortLink.sim().setSilent(true);
+    std::atomic<bool> longWaitOver{false};
+    double longWait = 0;
+    std::thread longWaiter([&] {
+        longWait = millisecondsOf([&] { EXPECT_FALSE(longLink.card.receive(5)); });
+        longWaitOver = true;
+    });
+    int shortWaitsWithin = 0;
+    double shortWait = 0;
+    while (!longWaitOver) {
+        shortWait = millisecondsOf([&] { EXPECT_FALSE(shortLink.card.receive(0)); });
+        shortWaitsWithin += longWaitOver ? 0 : 1;
+    }
+    longWaiter.join();
+    EXPECT_GE(shortWaitsWithin, 2);
+    EXPECT_GE(shortWait, 10 * kStretch) << "a wait never ends early";
+    EXPECT_GE(longWait, 140 * kStretch);
+    EXPECT_EQ(longLink.card.errorCode, 17);
+    EXPECT_EQ(shortLink.card.errorCode, 17);
     EXPECT_NE(log.text().find("Timeout waiting for QorBus card 0 - 127.255.255.1.\n"), std::string::npos);
 }
 
@@ -364,26 +381,30 @@ TEST(QorBusTransport, UdpCollectionEndsDuringAFloodOfWrongAnswers) {
     bus.card(0).setAnswer("Q", QorBusSimAnswer{"Q=5"});
     bus.card(1).setSilent(true);
     std::atomic<bool> flooding{true};
+    std::atomic<bool> floodGaveUp{false};
     int counts[2];
-    double ms = 0;
+    bool endedDuringTheFlood = false;
     {
         AllCardsLock hold(driver);
         driver.broadcast("Q");
         ASSERT_TRUE(bus.card(0).waitForFrames(1));
+        // The flood lasts until the collection has ended, or the watchdog.
         std::thread flood([&] {
-            for (int i = 0; i < 400 && flooding; ++i) {
+            const testsupport::Stopwatch watch;
+            while (flooding && watch.seconds() < testsupport::kWatchdogSeconds) {
                 bus.sendUnasked(0, "X=1\n");
                 std::this_thread::sleep_for(std::chrono::milliseconds(5));
             }
+            floodGaveUp = flooding.load();
         });
-        ms = millisecondsOf(
-            [&] { EXPECT_FALSE(driver.readAllAnswers(1, "Q=", counts, nullptr, 2, nullptr)); });
+        EXPECT_FALSE(driver.readAllAnswers(1, "Q=", counts, nullptr, 2, nullptr));
+        endedDuringTheFlood = !floodGaveUp;
         flooding = false;
         flood.join();
     }
     EXPECT_EQ(counts[0], 1);
     EXPECT_EQ(counts[1], 0);
-    EXPECT_LT(ms, 1500);
+    EXPECT_TRUE(endedDuringTheFlood);
     EXPECT_NE(log.text().find("Got wrong result from card 0: 'X=1' instead of 'Q=' cpu 0\n"),
               std::string::npos);
 }

@@ -19,9 +19,10 @@ Replies that misbehave, for the client's limits (each handler runs on a thread o
   GET /gzip-corrupt    gzip-encoded, but the gzip data is damaged
   GET /chunked         "hello, world" in three chunks with an extension and a trailer
   GET /bad-chunk       chunked, with a chunk size that is no number
-  GET /short?close=C   Content-Length 100 but 10 bytes sent; the connection stays open for 5 s
-                       unless C is 1
-  GET /stall           reads the request and answers nothing for 5 s
+  GET /short?close=C   Content-Length 100 but 10 bytes sent; the connection stays open until the
+                       client closes it (at most a minute) unless C is 1
+  GET /stall           reads the request and answers nothing until the client closes (at most a
+                       minute)
   GET /trickle?bytes=N&every=S   Content-Length N, then the /big body one byte every S seconds
   GET /trickle-head?every=S      a head (with an empty body) sent one byte every S seconds
   GET /paced?rate=R&seconds=T    Content-Length R x T, then the /big body at R bytes a second, sent
@@ -34,6 +35,9 @@ import sys
 import time
 import urllib.parse
 import zlib
+
+
+HOLD_LIMIT_S = 60  # twice the tests' watchdog
 
 
 def numbered(count):
@@ -141,10 +145,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def misbehave_short(self, query):
         self.raw(200, [("Content-Length", "100")], b"0123456789")
         if query.get("close") != ["1"]:
-            time.sleep(5)
+            self.hold_until_closed()
 
     def misbehave_stall(self, query):
-        time.sleep(5)
+        self.hold_until_closed()
+
+    def hold_until_closed(self):
+        """Keeps the connection open until the client closes it: a reply it gets was its own time-out's.
+        A client that never times out gets the end of the connection after HOLD_LIMIT_S."""
+        self.connection.settimeout(HOLD_LIMIT_S)
+        try:
+            while self.connection.recv(4096):
+                pass
+        except OSError:
+            pass
 
     def misbehave_trickle(self, query):
         count = int(query["bytes"][0])

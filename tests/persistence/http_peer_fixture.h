@@ -11,7 +11,7 @@
 namespace testsupport {
 
 // The python peer of tests/persistence/http_peer.py on 127.0.0.1, started for each test and ended when
-// the test ends (it also ends by itself after a minute).
+// the test ends (it also ends by itself after two minutes).
 class HttpPeerFixture : public testing::Test {
   protected:
     void SetUp() override;

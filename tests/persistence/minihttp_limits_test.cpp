@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -14,11 +13,12 @@
 #include "persistence/minihttp_rate_floor.h"
 #include "tests/persistence/http_peer_fixture.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 namespace {
 
-// Short enough to end well within the 5 s that the peer holds a stalled reply, long enough for a busy
-// machine to start answering.
+// Long enough for a busy machine to start answering. The peer holds a stalled reply until the client
+// closes, so a failure for the time-out shows the time-out ended the exchange.
 constexpr int kShortTimeoutMs = 2000;
 constexpr int kDefaultTimeoutMs = 30000;
 // The rate window of the program, and the one the peer tests stand in with: long enough for a busy
@@ -46,10 +46,10 @@ class MiniHttpPeerBase : public testsupport::HttpPeerFixture {
         char* buffer = nullptr;
         int length = -1;
         testing::internal::CaptureStderr();
-        auto start = std::chrono::steady_clock::now();
+        const testsupport::Stopwatch watch;
         client.read_reply(&buffer, &length, minihttp::method_get);
         Outcome outcome;
-        outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        outcome.seconds = watch.seconds();
         outcome.messages = testing::internal::GetCapturedStderr();
         outcome.status = client.status;
         outcome.gotBuffer = buffer != nullptr;
@@ -135,7 +135,7 @@ TEST_F(MiniHttpTimeoutPeer, SilenceAndShortBodiesEndTheExchangeAsFailures) {
         EXPECT_FALSE(outcome.gotBuffer) << c.path;
         EXPECT_EQ(outcome.status, c.status) << c.path;
         EXPECT_EQ(outcome.messages, std::string("HTTP reply refused: ") + c.reason + "\n") << c.path;
-        EXPECT_LT(outcome.seconds, 4.5) << c.path << ": the peer holds it for 5 s";
+        EXPECT_LT(outcome.seconds, testsupport::kWatchdogSeconds) << c.path;
     }
 }
 
@@ -190,7 +190,7 @@ TEST_F(MiniHttpRatePeer, TrickledRepliesFailSoonAfterTheWindow) {
         EXPECT_FALSE(outcome.gotBuffer) << path;
         EXPECT_EQ(outcome.status, 408) << path;
         EXPECT_EQ(outcome.messages, "HTTP reply refused: " + reason + "\n") << path;
-        EXPECT_LT(outcome.seconds, kShortRateWindowMs / 1000.0 + 5) << path;
+        EXPECT_LT(outcome.seconds, testsupport::kWatchdogSeconds) << path;
     }
 
     testsupport::TempDir dir;

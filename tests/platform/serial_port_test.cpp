@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "tests/support/pty_pair.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -191,11 +192,11 @@ TEST(PlatformSerial, ReadsTimeOutOnASilentLine) {
     EXPECT_GE(platform::monotonicNanoseconds() - start, timeoutNs * 8 / 10);
     EXPECT_EQ(std::string(buffer, 3), "abc");
 
-    // A read returns as soon as some bytes are there, long before its time-out.
+    // A read returns as soon as some bytes are there: its time-out is twice the watchdog.
     ASSERT_EQ(write(pty.master(), "xy", 2), 2);
-    start = platform::monotonicNanoseconds();
-    EXPECT_GT(port.read(buffer, sizeof buffer, 10000), 0);
-    EXPECT_LT(platform::monotonicNanoseconds() - start, 5000 * 1000000LL);
+    const testsupport::Stopwatch watch;
+    EXPECT_GT(port.read(buffer, sizeof buffer, 2 * testsupport::kWatchdogMs), 0);
+    EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds);
 }
 
 }  // namespace

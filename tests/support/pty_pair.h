@@ -3,6 +3,8 @@
 // descriptor.
 #pragma once
 
+#include "tests/support/watchdog.h"
+
 #include <termios.h>
 
 #include <string>
@@ -19,7 +21,7 @@ class PtyPair {
     int master() const { return master_; }
     const std::string& slaveName() const { return slaveName_; }
     // Up to count bytes that the port sent, waiting at most timeoutMs for each read.
-    std::string readAtDevice(size_t count, int timeoutMs = 2000) const;
+    std::string readAtDevice(size_t count, int timeoutMs = kWatchdogMs) const;
     // Writes bytes to the port's side as the device would; false when not all went out.
     bool writeAtDevice(const std::string& bytes) const;
     termios lineSettings() const;

@@ -14,6 +14,8 @@
 // several cards on loopback UDP, each at its own address, all receiving the broadcasts.
 #pragma once
 
+#include "tests/support/watchdog.h"
+
 #include <netinet/in.h>
 
 #include <atomic>
@@ -99,7 +101,7 @@ class QorBusSimCard {
     std::vector<std::string> requests() const;
     int badFrames() const;
     // Waits up to timeoutMs until at least count frames came (for frames that get no answer).
-    bool waitForFrames(size_t count, int timeoutMs = 2000) const;
+    bool waitForFrames(size_t count, int timeoutMs = kWatchdogMs) const;
     int interleavedFrames() const { return interleaved_; }
     void clearFrames();
 

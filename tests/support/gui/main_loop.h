@@ -2,13 +2,15 @@
 // fails the test instead of hanging it.
 #pragma once
 
+#include "tests/support/watchdog.h"
+
 #include <gtk/gtk.h>
 
 #include <functional>
 
 namespace testsupport {
 
-constexpr int kPumpBoundMs = 5000;
+constexpr int kPumpBoundMs = kWatchdogMs;
 
 // Runs main loop iterations until condition holds or bound_ms have passed; whether it holds.
 bool pumpUntil(const std::function<bool()>& condition, int bound_ms = kPumpBoundMs);
