@@ -1,9 +1,13 @@
 #include "app/command_server_thread.h"
 
+#include "app/message_window.h"
 #include "app/thread_launcher.h"
 #include "remote/ctrl_server.h"
 
+#include <glib.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -24,9 +28,22 @@ std::mutex g_server_publish_mutex;
 constexpr int kHighestServerPort = 65535;
 constexpr auto kServerStopPoll = std::chrono::milliseconds(10);
 
+// On the GTK thread: the operator learns at start that no remote client will be served.
+gboolean showServerNotListening(gpointer port) {
+    char text[128];
+    std::snprintf(
+        text, sizeof text,
+        "The command server cannot listen on port %d (see the log): remote commands are not served.",
+        GPOINTER_TO_INT(port));
+    showMessage(text, false, false, false);
+    return FALSE;
+}
+
 void serveCommands() {
     auto server = std::make_unique<CtrlServer>(commandServerPort());
-    if (!server->stopRequested()) {
+    if (server->stopRequested()) {
+        g_idle_add(showServerNotListening, GINT_TO_POINTER(commandServerPort()));
+    } else {
         {
             std::lock_guard<std::mutex> lock(g_server_publish_mutex);
             g_command_server = server.get();

@@ -19,6 +19,8 @@ bool g_emergency_message_shown = false;
 
 namespace {
 
+int g_messages_without_wait = 0;  // MessagesWithoutWait alive
+
 struct MessageWidgets {
     GtkWidget* label;
     GtkWidget* stop_pixmap;
@@ -88,7 +90,10 @@ void showMessage(const char* text, bool info, bool wait, bool remember) {
     presentNearWindow(g_message_dialog, g_main_window);
     raiseMessageWindow();
     hideMappedControlDialogs();
-    if (wait) {
+    if (wait && g_messages_without_wait > 0) {
+        setShown(widgets.ok_button, true);
+        runPendingIterations(5);
+    } else if (wait) {
         setShown(widgets.ok_button, true);
         while (GTK_WIDGET_VISIBLE(g_message_dialog)) {
             gtk_main_iteration_do(TRUE);
@@ -109,4 +114,12 @@ void hideMessage() {
     g_emergency_message_shown = false;
     g_remembered_message.clear();
     runPendingIterations(5);
+}
+
+MessagesWithoutWait::MessagesWithoutWait() {
+    ++g_messages_without_wait;
+}
+
+MessagesWithoutWait::~MessagesWithoutWait() {
+    --g_messages_without_wait;
 }

@@ -16,3 +16,13 @@ extern bool g_emergency_message_shown;
 void showMessage(const char* text, bool info, bool wait, bool remember);
 // Hides the message window and forgets the remembered text.
 void hideMessage();
+
+// While one lives (GTK thread), messages asked to wait are shown with their OK button but do not
+// wait for it: work done for a remote client answers the client, not whoever stands at the machine.
+class MessagesWithoutWait {
+  public:
+    MessagesWithoutWait();
+    ~MessagesWithoutWait();
+    MessagesWithoutWait(const MessagesWithoutWait&) = delete;
+    MessagesWithoutWait& operator=(const MessagesWithoutWait&) = delete;
+};

@@ -1,6 +1,7 @@
 #include "app/remote_job.h"
 
 #include "app/layout_mode.h"
+#include "app/message_window.h"
 #include "app/work_area_view.h"
 #include "commands/job_execution.h"
 #include "commands/job_file.h"
@@ -61,6 +62,9 @@ void handleServerJobRequest(int code) {
 }
 
 void idleOpenJobFile(const std::string& path) {
+    // The server waits for this load, and every other client with it: a failure answers the client
+    // ("ERROR: Failed", the reason in the log) and leaves its message on screen without waiting.
+    const MessagesWithoutWait answerAtOnce;
     loadJobFile(path.c_str());
 }
 

@@ -21,6 +21,7 @@
 #include "remote/ctrl_server.h"
 #include "remote/remote_shared_area_client.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -46,6 +47,17 @@ bool jobFileShareRequested(const QorControlPrefs& prefs) {
 
 namespace {
 
+// The reason goes under the message: "Error reading job file." alone leaves the operator guessing.
+std::string jobFileLoadFailure(const Job& job) {
+    std::string text = catalogueText(kTextDomain, "Error reading job file.");
+    if (!job.load_failure.empty()) {
+        text += "\n" + job.load_failure + ".";
+        const size_t first = text.size() - job.load_failure.size() - 1;
+        text[first] = char(std::toupper(static_cast<unsigned char>(text[first])));
+    }
+    return text;
+}
+
 std::shared_ptr<Job> jobFileRead(const QorControlPrefs& prefs, const char* path) {
     std::shared_ptr<Job> job = Job::fromFile(path);
     if (!job) {
@@ -55,7 +67,7 @@ std::shared_ptr<Job> jobFileRead(const QorControlPrefs& prefs, const char* path)
         showMessage(job->server_message.c_str(), true, true, false);
     }
     if (job->state == kJobEmpty) {
-        showRefusal("Error reading job file.");
+        showMessage(jobFileLoadFailure(*job).c_str(), false, true, false);
     }
     jobFileSendBorder(prefs, *job);
     return job;

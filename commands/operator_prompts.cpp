@@ -103,7 +103,9 @@ int askQuestion(const char* text) {
     }
     gtk_label_set_text(GTK_LABEL(label), text);
     g_question_answer = 2;
-    showAbove(g_question_dialog, nullptr, g_main_window);
+    // The window is kept between questions: without this the button clicked the time before would
+    // keep the focus, and Enter would give its answer to a question it was never asked.
+    showAbove(g_question_dialog, gtk_window_get_default_widget(GTK_WINDOW(g_question_dialog)), g_main_window);
     runWhileShown(g_question_dialog, false);
     return g_question_answer;
 }

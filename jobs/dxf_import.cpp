@@ -16,14 +16,17 @@ constexpr char kTempTemplate[] = "c:/temp/qorcontrol_tmp-XXXXXX";
 constexpr char kEntitiesQuery[] = "/dxf:file/dxf:section[@name=\"entities\"]/*";
 constexpr int kInchUnits = 1;
 constexpr int kPenColours = 7;
+constexpr int kShellCommandNotFound = 127;  // the shell's status for a command it cannot find
 
 // The filter gets the two file names as positional parameters of the configured command, so no
 // name is ever read as shell text.
 bool runFilter(Job& job, const char* dxfPath, const std::string& xmlPath) {
     const std::string command = std::string(currentPrefs()->dxf2xml_cmd) + " \"$1\" \"$2\"";
-    if (platform::runCommandLineWith(command, {dxfPath, xmlPath}) != 0) {
+    const int status = platform::runCommandLineWith(command, {dxfPath, xmlPath});
+    if (status != 0) {
         fprintf(g_log_file, "Cannot execute %s filter !\n", currentPrefs()->dxf2xml_cmd);
-        job.unread_reason = std::string("the DXF filter '") + currentPrefs()->dxf2xml_cmd + "' failed on it";
+        job.unread_reason = std::string("the DXF filter '") + currentPrefs()->dxf2xml_cmd +
+                            (status == kShellCommandNotFound ? "' was not found" : "' failed on it");
         return false;
     }
     return true;

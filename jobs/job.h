@@ -214,6 +214,7 @@ class Job {
     const char* download_error = nullptr;  // not owned
     std::string server_message;
     std::string unread_reason;  // what a reader met and could not read ("" when nothing)
+    std::string load_failure;   // why a job read from a file stayed empty ("" when it did not)
     JobPageList pages;
     PolylineArray polylines;  // the cut list
     PolylineArray contours;

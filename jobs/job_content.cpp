@@ -107,6 +107,10 @@ const char* pastOperand(const char* s) {
     }
     if (*s == '#') {
         ++s;
+        if (*s == '<') {  // a named parameter: "#<xscale>"
+            const char* close = strchr(s, '>');
+            return close ? close + 1 : s;
+        }
     }
     if (*s == '[') {
         return pastBracket(s);

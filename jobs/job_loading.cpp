@@ -8,11 +8,14 @@
 #include "platform/process.h"
 #include "platform/program_log.h"
 #include "program/cnc_program.h"
+#include "program/ctrl_action.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -68,27 +71,55 @@ void readByContent(Job& job, const char* path, JobContent content) {
     }
 }
 
-// A reader that found nothing to cut or run leaves no job to start: it stays empty, and the log says
-// why, since an empty job is all the operator would otherwise see. What a reader could not read is
-// said too, and also of a job that holds something, since that part of the drawing is missing.
+// A program moves when the file's own actions move the head (the end's moves home do not count). A
+// path read without a start point has no length yet (NaN), which is no zero.
+bool programMoves(const CncProgram& program) {
+    for (size_t i = 0; i < program.file_actions && i < program.actions.size(); ++i) {
+        if (program.actions[i]->isMoveTo() || program.actions[i]->progressLength() != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool holdsSomething(const Job& job) {
+    if (job.cnc_program) {
+        return !job.cnc_program->reading && programMoves(*job.cnc_program);
+    }
+    return job.polylines.count > 0 || job.pages.count > 0;
+}
+
+// Why a job read nothing, as the log and the operator are told it.
+std::string emptyJobReason(const Job& job, JobContent content) {
+    if (content == JobContent::kNone) {
+        return "no plot, drawing, cut job or program recognised";
+    }
+    std::string reason = job.unread_reason;
+    if (reason.empty() && job.cnc_program) {
+        reason = job.cnc_program->readFailed() ? job.cnc_program->read_error : "the program moves no axis";
+    }
+    return reason.empty() ? "nothing to cut or run was read" : "nothing to cut or run was read: " + reason;
+}
+
+// A reader that found nothing to cut or run leaves no job to start: it stays empty, and the log and
+// its load_failure say why, since an empty job is all the operator would otherwise see. What a reader
+// could not read is said too, and also of a job that holds something, since that part is missing.
 void settleReadJob(Job& job, JobContent content) {
-    const bool holdsSomething =
-        job.cnc_program ? !job.cnc_program->reading : job.polylines.count > 0 || job.pages.count > 0;
-    if (!holdsSomething) {
+    if (!holdsSomething(job)) {
         job.state = kJobEmpty;
     }
-    const char* reason = job.unread_reason.c_str();
-    if (job.state != kJobEmpty) {
-        if (*reason) {
-            fprintf(g_log_file, "Job '%s': warning: %s.\n", job.name, reason);
-        }
-    } else if (content == JobContent::kNone) {
-        fprintf(g_log_file, "Job '%s': no plot, drawing, cut job or program recognised.\n", job.name);
-    } else if (*reason) {
-        fprintf(g_log_file, "Job '%s': nothing to cut or run was read: %s.\n", job.name, reason);
-    } else {
-        fprintf(g_log_file, "Job '%s': nothing to cut or run was read.\n", job.name);
+    if (job.state == kJobEmpty) {
+        job.load_failure = emptyJobReason(job, content);
+        fprintf(g_log_file, "Job '%s': %s.\n", job.name, job.load_failure.c_str());
+    } else if (!job.unread_reason.empty()) {
+        fprintf(g_log_file, "Job '%s': warning: %s.\n", job.name, job.unread_reason.c_str());
     }
+}
+
+// A file that gives no job to read: the reason kept and logged.
+void failLoad(Job& job, const std::string& reason) {
+    job.load_failure = reason;
+    fprintf(g_log_file, "Job '%s': %s.\n", job.name, reason.c_str());
 }
 
 int64_t modificationTime(const char* path) {
@@ -109,12 +140,15 @@ std::unique_ptr<Job> Job::fromFile(const char* path) {
     if (preprocessorConfigured()) {
         preprocessed = std::make_unique<JobTempFile>(kPreprocessorTemplate);
         if (preprocessed->path().empty() || !runPreprocessor(path, preprocessed->path())) {
+            failLoad(*job,
+                     std::string("the preprocessor '") + currentPrefs()->preprocessor_cmd + "' failed on it");
             return job;
         }
         readPath = preprocessed->path().c_str();
     }
     FILE* file = fopen(readPath, "rb");
     if (!file) {
+        failLoad(*job, std::string("it cannot be opened: ") + strerror(errno));
         return job;
     }
     std::fill(std::begin(job->thickness), std::end(job->thickness), 0.0);

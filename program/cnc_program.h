@@ -244,6 +244,7 @@ class CncProgram {
     ActionContext context;
     std::vector<std::unique_ptr<CtrlAction>> actions;
     std::vector<CtrlAction*> branches;  // not owned: entries of actions
+    size_t file_actions = 0;  // the first actions, which the file's lines gave (the end's moves follow)
     int work_offset_index = 0;
     PathPoint base_offset;
     PathPoint work_offsets[kWorkOffsets];

@@ -61,6 +61,7 @@ void CncProgram::readFile(const char* file, const PathPoint* start) {
     if (!readFailed() && point_buffer.count > 1) {
         flushPath();
     }
+    file_actions = actions.size();
     if (!readFailed() && !nested) {
         addProgramEnd();
     }

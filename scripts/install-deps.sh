@@ -17,6 +17,7 @@ packages=(
   xvfb xauth x11-utils libgl1-mesa-dri
   openbox  # the window manager that the GUI peer tests start on an X server of their own
   xdotool  # keys and pointer sent to the real program's window by the operator's workday test
+  xterm  # the terminal qorcontrol runs $EDITOR in: it waits for the editor to end
   # peers and tools the tests run
   python3 python3-ezdxf python3-pil libxml2-utils hp2xx pstoedit gnuplot-nox libjpeg-turbo-progs
   socat netcat-openbsd  # clients of the command server's peer tests

@@ -13,7 +13,7 @@ mkdir -p "$run/profile" "$run/drives/c/vantrel/etc" "$run/drives/c/vantrel/data"
 cp -r "$top/canned_cycles" "$top/pixmaps" "$run/drives/c/vantrel/"
 cp "$top/samples/kelvane.xml" "$run/drives/c/vantrel/etc/"
 "$top/$build/tools/make_ssfont/make_ssfont" /usr/share/hershey-fonts/futural.jhf "$run/drives/c/vantrel/data/ssfont.vmd"
-export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" PATH="$top/$build/tools/dxf2xml:$top/samples/bin:$PATH"
+export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" PATH="$top/$build/app:$top/samples/bin:$PATH"
 
 echo "== kelvane samples/square.plt -> build/run/square_out.plt"
 "$top/$build/converter/kelvane" "$top/samples/square.plt" "$run/square_out.plt"

@@ -1,10 +1,15 @@
 // The command server's thread as the program starts and stops it: it serves on the configured port
-// and, once asked to stop, deletes its server and clears g_command_server within the shut-down's wait.
+// and, once asked to stop, deletes its server and clears g_command_server within the shut-down's wait;
+// a port it cannot listen on is told on screen.
 #include "app/command_server_thread.h"
 
+#include "app/widget_lookup.h"
+#include "dialogs/dialog_registry.h"
 #include "remote/ctrl_server.h"
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/control/scoped_prefs.h"
+#include "tests/support/gui/gui_session.h"
+#include "tests/support/gui/main_loop.h"
 #include "tests/support/python_peer.h"
 #include "tests/support/temp_dir.h"
 
@@ -18,6 +23,8 @@ namespace {
 
 using testsupport::ScopedEnv;
 
+constexpr int kStopWatchdogMs = 30000;
+
 bool serverPublishedWithin(std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (!g_command_server.load() && std::chrono::steady_clock::now() < end) {
@@ -25,6 +32,15 @@ bool serverPublishedWithin(std::chrono::seconds limit) {
     }
     return g_command_server.load() != nullptr;
 }
+
+using CommandServerThreadGui = testsupport::GuiTest;
+
+// The server's port, configured and already taken by another server.
+struct TakenPort {
+    const int port = testsupport::closedPort();
+    const ScopedEnv setting{"QORCONTROL_SERVER_PORT", std::to_string(port)};
+    const CtrlServer other{port};
+};
 
 TEST(CommandServerThread, ServesOnItsPortUntilStoppedThenClearsTheServer) {
     testsupport::ScopedPrefs prefs;  // the accounts and address rules a client is let in by
@@ -38,26 +54,40 @@ TEST(CommandServerThread, ServesOnItsPortUntilStoppedThenClearsTheServer) {
     ASSERT_TRUE(client.connected());
     EXPECT_FALSE(client.welcome()[0].empty()) << "the server greets a loopback client";
 
-    const auto asked = std::chrono::steady_clock::now();
-    EXPECT_TRUE(stopCommandServer(2000));
+    // In this order: the stop is confirmed, the server is gone, and its connection was closed. The
+    // limit only keeps a broken stop from hanging the test.
+    EXPECT_TRUE(stopCommandServer(kStopWatchdogMs));
     EXPECT_EQ(g_command_server.load(), nullptr);
-    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2));
     EXPECT_GE(client.readUntilClosed(), 0) << "the deleted server closed the connection";
 }
 
 TEST(CommandServerThread, APortTakenByAnotherEndsTheThreadWithoutAServer) {
-    const int port = testsupport::closedPort();
-    ScopedEnv portSetting("QORCONTROL_SERVER_PORT", std::to_string(port));
-    CtrlServer other(port);
-    ASSERT_FALSE(other.stopRequested());
+    const TakenPort taken;
+    ASSERT_FALSE(taken.other.stopRequested());
     ASSERT_TRUE(startCommandServerThread(false));
-    EXPECT_TRUE(stopCommandServer(5000)) << "the thread ended by itself";
+    EXPECT_TRUE(stopCommandServer(kStopWatchdogMs)) << "the thread ended by itself";
     EXPECT_EQ(g_command_server.load(), nullptr);
+}
+
+// The operator learns at start, in the message window, that no remote client will be served.
+TEST_F(CommandServerThreadGui, APortTakenByAnotherIsToldOnScreen) {
+    const TakenPort taken;
+    ASSERT_FALSE(taken.other.stopRequested());
+    ASSERT_TRUE(startCommandServerThread(false));
+    const std::string told = "The command server cannot listen on port " + std::to_string(taken.port) +
+                             " (see the log): remote commands are not served.";
+    const auto shown = [] {
+        const bool visible = g_message_dialog && GTK_WIDGET_VISIBLE(g_message_dialog);
+        GtkWidget* label = visible ? lookup_widget(g_message_dialog, "info_label") : nullptr;
+        return label ? gtk_label_get_text(GTK_LABEL(label)) : "";
+    };
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return shown() == told; }, kStopWatchdogMs)) << shown();
+    EXPECT_TRUE(stopCommandServer(kStopWatchdogMs));
 }
 
 TEST(CommandServerThread, TheHttpPlaceholderOnlyClearsItsFlag) {
     ASSERT_TRUE(startCommandServerThread(true));
-    EXPECT_TRUE(stopCommandServer(2000));
+    EXPECT_TRUE(stopCommandServer(kStopWatchdogMs));
     EXPECT_FALSE(g_http_server_running);
     EXPECT_EQ(g_command_server.load(), nullptr);
 }

@@ -1,6 +1,9 @@
 // A machine operator's working day with qorcontrol on the demo profile, driven only from outside as a
-// person would: keys sent by xdotool to the real window, a loopback client of the command server, and
-// what the program leaves in its files. One program run serves every step, each saving a screenshot.
+// person would: keys and clicks sent by xdotool to the real window, a loopback client of the command
+// server, and what the program leaves in its files. One program run serves every step, each saving a
+// screenshot. The program is started as the README's operator's guide starts it, by its path with the
+// user's own PATH (not the build's tools). Each click goes where the live widget is, as a GTK module
+// loaded into the program reads it from the window just before.
 #include "tests/app/private_x_server.h"
 #include "tests/app/qorcontrol_process.h"
 #include "tests/app/stored_point.h"
@@ -19,6 +22,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,22 +43,56 @@ constexpr int kSlowRunLimitS = 90;
 // The window refreshes its status every 150 ms.
 constexpr auto kTwoRefreshPeriods = std::chrono::milliseconds(300);
 
-// Places in the program's windows, in pixels from each window's top left corner. The main window: the
-// File menu, the height of a menu row, and the toolbar's StopJob and Jog buttons.
-constexpr int kFileMenuX = 20, kMenuBarY = 12, kMenuRowHeight = 26;
-constexpr int kToolbarY = 126, kStopJobX = 239, kJogX = 611;
+// Everything the operator clicks, and the window and widget the program names it by.
+enum class Target {
+    kFileMenu,
+    kOpenFile,
+    kStopJob,
+    kJog,
+    kJogStep1mm,
+    kJogRight,
+    kJogOk,
+    kGeneralTab,
+    kToolsTab,
+    kAdminPassword,
+    kToolFeed,
+    kSettingsOk,
+    kSettingsCancel,
+    kMessageOk,
+    kYes,
+    kNo,
+};
+struct Place {
+    Target target;
+    const char* window;  // a popup menu goes by the name of its menu
+    const char* widget;
+};
+constexpr Place kPlaces[] = {
+    {Target::kFileMenu, "main_window", "file"},
+    {Target::kOpenFile, "file_menu", "open_file"},
+    {Target::kStopJob, "main_window", "stop_button"},
+    {Target::kJog, "main_window", "jog_button"},
+    {Target::kJogStep1mm, "jog_dialog", "jog_1000micron_radiobutton"},
+    {Target::kJogRight, "jog_dialog", "x_right_button"},
+    {Target::kJogOk, "jog_dialog", "okbutton5"},
+    {Target::kGeneralTab, "settings_dialog", "label1"},
+    {Target::kToolsTab, "settings_dialog", "label3"},
+    {Target::kAdminPassword, "settings_dialog", "admin_pass_button"},
+    {Target::kToolFeed, "settings_dialog", "tool1_speed_limit_spinbutton"},
+    {Target::kSettingsOk, "settings_dialog", "ok_button"},
+    {Target::kSettingsCancel, "settings_dialog", "cancel_button"},
+    {Target::kMessageOk, "message_dialog", "message_ok_button"},
+    {Target::kYes, "question_dialog", "yes_button"},
+    {Target::kNo, "question_dialog", "no_button"},
+};
 const char kChooserTitle[] = "Open file";
-// The jog dialog: the 1 mm step, the X+ direction button and OK.
-constexpr int kStep1mmX = 221, kStep1mmY = 182, kJogRightX = 165, kJogRightY = 113, kJogOkX = 940,
-              kJogOkY = 499;
-// The settings dialog, which fills the screen: its first and third tabs, the administrator password
-// button on the first, tool 1's speed limit on the third, OK and Cancel.
-constexpr int kTabsY = 15, kGeneralTabX = 60, kToolsTabX = 300;
-constexpr int kAdminButtonX = 310, kAdminButtonY = 134, kToolFeedX = 313, kToolFeedY = 506;
-constexpr int kSettingsButtonsY = 983, kSettingsOkX = 300, kSettingsCancelX = 978;
-// The button row of the message and question windows: the message's close button, the question's Yes
-// and No.
-constexpr int kPromptButtonY = 108, kMessageCloseX = 180, kYesX = 85, kNoX = 211;
+// A user's PATH without the build's tools, as the operator's guide starts the program.
+const char kUsersPath[] = "PATH=/usr/local/bin:/usr/bin:/bin";
+
+// A plate of 40 x 20 mm as a DXF drawing, read through the program's own DXF filter.
+const char kPlateDxf[] =
+    "0\nSECTION\n2\nENTITIES\n0\nLWPOLYLINE\n8\n0\n90\n4\n70\n1\n10\n20\n20\n20\n10\n60\n20\n20\n10\n60\n"
+    "20\n40\n10\n20\n20\n40\n0\nENDSEC\n0\nEOF\n";
 
 // A zigzag drawing in plotter units of 1/1000 inch: five 91 mm lines from 10.16, 10.16 mm, ending
 // at 101.6, 50.8 mm.
@@ -62,6 +100,9 @@ const char kDrawing[] =
     "IN;SP1;PU400,400;PD4000,400,4000,800,400,800,400,1200,4000,1200,4000,1600,400,1600,400,2000,"
     "4000,2000;PU;SP;\n";
 const double kLastX = 101.6, kLastY = 50.8;
+// The Y of the drawing's first line, and a Y the head passes only after its second line (at 20.32 mm),
+// from where going on 50 mm before the stop never comes back to the first.
+const double kFirstLineY = 10.16, kPastSecondLineY = 25;
 
 // Tool 1's feed the operator sets, in m/min as the settings show it and in mm/s as they store it: slow
 // enough that the job runs long enough to be stopped.
@@ -102,10 +143,35 @@ std::string statusValue(const std::string& reply, const std::string& word) {
     return "";
 }
 
-// The X of a getPosition reply ("OK: Position X=... Y=..."); NaN when it has none.
-double positionX(const std::string& reply) {
-    const size_t at = reply.find("X=");
-    return at == std::string::npos ? std::nan("") : std::atof(reply.c_str() + at + 2);
+// One axis of a getPosition reply ("OK: Position X=... Y=..."); NaN when it has none.
+double positionOf(const std::string& reply, const std::string& axis) {
+    const size_t at = reply.find(" " + axis + "=");
+    return at == std::string::npos ? std::nan("") : std::atof(reply.c_str() + at + axis.size() + 2);
+}
+
+const Place& placeOf(Target target) {
+    for (const Place& place : kPlaces) {
+        if (place.target == target) {
+            return place;
+        }
+    }
+    ADD_FAILURE() << "no place for target " << int(target);
+    return kPlaces[0];
+}
+
+// The centre of the widget in root-window pixels, as the places module's answer lists it.
+bool centreIn(const std::string& places, const Place& place, int& x, int& y) {
+    std::istringstream lines(places);
+    std::string window, widget;
+    int left = 0, top = 0, width = 0, height = 0;
+    while (lines >> window >> widget >> left >> top >> width >> height) {
+        if (window == place.window && widget == place.widget && width > 0 && height > 0) {
+            x = left + width / 2;
+            y = top + height / 2;
+            return true;
+        }
+    }
+    return false;
 }
 
 // The program's first visible window whose title starts with title, by xdotool; 0 when there is none.
@@ -148,19 +214,50 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
         ASSERT_TRUE(writeFile(program_.prefsPath(), profile));
         ASSERT_TRUE(writeFile(program_.file("drawing.plt"), kDrawing));
         ASSERT_TRUE(writeFile(program_.file("second.plt"), kDrawing));
+        ASSERT_TRUE(writeFile(program_.file("plate.dxf"), kPlateDxf));
         ASSERT_TRUE(
-            writeFile(program_.file("damaged.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nnot a number"));
+            writeFile(program_.file("damaged.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n"));  // cut off
         // The program, xdotool and the screenshots use an X server of the test's own, so other tests'
         // windows neither cover its windows nor take their pointer and keys.
         display_ = testsupport::PrivateXServer::instance().display();
         ASSERT_NE(display_, nullptr);
         setenv("DISPLAY", gdk_display_get_name(display_), 1);
-        ASSERT_TRUE(program_.start({"-n"}));
+        ASSERT_TRUE(program_.start({"-n"}, {kUsersPath, std::string("GTK_MODULES=") + WIDGET_PLACES_MODULE,
+                                            "QOR_WIDGET_PLACES=" + placesFile()}));
         window_ = shownWindow("QorControl");
         ASSERT_NE(window_, 0u) << "the main window appeared";
         client_ = std::make_unique<ctrltest::TestClient>(program_.port());
         ASSERT_TRUE(client_->connected());
         client_->welcome();
+    }
+
+    std::string placesFile() const { return program_.file("widget_places"); }
+
+    // Where the named widgets are now, as the module in the program answers; "" when it did not.
+    std::string livePlaces() {
+        std::remove(placesFile().c_str());
+        if (!writeFile(placesFile() + ".request", "")) {
+            return "";
+        }
+        std::string places;
+        waitUntil(kStepLimitS, [&] { return !(places = readFile(placesFile())).empty(); });
+        return places;
+    }
+
+    // The widget's centre on the screen once two answers in a row agree on it: a window just shown
+    // may still be placed by the window manager.
+    bool placeOnScreen(Target target, int& x, int& y) {
+        const Place& place = placeOf(target);
+        int lastX = -1, lastY = -1;
+        const bool found = waitUntil(kStepLimitS, [&] {
+            const bool listed = centreIn(livePlaces(), place, x, y);
+            const bool settled = listed && x == lastX && y == lastY;
+            lastX = listed ? x : -1;
+            lastY = listed ? y : -1;
+            return settled;
+        });
+        EXPECT_TRUE(found) << place.widget << " of " << place.window << " never showed";
+        return found;
     }
 
     // Gives the window the keyboard and presses the keys, holding each as long as a person would:
@@ -171,16 +268,17 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
                xdotool("keydown " + keys + hold + keys);
     }
 
-    // Clicks at x, y of the window with a button held as long as a person holds it.
-    bool click(unsigned long window, int x, int y) {
-        return xdotool("mousemove --sync --window " + std::to_string(window) + " " + std::to_string(x) + " " +
-                       std::to_string(y)) &&
+    // Clicks the target where it is shown, with a button held as long as a person holds it.
+    bool click(Target target) {
+        int x = 0, y = 0;
+        return placeOnScreen(target, x, y) &&
+               xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y)) &&
                xdotool("mousedown 1 && sleep 0.2 && xdotool mouseup 1");
     }
 
-    // Types text into the widget at x, y of the window in place of what it holds, and leaves it.
-    bool typeInto(unsigned long window, int x, int y, const std::string& text) {
-        return click(window, x, y) && xdotool("key ctrl+a") && xdotool("type --delay 30 '" + text + "'") &&
+    // Types text into the target field in place of what it holds, and leaves it.
+    bool typeInto(Target field, const std::string& text) {
+        return click(field) && xdotool("key ctrl+a") && xdotool("type --delay 30 '" + text + "'") &&
                xdotool("key Tab");
     }
 
@@ -198,9 +296,7 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
 
     // Opens path through the File menu and the file chooser, typing its name as an operator does.
     bool chooseThroughFileMenu(const std::string& path) {
-        // A menu's popup is an untitled window the toolkit names after the program.
-        if (!click(window_, kFileMenuX, kMenuBarY) || !shownWindow("qorcontrol$") ||
-            !click(window_, kFileMenuX + 40, kMenuBarY + kMenuRowHeight)) {
+        if (!click(Target::kFileMenu) || !click(Target::kOpenFile)) {
             return false;
         }
         const unsigned long chooser = shownWindow(kChooserTitle);
@@ -223,16 +319,16 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
     bool messageSays(const std::string& text) { return says("Message:", "info_label", text); }
     bool questionSays(const std::string& text) { return says("Question:", "question_label", text); }
 
-    bool closeMessage() {
-        return click(shownWindow("Message:"), kMessageCloseX, kPromptButtonY) && windowGone("Message:");
-    }
+    bool closeMessage() { return click(Target::kMessageOk) && windowGone("Message:"); }
 
-    bool answer(int buttonX) {
-        return click(shownWindow("Question:"), buttonX, kPromptButtonY) && windowGone("Question:");
-    }
+    bool answer(Target button) { return click(button) && windowGone("Question:"); }
+
+    // Answers the question with the Enter key alone, as an operator confirming its default does.
+    bool answerWithEnter() { return press(shownWindow("Question:"), "Return") && windowGone("Question:"); }
 
     std::string status(const std::string& word) { return statusValue(client_->ask("getStatus"), word); }
-    double x() { return positionX(client_->ask("getPosition")); }
+    double x() { return positionOf(client_->ask("getPosition"), "X"); }
+    double y() { return positionOf(client_->ask("getPosition"), "Y"); }
     std::string shown(const std::string& widget) {
         return client_->ask("getFormValues main_window " + widget);
     }
@@ -251,17 +347,24 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
         });
     }
 
+    // Whether the job named by path became the window's job.
+    bool loaded(const std::string& path) {
+        return waitUntil(kStepLimitS, [&] {
+            return shown("file_entry") == "OK: [\"" + path + "\"]" && status("job_status") == "1";
+        });
+    }
+
     bool startWithF2() { return press(window_, "F2"); }
 
-    // Opens the settings on their key, on the page of tab tabX; the dialog's window, 0 when none came.
-    unsigned long openSettings(int tabX) {
+    // Opens the settings on their key, on the page of the tab; the dialog's window, 0 when none came.
+    unsigned long openSettings(Target tab) {
         const unsigned long settings = press(window_, "F11") ? shownWindow("Settings:") : 0;
-        return settings && click(settings, tabX, kTabsY) ? settings : 0;
+        return settings && click(tab) ? settings : 0;
     }
 
     // Asks for the administrator lock to be opened with password.
-    bool enterAdminPassword(unsigned long settings, const std::string& password) {
-        if (!click(settings, kGeneralTabX, kTabsY) || !click(settings, kAdminButtonX, kAdminButtonY)) {
+    bool enterAdminPassword(const std::string& password) {
+        if (!click(Target::kGeneralTab) || !click(Target::kAdminPassword)) {
             return false;
         }
         const unsigned long prompt = shownWindow("Administrator password");
@@ -271,8 +374,8 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
     }
 
     // Tool 1's feed as the settings field shows it: selected and copied as an operator copies a text.
-    std::string shownToolFeed(unsigned long settings) {
-        if (!click(settings, kToolFeedX, kToolFeedY) || !xdotool("key ctrl+a") || !xdotool("key ctrl+c")) {
+    std::string shownToolFeed() {
+        if (!click(Target::kToolFeed) || !xdotool("key ctrl+a") || !xdotool("key ctrl+c")) {
             return "";
         }
         gchar* text =
@@ -304,20 +407,21 @@ TEST_F(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
     ASSERT_EQ(client_->ask("USER operator day-shift"), "OK: Welcome");
     EXPECT_TRUE(shoot());
 
-    // A damaged drawing chosen in the file chooser is told of in the message window; once it is closed
-    // the program goes on.
+    // A damaged drawing chosen in the file chooser is told of in the message window, with the reason;
+    // once it is closed the program goes on.
     ASSERT_TRUE(chooseThroughFileMenu(program_.file("damaged.dxf")));
-    ASSERT_TRUE(messageSays("Error reading job file."));
+    ASSERT_TRUE(messageSays(
+        "Error reading job file.\nNothing to cut or run was read: the DXF filter 'dxf2xml' failed on it."));
     EXPECT_TRUE(shoot());
     ASSERT_TRUE(closeMessage());
 
+    // A sound DXF drawing goes through the program's own filter, though PATH does not name it.
+    ASSERT_TRUE(chooseThroughFileMenu(program_.file("plate.dxf")));
+    ASSERT_TRUE(loaded(program_.file("plate.dxf"))) << "the drawing became the job: " << program_.log();
+    EXPECT_TRUE(shoot());
+
     ASSERT_TRUE(chooseThroughFileMenu(program_.file("drawing.plt")));
-    ASSERT_TRUE(waitUntil(kStepLimitS,
-                          [&] {
-                              return shown("file_entry") ==
-                                         "OK: [\"" + program_.file("drawing.plt") + "\"]" &&
-                                     status("job_status") == "1";
-                          }))
+    ASSERT_TRUE(loaded(program_.file("drawing.plt")))
         << "the drawing became the job: " << client_->ask("getStatus");
     EXPECT_TRUE(shoot());
 
@@ -334,50 +438,47 @@ TEST_F(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
 
     // X jogged by one 1 mm step of the jog dialog's X+ button, then one of the Right key; OK ends it.
     const double doneX = x();
-    ASSERT_TRUE(click(window_, kJogX, kToolbarY));
+    ASSERT_TRUE(click(Target::kJog));
     const unsigned long jog = shownWindow("Jog Dialog");
     ASSERT_NE(jog, 0u);
-    ASSERT_TRUE(click(jog, kStep1mmX, kStep1mmY));
+    ASSERT_TRUE(click(Target::kJogStep1mm));
     ASSERT_EQ(client_->ask("getFormValues jog_dialog jog_1000micron_radiobutton"), "OK: [1]");
-    ASSERT_TRUE(click(jog, kJogRightX, kJogRightY));
+    ASSERT_TRUE(click(Target::kJogRight));
     EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return std::fabs(x() - (doneX + 1)) < 0.01; })) << x();
     ASSERT_TRUE(press(jog, "Right"));
     EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return std::fabs(x() - (doneX + 2)) < 0.01; })) << x();
     EXPECT_TRUE(shoot());
-    ASSERT_TRUE(click(jog, kJogOkX, kJogOkY));
+    ASSERT_TRUE(click(Target::kJogOk));
     ASSERT_TRUE(windowGone("Jog Dialog"));
 
     // Tool 1's feed is guarded by the administrator lock: typed while locked, and after a wrong
     // password, it changes nothing.
-    unsigned long settings = openSettings(kToolsTabX);
-    ASSERT_NE(settings, 0u);
-    ASSERT_TRUE(typeInto(settings, kToolFeedX, kToolFeedY, kNewToolFeed));
-    ASSERT_TRUE(enterAdminPassword(settings, "wrong"));
+    ASSERT_NE(openSettings(Target::kToolsTab), 0u);
+    ASSERT_TRUE(typeInto(Target::kToolFeed, kNewToolFeed));
+    ASSERT_TRUE(enterAdminPassword("wrong"));
     ASSERT_TRUE(messageSays("Invalid password !"));
     EXPECT_TRUE(shoot());
     ASSERT_TRUE(closeMessage());
-    ASSERT_TRUE(click(settings, kToolsTabX, kTabsY));
-    ASSERT_TRUE(typeInto(settings, kToolFeedX, kToolFeedY, kNewToolFeed));
-    ASSERT_TRUE(click(settings, kSettingsOkX, kSettingsButtonsY));
+    ASSERT_TRUE(click(Target::kToolsTab));
+    ASSERT_TRUE(typeInto(Target::kToolFeed, kNewToolFeed));
+    ASSERT_TRUE(click(Target::kSettingsOk));
     ASSERT_TRUE(windowGone("Settings:"));
     EXPECT_EQ(storedToolFeed(), kDefaultToolFeedStored);
 
     // With the password the change is made, saved, and shown when the settings are opened again.
-    settings = openSettings(kToolsTabX);
-    ASSERT_NE(settings, 0u);
-    ASSERT_TRUE(enterAdminPassword(settings, QOR_DEFAULT_ADMIN_PASSWORD));
-    ASSERT_TRUE(click(settings, kToolsTabX, kTabsY));
-    ASSERT_TRUE(typeInto(settings, kToolFeedX, kToolFeedY, kNewToolFeed));
+    ASSERT_NE(openSettings(Target::kToolsTab), 0u);
+    ASSERT_TRUE(enterAdminPassword(QOR_DEFAULT_ADMIN_PASSWORD));
+    ASSERT_TRUE(click(Target::kToolsTab));
+    ASSERT_TRUE(typeInto(Target::kToolFeed, kNewToolFeed));
     EXPECT_TRUE(shoot());
-    ASSERT_TRUE(click(settings, kSettingsOkX, kSettingsButtonsY));
+    ASSERT_TRUE(click(Target::kSettingsOk));
     ASSERT_TRUE(windowGone("Settings:"));
     EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return storedToolFeed() == kNewToolFeedStored; }))
         << storedToolFeed();
-    settings = openSettings(kToolsTabX);
-    ASSERT_NE(settings, 0u);
-    EXPECT_EQ(shownToolFeed(settings), "3.000");
+    ASSERT_NE(openSettings(Target::kToolsTab), 0u);
+    EXPECT_EQ(shownToolFeed(), "3.000");
     EXPECT_TRUE(shoot());
-    ASSERT_TRUE(click(settings, kSettingsCancelX, kSettingsButtonsY));
+    ASSERT_TRUE(click(Target::kSettingsCancel));
     ASSERT_TRUE(windowGone("Settings:"));
 
     // The job again, at the new feed: the new machine set-up wants the machine homed first, which the
@@ -385,12 +486,12 @@ TEST_F(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
     ASSERT_TRUE(startWithF2());
     if (status("must_home") == "1") {
         ASSERT_TRUE(questionSays("Controller must return to origin before proceeding."));
-        ASSERT_TRUE(answer(kYesX));
+        ASSERT_TRUE(answer(Target::kYes));
     }
     // Once the head has come back to the drawing's start, it cuts the first line.
     ASSERT_TRUE(waitUntil(kStepLimitS, [&] { return status("running") == "1" && x() < 15; }));
     ASSERT_TRUE(waitUntil(kStepLimitS, [&] { return x() > 20; }));
-    ASSERT_TRUE(click(window_, kStopJobX, kToolbarY));
+    ASSERT_TRUE(click(Target::kStopJob));
     ASSERT_TRUE(messageSays("Execution Interrupted"));
     const double stoppedX = x();
     EXPECT_LT(stoppedX, kLastX - 1);
@@ -401,9 +502,23 @@ TEST_F(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
     ASSERT_TRUE(startWithF2());
     ASSERT_TRUE(questionSays("Restart job from the begin ?"));
     EXPECT_TRUE(shoot());
-    ASSERT_TRUE(answer(kNoX));
+    ASSERT_TRUE(answer(Target::kNo));
     ASSERT_TRUE(jobDone(kSlowRunLimitS)) << client_->ask("getStatus") << shown("percent_entry");
     EXPECT_NEAR(x(), kLastX, 0.01);
+    EXPECT_TRUE(shoot());
+
+    // Run once more and stopped past its second line, the question comes back after the No clicked the
+    // time before: Enter gives its default, Yes, and the job starts again from its first point.
+    ASSERT_TRUE(startWithF2());
+    ASSERT_TRUE(waitUntil(kStepLimitS, [&] { return status("running") == "1" && y() > kPastSecondLineY; }));
+    ASSERT_TRUE(click(Target::kStopJob));
+    ASSERT_TRUE(messageSays("Execution Interrupted"));
+    ASSERT_TRUE(closeMessage());
+    ASSERT_TRUE(startWithF2());
+    ASSERT_TRUE(questionSays("Restart job from the begin ?"));
+    ASSERT_TRUE(answerWithEnter());
+    EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return y() < kFirstLineY + 1; })) << "back on the first line";
+    ASSERT_TRUE(jobDone(kSlowRunLimitS)) << client_->ask("getStatus") << shown("percent_entry");
     EXPECT_TRUE(shoot());
 
     // The client loads a second job, which the window then shows.
@@ -418,6 +533,21 @@ TEST_F(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
     EXPECT_NEAR(savedX, kLastX, 0.01);
     EXPECT_NEAR(savedY, kLastY, 0.01);
     EXPECT_EQ(storedToolFeed(), kNewToolFeedStored);
+}
+
+// A remote load that fails answers its client at once and leaves its message on screen without
+// waiting for anyone at the machine; the server goes on serving the other clients meanwhile.
+TEST_F(OperatorWorkdayPeer, AFailedRemoteLoadAnswersAtOnceAndTheServerGoesOn) {
+    ASSERT_EQ(client_->ask("USER operator day-shift"), "OK: Welcome");
+    EXPECT_EQ(client_->ask("openJobFile " + program_.file("missing.plt")), "ERROR: Failed");
+    ctrltest::TestClient other(program_.port());
+    ASSERT_TRUE(other.connected());
+    EXPECT_FALSE(other.welcome()[0].empty()) << "a second client is greeted";
+    EXPECT_TRUE(messageSays("Error reading job file.\nIt cannot be opened: No such file or directory."));
+    EXPECT_NE(program_.log().find("missing.plt': it cannot be opened: No such file or directory.\n"),
+              std::string::npos)
+        << program_.log();
+    EXPECT_EQ(client_->ask("openJobFile " + program_.file("drawing.plt")), "OK: Open");
 }
 
 }  // namespace

@@ -57,9 +57,9 @@ TEST_F(EditorCommandPeer, AnEditorEndingWithStatusZeroReloadsTheJobWithItsRotati
 }
 
 TEST_F(EditorCommandPeer, AFailingEditorIsLoggedAndShownAndNothingIsReloaded) {
-    testsupport::ScopedEnv visual("VISUAL", std::string());
     const std::string script = editorScript("editor.sh", 1);
-    testsupport::ScopedEnv editor("EDITOR", script);
+    testsupport::ScopedEnv visual("VISUAL", script);
+    testsupport::ScopedEnv editor("EDITOR", std::nullopt);
     const std::shared_ptr<Job> job = squareJob();
     gtk_entry_set_text(fileEntry(), file("a.plt").c_str());
     PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
@@ -70,11 +70,49 @@ TEST_F(EditorCommandPeer, AFailingEditorIsLoggedAndShownAndNothingIsReloaded) {
     EXPECT_EQ(currentJob(), job);
 }
 
+// EDITOR is a terminal's editor: it runs inside a terminal window, and the job is read again once the
+// terminal has ended with it, with what the editor saved.
+TEST_F(EditorCommandPeer, EditorRunsInATerminalAndTheJobIsReadAfterItEnded) {
+    testsupport::ScopedEnv visual("VISUAL", std::nullopt);
+    const std::string plot = rectanglePlot("a.plt", 0, 0, 100, 50);
+    const std::string edited = rectanglePlot("edited.plt", 0, 0, 30, 20);
+    const std::string script =
+        writeFile("editor.sh", "#!/bin/sh\nprintf '%s\\n' \"$WINDOWID\" > \"" + file("editor_args.txt") +
+                                   "\"\nsleep 1\ncp \"" + edited + "\" \"$1\"\n");
+    chmod(script.c_str(), 0755);
+    testsupport::ScopedEnv editor("EDITOR", script);
+    testsupport::ScopedEnv window("WINDOWID", std::nullopt);
+    {
+        PromptRobot robot({});
+        loadJobFile(plot.c_str());
+    }
+    PromptRobot robot({});
+    on_edit_program_file_activate(nullptr, nullptr);
+    EXPECT_NE(editorArguments(), "\n") << "the editor had a terminal window";
+    ASSERT_TRUE(currentJob());
+    point3d low, high;
+    currentJob()->boundingBox(low, high);
+    EXPECT_NEAR(high.x - low.x, 30, 1) << "the edited drawing was read";
+    EXPECT_NEAR(high.y - low.y, 20, 1);
+}
+
+TEST_F(EditorCommandPeer, WithoutAnEditorSetAMessageNamesTheVariables) {
+    testsupport::ScopedEnv visual("VISUAL", std::nullopt);
+    testsupport::ScopedEnv editor("EDITOR", std::string());
+    const std::shared_ptr<Job> job = squareJob();
+    gtk_entry_set_text(fileEntry(), file("a.plt").c_str());
+    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+    on_edit_program_file_activate(nullptr, nullptr);
+    EXPECT_EQ(robot.transcript(),
+              Transcript{refusal("No text editor is set: set VISUAL to a windowed editor, or "
+                                 "EDITOR to one that runs in a terminal.")});
+    EXPECT_EQ(currentJob(), job);
+}
+
 // The entry may hold what an operator typed or the command server sent: it reaches the editor as one
 // argument and is never read as shell text.
 TEST_F(EditorCommandPeer, QuotesAndSemicolonsInThePathStayOneArgument) {
-    testsupport::ScopedEnv visual("VISUAL", std::nullopt);
-    testsupport::ScopedEnv editor("EDITOR", editorScript("editor.sh", 0));
+    testsupport::ScopedEnv visual("VISUAL", editorScript("editor.sh", 0));
     const std::string hostile = rectanglePlot("a\"; touch pwned; \".plt", 0, 0, 100, 50);
     {
         PromptRobot robot({});

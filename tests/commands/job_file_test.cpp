@@ -22,6 +22,10 @@ class JobFileCommandsGui : public JobFileGui {
         std::unique_ptr<Job> job = Job::fromFile(path.c_str());
         job->boundingBox(minimum, maximum);
     }
+    static const char* statusButtonText() {
+        GtkWidget* button = lookup_widget(g_main_window, "status_button");
+        return gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(button))));
+    }
     static void boxOfSelection(point3d& minimum, point3d& maximum) {
         minimum = {1e9, 1e9, 0};
         maximum = {-1e9, -1e9, 0};
@@ -70,7 +74,8 @@ TEST_F(JobFileCommandsGui, ACutJobsMessageIsShownBeforeTheReadError) {
     } cases[] = {
         {"<warning msg='Material low'/>", {"message_dialog \"Material low\" [info] -> ok"}, kJobReady},
         {"<error msg='No job for you'/>",
-         {"message_dialog \"No job for you\" [info] -> ok", refusal("Error reading job file.")},
+         {"message_dialog \"No job for you\" [info] -> ok",
+          refusal("Error reading job file.\nNothing to cut or run was read.")},
          kJobEmpty},
     };
     for (const auto& c : cases) {
@@ -122,6 +127,32 @@ TEST_F(JobFileCommandsGui, AHeadOfASharedTableSendsItsMaterialBorderToTheMaster)
     EXPECT_NE(master.log().find("setSharedWorkingAreaBorder 0 5 "), std::string::npos) << master.log();
 }
 
+// Every load that reads nothing says why under the message, and leaves no job to start.
+TEST_F(JobFileCommandsGui, AFailedLoadShowsItsReasonAndNeverReady) {
+    currentPrefs()->auto_cnc_tool_management = false;
+    std::snprintf(currentPrefs()->dxf2xml_cmd, sizeof currentPrefs()->dxf2xml_cmd, "no-such-dxf-filter");
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+        {file("missing.plt"), "It cannot be opened: No such file or directory."},
+        {writeFile("lost_moves.cnc", "(the moves were lost)\nT1 M6\nM3 S9000\nM5\nM30\n"),
+         "Nothing to cut or run was read: the program moves no axis."},
+        {writeFile("plate.dxf",
+                   "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n9\n21\n0\n0\nENDSEC\n0\nEOF\n"),
+         "Nothing to cut or run was read: the DXF filter 'no-such-dxf-filter' was not found."},
+    };
+    for (const auto& c : cases) {
+        PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+        loadJobFile(c.path.c_str());
+        EXPECT_EQ(robot.transcript(),
+                  Transcript{refusal(std::string("Error reading job file.\n") + c.reason)});
+        ASSERT_TRUE(currentJob());
+        EXPECT_EQ(currentJob()->state, kJobEmpty) << c.path;
+        EXPECT_STRNE(statusButtonText(), "Ready") << c.path;
+    }
+}
+
 TEST_F(JobFileCommandsGui, AnUnreadableFileLeavesAnEmptyJobAndNoSelection) {
     const std::shared_ptr<Job> old = squareJob();
     g_selection.append(old->polylines[0]);
@@ -130,7 +161,8 @@ TEST_F(JobFileCommandsGui, AnUnreadableFileLeavesAnEmptyJobAndNoSelection) {
     PromptRobot robot(
         {{"file_selection_dialog", PromptAnswer::File, garbage}, {"message_dialog", PromptAnswer::Ok}});
     on_open_file_activate(nullptr, nullptr);
-    EXPECT_EQ(robot.transcript().back(), refusal("Error reading job file."));
+    EXPECT_EQ(robot.transcript().back(),
+              refusal("Error reading job file.\nNo plot, drawing, cut job or program recognised."));
     ASSERT_TRUE(currentJob());
     EXPECT_NE(currentJob(), old);
     EXPECT_EQ(currentJob()->state, kJobEmpty);
@@ -233,7 +265,8 @@ TEST_F(JobFileCommandsGui, AProgramJobRefusesTheMergeAndAFailedMergeLeavesTheJob
     PromptRobot robot(
         {{"file_selection_dialog", PromptAnswer::File, garbage}, {"message_dialog", PromptAnswer::Ok}});
     on_merge_file_activate(nullptr, nullptr);
-    EXPECT_EQ(robot.transcript().back(), refusal("Error reading job file."));
+    EXPECT_EQ(robot.transcript().back(),
+              refusal("Error reading job file.\nNo plot, drawing, cut job or program recognised."));
     EXPECT_EQ(currentJob(), job);
     EXPECT_EQ(job->polylines.count, 1u);
     EXPECT_EQ(fileEntryText(), "square.plt");

@@ -7,6 +7,7 @@
 
 #include "app/pixmaps.h"
 #include "app/widget_image.h"
+#include "app/widget_lookup.h"
 #include "commands/file_prompt.h"
 #include "commands/operator_prompts.h"
 #include "dialogs/admin_password_dialog.h"
@@ -84,6 +85,29 @@ TEST_F(OperatorPromptsGui, QuestionAnswersByTheButtonOrKeyThatClosedIt) {
     askQuestion("Apply 3Point center ?");
     EXPECT_EQ(robot.transcript(),
               std::vector<std::string>{"question_dialog \"Apply 3Point center ?\" [question] -> yes"});
+}
+
+// Clicks the question's button with the pointer, through the X server, once its window is mapped: a
+// click moves the focus to the button, as gtk_button_clicked does not.
+gboolean clickWhenMapped(gpointer buttonName) {
+    if (!g_question_dialog || !GTK_WIDGET_MAPPED(g_question_dialog)) {
+        return TRUE;
+    }
+    GtkWidget* button = lookup_widget(g_question_dialog, static_cast<const char*>(buttonName));
+    EXPECT_TRUE(gtk_test_widget_click(button, 1, GdkModifierType(0)));
+    return FALSE;
+}
+
+// The window is kept between questions; Enter answers each with its default, Yes, whichever button
+// the pointer clicked the time before.
+TEST_F(OperatorPromptsGui, EnterAnswersYesEvenAfterNoWasClickedTheTimeBefore) {
+    g_timeout_add(50, clickWhenMapped, const_cast<char*>("no_button"));
+    EXPECT_EQ(askQuestion("Restart job from the begin ?"), 0) << "the click on No answered";
+    PromptRobot robot({{"question_dialog", PromptAnswer::Enter}});
+    EXPECT_EQ(askQuestion("Controller must return to origin before proceeding."), 1);
+    EXPECT_TRUE(robot.done());
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(g_question_dialog)),
+              lookup_widget(g_question_dialog, "yes_button"));
 }
 
 TEST_F(OperatorPromptsGui, ValueGivesTheFieldsTextAfterOkAndNoneOtherwise) {

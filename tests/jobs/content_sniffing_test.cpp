@@ -1,7 +1,7 @@
 // A file's content is told by its structure: comments and blank lines are passed over, then the first
 // line must have the form of its format. Programs written for other controllers open with comments
 // full of letter pairs ("Gordon, Garage door" holds AR, EN and SE); they are programs all the same.
-// A job that reads nothing stays empty and the log says why.
+// A job that reads nothing, a program that moves no axis among them, stays empty and says why.
 #include "jobs/job.h"
 #include "jobs/job_content.h"
 #include "program/cnc_program.h"
@@ -26,6 +26,8 @@ TEST(ContentSniffing, CommentsAndBlankLinesComeBeforeTheStructure) {
         {"\xEF\xBB\xBF(with a byte order mark)\r\nG1X1\r\n", JobContent::kGcode},
         {"/N10 G1 X-5.2 F[#1*2]\n", JobContent::kGcode},
         {"#100 = 5\nG0 X#100\n", JobContent::kGcode},
+        {"(scale)\n#<xscale> = 1.0\nG0 X[10*#<xscale>]\n", JobContent::kGcode},
+        {"#<_depth>=-2\n", JobContent::kGcode},
         {"g0 x1 y2\n", JobContent::kGcode},
         {"P1234\nG0 X0\n", JobContent::kGcode},
         {"G 1 X 10\n", JobContent::kGcode},
@@ -39,6 +41,7 @@ TEST(ContentSniffing, CommentsAndBlankLinesComeBeforeTheStructure) {
         {"Gordon, Garage door\nG0 X0\n", JobContent::kNone},
         {"INCH\n", JobContent::kNone},
         {"#\n", JobContent::kNone},
+        {"#<open = 1\n", JobContent::kNone},
         {"(only a comment)\n", JobContent::kNone},
     };
     for (const auto& c : cases) {
@@ -90,6 +93,15 @@ TEST_F(ContentSniffingJobs, AProgramWithALeadingCommentBecomesAProgramJob) {
     EXPECT_EQ(job->state, kJobReady);
 }
 
+TEST_F(ContentSniffingJobs, AProgramThatMovesOnlyByRapidsOrOpensWithANamedParameterIsReady) {
+    prefs_->auto_cnc_tool_management = false;
+    for (const char* text : {"G0 X10 Y10\nM30\n", "G1 X10 F600\n", "#<xscale> = 2\nG1 X10 F600\n"}) {
+        auto job = load(text);
+        EXPECT_EQ(job->state, kJobReady) << text << log_.text();
+        EXPECT_EQ(job->load_failure, "") << text;
+    }
+}
+
 TEST_F(ContentSniffingJobs, AJobThatReadsNothingStaysEmptyWithAMessage) {
     prefs_->auto_cnc_tool_management = false;
     struct {
@@ -98,12 +110,15 @@ TEST_F(ContentSniffingJobs, AJobThatReadsNothingStaysEmptyWithAMessage) {
     } cases[] = {
         {"Gordon, Garage door\n", "no plot, drawing, cut job or program recognised."},
         {"IN;SP1;", "nothing to cut or run was read."},
-        {"G1 X[INF*10]\n", "nothing to cut or run was read."},
+        {"G1 X[INF*10]\n", "nothing to cut or run was read: a coordinate is no finite number at line 1"},
+        {"(a program whose moves were all lost)\nT1 M6\nM3 S1000\nM5\nM30\n",
+         "nothing to cut or run was read: the program moves no axis."},
     };
     for (const auto& c : cases) {
         auto job = load(c.text);
         EXPECT_EQ(job->state, kJobEmpty) << c.text;
         EXPECT_NE(log_.text().find(std::string("': ") + c.message), std::string::npos) << log_.text();
+        EXPECT_NE(job->load_failure, "") << c.text;
     }
     EXPECT_NE(log_.text().find("Error: a coordinate is no finite number at line 1 of '"), std::string::npos);
 }

@@ -31,7 +31,7 @@ const PromptKind kPromptKinds[] = {
     {"file_selection_dialog", nullptr, nullptr, nullptr},
 };
 
-const char* const kAnswerWords[] = {"yes", "no", "cancel", "close", "escape", "ok", "value", "file"};
+const char* const kAnswerWords[] = {"yes", "no", "cancel", "close", "escape", "enter", "ok", "value", "file"};
 
 const PromptKind* kindOf(GtkWidget* window) {
     for (const PromptKind& kind : kPromptKinds) {
@@ -190,6 +190,9 @@ void giveAnswer(GtkWidget* window, const PromptKind& kind, const PromptStep& ste
             return sendDelete(window);
         case PromptAnswer::Escape:
             EXPECT_TRUE(sendKey(window, GDK_Escape));
+            return;
+        case PromptAnswer::Enter:
+            EXPECT_TRUE(sendKey(window, GDK_Return));
             return;
         case PromptAnswer::Ok:
             return chooser ? respond(window, GTK_RESPONSE_ACCEPT) : press(registered(window, kind.okButton));

@@ -25,6 +25,7 @@ enum class PromptAnswer {
     Cancel,  // the window's cancel button
     Close,   // the window manager's close request
     Escape,  // the Escape key
+    Enter,   // the Return key, which the focused button or else the window's default takes
     Ok,      // the window's OK button (a message's, a value's or password's as it stands)
     Value,   // text into the field, then OK
     File,    // a chooser: the path chosen, then its accepting button

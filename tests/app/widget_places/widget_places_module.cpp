@@ -1,0 +1,86 @@
+// A GTK module that a test loads into the real program (GTK_MODULES=<this library>), so the test can
+// click where a live widget is instead of at remembered pixels. When the file "<answer>.request"
+// appears (answer: QOR_WIDGET_PLACES), it writes one line for every named widget that is mapped on
+// screen, "window widget x y width height" in root-window pixels, to "<answer>", whole (written aside
+// and renamed), and removes the request. The window is the toplevel's name, or for an unnamed
+// toplevel (a menu's popup) the first named widget in it.
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr guint kRequestPollMs = 50;
+
+std::string g_answer;
+
+struct Walk {
+    FILE* out;
+    std::string window;
+};
+
+bool isNamed(GtkWidget* widget) {
+    return std::strcmp(gtk_widget_get_name(widget), G_OBJECT_TYPE_NAME(widget)) != 0;
+}
+
+// A widget without a window of its own is placed in its parent's window; one with a window is that
+// window.
+void writePlace(GtkWidget* widget, const Walk& walk) {
+    gint x = 0, y = 0;
+    gdk_window_get_origin(widget->window, &x, &y);
+    if (GTK_WIDGET_NO_WINDOW(widget)) {
+        x += widget->allocation.x;
+        y += widget->allocation.y;
+    }
+    std::fprintf(walk.out, "%s %s %d %d %d %d\n", walk.window.c_str(), gtk_widget_get_name(widget), x, y,
+                 widget->allocation.width, widget->allocation.height);
+}
+
+void visit(GtkWidget* widget, gpointer data) {
+    Walk& walk = *static_cast<Walk*>(data);
+    if (!GTK_WIDGET_MAPPED(widget)) {
+        return;
+    }
+    Walk inner = walk;
+    if (isNamed(widget)) {
+        if (inner.window.empty()) {
+            inner.window = gtk_widget_get_name(widget);
+        }
+        writePlace(widget, inner);
+    }
+    if (GTK_IS_CONTAINER(widget)) {
+        gtk_container_forall(GTK_CONTAINER(widget), visit, &inner);
+    }
+}
+
+gboolean answerRequest(gpointer) {
+    const std::string request = g_answer + ".request";
+    if (!g_file_test(request.c_str(), G_FILE_TEST_EXISTS)) {
+        return TRUE;
+    }
+    const std::string written = g_answer + ".part";
+    if (FILE* out = std::fopen(written.c_str(), "w")) {
+        GList* toplevels = gtk_window_list_toplevels();
+        for (GList* item = toplevels; item; item = item->next) {
+            Walk walk{out, ""};
+            visit(GTK_WIDGET(item->data), &walk);
+        }
+        g_list_free(toplevels);
+        std::fclose(out);
+        std::rename(written.c_str(), g_answer.c_str());
+    }
+    std::remove(request.c_str());
+    return TRUE;
+}
+
+}  // namespace
+
+extern "C" G_MODULE_EXPORT void gtk_module_init(gint*, gchar***) {
+    const char* answer = g_getenv("QOR_WIDGET_PLACES");
+    if (answer && *answer) {
+        g_answer = answer;
+        g_timeout_add(kRequestPollMs, answerRequest, nullptr);
+    }
+}
