@@ -108,7 +108,8 @@ TEST_F(CncPathMove, ATablePublishedDuringThePathLivesUntilThePathEnds) {
         }
     } publishing;
     prefs->use_toolbox = true;
-    auto started = std::make_shared<ToolBoxTable>();
+    // Its own allocation, apart from the count the watch keeps, so that the sanitizer sees it freed.
+    std::shared_ptr<ToolBoxTable> started(new ToolBoxTable);
     started->entries[0].holder = 1;
     started->entries[0].comp_r = 3;
     started->entries[0].erosion = 0.01;
