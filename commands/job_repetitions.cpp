@@ -6,6 +6,7 @@
 #include "commands/operator_prompts.h"
 #include "config/qorcontrol_prefs.h"
 #include "jobs/job.h"
+#include "settings/prefs_save_report.h"
 #include "settings/settings_rules.h"
 
 #include <memory>
@@ -44,8 +45,11 @@ void on_set_job_repetitions_activate(GtkAction*, gpointer) {
     }
     g_repetition_restart = false;
     g_job_restart_handler = nullptr;
-    prefs->job_repeat_n = 1;
-    prefs->job_repeat_max = repetitionCount(copiesLeft);
-    QorControlPrefs::save(prefs.get(), nullptr);
+    const int repetitions = repetitionCount(copiesLeft);
+    const std::shared_ptr<QorControlPrefs> counted = editCurrentPrefs([repetitions](QorControlPrefs& edited) {
+        edited.job_repeat_n = 1;
+        edited.job_repeat_max = repetitions;
+    });
+    savePrefsOrTell(*counted);
     updateStatusButton();
 }

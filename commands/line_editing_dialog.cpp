@@ -139,13 +139,15 @@ LineParamFields shownLineParamFields(GtkWidget* dialog) {
 
 // The radius and entry pause belong to the head tool shown at the opening (shownTool): a tool number
 // changed in the dialog never takes over another tool's radius.
-void storeHeadToolSettings(const LineParamFields& fields, int shownTool, QorControlPrefs& prefs) {
+void storeHeadToolSettings(const LineParamFields& fields, int shownTool, const QorControlPrefs& prefs) {
     if (fields.tool < 1 || fields.tool > 5 || !g_controller) {
         return;
     }
     ToolRecord& tool = g_controller->tools[shownTool];
     tool.radius = fields.radius * prefs.length_units;
-    prefs.tool_radius[shownTool] = tool.radius;
+    const double radius = tool.radius;
+    editCurrentPrefs(
+        [shownTool, radius](QorControlPrefs& edited) { edited.tool_radius[shownTool] = radius; });
     if (double* pause = lineEntryPause(tool)) {
         *pause = fields.pause;
     }

@@ -175,6 +175,6 @@ void on_change_tool_radius_activate(GtkAction*, gpointer) {
         return;
     }
     g_controller->tools[tool].radius = radius;
-    prefs->tool_radius[tool] = radius;
+    editCurrentPrefs([tool, radius](QorControlPrefs& edited) { edited.tool_radius[tool] = radius; });
     redrawEditedLines();
 }

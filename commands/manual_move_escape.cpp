@@ -15,6 +15,7 @@
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
 #include "program/cnc_program.h"
+#include "settings/prefs_save_report.h"
 
 #include <cfloat>
 #include <cmath>
@@ -75,15 +76,17 @@ void on_measure_point_button_clicked(GtkButton*, gpointer) {
     if (!g_manual_controls_dialog) {
         return;
     }
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    UIValue rows[] = {
-        boundUIValue(kUIDouble, "x_spinbutton", &prefs->mat_thick_measuring_start_x, -DBL_MAX, DBL_MAX,
-                     prefs->length_units),
-        boundUIValue(kUIDouble, "y_spinbutton", &prefs->mat_thick_measuring_start_y, -DBL_MAX, DBL_MAX,
-                     prefs->length_units),
-    };
-    readCommittedUIValues(g_manual_controls_dialog, rows, int(std::size(rows)));
-    QorControlPrefs::save(prefs.get(), nullptr);
+    // A measuring run on a worker reads the point: published whole.
+    const std::shared_ptr<QorControlPrefs> prefs = editCurrentPrefs([](QorControlPrefs& edited) {
+        UIValue rows[] = {
+            boundUIValue(kUIDouble, "x_spinbutton", &edited.mat_thick_measuring_start_x, -DBL_MAX, DBL_MAX,
+                         edited.length_units),
+            boundUIValue(kUIDouble, "y_spinbutton", &edited.mat_thick_measuring_start_y, -DBL_MAX, DBL_MAX,
+                         edited.length_units),
+        };
+        readCommittedUIValues(g_manual_controls_dialog, rows, int(std::size(rows)));
+    });
+    savePrefsOrTell(*prefs);
     // The material is measured again at the new point.
     if (const std::shared_ptr<Job> job = currentJob()) {
         job->n_measure_points = 0;
@@ -111,6 +114,11 @@ void on_escape_from_material_activate(GtkAction*, gpointer) {
         return;
     }
     g_measure_length_request = false;
+    // A controller whose driver chain could not be built has no board to reset or move.
+    if (!g_controller->driver) {
+        showRefusal("Error: Interface board not detected. Please check cablings !");
+        return;
+    }
     g_controller->driver->clearError();
     g_controller->reset();
     if (controllerNotReady(true, true) || !g_controller) {

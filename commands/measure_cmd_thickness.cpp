@@ -73,9 +73,10 @@ void uploadThicknessValue(const Job& job, const char* name, double value, const 
     }
 }
 
-void judgeThicknessChange(QorControlPrefs& prefs, double thickness) {
+void judgeThicknessChange(const QorControlPrefs& prefs, double thickness) {
     const double previous = prefs.mat_thick_measuring_read_value;
-    prefs.mat_thick_measuring_read_value = thickness;
+    editCurrentPrefs(
+        [thickness](QorControlPrefs& edited) { edited.mat_thick_measuring_read_value = thickness; });
     if (std::fabs(thickness - previous) > kThicknessChangeWarning) {
         warnOfChange(prefs, "Warning: Measured thickness changed by %5.1lf %s to %5.1lf %s",
                      thickness - previous, thickness);

@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "program/cnc_program.h"
 #include "program/tool_measuring.h"
+#include "settings/prefs_save_report.h"
 
 #include <cmath>
 
@@ -133,25 +134,25 @@ double toolLengthChange(const QorControlPrefs& prefs, double length, double prev
     return length - entry.comp_h;
 }
 
-void storeToolLength(QorControlPrefs& prefs, int tool, double length) {
+void storeToolLength(const QorControlPrefs& prefs, int tool, double length) {
     const double offset = prefs.tool_measuring_sensor_z > prefs.tool_measuring_start_z ? -length : length;
     if (storeWithWarehouseTool([offset](ToolBoxEntry& entry) { entry.comp_h = offset; })) {
         return;
     }
     if (tool >= 0 && tool < QorControlPrefs::kTools) {
-        prefs.tool_offset[tool].z = offset;
+        editCurrentPrefs([tool, offset](QorControlPrefs& edited) { edited.tool_offset[tool].z = offset; });
     }
     if (isMeasuredHeadTool(tool)) {
         g_controller->tools[tool].offset.z = offset;
     }
 }
 
-void storeToolRadius(QorControlPrefs& prefs, int tool, double radius) {
+void storeToolRadius(int tool, double radius) {
     if (storeWithWarehouseTool([radius](ToolBoxEntry& entry) { entry.comp_r = radius; })) {
         return;
     }
     if (tool >= 0 && tool < QorControlPrefs::kTools) {
-        prefs.tool_radius[tool] = radius;
+        editCurrentPrefs([tool, radius](QorControlPrefs& edited) { edited.tool_radius[tool] = radius; });
         g_save_on_exit = true;
     }
     if (isMeasuredHeadTool(tool)) {
@@ -165,9 +166,9 @@ void showToolResult(const QorControlPrefs& prefs, const char* format, int tool, 
         kToolResultPasses, kToolResultSleepMs, kToolResultOpenPasses);
 }
 
-void reportToolLength(QorControlPrefs& prefs, int tool, double length) {
+void reportToolLength(const QorControlPrefs& prefs, int tool, double length) {
     const double previous = prefs.tool_measuring_read_value;
-    prefs.tool_measuring_read_value = length;
+    editCurrentPrefs([length](QorControlPrefs& edited) { edited.tool_measuring_read_value = length; });
     const double change = toolLengthChange(prefs, length, previous);
     if (std::fabs(change) >= prefs.tool_measuring_warning_diff) {
         warnOfChange(prefs, "Warning: Measured length changed by %5.1lf %s to %5.1lf %s\n", change, length);
@@ -179,13 +180,13 @@ void reportToolLength(QorControlPrefs& prefs, int tool, double length) {
     if (prefs.tool_measuring_set_offset) {
         storeToolLength(prefs, tool, length);
     }
-    QorControlPrefs::save(&prefs, nullptr);
+    savePrefsOrTell(*currentPrefs());
     showToolResult(prefs, "Measured Tool %d Length = %5.2lf %s\n", tool, length);
 }
 
-void reportToolRadius(QorControlPrefs& prefs, int tool, double radius) {
+void reportToolRadius(const QorControlPrefs& prefs, int tool, double radius) {
     const double change = radius - prefs.radius_measuring_read_value;
-    prefs.radius_measuring_read_value = radius;
+    editCurrentPrefs([radius](QorControlPrefs& edited) { edited.radius_measuring_read_value = radius; });
     if (std::fabs(change) > kRadiusChangeWarning) {
         warnOfChange(prefs, "Warning: Measured radius changed by %5.1lf %s to %5.1lf %s\n", change, radius);
     }
@@ -194,7 +195,7 @@ void reportToolRadius(QorControlPrefs& prefs, int tool, double radius) {
                         "Error uploading tool radius to server");
     }
     if (prefs.radius_measuring_set_offset) {
-        storeToolRadius(prefs, tool, radius);
+        storeToolRadius(tool, radius);
     }
     showToolResult(prefs, "Measured Tool %d Radius = %5.2lf %s\n", tool, radius);
 }

@@ -13,6 +13,7 @@
 #include "dialogs/dialog_layout.h"
 #include "jobs/job.h"
 #include "remote/ctrl_server.h"
+#include "settings/prefs_save_report.h"
 
 #include <cstdio>
 #include <memory>
@@ -72,15 +73,17 @@ void runMasterJob(int number, const point3d&, const point3d&) {
 }
 
 void on_multi_head_swa_slave_activate(GtkAction* action, gpointer) {
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    if (!prefs->shared_wa_enabled || g_command_server.load()) {
-        prefs->shared_wa_slave = false;
+    const bool allowed = currentPrefs()->shared_wa_enabled && !g_command_server.load();
+    const bool slave = allowed && slaveItemChecked(action);
+    // The shared-area client reads the mode on its own thread: published whole.
+    const std::shared_ptr<QorControlPrefs> prefs =
+        editCurrentPrefs([slave](QorControlPrefs& edited) { edited.shared_wa_slave = slave; });
+    if (!allowed) {
         if (slaveItemChecked(action)) {
             gtk_toggle_action_set_active(GTK_TOGGLE_ACTION(action), FALSE);
         }
         return;
     }
-    prefs->shared_wa_slave = slaveItemChecked(action);
-    QorControlPrefs::save(prefs.get(), nullptr);
+    savePrefsOrTell(*prefs);
     discardCurrentJob();
 }

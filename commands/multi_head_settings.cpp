@@ -5,6 +5,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "dialogs/dialog_registry.h"
 #include "dialogs/shared_workarea_dialog.h"
+#include "settings/prefs_save_report.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -54,7 +55,6 @@ void readSharedAreaDialog(QorControlPrefs& prefs) {
     if (!prefs.shared_wa_enabled) {
         prefs.shared_wa_slave = false;
     }
-    QorControlPrefs::save(&prefs, nullptr);
 }
 
 }  // namespace
@@ -72,7 +72,8 @@ void on_multihead_shared_work_area_settings_activate(GtkAction*, gpointer) {
     const gint response = gtk_dialog_run(GTK_DIALOG(g_shared_workarea_dialog));
     gtk_widget_hide(g_shared_workarea_dialog);
     // Read into the record current now: a reload while the dialog was open replaced the one filled.
+    // The shared-area client reads it on its own thread: published whole.
     if (response == GTK_RESPONSE_OK) {
-        readSharedAreaDialog(*currentPrefs());
+        savePrefsOrTell(*editCurrentPrefs(readSharedAreaDialog));
     }
 }

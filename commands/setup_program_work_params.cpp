@@ -8,6 +8,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "platform/process.h"
 #include "platform/program_log.h"
+#include "settings/prefs_save_report.h"
 #include "settings/settings_dialog_frame.h"
 
 #include <cstdio>
@@ -46,7 +47,10 @@ void on_working_parameters_activate(GtkAction*, gpointer) {
     runPendingIterations(16);
     // Taken after homing, whose iterations may have run a reload.
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    QorControlPrefs::save(prefs.get(), nullptr);
+    // The editor works on the file: without the values in force there, it would edit older ones.
+    if (!savePrefsOrTell(*prefs)) {
+        return;
+    }
     const int status = runWorkParamEditor(prefs->work_param_cmd, prefsFilePath());
     if (status != 0) {
         std::fprintf(g_log_file, "'%s' returned error status %d\n", prefs->work_param_cmd, status);

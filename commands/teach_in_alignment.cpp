@@ -77,9 +77,11 @@ void threePointCenter() {
     if (askBesideJog(question) == 0) {
         return;
     }
-    point3d& origin = currentPrefs()->cnc_coordsys[teachOriginSystem()];
-    origin.x = centre.x;
-    origin.y = centre.y;
+    editCurrentPrefs([&centre](QorControlPrefs& prefs) {
+        point3d& origin = prefs.cnc_coordsys[teachOriginSystem()];
+        origin.x = centre.x;
+        origin.y = centre.y;
+    });
     updateJogCoordinates(true);
 }
 

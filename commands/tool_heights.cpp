@@ -87,10 +87,13 @@ bool withinZLimits(double z, const QorControlPrefs& prefs) {
     return prefs.limit_min.z <= z && z <= prefs.limit_max.z;
 }
 
-void storeToolHeights(int tool, const ToolHeights& heights, QorControlPrefs& prefs, QorControl& controller) {
-    prefs.tool_up_z[tool] = heights.up;
-    prefs.tool_appr_z[tool] = heights.approach;
-    prefs.tool_down_z[tool] = heights.down;
+// A running program may read the heights meanwhile: the three are published together.
+void storeToolHeights(int tool, const ToolHeights& heights, QorControl& controller) {
+    editCurrentPrefs([tool, &heights](QorControlPrefs& prefs) {
+        prefs.tool_up_z[tool] = heights.up;
+        prefs.tool_appr_z[tool] = heights.approach;
+        prefs.tool_down_z[tool] = heights.down;
+    });
     ToolRecord& record = controller.tools[tool];
     record.upZ = heights.up;
     record.approachZ = heights.approach;
@@ -119,7 +122,7 @@ void editToolHeights(int tool, double approach) {
         }
     }
     if (g_controller) {
-        storeToolHeights(tool, heights, *prefs, *g_controller);
+        storeToolHeights(tool, heights, *g_controller);
     }
 }
 

@@ -171,7 +171,8 @@ void on_toolbox_ok_button_clicked(GtkButton*, gpointer) {
 void on_toolbox_open_button_clicked(GtkButton*, gpointer) {
     const char* path =
         askFileName(catalogueText(kTextDomain, kToolboxFileTitle), kToolboxFilePattern, true, "*");
-    if (!path) {
+    // A job may have started while the chooser was open; its paths keep the table they began with.
+    if (!path || refusedWhileRunning()) {
         return;
     }
     const std::shared_ptr<ToolBoxTable> loaded(ToolBoxTable::loadFile(path));

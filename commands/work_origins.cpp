@@ -11,6 +11,7 @@
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
 #include "platform/program_log.h"
+#include "settings/prefs_save_report.h"
 
 #include <cmath>
 #include <cstdio>
@@ -124,20 +125,26 @@ void on_okbutton5_clicked(GtkButton*, gpointer) {
     if (!g_jog_dialog) {
         return;
     }
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    point3d previous[kCoordsysEntries];
-    std::copy(prefs->cnc_coordsys, prefs->cnc_coordsys + kCoordsysEntries, previous);
-    bool moved = false;
+    point3d typed[kCoordsysEntries]{};
     for (int system = 1; system <= kWorkOrigins; ++system) {
-        prefs->cnc_coordsys[system] = jogOriginFields(system, true);
-        moved = moved || movedBy(prefs->cnc_coordsys[system], previous[system]) >= kOriginSaveThreshold;
+        typed[system] = jogOriginFields(system, true);
     }
+    point3d previous[kCoordsysEntries];
+    bool moved = false;
+    // A running program or the command server may read the origins meanwhile: published whole.
+    const std::shared_ptr<QorControlPrefs> prefs = editCurrentPrefs([&](QorControlPrefs& edited) {
+        std::copy(edited.cnc_coordsys, edited.cnc_coordsys + kCoordsysEntries, previous);
+        for (int system = 1; system <= kWorkOrigins; ++system) {
+            edited.cnc_coordsys[system] = typed[system];
+            moved = moved || movedBy(typed[system], previous[system]) >= kOriginSaveThreshold;
+        }
+    });
     const std::shared_ptr<Job> job = currentJob();
     if (job && std::memcmp(previous, prefs->cnc_coordsys, sizeof previous) != 0) {
         job->applyWorkOrigins(previous);
     }
     if (moved) {
-        QorControlPrefs::save(prefs.get(), nullptr);
+        savePrefsOrTell(*prefs);
     }
     if (job) {
         job->changed = true;

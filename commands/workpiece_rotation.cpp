@@ -165,7 +165,7 @@ bool applyWorkpieceRotation(const point3d& first, const point3d& second, const c
                  turn, first.x, first.y);
     std::fflush(g_log_file);
     const WorkFrame frame = rotationFrame(turn, first, std::strstr(description, "L Shape") != nullptr);
-    currentPrefs()->workpiece_rotation = turn;
+    editCurrentPrefs([turn](QorControlPrefs& prefs) { prefs.workpiece_rotation = turn; });
     g_stored_workpiece_frame = frame;
     g_stored_workpiece_frame.writeFile(kWorkpieceFrameFile);
     rotationInstall(frame);

@@ -2,6 +2,7 @@
 // calibration tables that go with every load; save with the backup; the values taken over from the
 // running record.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -186,12 +187,16 @@ QorControlPrefs* QorControlPrefs::loadAtStartup() {
 
 // The default file keeps its previous state as the backup; a profile is simply replaced. The file
 // holds passwords, so only its owner may read it.
-void QorControlPrefs::save(QorControlPrefs* prefs, const char* path) {
+bool QorControlPrefs::save(QorControlPrefs* prefs, const char* path) {
     const std::string target = path ? path : prefsFilePath();
     const std::string backup = prefsBackupPath(target);
-    if (!saveObjectFile(prefs, target.c_str(), 0600, path ? nullptr : backup.c_str())) {
-        fprintf(g_log_file, "Error: Cannot save preferences file '%s'\n", target.c_str());
+    if (saveObjectFile(prefs, target.c_str(), 0600, path ? nullptr : backup.c_str())) {
+        return true;
     }
+    const int cause = errno;
+    fprintf(g_log_file, "Error: Cannot save preferences file '%s'\n", target.c_str());
+    errno = cause;
+    return false;
 }
 
 bool QorControlPrefs::takeHomeEncoderOffsets(const QorControlPrefs* current) {

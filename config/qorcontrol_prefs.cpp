@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -23,6 +24,21 @@ std::shared_ptr<QorControlPrefs> currentPrefs() {
 
 void setCurrentPrefs(std::shared_ptr<QorControlPrefs> prefs) {
     std::atomic_store(&g_prefs_record, std::move(prefs));
+}
+
+std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorControlPrefs&)>& edit) {
+    // Recursive: an edit that reads widgets may run a signal handler that edits too.
+    static std::recursive_mutex writers;
+    const std::lock_guard<std::recursive_mutex> lock(writers);
+    const std::shared_ptr<QorControlPrefs> current = currentPrefs();
+    if (!current) {
+        return nullptr;
+    }
+    auto edited = std::make_shared<QorControlPrefs>(*current);
+    edited->stored = current->stored;  // the copy's base took the flag of a new object
+    edit(*edited);
+    setCurrentPrefs(edited);
+    return edited;
 }
 
 namespace {

@@ -6,6 +6,7 @@
 // with an element per index. The pen-to-tool table's rows travel in the same file, first.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,18 @@
 #include "config/import_tool_table.h"
 #include "persistence/point3d.h"
 #include "persistence/storable.h"
+
+// The owner of a record's part that copies the part with the record, so a record copies whole.
+template <class T>
+class CopiedPtr : public std::unique_ptr<T> {
+  public:
+    CopiedPtr() = default;
+    CopiedPtr(std::unique_ptr<T> part) : std::unique_ptr<T>(std::move(part)) {}
+    CopiedPtr(const CopiedPtr& other) : std::unique_ptr<T>(other ? std::make_unique<T>(*other) : nullptr) {}
+    CopiedPtr(CopiedPtr&&) noexcept = default;
+    CopiedPtr& operator=(const CopiedPtr& other) { return *this = CopiedPtr(other); }
+    CopiedPtr& operator=(CopiedPtr&&) noexcept = default;
+};
 
 class QorControlPrefs : public storable {
   public:
@@ -60,7 +73,7 @@ class QorControlPrefs : public storable {
 
     // Fields that are no keys.
     // The pen-to-tool table; imports use it when import_tool_table_enabled is set.
-    std::unique_ptr<ImportToolTable> import_tool_table;
+    CopiedPtr<ImportToolTable> import_tool_table;
     // The production-server password, never written to a file, and whether one was given.
     char prod_server_password[512]{};
     bool prod_server_password_given = false;
@@ -119,8 +132,9 @@ class QorControlPrefs : public storable {
     // The program's first load, of the default file: as load(nullptr), but a C-axis calibration table
     // without custom C limits ends the program with status 1 (a later load only refuses the file).
     static QorControlPrefs* loadAtStartup();
-    // Writes the record with mode 0600 (it holds passwords); a failure is logged and changes no file.
-    static void save(QorControlPrefs* prefs, const char* path);
+    // Writes the record with mode 0600 (it holds passwords). A failure is logged, changes no file and
+    // answers false with errno naming the cause.
+    static bool save(QorControlPrefs* prefs, const char* path);
     // Takes the absolute-encoder home offsets of current for the axes whose drive numbers match; true
     // when one moved by more than 16 counts. False without a current record.
     bool takeHomeEncoderOffsets(const QorControlPrefs* current);
@@ -139,3 +153,8 @@ extern storable_class g_prefs_class;
 // for as long as they read the record: a replaced record lives on until the last holder lets go.
 std::shared_ptr<QorControlPrefs> currentPrefs();
 void setCurrentPrefs(std::shared_ptr<QorControlPrefs> prefs);
+// Changes fields that another thread may read at the same time: edit works on a copy of the current
+// record, which then replaces it, so a reader sees the fields all old or all new. Writers wait for
+// each other, so no change is lost between copy and publication. The published record, or null (edit
+// not run) without a current one.
+std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorControlPrefs&)>& edit);

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +29,7 @@ bool writeToDescriptor(storable* object, int fd, mode_t mode) {
 
 bool saveObjectFile(storable* object, const char* path, mode_t mode, const char* backupPath) {
     std::string temporary = std::string(path) + ".XXXXXX";
+    errno = 0;
     int fd = mkstemp(temporary.data());
     if (fd < 0) {
         return false;
@@ -40,7 +42,10 @@ bool saveObjectFile(storable* object, const char* path, mode_t mode, const char*
     if (saved && rename(temporary.c_str(), path) == 0) {
         return true;
     }
+    // The caller tells the operator why: the failure's cause, not the clean-up's.
+    const int cause = errno != 0 ? errno : EIO;
     unlink(temporary.c_str());
+    errno = cause;
     return false;
 }
 

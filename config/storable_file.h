@@ -7,7 +7,8 @@
 
 // Saves object as the only object of a storable file at path. The document goes to a temporary file
 // in the same folder, made with the permission bits mode, which is then renamed over path: a save
-// that fails (a full disk, a crash) leaves the previous file whole. False when it failed.
+// that fails (a full disk, a crash) leaves the previous file whole. False when it failed, with errno
+// naming the cause (EIO when the writer gave none).
 // With backupPath, the previous file moves there (replacing an older backup) only once the new
 // document is written, so a failed save never pushes a good backup out; a missing previous file is
 // no failure.

@@ -53,13 +53,12 @@ void takeFeedAndBlock(PathPoint& p, const PathPoint& from) {
     p.n = from.n;
 }
 
-// The warehouse tool in use, when the machine uses the warehouse.
-ToolBoxEntry* warehouseToolInUse() {
-    if (!currentPrefs()->use_toolbox || !currentToolbox() ||
-        !ToolBoxTable::isEntryIndex(currentToolbox()->tool_in_use)) {
+// The warehouse tool in use of table, when the machine uses the warehouse.
+ToolBoxEntry* warehouseToolInUse(ToolBoxTable* table) {
+    if (!currentPrefs()->use_toolbox || !table || !ToolBoxTable::isEntryIndex(table->tool_in_use)) {
         return nullptr;
     }
-    return &currentToolbox()->entries[currentToolbox()->tool_in_use];
+    return &table->entries[table->tool_in_use];
 }
 
 // One execute of a path: the program points it works on, the 3-D list it moves through and where in
@@ -189,7 +188,7 @@ class PathRun {
         if (!chain_ || controller_->splineInterpolator) {
             movePathAction::offsetPath(radius, list_);
         }
-        ToolBoxEntry* tool = warehouseToolInUse();
+        ToolBoxEntry* tool = warehouseToolInUse(toolbox_.get());
         if (!tool || !(tool->erosion > 0)) {
             return;
         }
@@ -353,7 +352,7 @@ class PathRun {
         const bool stop = controller_->checkStop(controller_->mustHome);
         if (wornTool_ && !stop) {
             wornTool_->comp_r = std::fabs(context_->tool_radius);
-            applyTool(*currentToolbox(), controller_, currentToolbox()->tool_in_use);
+            applyTool(*toolbox_, controller_, toolbox_->tool_in_use);
         }
         return stop;
     }
@@ -362,6 +361,9 @@ class PathRun {
     QorControl* controller_;
     ActionContext* context_;
     const std::shared_ptr<DhChain> chain_ = tcpChain();
+    // The worn tool is written back after the motion: the table it lives in is held for the run, so
+    // a table the GTK thread publishes meanwhile cannot free it.
+    const std::shared_ptr<ToolBoxTable> toolbox_ = currentToolbox();
     const int count_;
     const PathPoint* points_ = nullptr;
     std::vector<PathPoint> completed_;

@@ -22,13 +22,13 @@ point3d workOffsetOf(int coordSystem) {
                                                 : point3d{0, 0, 0};
 }
 
-// The warehouse tool in use, when a tool is selected and the preferences use the warehouse.
-const ToolBoxEntry* warehouseToolInUse(const ActionContext& context) {
-    if (context.selected_tool <= 0 || !currentPrefs()->use_toolbox || !currentToolbox() ||
-        !ToolBoxTable::isEntryIndex(currentToolbox()->tool_in_use)) {
+// The warehouse tool in use of table, when a tool is selected and the preferences use the warehouse.
+const ToolBoxEntry* warehouseToolInUse(const ActionContext& context, const ToolBoxTable* table) {
+    if (context.selected_tool <= 0 || !currentPrefs()->use_toolbox || !table ||
+        !ToolBoxTable::isEntryIndex(table->tool_in_use)) {
         return nullptr;
     }
-    return &currentToolbox()->entries[currentToolbox()->tool_in_use];
+    return &table->entries[table->tool_in_use];
 }
 
 CncVariableList callerVariables(const ActionContext& context, const std::vector<double>& params, int count) {
@@ -41,7 +41,9 @@ CncVariableList callerVariables(const ActionContext& context, const std::vector<
                             {1105, context.spindle_on ? 1.0 : 0.0},
                             {1106, context.intensity},
                             {1107, context.spindle_cw ? 1.0 : 0.0}};
-    if (const ToolBoxEntry* tool = warehouseToolInUse(context)) {
+    // One table for every value, held while they are read.
+    const std::shared_ptr<const ToolBoxTable> toolbox = currentToolbox();
+    if (const ToolBoxEntry* tool = warehouseToolInUse(context, toolbox.get())) {
         vars.insert(vars.end(), {{1108, tool->max_speed},
                                  {1109, tool->spindle_speed},
                                  {1110, tool->spindle_dir ? 1.0 : 0.0},

@@ -46,24 +46,31 @@ int coordsCmdNextSystem(CtrlServer& server, CtrlConnection& connection, int lowe
     return number;
 }
 
-// The file is written at exit; a job already loaded keeps the origin it was placed with.
+// The file is written at exit; a job already loaded keeps the origin it was placed with. A running
+// program reads the origins on its worker: it gets them whole, from the record before or after.
 void coordsCmdChangeOrigin(CtrlServer& server, CtrlConnection& connection, bool relative) {
     const int system = coordsCmdNextSystem(server, connection, 1);
     if (system < 0) {
         return;
     }
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    point3d& origin = prefs->cnc_coordsys[system];
     point3d value;
-    const bool read = server.nextPoint(value);
-    if (read && relative) {
-        value = point3d{origin.x + value.x, origin.y + value.y, origin.z + value.z};
+    bool taken = server.nextPoint(value);
+    if (taken) {
+        editCurrentPrefs([&](QorControlPrefs& prefs) {
+            point3d& origin = prefs.cnc_coordsys[system];
+            if (relative) {
+                value = point3d{origin.x + value.x, origin.y + value.y, origin.z + value.z};
+            }
+            taken = coordsCmdFinite(value);
+            if (taken) {
+                origin = value;
+            }
+        });
     }
-    if (!read || !coordsCmdFinite(value)) {
+    if (!taken) {
         server.reply(connection, "ERROR: No XYZ Coordinates");
         return;
     }
-    origin = value;
     g_save_on_exit = true;
     server.reply(connection, relative ? "OK: CS %d Origin moved" : "OK: CS %d Origin set", system);
 }

@@ -7,6 +7,7 @@
 #include "config/qorcontrol_prefs.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -73,8 +74,10 @@ bool CtrlServer::allocateSharedWorkingArea(int n, int tool, const point3d& point
     if (n < 0 || n >= kSharedAreas) {
         return false;
     }
-    const point3d limitMin = currentPrefs()->limit_min;
-    const point3d limitMax = currentPrefs()->limit_max;
+    // Both limits of one record: the settings' apply may publish another between two reads.
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    const point3d limitMin = prefs->limit_min;
+    const point3d limitMax = prefs->limit_max;
     std::lock_guard<std::mutex> lock(shared_areas_mutex_);
     if (!fitSharedWorkingArea(point, &shared_areas_[1 - n], limitMin, limitMax, minimum, maximum)) {
         return false;

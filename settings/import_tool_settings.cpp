@@ -145,6 +145,8 @@ void on_import_draw_tool_save_button_clicked(GtkButton*, gpointer) {
 
 void on_use_2d_drawing_import_tool_table_activate(GtkAction* action, gpointer) {
     if (currentPrefs() && GTK_IS_TOGGLE_ACTION(action)) {
-        currentPrefs()->import_tool_table_enabled = gtk_toggle_action_get_active(GTK_TOGGLE_ACTION(action));
+        const bool enabled = gtk_toggle_action_get_active(GTK_TOGGLE_ACTION(action));
+        // A drawing import on a worker reads the switch: published whole.
+        editCurrentPrefs([enabled](QorControlPrefs& edited) { edited.import_tool_table_enabled = enabled; });
     }
 }

@@ -17,6 +17,7 @@
 #include "control/controller_use.h"
 #include "dialogs/dialog_registry.h"
 #include "platform/clock.h"
+#include "settings/prefs_save_report.h"
 #include "settings/settings_binding_pages.h"
 
 #include <libintl.h>
@@ -26,7 +27,7 @@ namespace {
 // The new controller's drivers settle before their rate and divisor are read back.
 constexpr double kControllerSettleMs = 250;
 
-void rebuildController(QorControlPrefs& prefs) {
+void rebuildController(const QorControlPrefs& prefs) {
     g_tsc_ticks_per_second = -1;  // the new controller measures the clock again
     if (g_controller) {
         // The drives stay on: the machine only changes its settings.
@@ -35,10 +36,23 @@ void rebuildController(QorControlPrefs& prefs) {
     }
     replaceController(createController(prefs).release());
     platform::currentClock().sleep(kControllerSettleMs);
-    prefs.one_second_delay = g_tsc_ticks_per_second;
-    if (g_controller && g_controller->driver) {
-        prefs.microstep_multiplier = g_controller->driver->getEncoderDivisor();
-    }
+}
+
+// The clock rate and encoder divisor the new controller found.
+std::shared_ptr<QorControlPrefs> storeMeasuredValues() {
+    return editCurrentPrefs([](QorControlPrefs& prefs) {
+        prefs.one_second_delay = g_tsc_ticks_per_second;
+        if (g_controller && g_controller->driver) {
+            prefs.microstep_multiplier = g_controller->driver->getEncoderDivisor();
+        }
+    });
+}
+
+// Every binding into the record, lengths in the unit the dialog showed; the unit changes only after.
+void readSettingsDialog(QorControlPrefs& prefs) {
+    applySettingsPages(g_settings_dialog, prefs);
+    GtkWidget* unit = lookup_widget(g_settings_dialog, "units_combo_entry");
+    prefs.setLengthUnitByName(gtk_entry_get_text(GTK_ENTRY(unit)));
 }
 
 }  // namespace
@@ -56,18 +70,14 @@ bool applySettingsDialog() {
     if (settingsRefusedWhileRunning()) {
         return false;
     }
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    if (!prefs || !g_settings_dialog) {
+    if (!currentPrefs() || !g_settings_dialog) {
         return false;
     }
-    // Every length is read in the unit the dialog showed; the unit changes only after them.
-    applySettingsPages(g_settings_dialog, *prefs);
-    GtkWidget* unit = lookup_widget(g_settings_dialog, "units_combo_entry");
-    prefs->setLengthUnitByName(gtk_entry_get_text(GTK_ENTRY(unit)));
-    rebuildController(*prefs);
-    QorControlPrefs::save(prefs.get(), nullptr);
+    // The command server and workers read the record meanwhile: they see the dialog's values whole.
+    rebuildController(*editCurrentPrefs(readSettingsDialog));
+    const bool saved = savePrefsOrTell(*storeMeasuredValues());
     controllerNotReady(true, true);
-    return true;
+    return saved;
 }
 
 void on_settings_apply_button_clicked(GtkButton*, gpointer) {

@@ -28,7 +28,8 @@ void on_setup_home_rotor_pos_button_clicked(GtkButton* button, gpointer data);
 // While a controller runs, says "Controller is running !" (stop icon, waits) and answers true.
 bool settingsRefusedWhileRunning();
 // Applies the open dialog: every binding, then the display unit, the controller rebuilt and the
-// preferences saved. False, changing nothing, while the controller runs (after saying so).
+// preferences saved. False, changing nothing, while the controller runs (after saying so); false too,
+// the values applied, when the file could not be written (after saying why).
 bool applySettingsDialog();
 // Stores the bus drives' home rotor positions by axis letter (positionOf: X ... W) into the preferences.
 void storeHomeRotorPositions(QorControlPrefs& prefs, const std::function<int(char letter)>& positionOf);

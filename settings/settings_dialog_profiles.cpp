@@ -8,6 +8,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "settings/admin_lock.h"
+#include "settings/prefs_save_report.h"
 
 #include <libintl.h>
 
@@ -58,7 +59,7 @@ void on_save_profile_button_clicked(GtkButton*, gpointer) {
     }
     const std::string path = profilePathFor(chosen);
     if (applySettingsDialog()) {
-        QorControlPrefs::save(currentPrefs().get(), path.c_str());
+        savePrefsOrTell(*currentPrefs(), path.c_str());
     }
 }
 

@@ -102,6 +102,8 @@ void on_setup_home_rotor_pos_button_clicked(GtkButton*, gpointer) {
             false, true, false);
         return;
     }
-    storeHomeRotorPositions(*prefs, [feed](char letter) { return feed->getHomeRotorPosition(letter); });
+    editCurrentPrefs([feed](QorControlPrefs& edited) {
+        storeHomeRotorPositions(edited, [feed](char letter) { return feed->getHomeRotorPosition(letter); });
+    });
     hideMessage();
 }

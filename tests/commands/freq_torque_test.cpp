@@ -109,11 +109,12 @@ TEST_F(FreqTorqueGui, ValuesBeyondTheSpinLimitsAreHeld) {
 TEST_F(FreqTorqueGui, AProfileLoadedWhileTheEditorIsOpenGetsItsOk) {
     edit('x');
     gtk_spin_button_set_value(point("torque", 4), 7.5);
+    const QorControlPrefs& scoped = *prefs_;
     auto loaded = std::make_shared<QorControlPrefs>();
     setCurrentPrefs(loaded);
     okEditor();
     EXPECT_EQ(loaded->x_ft_table_torque[4], 7.5);
-    EXPECT_NE(prefs_->x_ft_table_torque[4], 7.5);
+    EXPECT_NE(scoped.x_ft_table_torque[4], 7.5);
     setCurrentPrefs(nullptr);
 }
 

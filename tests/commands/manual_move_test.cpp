@@ -221,6 +221,23 @@ TEST_F(ManualMoveCmdGui, EscapeMovesTwoMillimetresAlongTheVectorThenStops) {
     EXPECT_FALSE(g_measure_length_request);
 }
 
+// A controller built without a driver (its configuration failed) is refused instead of ending the
+// program.
+TEST_F(ManualMoveCmdGui, EscapeWithoutADriverIsRefused) {
+    setCurrentJob(manualtest::programJob(3, 4, 0));
+    controller().clearTrace();
+    std::unique_ptr<IBDriver> driver = std::move(controller().driver);
+    DrivePromptAnswerer operatorSaw(true);
+
+    activate("escape_from_material");
+
+    controller().driver = std::move(driver);
+    EXPECT_EQ(operatorSaw.seen(),
+              Lines{"stop: Error: Interface board not detected. Please check cablings !"});
+    EXPECT_TRUE(controller().trace().empty()) << ::testing::PrintToString(controller().trace());
+    EXPECT_FALSE(controller().mustHome);
+}
+
 TEST_F(ManualMoveCmdGui, EscapeRefusals) {
     const struct {
         const char* name;

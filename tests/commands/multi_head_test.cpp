@@ -172,15 +172,16 @@ TEST_F(MultiHeadCmdGui, TheSettingsDialogShowsAndStoresTheNineValues) {
         clickArea("okbutton10");
     });
 
-    EXPECT_EQ(std::string(prefs.shared_wa_server), longServer.substr(0, 511));
-    EXPECT_FALSE(prefs.shared_wa_enabled);
-    EXPECT_FALSE(prefs.shared_wa_slave);
-    EXPECT_EQ(prefs.shared_wa_id, 0);
-    EXPECT_EQ(prefs.shared_wa_x_minus_ext, 99.25);
-    EXPECT_EQ(prefs.shared_wa_x_plus_ext, 80);
-    EXPECT_EQ(prefs.shared_wa_y_plus_ext, 12);
-    EXPECT_FALSE(prefs.shared_wa_reverse_slave);
-    EXPECT_EQ(prefs.shared_wa_percent_work, 35);
+    const QorControlPrefs& stored = *currentPrefs();  // the record the dialog's OK published
+    EXPECT_EQ(std::string(stored.shared_wa_server), longServer.substr(0, 511));
+    EXPECT_FALSE(stored.shared_wa_enabled);
+    EXPECT_FALSE(stored.shared_wa_slave);
+    EXPECT_EQ(stored.shared_wa_id, 0);
+    EXPECT_EQ(stored.shared_wa_x_minus_ext, 99.25);
+    EXPECT_EQ(stored.shared_wa_x_plus_ext, 80);
+    EXPECT_EQ(stored.shared_wa_y_plus_ext, 12);
+    EXPECT_FALSE(stored.shared_wa_reverse_slave);
+    EXPECT_EQ(stored.shared_wa_percent_work, 35);
     const std::unique_ptr<QorControlPrefs> saved = savedPrefs();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->shared_wa_percent_work, 35);

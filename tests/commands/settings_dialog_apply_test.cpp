@@ -215,6 +215,23 @@ TEST_F(SettingsApplyGui, OkAppliesAndHides) {
     EXPECT_TRUE(std::filesystem::exists(prefsFilePath()));
 }
 
+// A file that cannot be written (its folder is a plain file, which stops root as well): the operator
+// reads why, the dialog stays open and nothing on disk changes. (The profile's case: the overlong
+// path of the profile tests.)
+TEST_F(SettingsApplyGui, OkThatCannotWriteSaysWhyAndStaysOpen) {
+    const std::string blocker = folder_.file("blocker");
+    ASSERT_TRUE(testsupport::writeFile(blocker, "kept"));
+    const auto failure = [](const std::string& file) {
+        return frameMessageLine(
+            ("Error: Cannot save preferences file '" + file + "': Not a directory").c_str(), "stop");
+    };
+    testsupport::ScopedEnv unwritable("USERPROFILE", blocker);
+    open();
+    EXPECT_EQ(click("ok_button", {messageOk()}), std::vector<std::string>{failure(prefsFilePath())});
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(g_settings_dialog));
+    EXPECT_EQ(testsupport::readFile(blocker), "kept");
+}
+
 TEST_F(SettingsApplyGui, HomeRotorPositionsNeedTheUdpBus) {
     open();
     auto* controller = new testsupport::RecordingController;

@@ -79,9 +79,10 @@ TEST_F(SettingsProfileGui, ASavedProfileHoldsWhatTheDefaultFileHolds) {
 TEST_F(SettingsProfileGui, ALoadedProfileBecomesTheCurrentPreferences) {
     const std::string path = writeProfile("other.qcp", "other machine", QorControlPrefs::kEncoderOffsetUnset);
     setAdminAccess(true);
+    const QorControlPrefs* scoped = &*prefs_;
     click("load_profile_button", {choose(path)});
     const std::shared_ptr<QorControlPrefs> loaded = currentPrefs();
-    ASSERT_NE(loaded.get(), &*prefs_);
+    ASSERT_NE(loaded.get(), scoped);
     EXPECT_STREQ(loaded->machine_name, "other machine");
     EXPECT_EQ(storedMachineName(prefsFilePath()), "other machine");
     EXPECT_NE(g_controller, nullptr);
@@ -140,10 +141,15 @@ TEST_F(SettingsProfileGui, MovedEncoderOffsetsAreToldAndTheMachinesKept) {
     setCurrentPrefs(nullptr);
 }
 
+// The operator is told that the profile was not written.
 TEST_F(SettingsProfileGui, AnOverlongProfilePathSavesNoProfileButTheDefaultFile) {
     const std::string path = folder_.file(std::string(2000, 'p'));
-    const std::vector<std::string> lines = click("save_profile_button", {choose(path)});
-    EXPECT_EQ(lines.size(), 1u);
+    const std::vector<std::string> lines = click("save_profile_button", {choose(path), messageOk()});
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], frameMessageLine(("Error: Cannot save preferences file '" +
+                                          profilePathFor(path.c_str()) + "': File name too long")
+                                             .c_str(),
+                                         "stop"));
     EXPECT_TRUE(std::filesystem::exists(prefsFilePath()));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.path()), {}), 2);  // drives, the file
 }

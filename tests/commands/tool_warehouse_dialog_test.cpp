@@ -380,6 +380,23 @@ TEST_F(WarehouseDialogGui, OkWhileTheControllerRunsChangesNothing) {
     EXPECT_FALSE(std::filesystem::exists(toolboxFilePath()));
 }
 
+TEST_F(WarehouseDialogGui, OpenWhileTheControllerRunsKeepsTheWarehouse) {
+    const std::string other = harness_.folder() + "/other.qctb";
+    ToolBoxTable stored;
+    ASSERT_TRUE(ToolBoxTable::saveFile(&stored, other.c_str()));
+    const std::shared_ptr<ToolBoxTable> original = currentToolbox();
+    harness_.controller().running = true;
+    PromptRobot robot(
+        {{"file_selection_dialog", PromptAnswer::File, other}, {"message_dialog", PromptAnswer::Ok}});
+
+    on_toolbox_open_button_clicked(nullptr, nullptr);
+
+    harness_.controller().running = false;
+    EXPECT_TRUE(robot.done()) << transcriptOf(robot);
+    EXPECT_EQ(robot.transcript().back(), "message_dialog \"Controller is running !\" [stop] -> ok");
+    EXPECT_EQ(currentToolbox(), original);
+}
+
 TEST_F(WarehouseDialogGui, LongTextsKeepSixtyFourCharacters) {
     const std::string text(200, 'x');
     fillToolboxDialog();

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,31 @@ TEST_F(PrefsRecord, LabelsAndProgramNamesAreWrittenOnlyWhenSet) {
     EXPECT_NE(std::find(rows.begin(), rows.end(), AttributeRow{"top_prog_name", "string", "", 11}),
               rows.end());
     EXPECT_EQ(count("console_btn_label"), 1);
+}
+
+// An edit is published as a whole new record: the one a reader holds keeps every old value, the
+// copy keeps every other field, its own pen-to-tool table and the flag that keeps it out of list saves.
+TEST_F(PrefsRecord, AnEditPublishesACopyAndLeavesTheHeldRecordAlone) {
+    auto held = std::make_shared<QorControlPrefs>();
+    held->cnc_coordsys[1] = {1, 2, 3};
+    held->import_tool_table->rows[2].depth = -4;
+    std::snprintf(held->machine_name, sizeof held->machine_name, "mill");
+    const std::shared_ptr<QorControlPrefs> previous = currentPrefs();
+    setCurrentPrefs(held);
+
+    const std::shared_ptr<QorControlPrefs> edited = editCurrentPrefs([](QorControlPrefs& prefs) {
+        prefs.cnc_coordsys[1] = {7, 8, 9};
+    });
+
+    EXPECT_EQ(currentPrefs(), edited);
+    setCurrentPrefs(previous);
+    ASSERT_NE(edited, held);
+    EXPECT_EQ(held->cnc_coordsys[1].x, 1);
+    EXPECT_EQ(edited->cnc_coordsys[1].z, 9);
+    EXPECT_STREQ(edited->machine_name, "mill");
+    ASSERT_NE(edited->import_tool_table.get(), held->import_tool_table.get());
+    EXPECT_EQ(edited->import_tool_table->rows[2].depth, -4);
+    EXPECT_EQ(edited->stored, 0);
 }
 
 }  // namespace

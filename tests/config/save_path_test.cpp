@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <memory>
 #include <set>
 #include <string>
@@ -82,6 +83,34 @@ TEST(SavePath, ProfileFolderWithPercentEscapesKeepsFileAndBackup) {
     EXPECT_EQ(accountPasswordIn(folder + "/qorcontrol.rc"), "second");
     EXPECT_EQ(accountPasswordIn(folder + "/qorcontrol.rc_back"), "first");
     EXPECT_EQ(permissionsOf(folder + "/qorcontrol.rc"), 0600u);
+}
+
+// The answer and the cause a caller shows the operator; a failed save leaves what is there.
+TEST(SavePath, ASaveAnswersWhetherItWroteAndWhyNot) {
+    TempDir dir;
+    ASSERT_TRUE(testsupport::writeFile(dir.file("plain"), "kept"));
+    ASSERT_EQ(mkdir(dir.file("folder").c_str(), 0700), 0);
+    ASSERT_TRUE(testsupport::writeFile(dir.file("folder/inside"), "kept"));
+    const struct {
+        std::string path;
+        bool saved;
+        int cause;
+    } cases[] = {
+        {dir.file("written.qcp"), true, 0},
+        {dir.file("plain/under.qcp"), false, ENOTDIR},
+        {dir.file("folder"), false, EISDIR},
+    };
+    for (const auto& c : cases) {
+        QorControlPrefs prefs;
+        errno = 0;
+        EXPECT_EQ(QorControlPrefs::save(&prefs, c.path.c_str()), c.saved) << c.path;
+        if (!c.saved) {
+            EXPECT_EQ(errno, c.cause) << c.path;
+        }
+    }
+    EXPECT_EQ(testsupport::readFile(dir.file("plain")), "kept");
+    EXPECT_EQ(entriesOf(dir.file("folder")), std::set<std::string>{"inside"});
+    EXPECT_EQ(entriesOf(dir.path()), (std::set<std::string>{"written.qcp", "plain", "folder"}));
 }
 
 TEST(SavePath, TablesAndPlainSavesTakeTheNameAsItIs) {

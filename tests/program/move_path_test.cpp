@@ -98,6 +98,33 @@ TEST_F(CncPathMove, AWornToolGivesTheWarehouseItsSmallerRadius) {
     }
 }
 
+// A table published while the path cuts (the warehouse's Open) does not free the one the path
+// started with: the worn radius goes into that one and onto the holder, the new table stays as given.
+TEST_F(CncPathMove, ATablePublishedDuringThePathLivesUntilThePathEnds) {
+    struct PublishingController : testsupport::RecordingController {
+        void movePath(const PointList& path, double speed, double maxSpeed, bool noFilter) override {
+            setCurrentToolbox(std::make_shared<ToolBoxTable>());
+            RecordingController::movePath(path, speed, maxSpeed, noFilter);
+        }
+    } publishing;
+    prefs->use_toolbox = true;
+    // Its own allocation, apart from the count the watch keeps, so that the sanitizer sees it freed.
+    std::shared_ptr<ToolBoxTable> started(new ToolBoxTable);
+    started->entries[0].holder = 1;
+    started->entries[0].comp_r = 3;
+    started->entries[0].erosion = 0.01;
+    started->tool_in_use = 0;
+    const std::weak_ptr<ToolBoxTable> startedWatch = started;
+    setCurrentToolbox(std::move(started));
+    publishing.tools[1].radius = 3;
+    context.tool_radius = 3;
+    auto move = path({pathPoint(0, 0), pathPoint(500, 0)});
+    EXPECT_FALSE(move->execute(&publishing, &context));
+    EXPECT_NEAR(publishing.tools[1].radius, 2.995, 1e-12);
+    EXPECT_EQ(currentToolbox()->entries[0].comp_r, 0);
+    EXPECT_TRUE(startedWatch.expired()) << "let go once the path ended";
+}
+
 // Each point moves against the radius's side by the erosion times the length cut up to it; a corner
 // goes to where the two shifted segments meet.
 TEST_F(CncPathMove, WearMovesThePointsByTheLengthCut) {

@@ -3,6 +3,7 @@
 // jobs (swapped while a drawing pass maps through it), and the limits line.
 #include "program/action_context.h"
 #include "program/cnc_program.h"
+#include "program/flow_actions.h"
 #include "program/work_frame.h"
 #include "remote/work_area_marks.h"
 #include "tests/remote/remote_job_fixture.h"
@@ -14,6 +15,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -75,7 +77,7 @@ TEST_F(RemoteCoordsCmd, OriginsAreSetAndMovedInThePreferences) {
         {"getCoordsysOrigin 55", "OK: 4.000, 5.000, 6"},
         {"getCoordsysOrigin 1", "OK: 12.500, -4.000, 4.25"},
     });
-    EXPECT_EQ(prefs_->cnc_coordsys[2].z, 6);
+    EXPECT_EQ(currentPrefs()->cnc_coordsys[2].z, 6);
     EXPECT_TRUE(g_save_on_exit);
 }
 
@@ -89,8 +91,38 @@ TEST_F(RemoteCoordsCmd, OriginsRefuseMissingAndNonFiniteNumbers) {
         {"moveCoordsysOrigin 1 1e308 0 0", "OK: CS 1 Origin moved"},
         {"moveCoordsysOrigin 1 1e308 0 0", "ERROR: No XYZ Coordinates"},  // the sum would be inf
     });
-    EXPECT_EQ(prefs_->cnc_coordsys[1].y, -2);
-    EXPECT_EQ(prefs_->cnc_coordsys[1].z, 3.25);
+    EXPECT_EQ(currentPrefs()->cnc_coordsys[1].y, -2);
+    EXPECT_EQ(currentPrefs()->cnc_coordsys[1].z, 3.25);
+}
+
+// A running program reads an origin while clients set it: it sees the origin whole, all old or all
+// new (ThreadSanitizer reports an origin written under its reader).
+TEST_F(RemoteCoordsCmd, OriginsSetWhileARunningProgramReadsThem) {
+    ASSERT_TRUE(testsupport::writeFile(dir_.file("nested.cnc"), "G1 X#1101 Y#1102 Z#1103 F1000\n"));
+    prefs_->cnc_coordsys[1] = {0, 0, 0};
+    std::atomic<bool> done{false};
+    std::vector<PathPoint> reached;
+    std::thread program([this, &done, &reached] {
+        testsupport::RecordingController controller;
+        ActionContext context;
+        context.coord_system = 1;
+        subprogramAction call(10, dir_.file("nested.cnc").c_str(), {});
+        while (!done) {
+            call.execute(&controller, &context);
+            reached.push_back(controller.machinePosition());
+        }
+    });
+    for (int i = 1; i <= 50; ++i) {
+        const std::string value = std::to_string(i);
+        EXPECT_EQ(ask("setCoordsysOrigin 1 " + value + " " + value + " " + value), "OK: CS 1 Origin set");
+    }
+    done = true;
+    program.join();
+    ASSERT_FALSE(reached.empty());
+    for (const PathPoint& p : reached) {
+        EXPECT_TRUE(p.x == p.y && p.y == p.z) << p.x << " " << p.y << " " << p.z;
+    }
+    EXPECT_EQ(currentPrefs()->cnc_coordsys[1].x, 50);
 }
 
 TEST_F(RemoteCoordsCmd, WorkpieceFrameOnlyForIdleProgramJobs) {

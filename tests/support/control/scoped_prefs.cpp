@@ -10,4 +10,9 @@ ScopedPrefs::~ScopedPrefs() {
     setCurrentPrefs(previous_);
 }
 
+QorControlPrefs* ScopedPrefs::current() const {
+    const std::shared_ptr<QorControlPrefs> now = currentPrefs();
+    return now ? now.get() : prefs_.get();
+}
+
 }  // namespace testsupport

@@ -15,10 +15,14 @@ class ScopedPrefs {
     ScopedPrefs(const ScopedPrefs&) = delete;
     ScopedPrefs& operator=(const ScopedPrefs&) = delete;
 
-    QorControlPrefs& operator*() { return *prefs_; }
-    QorControlPrefs* operator->() { return prefs_.get(); }
+    // The record current now: a command that publishes an edited copy makes the copy the one a test
+    // reads and sets (the test's own record while none is current).
+    QorControlPrefs& operator*() { return *current(); }
+    QorControlPrefs* operator->() { return current(); }
 
   private:
+    QorControlPrefs* current() const;
+
     std::shared_ptr<QorControlPrefs> prefs_;
     std::shared_ptr<QorControlPrefs> previous_;
 };
