@@ -58,6 +58,8 @@ std::string inspectQuoted(const char* text) {
     for (size_t i = 1; i + 1 < quoted.size(); ++i) {
         if (quoted[i] == '"') {
             quoted[i] = '\'';
+        } else if (quoted[i] == '\n' || quoted[i] == '\r') {
+            quoted[i] = ' ';  // a reply is one line: a label's line break must not end it
         }
     }
     return quoted;

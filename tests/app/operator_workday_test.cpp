@@ -411,7 +411,7 @@ TEST_F(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
     // once it is closed the program goes on.
     ASSERT_TRUE(chooseThroughFileMenu(program_.file("damaged.dxf")));
     ASSERT_TRUE(messageSays(
-        "Error reading job file.\nNothing to cut or run was read: the DXF filter 'dxf2xml' failed on it."));
+        "Error reading job file. Nothing to cut or run was read: the DXF filter 'dxf2xml' failed on it."));
     EXPECT_TRUE(shoot());
     ASSERT_TRUE(closeMessage());
 
@@ -543,7 +543,7 @@ TEST_F(OperatorWorkdayPeer, AFailedRemoteLoadAnswersAtOnceAndTheServerGoesOn) {
     ctrltest::TestClient other(program_.port());
     ASSERT_TRUE(other.connected());
     EXPECT_FALSE(other.welcome()[0].empty()) << "a second client is greeted";
-    EXPECT_TRUE(messageSays("Error reading job file.\nIt cannot be opened: No such file or directory."));
+    EXPECT_TRUE(messageSays("Error reading job file. It cannot be opened: No such file or directory."));
     EXPECT_NE(program_.log().find("missing.plt': it cannot be opened: No such file or directory.\n"),
               std::string::npos)
         << program_.log();

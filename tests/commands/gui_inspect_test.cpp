@@ -97,6 +97,7 @@ class RemoteInspectGui : public jobfile::JobFileGui {
         gtk_entry_set_visibility(GTK_ENTRY(entry("secret_entry", "hunter2")), FALSE);
         add(gtk_label_new("say \"hi\""), "quote_label");
         add(gtk_label_new(""), "empty_label");
+        add(gtk_label_new("first line\nsecond\r\nthird"), "lines_label");
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(add(gtk_check_button_new_with_label("t"), "toggle")),
                                      TRUE);
         GtkWidget* combo = add(gtk_combo_box_new_text(), "combo");
@@ -154,6 +155,7 @@ TEST_F(RemoteInspectGui, FormValuesOfEveryKind) {
         {"secret_entry", "OK: [-1]"},
         {"quote_label", "OK: [\"say 'hi'\"]"},
         {"empty_label", "OK: [0]"},
+        {"lines_label", "OK: [\"first line second  third\"]"},
         {"toggle", "OK: [1]"},
         {"scale", "OK: [7]"},
         {"image button", "OK: [1,1]"},
