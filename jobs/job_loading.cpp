@@ -71,20 +71,15 @@ void readByContent(Job& job, const char* path, JobContent content) {
     }
 }
 
-// A program moves when the file's own actions move the head (the end's moves home do not count). A
-// path read without a start point has no length yet (NaN), which is no zero.
-bool programMoves(const CncProgram& program) {
-    for (size_t i = 0; i < program.file_actions && i < program.actions.size(); ++i) {
-        if (program.actions[i]->isMoveTo() || program.actions[i]->progressLength() != 0) {
-            return true;
-        }
-    }
-    return false;
+// A program holds something when the file's own lines gave it actions (the end's moves home do not
+// count): a program of dwells, tool changes or outside commands runs though it moves no axis.
+bool programActs(const CncProgram& program) {
+    return program.file_actions > 0;
 }
 
 bool holdsSomething(const Job& job) {
     if (job.cnc_program) {
-        return !job.cnc_program->reading && programMoves(*job.cnc_program);
+        return !job.cnc_program->reading && programActs(*job.cnc_program);
     }
     return job.polylines.count > 0 || job.pages.count > 0;
 }
@@ -96,7 +91,7 @@ std::string emptyJobReason(const Job& job, JobContent content) {
     }
     std::string reason = job.unread_reason;
     if (reason.empty() && job.cnc_program) {
-        reason = job.cnc_program->readFailed() ? job.cnc_program->read_error : "the program moves no axis";
+        reason = job.cnc_program->readFailed() ? job.cnc_program->read_error : "the program has no action";
     }
     return reason.empty() ? "nothing to cut or run was read" : "nothing to cut or run was read: " + reason;
 }

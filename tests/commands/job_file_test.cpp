@@ -136,8 +136,8 @@ TEST_F(JobFileCommandsGui, AFailedLoadShowsItsReasonAndNeverReady) {
         const char* reason;
     } cases[] = {
         {file("missing.plt"), "It cannot be opened: No such file or directory."},
-        {writeFile("lost_moves.cnc", "(the moves were lost)\nT1 M6\nM3 S9000\nM5\nM30\n"),
-         "Nothing to cut or run was read: the program moves no axis."},
+        {writeFile("lost_moves.cnc", "(the lines were lost)\nG21 G90\n"),
+         "Nothing to cut or run was read: the program has no action."},
         {writeFile("plate.dxf",
                    "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n0\n20\n0\n11\n9\n21\n0\n0\nENDSEC\n0\nEOF\n"),
          "Nothing to cut or run was read: the DXF filter 'no-such-dxf-filter' was not found."},

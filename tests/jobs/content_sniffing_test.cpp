@@ -1,7 +1,7 @@
 // A file's content is told by its structure: comments and blank lines are passed over, then the first
 // line must have the form of its format. Programs written for other controllers open with comments
 // full of letter pairs ("Gordon, Garage door" holds AR, EN and SE); they are programs all the same.
-// A job that reads nothing, a program that moves no axis among them, stays empty and says why.
+// A job that reads nothing, a program without an action among them, stays empty and says why.
 #include "jobs/job.h"
 #include "jobs/job_content.h"
 #include "program/cnc_program.h"
@@ -111,8 +111,8 @@ TEST_F(ContentSniffingJobs, AJobThatReadsNothingStaysEmptyWithAMessage) {
         {"Gordon, Garage door\n", "no plot, drawing, cut job or program recognised."},
         {"IN;SP1;", "nothing to cut or run was read."},
         {"G1 X[INF*10]\n", "nothing to cut or run was read: a coordinate is no finite number at line 1"},
-        {"(a program whose moves were all lost)\nT1 M6\nM3 S1000\nM5\nM30\n",
-         "nothing to cut or run was read: the program moves no axis."},
+        {"(a program whose lines were all lost)\nG21 G90\n",
+         "nothing to cut or run was read: the program has no action."},
     };
     for (const auto& c : cases) {
         auto job = load(c.text);
