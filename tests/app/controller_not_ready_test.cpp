@@ -22,6 +22,7 @@
 #include "tests/support/gui/message_clicker.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 #include "tests/support/program/recording_controller.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -78,7 +79,7 @@ void setPlcMessage(const char* text) {
 // that waits where it must not fails instead of hanging.
 class LateOkPress {
   public:
-    LateOkPress() : source_(g_timeout_add_seconds(5, press, this)) {}
+    LateOkPress() : source_(g_timeout_add_seconds(testsupport::kWatchdogSeconds, press, this)) {}
     ~LateOkPress() {
         if (source_) {
             g_source_remove(source_);

@@ -8,6 +8,7 @@
 #include "tests/remote/remote_job_fixture.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -262,12 +263,12 @@ TEST_F(CtrlServerHostile, AFullServerOfIdleReconnectingClientsStillAdmitsANewLog
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     clock_.advance(clock_.ticksOf(CtrlServer::kEvictionGraceMs));
-    const auto watchdog = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const testsupport::Stopwatch watch;
     TestClient newcomer(server().boundPort(), "127.0.0.1");
     EXPECT_EQ(newcomer.line(), "Welcome to qorcontrol version 8.0.4\r\n");
     newcomer.line();
     EXPECT_EQ(newcomer.ask("USER user1 secret1"), "OK: Welcome");
-    EXPECT_LT(std::chrono::steady_clock::now(), watchdog);
+    EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds);
     EXPECT_EQ(user->ask("lock"), "OK: Controller locked");
     attacking = false;
     stopServer();
