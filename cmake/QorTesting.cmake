@@ -2,7 +2,7 @@
 # options, so that every test binary can reuse it.
 set(QOR_TEST_FILE_OPTIONS -O0 -g1 -pthread)
 
-# qor_test_binary(NAME [LIBS target...])
+# qor_test_binary(NAME [LIBS target...] [PROCESS_PER_TEST suite...])
 # One GoogleTest binary per library, made of every .cpp in the calling folder. Test suites whose
 # name ends in "Peer" start an outside peer program and get the label `peer`; those ending in "Gui"
 # need an X display and get the label `gui`; those ending in "ClipboardGui" also take the one X
@@ -11,11 +11,13 @@ set(QOR_TEST_FILE_OPTIONS -O0 -g1 -pthread)
 # the program past them; its working day takes minutes. The binaries set up their own environment (see
 # tests/support/test_main.cpp), so they run the same from ctest, a debugger or the shell.
 #
-# Suites that need no display run as one ctest test each, all their tests in one process: a sanitized
-# start costs more than most of these tests, and on a two-core machine the starts alone took minutes.
-# A GUI test keeps a process of its own, since GTK's windows and settings outlive a test.
+# Every suite runs as one ctest test, all its tests in one process: a sanitized start, and for a GUI
+# test GTK's start and the leak check at its exit, cost more than most of these tests, and on a
+# two-core machine the starts alone took minutes. The GUI suites named under PROCESS_PER_TEST keep a
+# process for each test, since what one of their tests leaves in GTK (windows, timeouts, settings)
+# changes the next.
 function(qor_test_binary name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;PROCESS_PER_TEST" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -35,10 +37,16 @@ function(qor_test_binary name)
     qor_suite_tests(${name} "-*Peer.*:*Gui.*" TIMEOUT 600)
     qor_suite_tests(${name} "*Peer.*:-*WorkdayPeer.*" LABELS peer TIMEOUT 600)
     qor_suite_tests(${name} "*WorkdayPeer.*" LABELS peer RUN_SERIAL TRUE TIMEOUT 600)
-    set(discover DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
-    gtest_discover_tests(${name} ${discover} TEST_FILTER "*Gui.*:-*ClipboardGui.*" PROPERTIES LABELS gui TIMEOUT 120)
-    gtest_discover_tests(${name} ${discover} TEST_FILTER "*ClipboardGui.*"
-                         PROPERTIES LABELS gui RESOURCE_LOCK x_clipboard TIMEOUT 120)
+    set(gui "*Gui.*:-*ClipboardGui.*")
+    if(ARG_PROCESS_PER_TEST)
+        list(TRANSFORM ARG_PROCESS_PER_TEST APPEND ".*")
+        list(JOIN ARG_PROCESS_PER_TEST ":" apart)
+        string(APPEND gui ":${apart}")
+        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${apart}"
+                             PROPERTIES LABELS gui TIMEOUT 120)
+    endif()
+    qor_suite_tests(${name} "${gui}" LABELS gui TIMEOUT 600)
+    qor_suite_tests(${name} "*ClipboardGui.*" LABELS gui RESOURCE_LOCK x_clipboard TIMEOUT 600)
 endfunction()
 
 # qor_suite_tests(TARGET FILTER [property value...])

@@ -87,14 +87,16 @@ TEST_F(OperatorPromptsGui, QuestionAnswersByTheButtonOrKeyThatClosedIt) {
               std::vector<std::string>{"question_dialog \"Apply 3Point center ?\" [question] -> yes"});
 }
 
-// Clicks the question's button with the pointer, through the X server, once its window is mapped: a
-// click moves the focus to the button, as gtk_button_clicked does not.
+// Clicks the question's button once its window is mapped as a pointer click does: the focus moves to
+// the button, which gtk_button_clicked alone does not do. Not through the X server: the tests share one
+// screen, and another test's window over the button would take a real click.
 gboolean clickWhenMapped(gpointer buttonName) {
     if (!g_question_dialog || !GTK_WIDGET_MAPPED(g_question_dialog)) {
         return TRUE;
     }
     GtkWidget* button = lookup_widget(g_question_dialog, static_cast<const char*>(buttonName));
-    EXPECT_TRUE(gtk_test_widget_click(button, 1, GdkModifierType(0)));
+    gtk_widget_grab_focus(button);
+    gtk_button_clicked(GTK_BUTTON(button));
     return FALSE;
 }
 
