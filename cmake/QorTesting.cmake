@@ -23,6 +23,10 @@ function(qor_test_binary name)
         return()
     endif()
     add_executable(${name} ${sources})
+    # Eight test files to a translation unit, as the libraries do: the headers and GoogleTest's
+    # precompiled header are parsed once for the eight. So the file-private names of the test files of
+    # one folder must not repeat, as in the libraries.
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} test_main test_support GTest::gmock GTest::gtest)
     # The test files themselves compile without optimisation, in a third of the time of the build's
     # -O1 and faster than -Og with GoogleTest's headers precompiled, and with line tables only (-g1), a

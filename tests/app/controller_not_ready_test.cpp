@@ -13,6 +13,7 @@
 #include "control/plc_host_state.h"
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
+#include "tests/app/message_text.h"
 #include "tests/app/named_window.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
@@ -103,10 +104,6 @@ class LateOkPress {
 
 bool messageShown(const char* name) {
     return GTK_WIDGET_VISIBLE(lookup_widget(g_message_dialog, name));
-}
-
-std::string messageText() {
-    return gtk_label_get_text(GTK_LABEL(lookup_widget(g_message_dialog, "info_label")));
 }
 
 // What a check leaves behind, gone before the next one.

@@ -21,8 +21,6 @@ class GtkGuiPortGui : public testsupport::GuiTest {
     void TearDown() override { g_gui_port = nullptr; }
 };
 
-}  // namespace
-
 TEST_F(GtkGuiPortGui, WorkFromAnotherThreadRunsOnTheGtkThread) {
     const std::thread::id gtkThread = std::this_thread::get_id();
     std::thread::id waitedOn;
@@ -48,3 +46,5 @@ TEST_F(GtkGuiPortGui, AWaitingCallOnTheGtkThreadRunsAtOnce) {
     g_gui_port->runAndWait([&] { ran = true; });
     EXPECT_TRUE(ran);
 }
+
+}  // namespace

@@ -36,12 +36,12 @@ constexpr const char* kAlwaysShown[] = {
     "main_menubar", "commands_toolbar", "start_button", "speed_hscale", "intensity_hscale",
     "hbox248",      "coord_x_entry",    "hbox1",        "statusbar"};
 
-void doNothing(GtkAction*, gpointer) {}
+void ignoreAction(GtkAction*, gpointer) {}
 
 // The table's handlers where built; the others do nothing but leave their items sensitive, so that a
 // test can switch any radio item of a group.
 GClosure* builtOrNothing(const ActionRow& row) {
-    return g_cclosure_new(row.handler ? row.handler : G_CALLBACK(doNothing), GINT_TO_POINTER(row.data),
+    return g_cclosure_new(row.handler ? row.handler : G_CALLBACK(ignoreAction), GINT_TO_POINTER(row.data),
                           nullptr);
 }
 
@@ -65,7 +65,7 @@ Point requestedSize(GtkWidget* window) {
     return {size.width, size.height};
 }
 
-Point positionOf(GtkWidget* window) {
+Point windowPosition(GtkWidget* window) {
     Point at;
     gdk_window_get_position(window->window, &at.first, &at.second);
     return at;
@@ -73,7 +73,7 @@ Point positionOf(GtkWidget* window) {
 
 bool moveTo(GtkWidget* window, Point at) {
     gdk_window_move(window->window, at.first, at.second);
-    return testsupport::pumpUntil([&] { return positionOf(window) == at; });
+    return testsupport::pumpUntil([&] { return windowPosition(window) == at; });
 }
 
 gboolean countExpose(GSignalInvocationHint*, guint, const GValue* values, gpointer count) {
@@ -151,8 +151,6 @@ class LayoutModeGui : public testsupport::GuiTest {
 
 const std::vector<std::string> kWorkArea(std::begin(kHiddenWhenMinimal), std::end(kHiddenWhenMinimal));
 const std::vector<std::string> kRest(std::begin(kAlwaysShown), std::end(kAlwaysShown));
-
-}  // namespace
 
 // The normal size is the default 800 x 600 unless the content asks for more: on Xvfb's fonts the tool
 // area asks for a few pixels more width.
@@ -262,8 +260,8 @@ TEST_F(LayoutModeGui, APresentedDialogOpensTwoHundredPixelsRightOfAndBelowItsWin
     dialog_ = shownWindow();
     ASSERT_TRUE(moveTo(other_, {100, 50}));
     presentNearWindow(dialog_, other_);
-    EXPECT_TRUE(testsupport::pumpUntil([&] { return positionOf(dialog_) == Point(300, 250); }))
-        << positionOf(dialog_).first << ", " << positionOf(dialog_).second;
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return windowPosition(dialog_) == Point(300, 250); }))
+        << windowPosition(dialog_).first << ", " << windowPosition(dialog_).second;
 
     // Without a window on either side, nothing moves; a window never shown stays hidden.
     ASSERT_TRUE(moveTo(dialog_, {10, 20}));
@@ -274,7 +272,7 @@ TEST_F(LayoutModeGui, APresentedDialogOpensTwoHundredPixelsRightOfAndBelowItsWin
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(neverShown));
     gtk_widget_destroy(neverShown);
     ASSERT_TRUE(settle(dialog_));
-    EXPECT_EQ(positionOf(dialog_), Point(10, 20));
+    EXPECT_EQ(windowPosition(dialog_), Point(10, 20));
 }
 
 TEST_F(LayoutModeGui, BeforeTheWorkAreaIsMappedLayoutAndStyleChangeNothing) {
@@ -285,3 +283,5 @@ TEST_F(LayoutModeGui, BeforeTheWorkAreaIsMappedLayoutAndStyleChangeNothing) {
     EXPECT_EQ(visibleWorkArea(), kWorkArea);
     EXPECT_EQ(toolbarStyles(), (std::vector<int>{GTK_TOOLBAR_BOTH, GTK_TOOLBAR_BOTH}));
 }
+
+}  // namespace

@@ -98,8 +98,6 @@ class LayoutModeWmPeer : public testsupport::GuiTest {
     GtkWidget* dialog_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(LayoutModeWmPeer, MaximisedStaysMaximisedInTheNormalLayoutAndNotInTheMinimalOne) {
     showMainWindow();
     ASSERT_FALSE(maximised(window_));
@@ -129,3 +127,5 @@ TEST_F(LayoutModeWmPeer, APresentedDialogIsKeptAboveOtherWindows) {
     EXPECT_TRUE(testsupport::pumpUntil([&] { return managerSays(dialog_, "_NET_WM_STATE_ABOVE"); }));
     EXPECT_FALSE(managerSays(other_, "_NET_WM_STATE_ABOVE"));
 }
+
+}  // namespace

@@ -29,7 +29,7 @@ using testsupport::widgetName;
 namespace {
 
 // One element of a toolbar in order; a space has no name.
-struct Expected {
+struct ExpectedElement {
     const char* toolbar;
     const char* name;
     const char* label;
@@ -39,11 +39,11 @@ struct Expected {
     int data;
 };
 
-constexpr Expected space(const char* toolbar) {
+constexpr ExpectedElement space(const char* toolbar) {
     return {toolbar, "", "", "", "", "", 0};
 }
 
-const Expected kButtons[] = {
+const ExpectedElement kButtons[] = {
     {"file_toolbar", "open_button", "Open", "open.xpm",
      "Open the selected file (can read ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML files).",
      "on_open_button_clicked", 0},
@@ -127,15 +127,13 @@ class MainToolbarsGui : public testsupport::GuiTest {
     GtkWidget* last_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(MainToolbarsGui, EachToolbarHoldsItsButtonsAndSpacesInOrder) {
     testsupport::WarningCatcher warnings;
     build();
     EXPECT_EQ(warnings.messages(), std::vector<std::string>{});
     EXPECT_EQ(last_, named("console_button"));
     int counts[2] = {0, 0};
-    for (const Expected& e : kButtons) {
+    for (const ExpectedElement& e : kButtons) {
         SCOPED_TRACE(std::string(e.toolbar) + " " + std::to_string(counts[0] + counts[1]) + " " + e.name);
         int& index = counts[std::strcmp(e.toolbar, "commands_toolbar") == 0];
         GtkToolItem* item = gtk_toolbar_get_nth_item(GTK_TOOLBAR(named(e.toolbar)), index++);
@@ -170,7 +168,7 @@ TEST_F(MainToolbarsGui, EachToolbarHoldsItsButtonsAndSpacesInOrder) {
     // On the screen every button is in view (none folded into an overflow menu), with the toolbar's
     // own label, not the menu's ("_Start").
     ASSERT_TRUE(testsupport::showAsBuilt(window_));
-    for (const Expected& e : kButtons) {
+    for (const ExpectedElement& e : kButtons) {
         if (*e.name) {
             EXPECT_TRUE(GTK_WIDGET_MAPPED(named(e.name))) << e.name;
         }
@@ -188,7 +186,7 @@ TEST_F(MainToolbarsGui, EachToolbarHoldsItsButtonsAndSpacesInOrder) {
 TEST_F(MainToolbarsGui, ClickingEachButtonRunsItsActionAndHomePassesOne) {
     testsupport::ActionRecorder recorder;
     build();
-    for (const Expected& e : kButtons) {
+    for (const ExpectedElement& e : kButtons) {
         if (!*e.name) {
             continue;
         }
@@ -221,3 +219,5 @@ TEST_F(MainToolbarsGui, AMissingIconGivesAnEmptyImageAndAWarningAndTheButtonAllT
         nullptr);
     EXPECT_EQ(gtk_toolbar_get_n_items(GTK_TOOLBAR(toolbar)), before + 1);
 }
+
+}  // namespace

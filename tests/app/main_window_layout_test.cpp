@@ -30,13 +30,13 @@ using testsupport::widgetName;
 
 namespace {
 
-enum class Place { Only, Box, Cell, FrameLabel };
+enum class Placement { Only, Box, Cell, FrameLabel };
 
-struct Expected {
+struct ExpectedWidget {
     const char* name;
     GType (*type)();
     const char* parent;
-    Place place;
+    Placement place;
     int index;  // among the box's children (Box); the cell's left, right, top, bottom (Cell)
     bool expand, fill;
     int padding;
@@ -50,24 +50,30 @@ struct Expected {
 
 constexpr int kEF = GTK_EXPAND | GTK_FILL;
 
-constexpr Expected only(const char* name, GType (*type)(), const char* parent, int border = 0) {
-    return {name, type, parent, Place::Only, 0, false, false, 0, {}, 0, 0, -1, -1, "", "", border};
+constexpr ExpectedWidget only(const char* name, GType (*type)(), const char* parent, int border = 0) {
+    return {name, type, parent, Placement::Only, 0, false, false, 0, {}, 0, 0, -1, -1, "", "", border};
 }
-constexpr Expected boxed(const char* name, GType (*type)(), const char* parent, int index, bool expand,
-                         bool fill, int padding = 0, int border = 0) {
-    return {name, type, parent, Place::Box, index, expand, fill, padding, {}, 0, 0, -1, -1, "", "", border};
+constexpr ExpectedWidget boxed(const char* name, GType (*type)(), const char* parent, int index, bool expand,
+                               bool fill, int padding = 0, int border = 0) {
+    return {name, type, parent, Placement::Box, index, expand, fill, padding, {}, 0, 0, -1,
+            -1,   "",   "",     border};
 }
-constexpr Expected framed(const char* name, const char* frame, const char* text) {
-    return {
-        name, gtk_label_get_type, frame, Place::FrameLabel, 0, false, false, 0, {}, 0, 0, -1, -1, "", text,
-        0};
+constexpr ExpectedWidget framed(const char* name, const char* frame, const char* text) {
+    return {name,  gtk_label_get_type,
+            frame, Placement::FrameLabel,
+            0,     false,
+            false, 0,
+            {},    0,
+            0,     -1,
+            -1,    "",
+            text,  0};
 }
-constexpr Expected celled(const char* name, GType (*type)(), int left, int right, int top, int bottom, int x,
-                          int y) {
+constexpr ExpectedWidget celled(const char* name, GType (*type)(), int left, int right, int top, int bottom,
+                                int x, int y) {
     return {name,
             type,
             "viewport_table",
-            Place::Cell,
+            Placement::Cell,
             0,
             false,
             false,
@@ -81,21 +87,21 @@ constexpr Expected celled(const char* name, GType (*type)(), int left, int right
             "",
             0};
 }
-constexpr Expected sized(Expected e, int width, int height) {
+constexpr ExpectedWidget sized(ExpectedWidget e, int width, int height) {
     e.width = width, e.height = height;
     return e;
 }
-constexpr Expected tipped(Expected e, const char* tooltip) {
+constexpr ExpectedWidget tipped(ExpectedWidget e, const char* tooltip) {
     e.tooltip = tooltip;
     return e;
 }
-constexpr Expected texted(Expected e, const char* text) {
+constexpr ExpectedWidget texted(ExpectedWidget e, const char* text) {
     e.text = text;
     return e;
 }
 
 // The window's tables, as the main window's description gives them.
-const Expected kWidgets[] = {
+const ExpectedWidget kWidgets[] = {
     only("vbox1", gtk_vbox_get_type, "main_window"),
     boxed("handlebox1", gtk_handle_box_get_type, "vbox1", 0, false, true, 0, 1),
     tipped(only("main_menubar", gtk_menu_bar_get_type, "handlebox1", 2), "Main menu."),
@@ -202,15 +208,15 @@ const struct {
     {"disable_tool_button", "clicked", G_CALLBACK(on_disable_tool_button_clicked)},
 };
 
-void expectPlace(GtkWidget* widget, const Expected& e) {
+void expectPlace(GtkWidget* widget, const ExpectedWidget& e) {
     switch (e.place) {
-        case Place::Only:
+        case Placement::Only:
             EXPECT_EQ(gtk_bin_get_child(GTK_BIN(widget->parent)), widget);
             break;
-        case Place::FrameLabel:
+        case Placement::FrameLabel:
             EXPECT_EQ(gtk_frame_get_label_widget(GTK_FRAME(widget->parent)), widget);
             break;
-        case Place::Box: {
+        case Placement::Box: {
             const testsupport::BoxPacking packing = testsupport::boxPackingOf(widget);
             EXPECT_EQ(testsupport::indexInParent(widget), e.index);
             EXPECT_EQ(packing.expand, e.expand);
@@ -219,7 +225,7 @@ void expectPlace(GtkWidget* widget, const Expected& e) {
             EXPECT_EQ(packing.packType, GTK_PACK_START);
             break;
         }
-        case Place::Cell: {
+        case Placement::Cell: {
             const testsupport::TableCell cell = testsupport::tableCellOf(widget);
             EXPECT_EQ(
                 (std::vector<guint>{cell.left, cell.right, cell.top, cell.bottom}),
@@ -272,7 +278,7 @@ TEST_F(MainWindowLayoutGui, EveryNameFindsTheWidgetItsTablesDescribe) {
     EXPECT_EQ(gtk_widget_get_events(window_), GDK_KEY_PRESS_MASK);
     EXPECT_TRUE(GTK_IS_TOOLTIPS(lookup_widget(window_, "tooltips")));
 
-    for (const Expected& e : kWidgets) {
+    for (const ExpectedWidget& e : kWidgets) {
         SCOPED_TRACE(e.name);
         GtkWidget* widget = named(e.name);
         ASSERT_TRUE(widget);

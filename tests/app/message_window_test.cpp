@@ -10,6 +10,7 @@
 #include "app/window_title.h"
 #include "app/work_area_view.h"
 #include "dialogs/dialog_registry.h"
+#include "tests/app/message_text.h"
 #include "tests/app/named_window.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/gui/gui_session.h"
@@ -24,10 +25,6 @@ namespace {
 
 bool shown(const char* name) {
     return GTK_WIDGET_VISIBLE(lookup_widget(g_message_dialog, name));
-}
-
-std::string messageText() {
-    return gtk_label_get_text(GTK_LABEL(lookup_widget(g_message_dialog, "info_label")));
 }
 
 class MessageWindowGui : public testsupport::GuiTest {

@@ -55,8 +55,6 @@ void expectEmpty(GtkWidget* image) {
     gtk_object_sink(GTK_OBJECT(image));
 }
 
-}  // namespace
-
 TEST_F(PixmapSearchGui, TheFolderAddedLastWins) {
     const std::string older = folderWithIcon("older", 2);
     const std::string newer = folderWithIcon("newer", 3);
@@ -84,3 +82,5 @@ TEST_F(PixmapSearchGui, AMissingIconGivesAnEmptyImageAndAWarning) {
     expectEmpty(create_pixmap(nullptr, nullptr));
     EXPECT_EQ(warnings.messages().size(), 1u);
 }
+
+}  // namespace

@@ -31,7 +31,7 @@ using testsupport::readFile;
 using testsupport::writeFile;
 
 // Generous limits: a sanitized program starting GTK on a loaded machine.
-constexpr int kStartLimitS = 60;
+constexpr int kRunStartLimitS = 60;
 constexpr int kRunLimitS = 110;
 
 // A short plot in plotter units of 1/1000 inch (the demo profile's resolution), ending away from its
@@ -79,16 +79,16 @@ int deviceMarkers(const QorcontrolProcess& program) {
 
 // Closes the program through its main window and returns its exit status.
 int closeThroughWindow(QorcontrolProcess& program) {
-    const unsigned long window = program.findWindow(kStartLimitS);
+    const unsigned long window = program.findWindow(kRunStartLimitS);
     EXPECT_NE(window, 0u) << "the main window appeared";
     program.requestClose(window);
-    return program.waitForExit(kStartLimitS);
+    return program.waitForExit(kRunStartLimitS);
 }
 
 TEST(QorcontrolRunGui, HelpWritesTheUsageToTheLogAndEndsWithStatusZero) {
     QorcontrolProcess program;
     ASSERT_TRUE(program.start({"-h"}));
-    EXPECT_EQ(program.waitForExit(kStartLimitS), 0);
+    EXPECT_EQ(program.waitForExit(kRunStartLimitS), 0);
     EXPECT_NE(program.log().find("usage: qorcontrol [-f] [-m] [-n] [-x] [-a] [file]\n"), std::string::npos)
         << program.log();
 }
@@ -97,7 +97,7 @@ TEST(QorcontrolRunGui, ClosedByItsWindowItSavesThePreferencesAndReleasesTheDevic
     QorcontrolProcess program;
     ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
     ASSERT_TRUE(program.start({}));
-    ASSERT_NE(program.findWindow(kStartLimitS), 0u);
+    ASSERT_NE(program.findWindow(kRunStartLimitS), 0u);
     EXPECT_EQ(deviceMarkers(program), 1) << "the controller holds the device";
     EXPECT_EQ(closeThroughWindow(program), 0);
     EXPECT_EQ(deviceMarkers(program), 0) << "the controller was destroyed at the end";
@@ -156,9 +156,9 @@ TEST(QorcontrolRunGui, ThePasswordShowsAsAsterisksAndNeverReachesTheLog) {
     QorcontrolProcess program;
     ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
     ASSERT_TRUE(program.start({"-p", "secret"}));
-    ASSERT_NE(program.findWindow(kStartLimitS), 0u);
+    ASSERT_NE(program.findWindow(kRunStartLimitS), 0u);
     std::string shown;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStartLimitS);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kRunStartLimitS);
     while ((shown = processCommandLine(program.pid())).find("******") == std::string::npos &&
            std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -175,9 +175,9 @@ TEST(QorcontrolRunGui, UnreadablePreferencesStartOnTheDefaultsWithoutAMessage) {
     QorcontrolProcess program;
     ASSERT_TRUE(writeFile(program.prefsPath(), "this is no preferences file"));
     ASSERT_TRUE(program.start({}));
-    const unsigned long window = program.findWindow(kStartLimitS);
+    const unsigned long window = program.findWindow(kRunStartLimitS);
     ASSERT_NE(window, 0u);
-    EXPECT_TRUE(program.windowMapped(window, kStartLimitS));
+    EXPECT_TRUE(program.windowMapped(window, kRunStartLimitS));
     EXPECT_EQ(closeThroughWindow(program), 0) << "no message waits for OK";
     double x = -1, y = -1;
     EXPECT_TRUE(storedPoint(program.prefsPath(), "saved_position", x, y)) << "the defaults were saved";
@@ -187,10 +187,10 @@ TEST(QorcontrolRunGui, WithoutTheGuiNoWindowShowsButTheCommandPortAccepts) {
     QorcontrolProcess program;
     ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
     ASSERT_TRUE(program.start({"-nogui"}));
-    const unsigned long window = program.findWindow(kStartLimitS);
+    const unsigned long window = program.findWindow(kRunStartLimitS);
     ASSERT_NE(window, 0u) << "the window is made, then hidden";
     std::unique_ptr<ctrltest::TestClient> client;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStartLimitS);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kRunStartLimitS);
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         client = std::make_unique<ctrltest::TestClient>(program.port());
@@ -199,7 +199,7 @@ TEST(QorcontrolRunGui, WithoutTheGuiNoWindowShowsButTheCommandPortAccepts) {
     EXPECT_FALSE(client->welcome()[0].empty());
     EXPECT_FALSE(program.windowMapped(window));
     program.requestClose(window);
-    EXPECT_EQ(program.waitForExit(kStartLimitS), 0);
+    EXPECT_EQ(program.waitForExit(kRunStartLimitS), 0);
 }
 
 }  // namespace

@@ -59,8 +59,6 @@ gboolean remoteGuiPortTestRecord(gpointer data) {
     return G_SOURCE_REMOVE;
 }
 
-}  // namespace
-
 TEST_F(RemoteGuiPortGui, PostedWorkRunsAheadOfDefaultIdleWorkAddedBeforeIt) {
     std::vector<std::string> order;
     g_idle_add(remoteGuiPortTestRecord, &order);
@@ -137,3 +135,5 @@ TEST_F(RemoteGuiPortGui, AReloadRepliesAtOnceAndTheWindowShowsTheNewController) 
     g_main_window = nullptr;
     replaceController(nullptr);
 }
+
+}  // namespace

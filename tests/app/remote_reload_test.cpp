@@ -119,8 +119,6 @@ class RemoteReload : public ::testing::Test {
     std::vector<std::unique_ptr<ctrltest::TestClient>> clients_;
 };
 
-}  // namespace
-
 TEST_F(RemoteReload, ARunningControllerRefusesAndNothingIsReloaded) {
     writePrefsFile(4711);
     QorControl* const before = g_controller;
@@ -250,3 +248,5 @@ TEST_F(RemoteReload, TheWarehouseReload) {
     EXPECT_EQ(reloaded->tool_in_use, 3);
     EXPECT_EQ(current->tool_in_use, 3);  // a holder of the old table still reads it whole
 }
+
+}  // namespace

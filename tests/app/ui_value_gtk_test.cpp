@@ -43,8 +43,6 @@ class UIValueGtkGui : public testsupport::GuiTest {
     GtkWidget* window_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(UIValueGtkGui, ASpinButtonShowsTheValueOverTheScaleAndReadsBackWithinTheLimits) {
     double field = 1.25;
     UIValue fill{kUIDouble, "x_spinbutton", &field, 0, 100, 0.1};
@@ -219,3 +217,5 @@ TEST_F(UIValueGtkGui, AFilledWindowReadsBackItsRecord) {
     EXPECT_EQ(read.unit, shown.unit);
     EXPECT_STREQ(read.name, shown.name);
 }
+
+}  // namespace

@@ -18,7 +18,7 @@ struct Call {
 std::vector<Call> g_calls;
 std::string g_failing_name;  // the handler fails for the member of this name
 
-bool recordCall(GtkWidget*, UIValue* row) {
+bool recordRowCall(GtkWidget*, UIValue* row) {
     g_calls.push_back({row->name, row->data, row->text});
     row->int_value = 7;
     return g_failing_name != row->name;
@@ -29,7 +29,7 @@ class UIValueWalk : public testing::Test {
     void SetUp() override {
         g_calls.clear();
         g_failing_name.clear();
-        setUIValueHandlers(recordCall, recordCall);
+        setUIValueHandlers(recordRowCall, recordRowCall);
     }
     void TearDown() override { setUIValueHandlers(nullptr, nullptr); }
 };
@@ -50,8 +50,6 @@ UIValue row(int kind, const char* name, void* data = nullptr, uint16_t first = 0
     value.stride = stride;
     return value;
 }
-
-}  // namespace
 
 TEST_F(UIValueWalk, ACountBeyondTheRowsStopsAtTheEndRow) {
     UIValue table[] = {row(kUIInt, "a_spinbutton"), row(kUIBool, "b_checkbutton"), row(kUIEnd, nullptr),
@@ -191,3 +189,5 @@ TEST_F(UIValueWalk, SetUILabelFillsOneWidgetOrEachMember) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Error setting UI label 'units%d_label'\nError setting UI label 'title_label'\n");
 }
+
+}  // namespace

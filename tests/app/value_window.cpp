@@ -43,7 +43,7 @@ struct WidgetRow {
     GtkWidget* (*make)(GtkWidget* previous);
 };
 
-const WidgetRow kWidgets[] = {
+const WidgetRow kValueWidgets[] = {
     {"x_spinbutton", spin},       {"axis1_spinbutton", spin},    {"axis2_spinbutton", spin},
     {"axis3_spinbutton", spin},   {"speed_hscale", slider},      {"mode1_radiobutton", radio},
     {"mode2_radiobutton", radio}, {"enable_checkbutton", check}, {"unit_combobox", combo},
@@ -55,11 +55,11 @@ const WidgetRow kWidgets[] = {
 GtkWidget* makeValueWindow() {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     registerWidget(window, window, "value_window");
-    GtkWidget* grid = gtk_table_new(G_N_ELEMENTS(kWidgets), 2, FALSE);
+    GtkWidget* grid = gtk_table_new(G_N_ELEMENTS(kValueWidgets), 2, FALSE);
     gtk_container_add(GTK_CONTAINER(window), grid);
     GtkWidget* previous = nullptr;
     guint row = 0;
-    for (const WidgetRow& w : kWidgets) {
+    for (const WidgetRow& w : kValueWidgets) {
         GtkWidget* widget = w.make(previous);
         registerWidget(window, widget, w.name);
         gtk_table_attach_defaults(GTK_TABLE(grid), gtk_label_new(w.name), 0, 1, row, row + 1);

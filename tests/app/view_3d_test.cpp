@@ -33,7 +33,7 @@
 
 namespace {
 
-constexpr int kAreaWidth = 800, kAreaHeight = 400;
+constexpr int kViewAreaWidth = 800, kViewAreaHeight = 400;
 
 struct Colour {
     int r, g, b;
@@ -41,7 +41,7 @@ struct Colour {
 constexpr Colour kHeadYellow{255, 255, 0}, kToolPointGreen{0, 255, 0}, kCrossX{128, 0, 0}, kCrossY{0, 128, 0};
 
 // GL's conversion to 8 bits may round either way.
-bool sameColour(const testsupport::Rgb& a, const Colour& b) {
+bool nearColour(const testsupport::Rgb& a, const Colour& b) {
     return std::abs(a.r - b.r) <= 1 && std::abs(a.g - b.g) <= 1 && std::abs(a.b - b.b) <= 1;
 }
 
@@ -50,7 +50,7 @@ bool showsNear(GtkWidget* area, int x, int y, const Colour& colour) {
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
             const std::optional<testsupport::Rgb> shown = testsupport::readPixel(area, x + dx, y + dy);
-            if (shown && sameColour(*shown, colour)) {
+            if (shown && nearColour(*shown, colour)) {
                 return true;
             }
         }
@@ -71,10 +71,10 @@ struct PlanView {
     double d, zoom;
 
     std::array<int, 2> pixelOf(const point3d& p) const {
-        const double a = double(kAreaWidth) / kAreaHeight;
+        const double a = double(kViewAreaWidth) / kViewAreaHeight;
         const double x = zoom * (p.x - c.x) / (d * a), y = zoom * (p.y - c.y) / d;
-        return {int(std::floor((x + 1) / 2 * kAreaWidth)),
-                int(std::floor(kAreaHeight - (y + 1) / 2 * kAreaHeight))};
+        return {int(std::floor((x + 1) / 2 * kViewAreaWidth)),
+                int(std::floor(kViewAreaHeight - (y + 1) / 2 * kViewAreaHeight))};
     }
 };
 
@@ -135,12 +135,12 @@ class View3DGui : public testsupport::GuiTest {
         ASSERT_NE(g_view_3d_dialog, nullptr);
         ASSERT_TRUE(testsupport::pumpUntil(
             [] { return g_3d_drawing_area && GTK_WIDGET_REALIZED(g_3d_drawing_area); }));
-        gtk_widget_set_size_request(g_3d_drawing_area, kAreaWidth, kAreaHeight);
+        gtk_widget_set_size_request(g_3d_drawing_area, kViewAreaWidth, kViewAreaHeight);
         gtk_window_resize(GTK_WINDOW(g_view_3d_dialog), 1, 1);
         ASSERT_TRUE(testsupport::showAndPaint(g_view_3d_dialog));
         ASSERT_TRUE(testsupport::pumpUntil([] {
-            return g_3d_drawing_area->allocation.width == kAreaWidth &&
-                   g_3d_drawing_area->allocation.height == kAreaHeight;
+            return g_3d_drawing_area->allocation.width == kViewAreaWidth &&
+                   g_3d_drawing_area->allocation.height == kViewAreaHeight;
         }));
     }
 
@@ -283,7 +283,7 @@ TEST_F(View3DGui, AreaUnderTwoPixelsIsLeftAlone) {
     prefs_->limit_max = {3000, 2000, 200};
     g_table_extents = {0, 0, 0, 3000, 2000, 200};
     for (const GtkAllocation size :
-         {GtkAllocation{0, 0, 1, kAreaHeight}, GtkAllocation{0, 0, kAreaWidth, 1}}) {
+         {GtkAllocation{0, 0, 1, kViewAreaHeight}, GtkAllocation{0, 0, kViewAreaWidth, 1}}) {
         const GtkAllocation kept = g_3d_drawing_area->allocation;
         g_3d_drawing_area->allocation = size;
         EXPECT_FALSE(on_zoom_3d_dwarea_configure_event(g_3d_drawing_area, nullptr, nullptr));

@@ -13,7 +13,7 @@ namespace {
 
 class WidgetImageGui : public testsupport::GuiTest {};
 
-constexpr guint32 kRed = 0xff0000ff, kBlue = 0x0000ffff;  // RGBA
+constexpr guint32 kRedRgba = 0xff0000ff, kBlueRgba = 0x0000ffff;  // RGBA
 
 GtkWidget* imageOfColour(guint32 rgba, int width, int height) {
     GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
@@ -44,16 +44,14 @@ Saved loadSaved(const std::string& path) {
     return saved;
 }
 
-}  // namespace
-
 TEST_F(WidgetImageGui, SavesWhatAWidgetShows) {
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     GtkWidget* box = gtk_vbox_new(FALSE, 0);
     GtkWidget* red = gtk_event_box_new();  // a window of its own
     GtkWidget* blue =
-        imageOfColour(kBlue, 20, 10);  // no window of its own: drawn in the toplevel's, below the red
+        imageOfColour(kBlueRgba, 20, 10);  // no window of its own: drawn in the toplevel's, below the red
     gtk_container_add(GTK_CONTAINER(window), box);
-    gtk_container_add(GTK_CONTAINER(red), imageOfColour(kRed, 40, 30));
+    gtk_container_add(GTK_CONTAINER(red), imageOfColour(kRedRgba, 40, 30));
     gtk_box_pack_start(GTK_BOX(box), red, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(box), blue, FALSE, FALSE, 0);
     testsupport::TempDir temp;
@@ -80,3 +78,5 @@ TEST_F(WidgetImageGui, SavesWhatAWidgetShows) {
     EXPECT_FALSE(saveWidgetImage(window, temp.file("no/such/folder.png").c_str()));
     gtk_widget_destroy(window);
 }
+
+}  // namespace

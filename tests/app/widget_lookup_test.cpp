@@ -40,8 +40,6 @@ void noteGone(gpointer gone, GObject*) {
     *static_cast<bool*>(gone) = true;
 }
 
-}  // namespace
-
 TEST_F(WidgetLookupGui, APopupsWidgetsFindTheirWindowsNames) {
     GtkWidget *button, *entry, *attached_item, *keyed_item;
     GtkWidget* window = windowWithButton(&button, &entry);
@@ -109,3 +107,5 @@ TEST_F(WidgetLookupGui, ARegistrationKeepsItsObjectUntilTheWindowGoes) {
     EXPECT_TRUE(entry_gone);
     EXPECT_TRUE(tooltips_gone);
 }
+
+}  // namespace

@@ -8,7 +8,7 @@
 
 namespace {
 
-void expectPoint(const point3d& actual, const point3d& expected) {
+void expectSamePoint(const point3d& actual, const point3d& expected) {
     EXPECT_DOUBLE_EQ(actual.x, expected.x);
     EXPECT_DOUBLE_EQ(actual.y, expected.y);
     EXPECT_DOUBLE_EQ(actual.z, expected.z);
@@ -46,11 +46,11 @@ TEST(WorkAreaBoxClipping, CrossingsOfTheRectangle) {
         point3d first{-1, -1, -1};
         ASSERT_EQ(firstBoxCrossing(box, c.a, c.b, first), c.first.has_value());
         if (c.first) {
-            expectPoint(first, *c.first);
+            expectSamePoint(first, *c.first);
         }
         point3d out1{-1, -1, -1}, out2{-1, -1, -1};
         ASSERT_EQ(clipSegmentToBox(box, c.a, c.b, out1, out2), c.second.has_value());
-        expectPoint(out1, c.first.value_or(point3d{-1, -1, -1}));
-        expectPoint(out2, c.second.value_or(point3d{-1, -1, -1}));
+        expectSamePoint(out1, c.first.value_or(point3d{-1, -1, -1}));
+        expectSamePoint(out2, c.second.value_or(point3d{-1, -1, -1}));
     }
 }

@@ -19,6 +19,7 @@
 #include "drivers/dummy_driver.h"
 #include "program/action_context.h"
 #include "program/machine_actions.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/virtual_clock.h"
@@ -77,12 +78,6 @@ const IndicatorRow kIndicators[] = {
     {0, "Door", 7, true},    {1, "Flag 5", 905, true},  {2, "Beyond", 920, true},
     {3, "Unused", -1, true}, {4, "Disabled", 8, false},
 };
-
-std::string numbered(const char* format, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
-}
 
 GtkWidget* console(const std::string& name) {
     return GTK_WIDGET(g_object_get_data(G_OBJECT(g_console_dialog), name.c_str()));

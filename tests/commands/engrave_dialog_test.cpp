@@ -85,7 +85,7 @@ void setSpin(const char* name, double value) {
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(engraveWidget(name)), value);
 }
 
-void click(const char* button) {
+void clickEngraveButton(const char* button) {
     gtk_button_clicked(GTK_BUTTON(engraveWidget(button)));
 }
 
@@ -170,8 +170,8 @@ TEST_F(EngraveDialogGui, OnlyCancelKeepsThePreferencesAndOnlyOkGoesOn) {
     prefs().engrave_center = {200, 100, 0};
     runEngrave({[](GtkWidget*) {
         setSpin("x_pos_spinbutton", 300);
-        click("mirror_x_radiobutton");
-        click("cancelbutton4");
+        clickEngraveButton("mirror_x_radiobutton");
+        clickEngraveButton("cancelbutton4");
     }});
     EXPECT_EQ(prefs().engrave_center.x, 200);
     EXPECT_EQ(prefs().engrave_mirror, 0);
@@ -182,14 +182,14 @@ TEST_F(EngraveDialogGui, OnlyCancelKeepsThePreferencesAndOnlyOkGoesOn) {
                     setSpin("x_pos_spinbutton", 300);
                     setSpin("speed_spinbutton", 6);
                     setSpin("contrast_spinbutton", 80);
-                    click("milling_radiobutton");
-                    click("unidirectional_radiobutton");
-                    click("applybutton2");
+                    clickEngraveButton("milling_radiobutton");
+                    clickEngraveButton("unidirectional_radiobutton");
+                    clickEngraveButton("applybutton2");
                 },
                 [&storedWhileOpen](GtkWidget*) {
                     storedWhileOpen = GTK_WIDGET_VISIBLE(g_engrave_dialog) && prefs().engrave_center.x == 300;
                     setSpin("x_pos_spinbutton", 310);
-                    click("cancelbutton4");
+                    clickEngraveButton("cancelbutton4");
                 }});
     EXPECT_TRUE(storedWhileOpen);
     EXPECT_EQ(prefs().engrave_center.x, 300);
@@ -253,8 +253,8 @@ TEST_F(EngraveDialogGui, ChecksRefuseInTheirOrderAfterOk) {
         p.interp_intensity_axis = 9;
         g_keep_engrave_dimensions = true;
         c.set(p);
-        const Transcript shown =
-            runEngrave({[](GtkWidget*) { click("okbutton4"); }}, {{"message_dialog", PromptAnswer::Ok}});
+        const Transcript shown = runEngrave({[](GtkWidget*) { clickEngraveButton("okbutton4"); }},
+                                            {{"message_dialog", PromptAnswer::Ok}});
         EXPECT_EQ(shown, Transcript{refusal(c.text)});
         EXPECT_TRUE(controller().trace().empty());
     }
@@ -290,7 +290,7 @@ TEST_F(EngraveDialogGui, AnOpenedImageTakesItsProportionsAndLiesInItsFrame) {
     runEngrave({[](GtkWidget*) {
                     setSpin("rot_spinbutton", 30);
                     setSpin("x_dim_spinbutton", 200);
-                    click("applybutton2");
+                    clickEngraveButton("applybutton2");
                 },
                 [](GtkWidget*) {
                     EXPECT_EQ(g_image_frame_corners[0].x, 250);
@@ -298,13 +298,13 @@ TEST_F(EngraveDialogGui, AnOpenedImageTakesItsProportionsAndLiesInItsFrame) {
                                                  FALSE);
                     setSpin("x_dim_spinbutton", 160);
                     setSpin("y_dim_spinbutton", 120);
-                    click("applybutton2");
+                    clickEngraveButton("applybutton2");
                 },
                 [&dialogShot](GtkWidget* dialog) {
                     testsupport::pumpUntil([] { return !gtk_events_pending(); });
                     testsupport::paintShown(dialog);
                     EXPECT_TRUE(saveWidgetImage(dialog, dialogShot.c_str()));
-                    click("cancelbutton4");
+                    clickEngraveButton("cancelbutton4");
                 }});
     EXPECT_EQ(p.engrave_rotation, 30);
     EXPECT_FALSE(g_keep_engrave_dimensions);
@@ -416,7 +416,8 @@ TEST_F(EngraveDialogGui, AnEngravingShowsItsProgressAndHoldsTheImage) {
         },
         &watch);
     {
-        testsupport::DialogRunScript script(g_engrave_dialog, {[](GtkWidget*) { click("okbutton4"); }});
+        testsupport::DialogRunScript script(g_engrave_dialog,
+                                            {[](GtkWidget*) { clickEngraveButton("okbutton4"); }});
         on_engrave_image_activate(nullptr, nullptr);
     }
     g_source_remove(source);

@@ -12,6 +12,7 @@
 #include "commands/gcode_command.h"
 #include "commands/worker_handoff.h"
 #include "dialogs/dialog_registry.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
@@ -32,10 +33,6 @@ constexpr const char* kCancel = nullptr;
 
 std::string labelOf(GtkWidget* window, const char* name) {
     return gtk_label_get_text(GTK_LABEL(lookup_widget(window, name)));
-}
-
-bool onScreen(GtkWidget* window) {
-    return window && GTK_WIDGET_VISIBLE(window) && GTK_WIDGET_MAPPED(window);
 }
 
 // The operator at the G-code prompt: answers each showing of the prompt with the next answer (the

@@ -136,8 +136,6 @@ class RemoteInspectGui : public jobfile::JobFileGui {
     std::vector<std::string> emitted_;
 };
 
-}  // namespace
-
 TEST_F(RemoteInspectGui, FormValuesOfEveryKind) {
     g_login_dialog = create_login_dialog();
     gtk_entry_set_text(GTK_ENTRY(lookup_widget(g_login_dialog, "password_entry")), "hunter2");
@@ -381,3 +379,5 @@ TEST_F(RemoteInspectGui, ADialogOpenedRemotely) {
     hideMessage();
     EXPECT_EQ(ask("getOpenDialogs"), "OK: []");
 }
+
+}  // namespace

@@ -59,7 +59,7 @@ void setToggle(const char* name, bool on) {
 double spinValue(const char* name) {
     return gtk_spin_button_get_value(GTK_SPIN_BUTTON(areaWidget(name)));
 }
-void setSpin(const char* name, double value) {
+void setAreaSpin(const char* name, double value) {
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(areaWidget(name)), value);
 }
 std::string serverText() {
@@ -163,11 +163,11 @@ TEST_F(MultiHeadCmdGui, TheSettingsDialogShowsAndStoresTheNineValues) {
         EXPECT_TRUE(saveWidgetImage(g_shared_workarea_dialog,
                                     testsupport::artifactPath("cmd_shared_workarea_dialog.png").c_str()));
         gtk_entry_set_text(GTK_ENTRY(areaWidget("server_entry")), longServer.c_str());
-        setSpin("wa_id_spinbutton", 0);
-        setSpin("x_minus_ext_spinbutton", 99.25);
-        setSpin("y_plus_ext_spinbutton", 12);
+        setAreaSpin("wa_id_spinbutton", 0);
+        setAreaSpin("x_minus_ext_spinbutton", 99.25);
+        setAreaSpin("y_plus_ext_spinbutton", 12);
         setToggle("reverse_slave_checkbutton", false);
-        setSpin("share_percent_spinbutton", 35);
+        setAreaSpin("share_percent_spinbutton", 35);
         setToggle("enable_checkbutton", false);
         clickArea("okbutton10");
     });
@@ -194,7 +194,7 @@ TEST_F(MultiHeadCmdGui, CancelChangesNothing) {
     runAreaSettings([](GtkWidget*) {
         gtk_entry_set_text(GTK_ENTRY(areaWidget("server_entry")), "elsewhere");
         setToggle("enable_checkbutton", false);
-        setSpin("share_percent_spinbutton", 70);
+        setAreaSpin("share_percent_spinbutton", 70);
         clickArea("cancelbutton10");
     });
     EXPECT_TRUE(prefs.shared_wa_enabled);

@@ -8,6 +8,7 @@
 #include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "dialogs/prompt_windows.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/gui/main_loop.h"
@@ -72,10 +73,6 @@ class PageCmdGui : public jobexec::JobExecutionGui {
         JobExecutionGui::TearDown();
     }
 };
-
-std::string stopMessage(const char* text) {
-    return std::string("message_dialog \"") + text + "\" [stop] -> ok";
-}
 
 // The integer part of the answer counts; anything outside 1 to 3, a number that is no number too,
 // is refused and leaves the page and the selection as they were.

@@ -12,6 +12,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "control/status_message.h"
 #include "jobs/job.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/commands/controller_moves.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/command_harness.h"
@@ -281,10 +282,6 @@ class ParkCmdGui : public jobexec::JobExecutionGui {
     }
     Lines moves() { return movesOf(harness_.controller()); }
 };
-
-std::string stopMessage(const char* text) {
-    return std::string("message_dialog \"") + text + "\" [stop] -> ok";
-}
 
 TEST_F(ParkCmdGui, DynamicParkModeRefusesTheCommand) {
     currentPrefs()->dynamic_park = true;

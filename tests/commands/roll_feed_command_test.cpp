@@ -10,6 +10,7 @@
 #include "commands/roll_feed_command.h"
 #include "config/qorcontrol_prefs.h"
 #include "dialogs/dialog_registry.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
 
@@ -61,10 +62,6 @@ std::shared_ptr<Job> onePageJob() {
     job->firstPage();
     job->state = kJobReady;
     return job;
-}
-
-std::string stopMessage(const char* text) {
-    return std::string("message_dialog \"") + text + "\" [stop] -> ok";
 }
 
 // Each refusal feeds nothing and leaves the mark as it found it.

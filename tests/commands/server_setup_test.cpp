@@ -11,12 +11,14 @@
 #include "dialogs/dialog_registry.h"
 #include "remote/ctrl_server.h"
 #include "settings/server_setup.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/dialogs/dialog_run_script.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/temp_dir.h"
 
 #include <sys/stat.h>
 
@@ -35,7 +37,7 @@ GtkWidget* serverWidget(const std::string& name) {
     return lookup_widget(g_server_dialog, name.c_str());
 }
 
-void typeInto(const std::string& entry, const std::string& text) {
+void typeIntoServer(const std::string& entry, const std::string& text) {
     gtk_entry_set_text(GTK_ENTRY(serverWidget(entry)), text.c_str());
 }
 
@@ -43,18 +45,12 @@ std::string textOf(const std::string& entry) {
     return gtk_entry_get_text(GTK_ENTRY(serverWidget(entry)));
 }
 
-void click(const char* button) {
+void clickServerButton(const char* button) {
     gtk_button_clicked(GTK_BUTTON(serverWidget(button)));
 }
 
-bool isActive(const char* toggle) {
+bool isServerToggleActive(const char* toggle) {
     return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(serverWidget(toggle)));
-}
-
-std::string numbered(const char* format, int n) {
-    char name[32];
-    std::snprintf(name, sizeof name, format, n);
-    return name;
 }
 
 class ServerSetupTest : public testsupport::GuiTest {
@@ -95,12 +91,12 @@ TEST_F(ServerSetupGui, CancelAfterEditsKeepsThePreferences) {
     const std::string allowAddress = prefs().server_allow_addr;
     runSetup({[](GtkWidget*) {
         EXPECT_EQ(textOf("user1_entry"), "alice");
-        typeInto("user1_entry", "mallory");
-        typeInto("pass1_entry", "guess");
-        typeInto("allow_addr_entry", "10.0.0.1");
-        click("allow_radiobutton");
+        typeIntoServer("user1_entry", "mallory");
+        typeIntoServer("pass1_entry", "guess");
+        typeIntoServer("allow_addr_entry", "10.0.0.1");
+        clickServerButton("allow_radiobutton");
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(serverWidget("log_checkbutton")), TRUE);
-        click("cancelbutton3");
+        clickServerButton("cancelbutton3");
     }});
     EXPECT_STREQ(prefs().server_username_a[0], "alice");
     EXPECT_STREQ(prefs().server_password_a[0], "alice-pw");
@@ -112,23 +108,23 @@ TEST_F(ServerSetupGui, CancelAfterEditsKeepsThePreferences) {
     // The next opening shows the preferences again, not what was typed before the cancel.
     runSetup({[](GtkWidget*) {
         EXPECT_EQ(textOf("user1_entry"), "alice");
-        EXPECT_TRUE(isActive("deny_radiobutton"));
-        click("cancelbutton3");
+        EXPECT_TRUE(isServerToggleActive("deny_radiobutton"));
+        clickServerButton("cancelbutton3");
     }});
 }
 
 TEST_F(ServerSetupGui, ApplyStoresAndKeepsTheDialogOpenAndALaterCancelKeepsWhatApplyStored) {
     bool storedWhileOpen = false;
     runSetup({[](GtkWidget*) {
-                  typeInto("user3_entry", "carol");
-                  typeInto("pass3_entry", "carol-pw");
-                  click("applybutton1");
+                  typeIntoServer("user3_entry", "carol");
+                  typeIntoServer("pass3_entry", "carol-pw");
+                  clickServerButton("applybutton1");
               },
               [&storedWhileOpen](GtkWidget*) {
                   storedWhileOpen = GTK_WIDGET_VISIBLE(g_server_dialog) &&
                                     std::strcmp(prefs().server_username_a[2], "carol") == 0;
-                  typeInto("user3_entry", "dave");
-                  click("cancelbutton3");
+                  typeIntoServer("user3_entry", "dave");
+                  clickServerButton("cancelbutton3");
               }});
     EXPECT_TRUE(storedWhileOpen);
     EXPECT_STREQ(prefs().server_username_a[2], "carol");
@@ -151,9 +147,9 @@ TEST_F(ServerSetupGui, TheDefaultRuleShowsAndStoresDenyAsZeroAndAllowAsOne) {
         SCOPED_TRACE(c.chosen);
         prefs().server_allow_first = c.stored;
         runSetup({[&c](GtkWidget*) {
-            EXPECT_TRUE(isActive(c.shown));
-            click(c.chosen);
-            click("okbutton3");
+            EXPECT_TRUE(isServerToggleActive(c.shown));
+            clickServerButton(c.chosen);
+            clickServerButton("okbutton3");
         }});
         EXPECT_EQ(prefs().server_allow_first, c.expected);
     }
@@ -162,10 +158,10 @@ TEST_F(ServerSetupGui, TheDefaultRuleShowsAndStoresDenyAsZeroAndAllowAsOne) {
 // The close request counts as OK: it stores, and starts nothing else.
 TEST_F(ServerSetupGui, TextsAreCutToTheirFieldsAndTheWindowsCloseStoresThem) {
     runSetup({[](GtkWidget*) {
-        typeInto("user1_entry", std::string(40, 'u'));
-        typeInto("pass10_entry", std::string(40, 'p'));
-        typeInto("deny_mask_entry", "255.255.255.0");
-        typeInto("logfile_entry", std::string(300, 'l'));
+        typeIntoServer("user1_entry", std::string(40, 'u'));
+        typeIntoServer("pass10_entry", std::string(40, 'p'));
+        typeIntoServer("deny_mask_entry", "255.255.255.0");
+        typeIntoServer("logfile_entry", std::string(300, 'l'));
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(serverWidget("log_checkbutton")), TRUE);
         testsupport::sendDelete(g_server_dialog);
     }});
@@ -194,12 +190,12 @@ TEST_F(ServerSetupGui, EveryAccountRowShowsItsAccountAndThePasswordsStayInvisibl
             EXPECT_FALSE(gtk_entry_get_visibility(GTK_ENTRY(password)));
             const std::string drawn = pango_layout_get_text(gtk_entry_get_layout(GTK_ENTRY(password)));
             EXPECT_EQ(drawn.find("secret"), std::string::npos) << drawn;
-            typeInto(numbered("user%d_entry", row), numbered("user-%d", row));
+            typeIntoServer(numbered("user%d_entry", row), numbered("user-%d", row));
         }
         testsupport::pumpUntil([] { return !gtk_events_pending(); });
         testsupport::paintShown(g_server_dialog);
         EXPECT_TRUE(saveWidgetImage(g_server_dialog, shot.c_str()));
-        click("okbutton3");
+        clickServerButton("okbutton3");
     }});
     for (int i = 0; i < QorControlPrefs::kAccounts; ++i) {
         EXPECT_EQ(std::string(prefs().server_username_a[i]), numbered("user-%d", i + 1));
@@ -241,13 +237,6 @@ std::string serverSession(const std::string& lines) {
     return output;
 }
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class ServerSetupPeer : public ServerSetupTest {};
 
 TEST_F(ServerSetupPeer, AServerMadeFromTheSavedPreferencesTakesTheNewAccountOnly) {
@@ -255,17 +244,17 @@ TEST_F(ServerSetupPeer, AServerMadeFromTheSavedPreferencesTakesTheNewAccountOnly
     testsupport::ScopedLog log;
     const std::string serverLog = harness_.folder() + "/server.log";
     runSetup({[&serverLog](GtkWidget*) {
-        typeInto("user2_entry", "operator");
-        typeInto("pass2_entry", kNewPassword);
-        typeInto("user1_entry", "");  // the old account goes
-        typeInto("allow_addr_entry", "127.0.0.1");
-        typeInto("allow_mask_entry", "255.255.255.255");
-        typeInto("deny_addr_entry", "0.0.0.0");
-        typeInto("deny_mask_entry", "0.0.0.0");
-        click("allow_radiobutton");
+        typeIntoServer("user2_entry", "operator");
+        typeIntoServer("pass2_entry", kNewPassword);
+        typeIntoServer("user1_entry", "");  // the old account goes
+        typeIntoServer("allow_addr_entry", "127.0.0.1");
+        typeIntoServer("allow_mask_entry", "255.255.255.255");
+        typeIntoServer("deny_addr_entry", "0.0.0.0");
+        typeIntoServer("deny_mask_entry", "0.0.0.0");
+        clickServerButton("allow_radiobutton");
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(serverWidget("log_checkbutton")), TRUE);
-        typeInto("logfile_entry", serverLog);
-        click("okbutton3");
+        typeIntoServer("logfile_entry", serverLog);
+        clickServerButton("okbutton3");
     }});
 
     const std::string saved = harness_.folder() + "/qorcontrol.rc";
@@ -282,7 +271,7 @@ TEST_F(ServerSetupPeer, AServerMadeFromTheSavedPreferencesTakesTheNewAccountOnly
     EXPECT_NE(session.find("\r\nERROR: Invalid Login\r\nOK: Welcome\r\nOK: ByeBye\r\n"), std::string::npos)
         << session;
 
-    const std::string serverLogText = fileText(serverLog);
+    const std::string serverLogText = testsupport::readFile(serverLog);
     EXPECT_NE(serverLogText.find("Login failed for user alice"), std::string::npos) << serverLogText;
     for (const std::string& text : {serverLogText, log.text()}) {
         EXPECT_EQ(text.find(kNewPassword), std::string::npos) << text;

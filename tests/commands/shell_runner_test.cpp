@@ -18,13 +18,6 @@
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 TEST(ShellCommandRunnerPeer, TheStatusIsTheInterpretersOrMinusOneForASignal) {
     testsupport::TempDir folder;
     const std::string written = folder.file("f");
@@ -41,7 +34,7 @@ TEST(ShellCommandRunnerPeer, TheStatusIsTheInterpretersOrMinusOneForASignal) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(runShellCommand(c.line.c_str()), c.status);
     }
-    EXPECT_EQ(fileText(written), "a b");
+    EXPECT_EQ(testsupport::readFile(written), "a b");
 }
 
 // A log line still in our buffer goes out before the child writes to the same file.
@@ -55,7 +48,7 @@ TEST(ShellCommandRunnerPeer, WhatWasWrittenBeforeComesBeforeTheChildsOutput) {
     EXPECT_EQ(runShellCommand(("echo child >> " + log).c_str()), 0);
 
     std::fclose(file);
-    EXPECT_EQ(fileText(log), "before\nchild\n");
+    EXPECT_EQ(testsupport::readFile(log), "before\nchild\n");
 }
 
 TEST(ShellCommandRunnerPeer, AListeningSocketOfOursIsNotTheChilds) {
@@ -74,7 +67,7 @@ TEST(ShellCommandRunnerPeer, AListeningSocketOfOursIsNotTheChilds) {
     EXPECT_EQ(runShellCommand(("ls -l /proc/$$/fd > " + listing).c_str()), 0);
 
     close(listener);
-    const std::string links = fileText(listing);
+    const std::string links = testsupport::readFile(listing);
     EXPECT_NE(links.find(listing), std::string::npos) << links;  // the listing itself was read
     EXPECT_EQ(links.find("socket:[" + std::to_string(socketStat.st_ino) + "]"), std::string::npos) << links;
 }

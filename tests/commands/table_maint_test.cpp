@@ -12,6 +12,7 @@
 #include "commands/table_maint_patterns.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller_feed.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/commands/controller_moves.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/command_harness.h"
@@ -312,10 +313,6 @@ class TableMaintGui : public jobexec::JobExecutionGui {
     Lines moves() { return testsupport::movesOf(controller()); }
 };
 
-std::string stopMessage(const std::string& text) {
-    return "message_dialog \"" + text + "\" [stop] -> ok";
-}
-
 const char* const kTableCommands[] = {"drill_cutting_table", "equalize_cutting_table"};
 
 TEST_F(TableMaintGui, TheGuardsRefuseInTheirOrderBeforeAnyPrompt) {
@@ -402,7 +399,7 @@ TEST_F(TableMaintGui, ACancelEndsTheCommandWithoutAWord) {
 
 // A recording controller whose first move waits until the test opens its gate, so the please-wait is
 // on screen while the worker works.
-class GatedController : public testsupport::RecordingController {
+class MoveGatedController : public testsupport::RecordingController {
   public:
     void moveTo(const point3d& target, double speed) override {
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -416,7 +413,7 @@ class GatedController : public testsupport::RecordingController {
 
 TEST_F(TableMaintGui, DrillingAsksConvertsAndWaitsForTheWorkerBehindItsPleaseWait) {
     currentPrefs()->length_units = 10;
-    GatedController gated;
+    MoveGatedController gated;
     gated.mustHome = false;
     g_controller = &gated;
     PromptRobot robot({{"value_dialog", PromptAnswer::Value, "10"},  // 100 mm: one hole
@@ -425,11 +422,11 @@ TEST_F(TableMaintGui, DrillingAsksConvertsAndWaitsForTheWorkerBehindItsPleaseWai
                        {"value_dialog", PromptAnswer::Value, "1.5"},
                        {"value_dialog", PromptAnswer::Value, "2"},
                        {"message_dialog", PromptAnswer::Ok}});
-    std::pair<PromptRobot*, GatedController*> watched{&robot, &gated};
+    std::pair<PromptRobot*, MoveGatedController*> watched{&robot, &gated};
     const guint gate = g_timeout_add(
         10,
         +[](gpointer data) -> gboolean {
-            auto* pair = static_cast<std::pair<PromptRobot*, GatedController*>*>(data);
+            auto* pair = static_cast<std::pair<PromptRobot*, MoveGatedController*>*>(data);
             pair->second->open = pair->first->done();
             return TRUE;
         },

@@ -23,7 +23,7 @@ Polyline square() {
     return Polyline(4, corners);
 }
 
-void expectPoint(const point3d& actual, const point3d& expected) {
+void expectSamePoint(const point3d& actual, const point3d& expected) {
     EXPECT_DOUBLE_EQ(actual.x, expected.x);
     EXPECT_DOUBLE_EQ(actual.y, expected.y);
     EXPECT_DOUBLE_EQ(actual.z, expected.z);
@@ -58,7 +58,7 @@ TEST(TargetPointsFile, TheSquareIsCentredAndScaledAndTheOffsetLessItsCentreComes
         point3d offset = c.offset;
         ASSERT_TRUE(writeTargetPointsFile(path.c_str(), square(), offset, 2));
         EXPECT_EQ(testsupport::readFile(path), c.text);
-        expectPoint(offset, c.offsetAfter);
+        expectSamePoint(offset, c.offsetAfter);
         EXPECT_EQ(filesIn(folder.path()), 1u);
     }
 }
@@ -79,7 +79,7 @@ TEST(TargetPointsFile, NothingIsWrittenAndTheOffsetStaysForNoPointsOrNoFolder) {
         SCOPED_TRACE(c.name);
         point3d offset{1, 2, 3};
         EXPECT_FALSE(writeTargetPointsFile(c.path.c_str(), c.polyline, offset, 2));
-        expectPoint(offset, {1, 2, 3});
+        expectSamePoint(offset, {1, 2, 3});
         EXPECT_EQ(filesIn(folder.path()), 0u);
     }
 }

@@ -2,6 +2,7 @@
 // controller: P's position file, log line and spacing, the three-point centre, S's teach-in program,
 // G's way back through the G-code prompt, the alignments with Control+L and Control+R, the angle with
 // Shift+R, and a current folder where nothing can be written.
+#include "tests/commands/command_test_helpers.h"
 #include "tests/commands/jog_keys_fixture.h"
 
 #include "app/widget_image.h"
@@ -46,10 +47,6 @@ class TeachInGui : public jogkeys::JogKeysFixture {
         return robot.transcript();
     }
 };
-
-bool onScreen(GtkWidget* window) {
-    return window && GTK_WIDGET_VISIBLE(window) && GTK_WIDGET_MAPPED(window);
-}
 
 // The centre of the circle through a, b and c, in closed form.
 point3d circumcentre(const point3d& a, const point3d& b, const point3d& c) {

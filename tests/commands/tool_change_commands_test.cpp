@@ -13,6 +13,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "dialogs/dialog_registry.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/fake_script_runner.h"
@@ -142,10 +143,6 @@ class ToolChangeCmdGui : public testsupport::GuiTest, protected ToolChangeFixtur
         return std::unique_ptr<ToolBoxTable>(ToolBoxTable::loadFile(toolboxFilePath().c_str()));
     }
 };
-
-std::string transcriptOf(const PromptRobot& robot) {
-    return testing::PrintToString(robot.transcript());
-}
 
 // The robot closes the please-wait when it sees it there; a quick change may hide it first.
 const PromptStep kCloseWait{"message_dialog", PromptAnswer::Close};

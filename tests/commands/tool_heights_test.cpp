@@ -2,6 +2,7 @@
 // tool_elev_dialog (read back from its live spin buttons), the operator's answer becomes the three
 // heights in the preferences and the controller's copy, or is refused outside the Z limits; the
 // refusals of a wrong tool; a screenshot of the filled dialog.
+#include "tests/commands/command_test_helpers.h"
 #include "tests/commands/jog_mode_fixture.h"
 
 #include "app/widget_image.h"
@@ -76,12 +77,8 @@ class ElevDialogOperator {
 };
 
 // Types text into a field as an operator would, without leaving it.
-void typeInto(const char* name, const char* text) {
+void typeIntoElevation(const char* name, const char* text) {
     gtk_entry_set_text(GTK_ENTRY(elevField(name)), text);
-}
-
-std::string stopMessage(const std::string& text) {
-    return "message_dialog \"" + text + "\" [stop] -> ok";
 }
 
 class ToolHeightsCmdGui : public jogtest::JogModeFixture {
@@ -145,7 +142,7 @@ TEST_F(ToolHeightsCmdGui, FromTheMenuTheStoredHeightsFillTheDialogInDisplayUnits
             testsupport::pumpUntil([] { return !gtk_events_pending(); });
             testsupport::paintShown(g_tool_elev_dialog);
             saved = saveWidgetImage(g_tool_elev_dialog, shot.c_str());
-            typeInto("clearance_spinbutton", "1.5");
+            typeIntoElevation("clearance_spinbutton", "1.5");
         },
         GTK_RESPONSE_OK);
 
@@ -221,13 +218,13 @@ TEST_F(ToolHeightsCmdGui, TheAnswerBecomesTheHeightsOrIsRefusedOutsideTheZLimits
         ElevDialogOperator elev(
             [&c] {
                 if (c.typedApproach) {
-                    typeInto("approach_spinbutton", c.typedApproach);
+                    typeIntoElevation("approach_spinbutton", c.typedApproach);
                 }
                 if (c.typedClearance) {
-                    typeInto("clearance_spinbutton", c.typedClearance);
+                    typeIntoElevation("clearance_spinbutton", c.typedClearance);
                 }
                 if (c.typedDepth) {
-                    typeInto("depth_spinbutton", c.typedDepth);
+                    typeIntoElevation("depth_spinbutton", c.typedDepth);
                 }
             },
             GTK_RESPONSE_OK);
@@ -250,7 +247,7 @@ TEST_F(ToolHeightsCmdGui, TheAnswerBecomesTheHeightsOrIsRefusedOutsideTheZLimits
 }
 
 TEST_F(ToolHeightsCmdGui, CancelStoresNothing) {
-    ElevDialogOperator elev([] { typeInto("approach_spinbutton", "-40"); }, GTK_RESPONSE_CANCEL);
+    ElevDialogOperator elev([] { typeIntoElevation("approach_spinbutton", "-40"); }, GTK_RESPONSE_CANCEL);
 
     editFromMenu("3");
 

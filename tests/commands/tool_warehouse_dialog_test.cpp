@@ -37,8 +37,8 @@ namespace {
 using testsupport::PromptAnswer;
 using testsupport::PromptRobot;
 
-constexpr int kTool7 = 1;
-constexpr int kTool12 = 6;
+constexpr int kSlotOfTool7 = 1;
+constexpr int kSlotOfTool12 = 6;
 
 class WarehouseDialogGui : public testsupport::GuiTest {
   protected:
@@ -309,9 +309,9 @@ TEST_F(WarehouseDialogGui, ARefusedTableLeavesTheWarehouseAndTheControllerAlone)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto original = std::make_shared<ToolBoxTable>();
-        original->entries[kTool12].active = true;
-        original->holder_tool[1] = kTool12;
-        original->tool_in_use = kTool12;
+        original->entries[kSlotOfTool12].active = true;
+        original->holder_tool[1] = kSlotOfTool12;
+        original->tool_in_use = kSlotOfTool12;
         setCurrentToolbox(original);
         const ToolBoxTable before = *original;
         harness_.controller().tools[1].speedLimit = 77;
@@ -326,7 +326,7 @@ TEST_F(WarehouseDialogGui, ARefusedTableLeavesTheWarehouseAndTheControllerAlone)
         EXPECT_EQ(currentToolbox(), original);
         EXPECT_STREQ(original->entries[39].descr, "");
         EXPECT_EQ(original->entries[0].max_speed, before.entries[0].max_speed);
-        EXPECT_EQ(original->entries[kTool12].holder, 1);
+        EXPECT_EQ(original->entries[kSlotOfTool12].holder, 1);
         EXPECT_EQ(harness_.controller().tools[1].speedLimit, 77);
     }
 }
@@ -334,9 +334,9 @@ TEST_F(WarehouseDialogGui, ARefusedTableLeavesTheWarehouseAndTheControllerAlone)
 TEST_F(WarehouseDialogGui, WithToolChangingOkChangesToTheHighestToggledRowAndSaves) {
     currentPrefs()->tool_changing = true;
     testsupport::FakeScriptRunner scripts;
-    table().entries[kTool12].active = true;
-    table().holder_tool[1] = kTool12;
-    table().tool_in_use = kTool12;
+    table().entries[kSlotOfTool12].active = true;
+    table().holder_tool[1] = kSlotOfTool12;
+    table().tool_in_use = kSlotOfTool12;
     fillToolboxDialog();
     gtk_widget_show(g_toolbox_dialog);
     ASSERT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("tool%d_togglebutton", 7))));
@@ -352,13 +352,13 @@ TEST_F(WarehouseDialogGui, WithToolChangingOkChangesToTheHighestToggledRowAndSav
     EXPECT_EQ(scripts.runs[0].variable(1013), 19);
     EXPECT_EQ(table().tool_in_use, 19);
     EXPECT_EQ(table().holder_tool[3], 19);
-    EXPECT_EQ(table().holder_tool[1], kTool12);
+    EXPECT_EQ(table().holder_tool[1], kSlotOfTool12);
     EXPECT_FALSE(harness_.controller().running);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(g_toolbox_dialog));
     const std::unique_ptr<ToolBoxTable> saved(ToolBoxTable::loadFile(toolboxFilePath().c_str()));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->tool_in_use, 19);
-    EXPECT_TRUE(saved->entries[kTool7].active);
+    EXPECT_TRUE(saved->entries[kSlotOfTool7].active);
 }
 
 TEST_F(WarehouseDialogGui, OkWhileTheControllerRunsChangesNothing) {
@@ -449,8 +449,8 @@ TEST_F(WarehouseDialogGui, SaveAddsTheExtensionOnlyWhenTheNameLacksIt) {
 }
 
 TEST_F(WarehouseDialogGui, OpenReplacesTheWarehouseOnlyWithATableFile) {
-    table().tool_in_use = kTool12;
-    table().holder_tool[1] = kTool12;
+    table().tool_in_use = kSlotOfTool12;
+    table().holder_tool[1] = kSlotOfTool12;
     fillToolboxDialog();
     gtk_widget_show(g_toolbox_dialog);
     const std::string other = harness_.folder() + "/other.qctb";
@@ -475,7 +475,7 @@ TEST_F(WarehouseDialogGui, OpenReplacesTheWarehouseOnlyWithATableFile) {
 
     EXPECT_TRUE(robot.done()) << transcriptOf(robot);
     ASSERT_NE(currentToolbox(), original);
-    EXPECT_EQ(table().tool_in_use, kTool12);
+    EXPECT_EQ(table().tool_in_use, kSlotOfTool12);
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(widget("descr%d_entry", 4))), "from file");
     EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(widget("tool%d_togglebutton", 7))));
 

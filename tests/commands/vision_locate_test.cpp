@@ -3,6 +3,7 @@
 // The camera's two-second settle runs on a virtual clock.
 #include "commands/vision_target_location.h"
 #include "commands/vision_target_locator.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/virtual_clock.h"
@@ -37,10 +38,6 @@ std::string answerAt(double dx, double dy) {
     std::snprintf(text, sizeof text, "located line 1 center=320;240 rotation=0 offset=%.17g;%.17g",
                   320 + dx * kScale, 240 + dy * kScale);
     return text;
-}
-
-std::string stopMessage(const std::string& text) {
-    return "message_dialog \"" + text + "\" [stop] -> ok";
 }
 
 // The controller keeps the clock it finds when it is built, so the virtual one comes first.

@@ -16,6 +16,7 @@
 #include "jobs/job.h"
 #include "program/action_context.h"
 #include "program/cnc_program.h"
+#include "tests/commands/command_test_helpers.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/scoped_log.h"
@@ -125,10 +126,6 @@ void expectInstalled(const std::string& file, double degrees, const point3d& ori
     ASSERT_TRUE(read.readFile(file));
     expectFrame(read, degrees, origin, offset, kFileRounding);
     EXPECT_NEAR(currentPrefs()->workpiece_rotation, degrees, 1e-9);
-}
-
-std::string transcriptOf(const PromptRobot& robot) {
-    return testing::PrintToString(robot.transcript());
 }
 
 TEST_F(WorkpieceRotationGui, AnAngleFromTheMenuTurnsAboutTheCurrentPositionOrAWorkOrigin) {

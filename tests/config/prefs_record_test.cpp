@@ -33,7 +33,7 @@ void readRows(QorControlPrefs& prefs, const std::vector<AttributeRow>& rows) {
     prefs.read_attributes(list);
 }
 
-std::string format(const char* form, double a, double b = 0, double c = 0) {
+std::string formatNumbers(const char* form, double a, double b = 0, double c = 0) {
     char text[128];
     snprintf(text, sizeof text, form, a, b, c);
     return text;
@@ -49,12 +49,12 @@ std::string changed(const AttributeRow& row) {
         return std::to_string(atoi(text) ^ 1);
     }
     if (row.type == "double") {
-        return format("%f", strtod(text, nullptr) + 0.5);
+        return formatNumbers("%f", strtod(text, nullptr) + 0.5);
     }
     if (row.type == "point3d") {
         double x, y, z;
         sscanf(text, "(%lf,%lf,%lf)", &x, &y, &z);
-        return format("(%f,%f,%f)", x + 1, y + 2, z + 3);
+        return formatNumbers("(%f,%f,%f)", x + 1, y + 2, z + 3);
     }
     return row.value + "x";
 }

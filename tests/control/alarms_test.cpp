@@ -9,7 +9,7 @@ namespace {
 using stoptest::StopTest;
 using testsupport::DriverCall;
 
-constexpr int kSensor = 20;
+constexpr int kAlarmSensor = 20;
 
 class ControllerAlarms : public StopTest {
   protected:
@@ -40,15 +40,15 @@ TEST_F(ControllerAlarms, InputsPlcFlagsAndTools) {
         bool fires;
     };
     const Case cases[] = {
-        {"machine input", kSensor, 0, 0, false, true},
+        {"machine input", kAlarmSensor, 0, 0, false, true},
         {"PLC flag 5", 905, 0, 0, false, true},
         {"beyond the PLC flags", 916, 0, 0, false, false},
-        {"any tool, none on", kSensor, -1, 2, false, false},
-        {"any tool, tool 2 on", kSensor, -1, 2, true, true},
-        {"tool 3, tool 2 on", kSensor, 3, 2, true, false},
-        {"tool 3, tool 3 on", kSensor, 3, 3, true, true},
+        {"any tool, none on", kAlarmSensor, -1, 2, false, false},
+        {"any tool, tool 2 on", kAlarmSensor, -1, 2, true, true},
+        {"tool 3, tool 2 on", kAlarmSensor, 3, 2, true, false},
+        {"tool 3, tool 3 on", kAlarmSensor, 3, 3, true, true},
     };
-    m().setInput(kSensor, true);
+    m().setInput(kAlarmSensor, true);
     for (std::atomic<bool>& flag : c().plcFlags) {
         flag = true;
     }
@@ -62,14 +62,14 @@ TEST_F(ControllerAlarms, InputsPlcFlagsAndTools) {
     }
     c().plcFlags[5] = false;
     EXPECT_FALSE(watch(0, 905).isActive(c()));
-    m().setInput(kSensor, false);
-    watch(0, kSensor).onState = false;
+    m().setInput(kAlarmSensor, false);
+    watch(0, kAlarmSensor).onState = false;
     EXPECT_TRUE(c().alarms[0].isActive(c())) << "the level that means alarm may be low";
 }
 
 TEST_F(ControllerAlarms, DebounceNeedsTheConditionUnbroken) {
-    m().setInput(kSensor, true);
-    AlarmEntry& entry = watch(0, kSensor);
+    m().setInput(kAlarmSensor, true);
+    AlarmEntry& entry = watch(0, kAlarmSensor);
     for (double timeout : {0.05, -1.0}) {
         entry.timeout = timeout;
         EXPECT_TRUE(entry.isActive(c())) << timeout << ": fires on the first reading";
@@ -81,9 +81,9 @@ TEST_F(ControllerAlarms, DebounceNeedsTheConditionUnbroken) {
     };
     EXPECT_FALSE(activeAfter(0)) << "the first reading starts the count";
     EXPECT_FALSE(activeAfter(1900));
-    m().setInput(kSensor, false);
+    m().setInput(kAlarmSensor, false);
     EXPECT_FALSE(activeAfter(0));
-    m().setInput(kSensor, true);
+    m().setInput(kAlarmSensor, true);
     EXPECT_FALSE(activeAfter(300)) << "one off reading restarts the count";
     EXPECT_FALSE(activeAfter(1900));
     EXPECT_TRUE(activeAfter(200));
@@ -105,9 +105,9 @@ TEST_F(ControllerAlarms, WhatEachKindDoes) {
         {"pause", false, true, false, true},
         {"warning", false, false, false, false},
     };
-    m().setInput(kSensor, true);
+    m().setInput(kAlarmSensor, true);
     for (const Case& k : cases) {
-        watch(3, kSensor, k.error, k.pause);
+        watch(3, kAlarmSensor, k.error, k.pause);
         c().stopRequested = false;
         c().paused = false;
         c().mustHome = false;
@@ -118,26 +118,26 @@ TEST_F(ControllerAlarms, WhatEachKindDoes) {
         EXPECT_EQ(c().mustHome, k.stops) << k.what;
         EXPECT_EQ(c().paused, k.pauses) << k.what;
     }
-    m().setInput(kSensor, false);
+    m().setInput(kAlarmSensor, false);
     EXPECT_EQ(poll(), -1);
     EXPECT_EQ(c().alarmIndex, -1) << "a clean scan clears a pause or warning";
 }
 
 TEST_F(ControllerAlarms, ErrorBeatsAnEarlierPause) {
-    m().setInput(kSensor, true);
-    m().setInput(kSensor + 1, true);
-    watch(0, kSensor, false, true);
-    watch(5, kSensor + 1, true);
+    m().setInput(kAlarmSensor, true);
+    m().setInput(kAlarmSensor + 1, true);
+    watch(0, kAlarmSensor, false, true);
+    watch(5, kAlarmSensor + 1, true);
     EXPECT_EQ(poll(), 5);
     EXPECT_FALSE(c().paused);
 }
 
 TEST_F(ControllerAlarms, ReadingThatDoesNotHoldFiresNothing) {
-    m().setInput(kSensor, true);
-    watch(2, kSensor, true);
+    m().setInput(kAlarmSensor, true);
+    watch(2, kAlarmSensor, true);
     // The poll's first clock read schedules the drop for its next one: the time taken before the
     // third reading.
-    clock.after(0, [this] { clock.after(0.0005, [this] { m().setInput(kSensor, false); }); });
+    clock.after(0, [this] { clock.after(0.0005, [this] { m().setInput(kAlarmSensor, false); }); });
     EXPECT_EQ(poll(), -1) << "the third reading, after the time is taken, no longer holds";
     EXPECT_FALSE(c().stopRequested);
 }
@@ -155,10 +155,10 @@ TEST_F(ControllerAlarms, ChainedInputScannedOnlyByFullPolls) {
 }
 
 TEST_F(ControllerAlarms, PauseInputComesBeforeTheTable) {
-    c().pauseInput = kSensor;
-    m().setInput(kSensor, true);
-    m().setInput(kSensor + 1, true);
-    watch(0, kSensor + 1, true);
+    c().pauseInput = kAlarmSensor;
+    m().setInput(kAlarmSensor, true);
+    m().setInput(kAlarmSensor + 1, true);
+    watch(0, kAlarmSensor + 1, true);
     c().alarmIndex = 9;
     EXPECT_EQ(poll(), 9) << "the old index, the table not scanned";
     EXPECT_TRUE(c().paused);
@@ -166,13 +166,13 @@ TEST_F(ControllerAlarms, PauseInputComesBeforeTheTable) {
 }
 
 TEST_F(ControllerAlarms, LatchedErrorReadsNothing) {
-    m().setInput(kSensor, true);
-    watch(4, kSensor, true);
+    m().setInput(kAlarmSensor, true);
+    watch(4, kAlarmSensor, true);
     EXPECT_EQ(poll(), 4);
     c().checkStop(true);
     ASSERT_EQ(c().alarmIndex, 4);
     m().clearLog();
-    m().setInput(kSensor, false);
+    m().setInput(kAlarmSensor, false);
     EXPECT_EQ(poll(), 4);
     EXPECT_EQ(inputReads(), 0u);
     c().reset();
@@ -185,8 +185,8 @@ TEST_F(ControllerAlarms, RateLimits) {
     for (const auto& [driverType, scanMs] : {std::pair<int, double>{4, 500}, {3, 1000}}) {
         prefs->driver_type = driverType;
         m().clearLog();
-        m().setInput(kSensor, true);
-        watch(0, kSensor);
+        m().setInput(kAlarmSensor, true);
+        watch(0, kAlarmSensor);
         c().alarms[0].active = false;
         EXPECT_EQ(poll(), -1);
         const int64_t scanned = g_last_alarm_scan;

@@ -16,9 +16,9 @@ namespace {
 using stoptest::changeAxisRequest;
 using stoptest::StopTest;
 
-constexpr double kStep = 1e-4;  // mm per drive step
-constexpr double kStart = 500;  // mm
-constexpr int kWheel = 7;       // the handwheel's drive register
+constexpr double kWheelStep = 1e-4;  // mm per drive step
+constexpr double kWheelStart = 500;  // mm
+constexpr int kWheel = 7;            // the handwheel's drive register
 
 std::vector<double> g_xIncrements;  // those that move
 std::vector<double> g_xTicks;       // all
@@ -35,7 +35,7 @@ class ControllerJogHandwheel : public StopTest {
   protected:
     ControllerJogHandwheel() {
         QorControlAxis& x = *c().axes[kAxisX];
-        x.stepDistance = kStep;
+        x.stepDistance = kWheelStep;
         x.minLimit = 0;
         x.maxLimit = 1000;
         c().splineInterpolator = false;
@@ -48,7 +48,7 @@ class ControllerJogHandwheel : public StopTest {
 
     void restart() {
         QorControlAxis& x = *c().axes[kAxisX];
-        x.position = std::llround(kStart / kStep);
+        x.position = std::llround(kWheelStart / kWheelStep);
         m().setDrivePosition(x.drive, x.position);
         g_xIncrements.clear();
         g_xTicks.clear();
@@ -64,7 +64,7 @@ class ControllerJogHandwheel : public StopTest {
         clock.after(endMs, [this] { c().manualStopRequested = true; });
         return c().jog();
     }
-    double xMoved() { return double(m().drivePosition(c().axes[kAxisX]->drive)) * kStep - kStart; }
+    double xMoved() { return double(m().drivePosition(c().axes[kAxisX]->drive)) * kWheelStep - kWheelStart; }
 };
 
 TEST_F(ControllerJogHandwheel, ATurnMovesItsCountsOverTwentyFourTicksWithinBounds) {
@@ -85,7 +85,7 @@ TEST_F(ControllerJogHandwheel, ATurnMovesItsCountsOverTwentyFourTicksWithinBound
         SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to << " x " << row.value);
         changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.value = row.value; });
         turnWheel(row.from, row.to);
-        EXPECT_NEAR(xMoved(), row.moved, kStep / 2);
+        EXPECT_NEAR(xMoved(), row.moved, kWheelStep / 2);
         ASSERT_EQ(g_xIncrements.size(), 24u);
         for (double increment : g_xIncrements) {
             EXPECT_NEAR(increment, row.moved / 24, 1e-12);
@@ -126,7 +126,7 @@ TEST_F(ControllerJogHandwheel, ButtonsStepTwelveCountsATurn) {
         ASSERT_FALSE(g_xIncrements.empty());
         EXPECT_TRUE(std::all_of(g_xIncrements.begin(), g_xIncrements.end(),
                                 [&](double v) { return std::fabs(v - row.perTick) < 1e-12; }));
-        EXPECT_NEAR(xMoved(), row.perTick * double(g_xIncrements.size()), kStep / 2);
+        EXPECT_NEAR(xMoved(), row.perTick * double(g_xIncrements.size()), kWheelStep / 2);
     }
 }
 
@@ -176,7 +176,7 @@ TEST_F(ControllerJogHandwheel, WhenThePlcLetsGoTheButtonsJogAgain) {
         c().lastCommandedPoint.f = 1;
     });
     jogUntil(2000);
-    EXPECT_NEAR(xMoved(), 0.1 + 1, kStep / 2);
+    EXPECT_NEAR(xMoved(), 0.1 + 1, kWheelStep / 2);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "control/jog_correction.h"
 #include "control/plc_host.h"
 #include "control/status_message.h"
+#include "tests/control/refusing_hook.h"
 #include "tests/control/stop_fixture.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,9 @@ using stoptest::changeAxisRequest;
 using stoptest::StopTest;
 using testsupport::DriverCall;
 
-constexpr double kStep = 1e-4;  // mm per drive step
-constexpr double kStart = 500;  // mm
-constexpr double kHeld = 0;     // step length of a held button
+constexpr double kJogStep = 1e-4;  // mm per drive step
+constexpr double kJogStart = 500;  // mm
+constexpr double kHeld = 0;        // step length of a held button
 
 // X's increment of every tick the jog commanded, as the correction sees it before the filter.
 std::vector<double> g_commandedX;
@@ -36,17 +37,13 @@ void releaseTheButton(PathPoint&, PathPoint&) {
     g_clicking->lastCommandedPoint.x = 0;
 }
 
-bool refuseAll(int, const point3d*, const void*, int, bool, int, const point3d*) {
-    return false;
-}
-
 class ControllerJog : public StopTest {
   protected:
     ControllerJog() {
         QorControlAxis& x = *c().axes[kAxisX];
         x.minLimit = 0;
         x.maxLimit = 1000;
-        useStep(kStep);
+        useStep(kJogStep);
         c().maxDiameterSpeed = 1000;
         c().plcAxisRequest.store(PlcAxisRequest{'1', 0, 0, -1, -1});
         m().setQueueWaitTakesTime(true);
@@ -56,11 +53,11 @@ class ControllerJog : public StopTest {
         g_jog_correction = nullptr;
     }
 
-    // X stands at kStart on drive steps of step mm.
+    // X stands at kJogStart on drive steps of step mm.
     void useStep(double step) {
         QorControlAxis& x = *c().axes[kAxisX];
         x.stepDistance = step;
-        x.position = std::llround(kStart / step);
+        x.position = std::llround(kJogStart / step);
         m().setDrivePosition(x.drive, x.position);
         step_ = step;
         firstTick_ = m().ticks().size();
@@ -85,7 +82,7 @@ class ControllerJog : public StopTest {
         pressX(5, f);
         return jogUntil(endMs);
     }
-    double xMoved() { return double(m().drivePosition(c().axes[kAxisX]->drive)) * step_ - kStart; }
+    double xMoved() { return double(m().drivePosition(c().axes[kAxisX]->drive)) * step_ - kJogStart; }
     // X's drive values of the ticks since the last useStep, in mm.
     std::vector<double> driveXTicks() {
         std::vector<double> values;
@@ -116,7 +113,7 @@ class ControllerJog : public StopTest {
         g_jog_correction = recordCommand;
     }
 
-    double step_ = kStep;
+    double step_ = kJogStep;
     size_t firstTick_ = 0;
 };
 
@@ -124,9 +121,9 @@ TEST_F(ControllerJog, AOneMillimetreStepMovesExactlyOneMillimetre) {
     for (bool spline : {true, false}) {
         SCOPED_TRACE(spline);
         c().splineInterpolator = spline;
-        useStep(kStep);
+        useStep(kJogStep);
         jogX(1);
-        EXPECT_NEAR(xMoved(), 1.0, kStep / 2);
+        EXPECT_NEAR(xMoved(), 1.0, kJogStep / 2);
         EXPECT_FALSE(c().jogging);
     }
 }
@@ -136,9 +133,9 @@ TEST_F(ControllerJog, ACappedStepMovesItsWholeLength) {
     c().maxDiameterSpeed = 10;  // 0.0016 mm a tick, below a step's own speed
     for (double length : {1.0, 0.1}) {
         SCOPED_TRACE(length);
-        useStep(kStep);
+        useStep(kJogStep);
         jogX(length);
-        EXPECT_NEAR(xMoved(), length, kStep / 2);
+        EXPECT_NEAR(xMoved(), length, kJogStep / 2);
     }
 }
 
@@ -149,9 +146,9 @@ TEST_F(ControllerJog, AStepReleasedAtOnceMovesItsWholeLength) {
     g_jog_correction = releaseTheButton;
     for (double length : {1.0, 0.1}) {
         SCOPED_TRACE(length);
-        useStep(kStep);
+        useStep(kJogStep);
         jogX(length);
-        EXPECT_NEAR(xMoved(), length, kStep / 2);
+        EXPECT_NEAR(xMoved(), length, kJogStep / 2);
     }
 }
 
@@ -178,9 +175,9 @@ TEST_F(ControllerJog, AStepIsSixteenBatchesOrFourOfEqualTicks) {
 }
 
 TEST_F(ControllerJog, NearALimitNoTickExceedsTheSlowDown) {
-    c().axes[kAxisX]->maxLimit = kStart + 2.5;
+    c().axes[kAxisX]->maxLimit = kJogStart + 2.5;
     jogX(1);
-    EXPECT_LE(largestXTick(), 0.012 + kStep / 2);
+    EXPECT_LE(largestXTick(), 0.012 + kJogStep / 2);
     EXPECT_GT(xMoved(), 0.9);
 }
 
@@ -287,22 +284,22 @@ TEST_F(ControllerJog, SlowJogGoesAtAFifthWithTheStepDistanceRestored) {
     for (bool slow : {false, true}) {
         SCOPED_TRACE(slow);
         c().slowJog = slow;
-        useStep(kStep);
+        useStep(kJogStep);
         pressX(5, kHeld, 2);
         releaseAt(1500);
         jogUntil(2000);
         const double cap = 100 / (slow ? 5.0 : 1.0) / (5 * 1220.7);
         const std::vector<double> moving = movingXTicks();
-        EXPECT_GT(
-            std::count_if(moving.begin(), moving.end(), [&](double v) { return std::fabs(v - cap) < kStep; }),
-            500);
+        EXPECT_GT(std::count_if(moving.begin(), moving.end(),
+                                [&](double v) { return std::fabs(v - cap) < kJogStep; }),
+                  500);
         EXPECT_LT(*std::max_element(moving.begin(), moving.end()), cap + 0.0004);
-        EXPECT_EQ(x.stepDistance, kStep);
+        EXPECT_EQ(x.stepDistance, kJogStep);
     }
     c().slowJog = true;
-    useStep(2 * kStep);  // a homing fine tuning left another step distance
+    useStep(2 * kJogStep);  // a homing fine tuning left another step distance
     jogUntil(10);
-    EXPECT_EQ(x.stepDistance, kStep);
+    EXPECT_EQ(x.stepDistance, kJogStep);
 }
 
 TEST_F(ControllerJog, RotationStepFollowsTheRelativeRotarySpeed) {
@@ -332,17 +329,17 @@ TEST_F(ControllerJog, TheCorrectionChangesEachTickOrCancelsItOutsideTheLimits) {
     const Case cases[] = {{nullptr, 1, 0}, {yFollowsX, 1, 1}, {throwsYOut, 0, 0}};
     c().splineInterpolator = false;
     QorControlAxis& y = *c().axes[kAxisY];
-    y.stepDistance = kStep;
+    y.stepDistance = kJogStep;
     y.minLimit = 0;
     y.maxLimit = 1000;
     for (const Case& row : cases) {
-        y.position = std::llround(kStart / kStep);
+        y.position = std::llround(kJogStart / kJogStep);
         m().setDrivePosition(y.drive, y.position);
-        useStep(kStep);
+        useStep(kJogStep);
         g_jog_correction = row.correction;
         jogX(1);
-        EXPECT_NEAR(xMoved(), row.x, kStep / 2);
-        EXPECT_NEAR(double(m().drivePosition(y.drive)) * kStep - kStart, row.y, kStep / 2);
+        EXPECT_NEAR(xMoved(), row.x, kJogStep / 2);
+        EXPECT_NEAR(double(m().drivePosition(y.drive)) * kJogStep - kJogStart, row.y, kJogStep / 2);
     }
 }
 
@@ -353,7 +350,7 @@ TEST_F(ControllerJog, APlcAxisRequestTakesTheButtonsAway) {
 
     // Taken from a held button mid-move: the axis slows down and stays.
     changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.axis = '1'; });
-    useStep(kStep);
+    useStep(kJogStep);
     pressX(5, kHeld, 2);
     clock.after(1000, [this] { changeAxisRequest(c(), [&](PlcAxisRequest& r) { r.axis = '0'; }); });
     double standing = 0;
@@ -365,7 +362,7 @@ TEST_F(ControllerJog, APlcAxisRequestTakesTheButtonsAway) {
 }
 
 TEST_F(ControllerJog, ARefusedTrajectoryStopsTheJog) {
-    setPlcTrajectoryHook(refuseAll);
+    setPlcTrajectoryHook(refusingHook);
     EXPECT_NE(jogX(1), 0);
     EXPECT_EQ(*g_status_message.get(), "Invalid JOG trajectory");
     EXPECT_FALSE(c().jogging);

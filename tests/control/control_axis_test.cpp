@@ -1,4 +1,5 @@
 #include "control/control_axis.h"
+#include "geometry/angles.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/drivers/sim_machine_driver.h"
@@ -13,7 +14,6 @@ namespace {
 using testsupport::DriverCall;
 using testsupport::SimMachineDriver;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kStepDeg = 0.01;  // the rotary axes of these tests step by a hundredth of a degree
 
 double radians(double degrees) {

@@ -1,5 +1,6 @@
 #include "control/controller.h"
 #include "control/controller_feed.h"
+#include "geometry/angles.h"
 #include "tests/control/controller_fixture.h"
 #include "tests/support/drivers/sim_machine_driver.h"
 
@@ -18,7 +19,6 @@ namespace {
 
 using testsupport::ScopedEnv;
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr double kNoLimit = std::numeric_limits<double>::max();
 
 class ControllerConfigure : public testsupport::ControllerTest {

@@ -10,9 +10,9 @@ using stoptest::StopTest;
 using testsupport::DriverCall;
 using testsupport::RecordedCall;
 
-constexpr int kStart = 12;
+constexpr int kHoldStart = 12;
 constexpr int kLamp = 9;
-constexpr unsigned kHeld[] = {3, 5, 7};
+constexpr unsigned kHeldTicks[] = {3, 5, 7};
 
 class ControllerFeedHold : public StopTest {
   protected:
@@ -20,7 +20,7 @@ class ControllerFeedHold : public StopTest {
         std::strcpy(prefs->on_pause_disable_outputs, "3;5 7");
         prefs->on_pause_disable_tool = true;
         prefs->on_pause_stop_spindle = true;
-        prefs->start_input = kStart;
+        prefs->start_input = kHoldStart;
         prefs->start_input_status = true;
         prefs->running_output_enabled = true;
         prefs->running_output = kLamp;
@@ -33,7 +33,7 @@ class ControllerFeedHold : public StopTest {
         c().currentTool = 1;
         c().toolEnabled = true;
         c().spindle = true;
-        for (unsigned n : kHeld) {
+        for (unsigned n : kHeldTicks) {
             m().writeOutput(n, true);
         }
         m().writeOutput(kLamp, true);
@@ -57,7 +57,7 @@ TEST_F(ControllerFeedHold, HoldSwitchesOffAndStartPutsBackInOrder) {
     startJob();
     bool offDuringHold = false;
     clock.after(500, [&] { offDuringHold = outputsOff() && !c().toolEnabled && !c().spindle; });
-    clock.after(1000, [this] { m().setInput(kStart, true); });
+    clock.after(1000, [this] { m().setInput(kHoldStart, true); });
     const int64_t start = clock.current();
     c().handlePause(false);
 
@@ -81,7 +81,7 @@ TEST_F(ControllerFeedHold, OnlyOutputsThatWereOnComeBack) {
     startJob();
     m().writeOutput(5, false);
     m().clearLog();
-    clock.after(200, [this] { m().setInput(kStart, true); });
+    clock.after(200, [this] { m().setInput(kHoldStart, true); });
     c().handlePause(false);
     EXPECT_EQ(lastSwitchedOn(5), m().calls().size());
     EXPECT_TRUE(m().output(3) && m().output(7));
@@ -104,7 +104,7 @@ TEST_F(ControllerFeedHold, NestedCallReturnsAtOnce) {
         c().handlePause(false);
         nestedTookMs = clock.millisecondsSince(at);
     });
-    clock.after(400, [this] { m().setInput(kStart, true); });
+    clock.after(400, [this] { m().setInput(kHoldStart, true); });
     c().handlePause(false);
     EXPECT_EQ(nestedTookMs, 0);
     EXPECT_EQ(c().operations.size(), 4u) << "one hold, put back once";
@@ -127,7 +127,7 @@ TEST_F(ControllerFeedHold, PauseInputStartsAHold) {
     m().setInput(14, true);
     clock.after(100, [this] {
         m().setInput(14, false);
-        m().setInput(kStart, true);
+        m().setInput(kHoldStart, true);
     });
     c().handlePause(false);
     EXPECT_EQ(c().operations.size(), 4u);
@@ -135,12 +135,12 @@ TEST_F(ControllerFeedHold, PauseInputStartsAHold) {
 
 TEST_F(ControllerFeedHold, LongHoldKeepsTheDrivesAlive) {
     startJob();
-    clock.after(650000, [this] { m().setInput(kStart, true); });
+    clock.after(650000, [this] { m().setInput(kHoldStart, true); });
     c().handlePause(false);
     EXPECT_EQ(c().keepAlives, 2);
     c().paused = true;
-    m().setInput(kStart, false);
-    clock.after(400000, [this] { m().setInput(kStart, true); });
+    m().setInput(kHoldStart, false);
+    clock.after(400000, [this] { m().setInput(kHoldStart, true); });
     c().handlePause(true);
     EXPECT_EQ(c().keepAlives, 2) << "drives left to themselves are not kept alive";
     EXPECT_EQ(c().operations.back(), "spindleOff") << "drives not taken back: nothing is put back";

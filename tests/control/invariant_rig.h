@@ -18,6 +18,11 @@ namespace invariants {
 
 using Position = std::array<double, 6>;  // X, Y, Z, A, B, C
 
+// The feed rates (mm/min) the planner tests run every path at.
+constexpr double kRates[] = {1220.7, 500};
+// What an acceleration may exceed its limit by: rounding only.
+constexpr double kFactorTolerance = 1 + 1e-9;
+
 // The X, Y, Z of a sample, and its distance from the segment a-b (mm).
 point3d xyzOf(const PathPoint& p);
 double distanceToSegment(const point3d& p, const point3d& a, const point3d& b);

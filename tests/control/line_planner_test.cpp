@@ -4,6 +4,7 @@
 #include "control/status_message.h"
 #include "tests/control/invariant_rig.h"
 #include "tests/control/planner_fixtures.h"
+#include "tests/control/refusing_hook.h"
 #include "tests/support/control/feed_harness.h"
 
 #include <gtest/gtest.h>
@@ -16,15 +17,11 @@ namespace {
 using testsupport::FeedHarness;
 using testsupport::MotionChecks;
 
-int g_hookCount = 0;
+int g_lineHookCount = 0;
 
-bool countingHook(int count, const point3d*, const void*, int, bool, int, const point3d*) {
-    g_hookCount = count;
+bool countingLineHook(int count, const point3d*, const void*, int, bool, int, const point3d*) {
+    g_lineHookCount = count;
     return true;
-}
-
-bool refusingHook(int, const point3d*, const void*, int, bool, int, const point3d*) {
-    return false;
 }
 
 class LinePlanner : public ::testing::Test {
@@ -39,12 +36,12 @@ class LinePlanner : public ::testing::Test {
 };
 
 TEST_F(LinePlanner, PointsPerLength) {
-    setPlcTrajectoryHook(countingHook);
+    setPlcTrajectoryHook(countingLineHook);
     for (const auto& [length, points] : {std::pair<double, int>{0.5, 5}, {100, 100}, {7.9, 7}}) {
-        g_hookCount = 0;
+        g_lineHookCount = 0;
         const point3d start{h.position().x, 0, 0};
         c.moveLine3D({start.x + length, 0, 0}, 100, false, 0);
-        EXPECT_EQ(g_hookCount, points) << length;
+        EXPECT_EQ(g_lineHookCount, points) << length;
     }
 }
 

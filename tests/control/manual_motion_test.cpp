@@ -5,6 +5,7 @@
 #include "control/plc_host.h"
 #include "tests/control/invariant_rig.h"
 #include "tests/control/planner_fixtures.h"
+#include "tests/control/refusing_hook.h"
 #include "tests/control/stop_fixture.h"
 #include "tests/support/control/feed_harness.h"
 #include "tests/support/control/motion_checks.h"
@@ -23,24 +24,20 @@ namespace {
 using stoptest::StopTest;
 using testsupport::DriverCall;
 
-constexpr double kStep = 1e-5;  // mm per drive step: fine enough to see the speed ramp tick by tick
-
-bool refuseAll(int, const point3d*, const void*, int, bool, int, const point3d*) {
-    return false;
-}
+constexpr double kManualStep = 1e-5;  // mm per drive step: fine enough to see the speed ramp tick by tick
 
 class ControllerManualMotion : public StopTest {
   protected:
     ControllerManualMotion() {
         for (int i : {kAxisX, kAxisY}) {
             QorControlAxis& axis = *c().axes[i];
-            axis.stepDistance = kStep;
+            axis.stepDistance = kManualStep;
             axis.homeSteps = 0;
             axis.homeEncoderOffset = 0;
             axis.minLimit = 0;
             axis.maxLimit = 1000;
             axis.maxSpeed = 500;
-            m().setDrivePosition(axis.drive, 10 / kStep);
+            m().setDrivePosition(axis.drive, 10 / kManualStep);
         }
         c().maxAxisSpeed = 100;
         c().maxManualSpeed = 500;
@@ -56,14 +53,14 @@ class ControllerManualMotion : public StopTest {
         }
         return values;
     }
-    int stepsAt(double speed) { return int(std::lround(c().stepDistance(speed) / kStep)); }
+    int stepsAt(double speed) { return int(std::lround(c().stepDistance(speed) / kManualStep)); }
 };
 
 TEST_F(ControllerManualMotion, RefusedWithoutHomingOnTheNullDriverAndUnderATrajectoryHook) {
     c().mustHome = true;
     EXPECT_TRUE(c().manualMotion());
     c().mustHome = false;
-    setPlcTrajectoryHook(refuseAll);
+    setPlcTrajectoryHook(refusingHook);
     EXPECT_TRUE(c().manualMotion());
     setPlcTrajectoryHook(nullptr);
     EXPECT_TRUE(m().ticks().empty());
@@ -117,7 +114,7 @@ TEST_F(ControllerManualMotion, EndsWithThirtyTwoZeroTicksAndCardModeZero) {
     EXPECT_EQ(modes[0].value, 1);
     EXPECT_EQ(modes[1].value, 0);
     // The target was 1 mm off: the drive got there to within a few steps.
-    EXPECT_NEAR(double(m().drivePosition(c().axes[kAxisX]->drive)) * kStep, 11, 0.01);
+    EXPECT_NEAR(double(m().drivePosition(c().axes[kAxisX]->drive)) * kManualStep, 11, 0.01);
 }
 
 TEST_F(ControllerManualMotion, ADriverFaultEndsTheLoop) {
@@ -131,9 +128,9 @@ TEST_F(ControllerManualMotion, ADriverFaultEndsTheLoop) {
 
 namespace {
 
-constexpr double kPulseStep = 0.01;    // mm per step
-constexpr int64_t kStart = 1000;       // steps: 10 mm
-constexpr double kGainPerStep = 1e-3;  // speed change per step: 4 mm/s at 4000 mm/s^2
+constexpr double kPulseStep = 0.01;     // mm per step
+constexpr int64_t kManualStart = 1000;  // steps: 10 mm
+constexpr double kGainPerStep = 1e-3;   // speed change per step: 4 mm/s at 4000 mm/s^2
 
 class ControllerManualMotionPulse : public ::testing::Test {
   protected:
@@ -162,8 +159,8 @@ class ControllerManualMotionPulse : public ::testing::Test {
             for (int k = 0; k < QorControlAxis::kTorqueRows; ++k) {
                 axis.speedTorqueTable[k] = {10.0 * k, kGainPerStep};
             }
-            axis.position = kStart;
-            m->setDrivePosition(i, kStart);
+            axis.position = kManualStart;
+            m->setDrivePosition(i, kManualStart);
         }
         c->maxAxisSpeed = 100;
         c->mustHome = false;

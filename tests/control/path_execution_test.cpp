@@ -24,7 +24,7 @@ point3d from(double x, double y, double z = 0) {
 // A closed square of side 25 counter-clockwise from the start. Its corners, like the start, lie on the
 // step grid (25 mm is a whole number of steps), so where one planner hands over to the next no
 // rounding to steps shows as a jump between their samples.
-std::vector<point3d> square() {
+std::vector<point3d> squareLoop() {
     return {from(0, 0), from(25, 0), from(25, 25), from(0, 25), from(0, 0)};
 }
 
@@ -158,7 +158,7 @@ TEST_F(ControllerPathExecution, ClosedSquareRunsInFourSectionsWithADwellAfterThe
     c.moveTo(from(0, 0), 500);
     g_planned.clear();
     SampleWatch watch(c, h);
-    c.movePath(line(square()), 100, 10000, false);
+    c.movePath(line(squareLoop()), 100, 10000, false);
     const int64_t end = h.clock().current();
 
     const std::vector<PlannedPath> sections = cuts();
@@ -319,7 +319,7 @@ TEST_P(ControllerPathExecutionChecked, SquareAndKnifeLineKeepTheAxesWithinTheirL
         bool knife;
     };
     const Case cases[] = {
-        {"square", square(), false},
+        {"square", squareLoop(), false},
         {"knife", {from(0, 0), from(37.5, 0), from(50, 25), from(25, 37.5), from(25, 62.5)}, true},
     };
     // A one-way knife on an endless C, so the samples' headings are the axis's angles.

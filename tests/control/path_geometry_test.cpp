@@ -1,4 +1,5 @@
 #include "control/controller.h"
+#include "geometry/angles.h"
 #include "geometry/point_math.h"
 #include "geometry/polyline_geometry.h"
 #include "tests/control/controller_fixture.h"
@@ -12,8 +13,6 @@
 namespace {
 
 using namespace point_math;
-
-constexpr double kPi = 3.14159265358979323846;
 
 class PathGeometry : public testsupport::ControllerTest {
   protected:

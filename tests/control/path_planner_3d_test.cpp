@@ -5,6 +5,7 @@
 #include "control/plc_host.h"
 #include "control/status_message.h"
 #include "tests/control/planner_fixtures.h"
+#include "tests/control/refusing_hook.h"
 #include "tests/support/control/feed_harness.h"
 
 #include <gtest/gtest.h>
@@ -21,10 +22,6 @@ using testsupport::DriverCall;
 using testsupport::FeedHarness;
 using testsupport::MotionChecks;
 using testsupport::RecordedCall;
-
-bool refusingHook(int, const point3d*, const void*, int, bool, int, const point3d*) {
-    return false;
-}
 
 // Where the paths are drawn: inside the table, away from the limits.
 using invariants::kOriginX;

@@ -4,6 +4,8 @@
 // own commanded positions.
 #include "control/plc_host.h"
 #include "control/status_message.h"
+#include "geometry/angles.h"
+#include "tests/control/refusing_hook.h"
 #include "tests/support/control/feed_harness.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +24,6 @@ using testsupport::MotionChecks;
 using testsupport::MotionReport;
 
 constexpr double kRate = FeedHarness::kBusTickRate;
-constexpr double kDegree = M_PI / 180;
 
 PathPoint at(double x, double y, double f = 100, double c = 0) {
     PathPoint p = restingPathPoint();
@@ -45,10 +46,6 @@ bool countingHook(int count, const point3d*, const void* points6, int, bool, int
     g_hookCount = count;
     g_hookPoints = points6;
     return true;
-}
-
-bool refusingHook(int, const point3d*, const void*, int, bool, int, const point3d*) {
-    return false;
 }
 
 // Keeps every output sample and runs an action on it (as another thread would, mid-move).
@@ -342,20 +339,20 @@ class PathPlanner6DCornerDelay : public PathPlanner6D {
 };
 
 TEST_F(PathPlanner6DCornerDelay, StopsExactlyOnEveryCorner) {
-    const std::vector<PathPoint> square = {at(0, 0, 200), at(30, 0, 200), at(30, 30, 200), at(0, 30, 200),
-                                           at(0, 0, 200)};
+    const std::vector<PathPoint> squarePath = {at(0, 0, 200), at(30, 0, 200), at(30, 30, 200), at(0, 30, 200),
+                                               at(0, 0, 200)};
     // The same square with a delay of almost nothing: the clock's difference is the delays alone.
     auto clockTime = [&](double delay) {
         c.cornerDelay = delay;
         const int64_t before = h.clock().current();
-        run(square, true);
+        run(squarePath, true);
         return double(h.clock().current() - before) / h.clock().rate();
     };
     const double nearlyNone = clockTime(1e-9);
     EXPECT_NEAR(clockTime(50) - nearlyNone, 3 * 0.050, 1e-3);
-    for (size_t i = 1; i + 1 < square.size(); ++i) {
+    for (size_t i = 1; i + 1 < squarePath.size(); ++i) {
         const bool passed = std::any_of(h.samples().begin(), h.samples().end(), [&](const PathPoint& s) {
-            return std::fabs(s.x - square[i].x) < 1e-9 && std::fabs(s.y - square[i].y) < 1e-9;
+            return std::fabs(s.x - squarePath[i].x) < 1e-9 && std::fabs(s.y - squarePath[i].y) < 1e-9;
         });
         EXPECT_TRUE(passed) << "corner " << i;
     }
@@ -385,14 +382,16 @@ TEST_F(PathPlanner6DOrient, EndlessCTurnsTheShortWay) {
     cAxis.setSymmetric(false);
     ASSERT_NEAR(cAxis.maxLimit, M_PI, 1e-12);
     for (const double from : {-170.0, 170.0}) {
-        cAxis.position = cAxis.toSteps(from * kDegree);
+        cAxis.position = cAxis.toSteps(from * kRadiansPerDegree);
         const double start = h.position().c;
         const size_t first = h.samples().size();
-        run({at(5, 5, 100, start), at(5, 5, 100, -from * kDegree)}, false);
+        run({at(5, 5, 100, start), at(5, 5, 100, -from * kRadiansPerDegree)}, false);
         const double turn = h.samples().back().c - start;
-        EXPECT_NEAR(turn, (from < 0 ? -20 : 20) * kDegree + (from * kDegree - start), 1e-9) << from;
+        EXPECT_NEAR(turn, (from < 0 ? -20 : 20) * kRadiansPerDegree + (from * kRadiansPerDegree - start),
+                    1e-9)
+            << from;
         for (size_t i = first; i < h.samples().size(); ++i) {
-            EXPECT_LE(std::fabs(h.samples()[i].c - start), 20 * kDegree + 1e-3) << from;
+            EXPECT_LE(std::fabs(h.samples()[i].c - start), 20 * kRadiansPerDegree + 1e-3) << from;
         }
     }
 }
@@ -420,8 +419,9 @@ TEST_F(PathPlanner6DKnife, TurningNinetyDegreesLiftsTheKnife) {
     tool.upZ = 10;
     tool.downZ = -1;
     tool.offset = {};
-    std::vector<PathPoint> points = {at(10, 10, 100, 0), at(20, 10, 100, 0), at(20, 20, 100, 95 * kDegree),
-                                     at(20, 30, 100, 100 * kDegree), at(30, 30, 100, 100 * kDegree)};
+    std::vector<PathPoint> points = {
+        at(10, 10, 100, 0), at(20, 10, 100, 0), at(20, 20, 100, 95 * kRadiansPerDegree),
+        at(20, 30, 100, 100 * kRadiansPerDegree), at(30, 30, 100, 100 * kRadiansPerDegree)};
     c.movePath6D(int(points.size()), points.data(), true);
     const double lifted = 7, cutting = -1;
     const double expected[] = {cutting, lifted, lifted, cutting, cutting};
@@ -491,11 +491,11 @@ struct RecordedPath {
     double feed;  // the fastest any segment may run (X, Y, Z)
 };
 
-std::vector<PathPoint> square(double f) {
+std::vector<PathPoint> squarePath(double f) {
     return {at(10, 10, f), at(60, 10, f), at(60, 60, f), at(10, 60, f), at(10, 10, f)};
 }
 
-std::vector<PathPoint> circle(double f) {
+std::vector<PathPoint> circlePath(double f) {
     std::vector<PathPoint> points;
     for (int i = 0; i <= 100; ++i) {
         const double t = 2 * M_PI * i / 100;
@@ -504,7 +504,7 @@ std::vector<PathPoint> circle(double f) {
     return points;
 }
 
-std::vector<PathPoint> turning(double f) {
+std::vector<PathPoint> turningPath(double f) {
     std::vector<PathPoint> points = {at(10, 10, f), at(30, 10, f), at(30, 40, f), at(35, 45, f)};
     const double abc[][3] = {{0, 0, 0}, {0.5, 0.2, 1.0}, {1.0, 0.6, 2.5}, {0.2, 0.1, 0.5}};
     for (size_t i = 0; i < points.size(); ++i) {
@@ -597,9 +597,9 @@ TEST(PathPlanner6DRecorded, PathsKeepFeedsLimitsAndTheFilter) {
     ASSERT_TRUE(m.controller->axes[kAxisA]->enabled);
     ASSERT_TRUE(m.controller->axes[kAxisB]->enabled);
     const RecordedPath paths[] = {
-        {"square, edge blends", square(200), true, 200},
-        {"circle of 100 points", circle(150), true, 150},
-        {"A, B and C turning", turning(100), true, 100},
+        {"square, edge blends", squarePath(200), true, 200},
+        {"circle of 100 points", circlePath(150), true, 150},
+        {"A, B and C turning", turningPath(100), true, 100},
     };
     for (const RecordedPath& path : paths) {
         moveTo(m, path.points.front());
@@ -607,7 +607,7 @@ TEST(PathPlanner6DRecorded, PathsKeepFeedsLimitsAndTheFilter) {
     }
     m.controller->cornerDelay = 20;
     moveTo(m, at(10, 10));
-    checkRecordedPath(m, {"square, full stops", square(200), true, 200});
+    checkRecordedPath(m, {"square, full stops", squarePath(200), true, 200});
     checkRecordedPath(m, {"rapid", {m.position(), at(900, 700, 10000)}, false, 10000});
 }
 

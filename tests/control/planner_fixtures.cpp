@@ -92,7 +92,7 @@ void knifePrefs(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
 }
 
 // The probing sensor: on from 5 mm on in X, whichever way the drive counts.
-constexpr int kSensor = 30;
+constexpr int kProbeSensor = 30;
 
 void probeSensor(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
     toOrigin(c, machine);
@@ -101,7 +101,7 @@ void probeSensor(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
     if (machine) {
         const int64_t here = machine->drivePosition(x.drive);
         const int64_t away = x.toSteps(5);
-        machine->addSwitch(kSensor, x.drive,
+        machine->addSwitch(kProbeSensor, x.drive,
                            [here, away](int64_t p) { return std::llabs(p - here) >= away; });
     }
 }
@@ -274,7 +274,7 @@ const std::vector<Fixture>& fixtures() {
          [](QorControlFeed& c) {
              const point3d target{kOriginX + 20, kOriginY, 0};
              point3d result;
-             c.driveMoveTo(&target, &result, 20, kSensor, kSensor);
+             c.driveMoveTo(&target, &result, 20, kProbeSensor, kProbeSensor);
          },
          nullptr},
         {"PLC correction feed", nullptr, correctionPrefs,

@@ -22,10 +22,10 @@ namespace {
 
 using invariants::Fixture;
 using invariants::InvariantRig;
+using invariants::kFactorTolerance;
+using invariants::kRates;
 using testsupport::MotionReport;
 
-constexpr double kRates[] = {1220.7, 500};
-constexpr double kFactorTolerance = 1 + 1e-9;
 constexpr double kFilterTolerance = 1e-7;  // mm: rounding of the filter's running sums
 constexpr double kOnPathTolerance = 1e-3;  // mm: a braking tick against the chords of the full run
 constexpr double kTimeFactor = 1.05;
@@ -129,7 +129,7 @@ double turnSteps(const QorControl& c) {
     return double(c.axes[kAxisC]->toSteps(2 * M_PI));
 }
 
-bool finite(const PathPoint& p) {
+bool finitePoint(const PathPoint& p) {
     for (int k = 0; k < 6; ++k) {
         if (!std::isfinite(p.*testsupport::axisField(k))) {
             return false;
@@ -185,7 +185,7 @@ TEST_P(PlannerInvariants, EndsKeepsLimitsFilterAndTime) {
         EXPECT_GT(samples + run.ticks(), 0u) << what;
     }
     for (size_t i = 0; i < samples; ++i) {
-        ASSERT_TRUE(finite(run.sample(i))) << what << " sample " << i;
+        ASSERT_TRUE(finitePoint(run.sample(i))) << what << " sample " << i;
     }
     if (f.degenerate) {
         expectWithinPoints(run, f.degenerate(), what);

@@ -14,8 +14,8 @@ namespace {
 
 using invariants::Fixture;
 using invariants::InvariantRig;
+using invariants::kFactorTolerance;
 
-constexpr double kFactorTolerance = 1 + 1e-9;
 constexpr double kPauseMilliseconds = 500;
 
 // Pauses the controller once the sample of index at (counted from here) has been recorded, and

@@ -17,12 +17,12 @@
 
 namespace {
 
+using invariants::kFactorTolerance;
+using invariants::kRates;
 using shapes::Kind;
 using shapes::Shape;
 using testsupport::MotionReport;
 
-constexpr double kRates[] = {1220.7, 500};
-constexpr double kFactorTolerance = 1 + 1e-9;
 constexpr point3d kShapeStart{700, 500, 0};  // room for 300 mm every way on the table
 constexpr double kPathCap = 1000;            // mm/s^2, well below the axes' own
 constexpr int kShapesPerRun = 4;
@@ -96,7 +96,7 @@ struct ShapeRun {
 
 // A jog of the shape's first leg: X, Y or both held for a step of its length (0.5 mm and more) at
 // up to the step's speed, the jog closed once it has surely ended.
-void jogStep(QorControlFeed& c, const Shape& shape) {
+void jogShapeStep(QorControlFeed& c, const Shape& shape) {
     auto* clock = dynamic_cast<stoptest::EventClock*>(&platform::currentClock());
     ASSERT_NE(clock, nullptr);
     const point3d& a = shape.points[0];
@@ -114,7 +114,7 @@ void jogStep(QorControlFeed& c, const Shape& shape) {
     c.jog();
 }
 
-std::vector<PathPoint> sixAxis(const std::vector<point3d>& points, double feed) {
+std::vector<PathPoint> sixAxisPath(const std::vector<point3d>& points, double feed) {
     std::vector<PathPoint> path;
     for (const point3d& p : points) {
         PathPoint q = restingPathPoint();
@@ -141,7 +141,7 @@ std::vector<point3d> run(ShapeRun& r, const Setting& setting, const Shape& shape
             return p;
         }
         case Planner::MovePath6D: {
-            std::vector<PathPoint> path = sixAxis(p, shape.feed);
+            std::vector<PathPoint> path = sixAxisPath(p, shape.feed);
             c.movePath6D(int(path.size()), path.data(), true);
             return p;
         }
@@ -154,7 +154,7 @@ std::vector<point3d> run(ShapeRun& r, const Setting& setting, const Shape& shape
         case Planner::Jog:
             c.plcAxisRequest.store({'1', 0, 0, -1, -1});
             r.rig.machine().setQueueWaitTakesTime(true);
-            jogStep(c, shape);
+            jogShapeStep(c, shape);
             return {};
     }
     return {};
@@ -242,7 +242,7 @@ std::string rateName(double rate) {
     return rate > 1000 ? "_bus" : "_500";
 }
 
-std::string testName(const ::testing::TestParamInfo<Parameters>& info) {
+std::string shapeTestName(const ::testing::TestParamInfo<Parameters>& info) {
     static const char* const kinds[] = {"_polylines", "_hairpins",        "_fine_runs",
                                         "_arcs",      "_sharp_polylines", "_square_hairpins"};
     return kSettings[std::get<0>(info.param)].name + rateName(std::get<1>(info.param)) +
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Generated, PlannerShapes,
                                             ::testing::ValuesIn(kRates),
                                             ::testing::Values(Kind::Polyline, Kind::Hairpin, Kind::FineRun,
                                                               Kind::Arc)),
-                         testName);
+                         shapeTestName);
 
 TEST_P(PlannerShapes, KeepTheLimitsAndThePath) {
     const unsigned seed = 148 + unsigned(kind) * 7 + unsigned(rate);
@@ -353,7 +353,7 @@ TEST_P(PlannerShapesByFeed, TakeNoLongerAtAFasterFeed) {
 INSTANTIATE_TEST_SUITE_P(Sharp, PlannerShapes,
                          ::testing::Combine(::testing::Values<size_t>(5, 6), ::testing::ValuesIn(kRates),
                                             ::testing::Values(Kind::SharpPolyline, Kind::NarrowHairpin)),
-                         testName);
+                         shapeTestName);
 
 // The six-axis path at the speed the axes allow: circles and sharp polylines within a few times the
 // lower bound of their time, where curves once crawled at the pace of their fine chords and sharp

@@ -2,6 +2,7 @@
 // both interpolation modes, C turned by the blending move; the bus-drive C turn with its approach,
 // the X and Y it carries, the encoder check and its corrections; the lifted turn of the orientation;
 // and the 3-D planner's turn in place where a limited C axis must jump.
+#include "geometry/angles.h"
 #include "tests/control/controller_fixture.h"
 #include "tests/control/point_path_fixture.h"
 
@@ -12,8 +13,6 @@
 namespace {
 
 using namespace pointpath;
-
-constexpr double kDegree = M_PI / 180;
 
 class ControllerPointMoves : public MotionFixture {
   protected:
@@ -129,11 +128,11 @@ TEST_F(ControllerPointMoves, MoveToPointWithCTurnsItOnTheWay) {
     target.x = kOriginX + 20;
     target.y = kOriginY + 10;
     target.z = 0;
-    target.c = 30 * kDegree;
+    target.c = 30 * kRadiansPerDegree;
     c.moveToPoint(target, 200);
     EXPECT_EQ(steps(kAxisX), stepsOf(kAxisX, kOriginX + 20));
     EXPECT_EQ(steps(kAxisY), stepsOf(kAxisY, kOriginY + 10));
-    EXPECT_EQ(steps(kAxisC), stepsOf(kAxisC, 30 * kDegree));
+    EXPECT_EQ(steps(kAxisC), stepsOf(kAxisC, 30 * kRadiansPerDegree));
 }
 
 // The bus-drive C turn.
@@ -163,8 +162,8 @@ TEST_F(ControllerPointMovesCAxis, PointNearOrFarIsReachedWithTheTurnAndSmallTurn
         const point3d start{at(kAxisX), at(kAxisY), at(kAxisZ)};
         const point3d q{start.x + k.away * c.smoothCheckDist, start.y, start.z};
         const size_t first = ticks();
-        c.positionCAxis(k.turn * kDegree, &q);
-        EXPECT_EQ(steps(kAxisC), stepsOf(kAxisC, k.turn * kDegree)) << k.away << " " << k.turn;
+        c.positionCAxis(k.turn * kRadiansPerDegree, &q);
+        EXPECT_EQ(steps(kAxisC), stepsOf(kAxisC, k.turn * kRadiansPerDegree)) << k.away << " " << k.turn;
         EXPECT_EQ(steps(kAxisX), stepsOf(kAxisX, k.reached ? q.x : start.x)) << k.away << " " << k.turn;
         EXPECT_EQ(sharedTicks(first) > 0, k.reached) << k.away << " " << k.turn;
         c.moveTo({kOriginX, kOriginY, 0}, 500);
@@ -227,11 +226,11 @@ TEST_F(ControllerPointMovesCAxis, LiftedTurnEndsAtItsStartHeightWithTheSpeedsAsF
     const PathPoint start = h.position();
     const size_t firstSample = h.samples().size(), firstTick = ticks();
     g_planned.clear();
-    c.moveWithOrientation(60 * kDegree, 10, &q);
+    c.moveWithOrientation(60 * kRadiansPerDegree, 10, &q);
     EXPECT_EQ(steps(kAxisZ), stepsOf(kAxisZ, start.z));
     EXPECT_EQ(steps(kAxisX), stepsOf(kAxisX, q.x));
     EXPECT_EQ(steps(kAxisY), stepsOf(kAxisY, q.y));
-    EXPECT_EQ(steps(kAxisC), stepsOf(kAxisC, 60 * kDegree));
+    EXPECT_EQ(steps(kAxisC), stepsOf(kAxisC, 60 * kRadiansPerDegree));
     EXPECT_TRUE(c.autoToolZ);
     EXPECT_FALSE(c.toolSwitching);
     EXPECT_EQ(c.pathLengthDone, 12.5);
@@ -336,10 +335,10 @@ class ControllerPointMovesPulse : public testsupport::ControllerTest {
 TEST_F(ControllerPointMovesPulse, CTurnRampsFromTwentyTurnsAMinuteAndEndsOnItsStep) {
     QorControlAxis& axis = cAxis();
     ASSERT_TRUE(axis.enabled);
-    c->positionCAxis(45 * kDegree, nullptr);
-    EXPECT_EQ(axis.position, axis.toSteps(45 * kDegree));
+    c->positionCAxis(45 * kRadiansPerDegree, nullptr);
+    EXPECT_EQ(axis.position, axis.toSteps(45 * kRadiansPerDegree));
     const std::vector<int64_t> times = cStepTimes();
-    ASSERT_EQ(int64_t(times.size()), axis.toSteps(45 * kDegree));
+    ASSERT_EQ(int64_t(times.size()), axis.toSteps(45 * kRadiansPerDegree));
     const double startRate = axis.turnDistance * 20 / 60;
     const auto firstPeriod = int64_t(g_tsc_ticks_per_second * axis.stepDistance / startRate);
     ASSERT_GE(times.size(), 3u);
@@ -357,7 +356,7 @@ TEST_F(ControllerPointMovesPulse, CTurnRampsFromTwentyTurnsAMinuteAndEndsOnItsSt
 
 TEST_F(ControllerPointMovesPulse, StopEndsTheCTurnAfterItsStep) {
     c->stopRequested = true;
-    c->positionCAxis(45 * kDegree, nullptr);
+    c->positionCAxis(45 * kRadiansPerDegree, nullptr);
     EXPECT_EQ(cStepTimes().size(), 1u);
 }
 
@@ -366,9 +365,9 @@ TEST_F(ControllerPointMovesPulse, LiftedTurnLiftsTurnsAndComesBackDown) {
     c->moveTo({kOriginX, kOriginY, -3}, 200);
     const int64_t startZ = c->axes[kAxisZ]->position;
     samples.samples.clear();
-    c->moveWithOrientation(30 * kDegree, 4, nullptr);
+    c->moveWithOrientation(30 * kRadiansPerDegree, 4, nullptr);
     EXPECT_EQ(c->axes[kAxisZ]->position, startZ);
-    EXPECT_EQ(cAxis().position, cAxis().toSteps(30 * kDegree));
+    EXPECT_EQ(cAxis().position, cAxis().toSteps(30 * kRadiansPerDegree));
     double highest = -HUGE_VAL;
     for (const PathPoint& s : samples.samples) {
         highest = std::max(highest, s.z);

@@ -14,7 +14,7 @@ namespace {
 using namespace bushoming;
 using testsupport::DriverCall;
 
-constexpr int kSensor = 30;
+constexpr int kProbingSensor = 30;
 constexpr int kNeverOn = 31;
 constexpr int64_t kSensorEdge = 8000;  // steps: 2 mm
 constexpr double kEdgeMm = 2.0;
@@ -25,7 +25,7 @@ class ProbingMoveTest : public BusHomingTest {
         build({kAxisX});
         axis(kAxisX).position = kStart;
         axis(kAxisX).homeEncoderOffset = 0;
-        m().addSwitchPast(kSensor, kAxisX, kSensorEdge, +1);
+        m().addSwitchPast(kProbingSensor, kAxisX, kSensorEdge, +1);
     }
     double tickDistance(double speed) { return c().stepDistance(speed); }
     // From speed to a fiftieth of it at speed / 200 per tick, with a pass of margin.
@@ -75,7 +75,7 @@ class ProbingMoveTest : public BusHomingTest {
 TEST_F(ProbingMoveTest, DriveMoveToReleasesUntilFreeAndFindsTheEdge) {
     const point3d target{10, 0, 0};
     point3d result{};
-    EXPECT_TRUE(c().driveMoveTo(&target, &result, 20, kSensor, kSensor));
+    EXPECT_TRUE(c().driveMoveTo(&target, &result, 20, kProbingSensor, kProbingSensor));
     // The simulated drives follow their ticks at once, so the allowance for the ticks still queued
     // shows here as an overshoot of at most a full queue of release ticks.
     const double queuedRelease = 193 * tickDistance(c().startSpeed * 0.5 / 2);
@@ -89,7 +89,7 @@ TEST_F(ProbingMoveTest, DriveMoveToReleasesUntilFreeAndFindsTheEdge) {
 TEST_F(ProbingMoveTest, TheBusStartsAtThe160thTickAndThe80thOfTheRelease) {
     const point3d target{10, 0, 0};
     point3d result{};
-    ASSERT_TRUE(c().driveMoveTo(&target, &result, 20, kSensor, kSensor));
+    ASSERT_TRUE(c().driveMoveTo(&target, &result, 20, kProbingSensor, kProbingSensor));
     const std::vector<size_t>& at = m().syncStartTicks;
     ASSERT_EQ(at.size(), 2u);
     EXPECT_EQ(at[0], 160u);  // 32 standing ticks and 128 of the approach
@@ -139,7 +139,7 @@ TEST_F(ProbingMoveTest, AProbeSlowerThanTheStartSpeedNeitherStallsNorRunsAway) {
     });
     const point3d target{10, 0, 0};
     point3d result{};
-    EXPECT_TRUE(c().driveMoveTo(&target, &result, c().startSpeed / 3, kFarSensor, kSensor));
+    EXPECT_TRUE(c().driveMoveTo(&target, &result, c().startSpeed / 3, kFarSensor, kProbingSensor));
     // As above, the allowance for the queued release ticks shows as an overshoot.
     const double queuedRelease = 193 * tickDistance(c().startSpeed * 0.5 / 2);
     EXPECT_GE(result.x, 2.5 - tickDistance(c().startSpeed));
@@ -153,7 +153,7 @@ TEST_F(ProbingMoveTest, AProbeSlowerThanTheStartSpeedNeitherStallsNorRunsAway) {
 TEST_F(ProbingMoveTest, DriveMoveToWithoutReleaseNeverMovesBack) {
     const point3d target{10, 0, 0};
     point3d result{};
-    EXPECT_TRUE(c().driveMoveTo(&target, &result, 20, kSensor, -2));
+    EXPECT_TRUE(c().driveMoveTo(&target, &result, 20, kProbingSensor, -2));
     EXPECT_GT(result.x, kEdgeMm);
     EXPECT_FALSE(anyBackwardTick());
 }
@@ -171,7 +171,7 @@ TEST_F(ProbingMoveTest, DriveMoveAxisClampsToTheLimitAndFailsWhenNeverSwitched) 
 
 TEST_F(ProbingMoveTest, DriveMoveAxisFineTunedFindsTheEdge) {
     double result = 0;
-    EXPECT_TRUE(c().driveMoveAxis('X', 10, &result, 20, kSensor, -1, true));
+    EXPECT_TRUE(c().driveMoveAxis('X', 10, &result, 20, kProbingSensor, -1, true));
     EXPECT_NEAR(result, kEdgeMm, tickDistance(20));
     EXPECT_FALSE(c().driveMoveActive);
 }
@@ -179,10 +179,10 @@ TEST_F(ProbingMoveTest, DriveMoveAxisFineTunedFindsTheEdge) {
 TEST_F(ProbingMoveTest, DriveMoveAxesEndsOnTheSensor) {
     PathPoint target;
     target.x = 10;
-    EXPECT_TRUE(c().driveMoveAxes(&target, 20, kSensor));
+    EXPECT_TRUE(c().driveMoveAxes(&target, 20, kProbingSensor));
     EXPECT_FALSE(c().driveMoveActive);
     target.x = 1.5;  // back below the edge: the sensor goes off
-    EXPECT_FALSE(c().driveMoveAxes(&target, 20, kSensor));
+    EXPECT_FALSE(c().driveMoveAxes(&target, 20, kProbingSensor));
 }
 
 TEST_F(ProbingMoveTest, PassLengthFollowsTheBus) {
@@ -194,8 +194,10 @@ TEST_F(ProbingMoveTest, PassLengthFollowsTheBus) {
         int input2;
         int ticks;
     };
-    for (const Case& t : {Case{"QorBUS-Serial", kSensor, -1, 12}, Case{"QorBUS-UDP", kSensor, kSensor, 4},
-                          Case{"QorBUS-UDP", kChainedSensor, -1, 4}, Case{"QorBUS-UDP", kSensor, -1, 2}}) {
+    for (const Case& t :
+         {Case{"QorBUS-Serial", kProbingSensor, -1, 12},
+          Case{"QorBUS-UDP", kProbingSensor, kProbingSensor, 4}, Case{"QorBUS-UDP", kChainedSensor, -1, 4},
+          Case{"QorBUS-UDP", kProbingSensor, -1, 2}}) {
         SCOPED_TRACE(std::string(t.name) + " " + std::to_string(t.input));
         m().setName(t.name);
         axis(kAxisX).position = kStart;
@@ -221,10 +223,10 @@ TEST_F(ProbingMoveTest, NullDriverAnswersAtOnce) {
     double axisResult = 0;
     PathPoint point;
     point.x = 10;
-    EXPECT_TRUE(c().driveMoveTo(&target, &result, 20, kSensor, -1));
+    EXPECT_TRUE(c().driveMoveTo(&target, &result, 20, kProbingSensor, -1));
     EXPECT_DOUBLE_EQ(result.x, 1.0);
-    EXPECT_TRUE(c().driveMoveAxis('X', 10, &axisResult, 20, kSensor, -1, false));
-    EXPECT_TRUE(c().driveMoveAxes(&point, 20, kSensor));
+    EXPECT_TRUE(c().driveMoveAxis('X', 10, &axisResult, 20, kProbingSensor, -1, false));
+    EXPECT_TRUE(c().driveMoveAxes(&point, 20, kProbingSensor));
     EXPECT_TRUE(m().ticks().empty());
 }
 
@@ -237,10 +239,10 @@ TEST_F(ProbingMoveTest, BadArgumentsMoveNothing) {
         int input;
     };
     const Case cases[] = {{"negative input", 'X', 10, 20, -1},
-                          {"no distance", 'X', 1, 20, kSensor},
+                          {"no distance", 'X', 1, 20, kProbingSensor},
                           {"sensor already on", 'X', 10, 20, -99},
-                          {"no speed", 'X', 10, 0, kSensor},
-                          {"unknown axis", 'Q', 10, 20, kSensor}};
+                          {"no speed", 'X', 10, 0, kProbingSensor},
+                          {"unknown axis", 'Q', 10, 20, kProbingSensor}};
     m().addSwitch(40, kAxisX, [](int64_t) { return true; });
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);

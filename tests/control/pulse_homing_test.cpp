@@ -17,20 +17,20 @@ namespace {
 using testsupport::DriverCall;
 using testsupport::SimMachineDriver;
 
-constexpr double kStep = 0.01;         // mm per step of the linear axes
+constexpr double kHomingStep = 0.01;   // mm per step of the linear axes
 constexpr double kRotaryStep = 0.001;  // rad per step of A and B
 constexpr double kTurnDistance = 0.6;  // rad per motor turn: searched at 0.2 rad/s
 constexpr int kFirstSwitch = 20;       // axis i's switch is input 20 + i
 constexpr int64_t kEdge = 100;         // each switch is on below this drive position
-constexpr int64_t kStart = 160;        // where the drives stand at the start
-constexpr unsigned kSlaveDrive = 7;
+constexpr int64_t kHomingStart = 160;  // where the drives stand at the start
+constexpr unsigned kHomingSlaveDrive = 7;
 constexpr unsigned kSlaveSwitch = 40;
-constexpr int64_t kClockStep = 10000;  // 10 us per clock read
+constexpr int64_t kHomingClockStep = 10000;  // 10 us per clock read
 
 class PulseHoming : public ::testing::Test {
   protected:
     PulseHoming() : drivesEnv_("QORCONTROL_DRIVES", drives_.path()) {
-        clock.setStep(kClockStep);
+        clock.setStep(kHomingClockStep);
         g_tsc_ticks_per_second = clock.rate();
         g_last_alarm_scan = 0;
         prefs->driver_type = 0;
@@ -48,7 +48,7 @@ class PulseHoming : public ::testing::Test {
         c->homeRotRelSpeed = 0.05;
         for (int i = 0; i < QorControl::kAxes; ++i) {
             QorControlAxis& axis = *c->axes[i];
-            const double step = axis.isLinear() ? kStep : kRotaryStep;
+            const double step = axis.isLinear() ? kHomingStep : kRotaryStep;
             axis.enabled = i <= kAxisB;
             axis.drive = i;
             axis.homeInput = kFirstSwitch + i;
@@ -59,8 +59,8 @@ class PulseHoming : public ::testing::Test {
             axis.maxSpeed = axis.isLinear() ? 100 : 4;
             axis.ticksPerUnit = g_tsc_ticks_per_second * step;
             axis.homeSteps = 0;
-            axis.position = kStart;
-            m->setDrivePosition(i, kStart);
+            axis.position = kHomingStart;
+            m->setDrivePosition(i, kHomingStart);
             m->addSwitchPast(unsigned(kFirstSwitch + i), i, kEdge, -1);
         }
         c->mustHome = true;
@@ -93,11 +93,11 @@ class PulseHoming : public ::testing::Test {
     QorControlAxis& addSlaveToX(int64_t edge) {
         auto* slave = new QorControlAxis;
         slave->copySettings(axis(kAxisX));
-        slave->drive = int(kSlaveDrive);
+        slave->drive = int(kHomingSlaveDrive);
         slave->homeInput = int(kSlaveSwitch);
         axis(kAxisX).gantrySlave = slave;
-        m->setDrivePosition(int(kSlaveDrive), kStart);
-        m->addSwitchPast(kSlaveSwitch, int(kSlaveDrive), edge, -1);
+        m->setDrivePosition(int(kHomingSlaveDrive), kHomingStart);
+        m->addSwitchPast(kSlaveSwitch, int(kHomingSlaveDrive), edge, -1);
         return *slave;
     }
 
@@ -138,10 +138,10 @@ TEST_F(PulseHoming, AGantrySlaveStopsOnItsOwnSwitchWhileItsMasterGoesOn) {
     QorControlAxis& slave = addSlaveToX(kEdge + 5);
     c->homeAll();
     EXPECT_EQ(m->drivePosition(kAxisX), kEdge);
-    EXPECT_EQ(m->drivePosition(int(kSlaveDrive)), kEdge + 5);
+    EXPECT_EQ(m->drivePosition(int(kHomingSlaveDrive)), kEdge + 5);
     // Down to the first step on its switch and one step back off it.
-    EXPECT_EQ(stepsOn(kSlaveDrive), int(kStart - (kEdge + 4)) + 1);
-    EXPECT_GT(stepsOn(kAxisX), stepsOn(kSlaveDrive) + 5);
+    EXPECT_EQ(stepsOn(kHomingSlaveDrive), int(kHomingStart - (kEdge + 4)) + 1);
+    EXPECT_GT(stepsOn(kAxisX), stepsOn(kHomingSlaveDrive) + 5);
     EXPECT_EQ(slave.position, slave.homeSteps);
 }
 
@@ -154,7 +154,7 @@ TEST_F(PulseHoming, SingleAxisStepTimesFollowTheRamp) {
     double speed = low;
     int64_t due = 0;
     std::vector<int64_t> expected;
-    for (int64_t p = kStart; p >= kEdge; --p) {
+    for (int64_t p = kHomingStart; p >= kEdge; --p) {
         expected.push_back(due);
         if (speed < top) {
             speed += (top - low) / 2000;
@@ -170,7 +170,8 @@ TEST_F(PulseHoming, SingleAxisStepTimesFollowTheRamp) {
     // Each step is stamped at the first clock read at or after its due time, so the steps keep the
     // due times' spacing to within one read.
     for (size_t k = 1; k < times.size(); ++k) {
-        EXPECT_NEAR(double(times[k] - times[0]), double(expected[k] - expected[0]), double(kClockStep)) << k;
+        EXPECT_NEAR(double(times[k] - times[0]), double(expected[k] - expected[0]), double(kHomingClockStep))
+            << k;
     }
 }
 
@@ -199,15 +200,15 @@ TEST_F(PulseHoming, AStopMidSearchLeavesTheCountersAndMustHome) {
     for (int i = kAxisY; i <= kAxisB; ++i) {
         axis(i).enabled = false;
     }
-    m->setDrivePosition(kAxisX, kStart + 1000);
-    axis(kAxisX).position = kStart + 1000;
+    m->setDrivePosition(kAxisX, kHomingStart + 1000);
+    axis(kAxisX).position = kHomingStart + 1000;
     clock.after(400, [&] { c->stopRequested = true; });
     c->homeAll();
     EXPECT_TRUE(c->mustHome);
     EXPECT_FALSE(c->homing);
     const int steps = stepsOn(kAxisX);
     EXPECT_GT(steps, 0);
-    EXPECT_EQ(axis(kAxisX).position, kStart + 1000 - steps);
+    EXPECT_EQ(axis(kAxisX).position, kHomingStart + 1000 - steps);
     EXPECT_GT(m->drivePosition(kAxisX), kEdge);
 }
 
@@ -224,7 +225,7 @@ TEST_F(PulseHoming, SkippedHomingOnlySetsTheCounters) {
                                                                     ? std::optional<std::string>("1")
                                                                     : std::nullopt);
         QorControlAxis& slave = addSlaveToX(kEdge);
-        slave.position = kStart;
+        slave.position = kHomingStart;
         c->mustHome = true;
         c->homeAll();
         EXPECT_EQ(m->callsOf(DriverCall::PulseStep).size(), 0u);

@@ -15,8 +15,8 @@ namespace {
 using testsupport::DriverCall;
 using testsupport::SimMachineDriver;
 
-constexpr double kStep = 0.01;  // mm per step
-constexpr int64_t kClockStep = 1000;
+constexpr double kOutputStep = 0.01;  // mm per step
+constexpr int64_t kOutputClockStep = 1000;
 
 // A pulse controller on the simulated machine: axis i on drive i, 0.01 mm per step, X, Y and Z
 // enabled.
@@ -33,8 +33,8 @@ class PulseOutput : public testsupport::ControllerTest {
             QorControlAxis& axis = *controller->axes[i];
             axis.enabled = i <= kAxisZ;
             axis.drive = i;
-            axis.stepDistance = kStep;
-            axis.ticksPerUnit = g_tsc_ticks_per_second * kStep;
+            axis.stepDistance = kOutputStep;
+            axis.ticksPerUnit = g_tsc_ticks_per_second * kOutputStep;
             axis.position = 0;
             axis.pendingSteps = 0;
             axis.invertDirection = false;
@@ -69,7 +69,7 @@ class PulseOutput : public testsupport::ControllerTest {
         return drives;
     }
 
-    int64_t periodAt(double v) const { return int64_t(g_tsc_ticks_per_second * kStep / v); }
+    int64_t periodAt(double v) const { return int64_t(g_tsc_ticks_per_second * kOutputStep / v); }
 
     std::unique_ptr<QorControl> controller;
     SimMachineDriver* machine = nullptr;
@@ -85,16 +85,17 @@ TEST_F(PulseOutput, ConstantSpeedAndRampSpaceTheLeadingSteps) {
         machine->clearLog();
         runningAt(c.from);
         const int64_t start = controller->ticksMark;
-        const double x = double(controller->axes[kAxisX]->position + c.steps) * kStep;
+        const double x = double(controller->axes[kAxisX]->position + c.steps) * kOutputStep;
         ASSERT_TRUE(controller->outputSample3D({x, 0, 0}, c.to, true, 0, 0));
         const std::vector<int64_t> times = stepTimes();
         ASSERT_EQ(int(times.size()), c.steps);
         const double o = (c.to - c.from) / c.steps;
         // The machine stamps a step one clock step after the read that found it due.
-        int64_t previous = start + kClockStep;
+        int64_t previous = start + kOutputClockStep;
         for (int i = 0; i < c.steps; ++i) {
             const int64_t expected = periodAt(c.from + (i + 1) * o);
-            EXPECT_NEAR(double(times[i] - previous), double(expected), double(kClockStep)) << "step " << i;
+            EXPECT_NEAR(double(times[i] - previous), double(expected), double(kOutputClockStep))
+                << "step " << i;
             previous = times[i];
         }
         EXPECT_NEAR(controller->currentSpeed, c.to, 1e-9);
@@ -112,14 +113,14 @@ TEST_F(PulseOutput, AxesDueTogetherStepInAxisOrder) {
         axis.stepSpeed = share;
     }
     runningAt(10);
-    ASSERT_TRUE(controller->outputSample3D({kStep, kStep, kStep}, 10, true, 0, 0));
+    ASSERT_TRUE(controller->outputSample3D({kOutputStep, kOutputStep, kOutputStep}, 10, true, 0, 0));
     EXPECT_EQ(stepDrives(), (std::vector<unsigned>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
 }
 
 TEST_F(PulseOutput, ReversalSetsTheDirectionLineJustBeforeItsStep) {
     runningAt(10);
-    ASSERT_TRUE(controller->outputSample3D({5 * kStep, 0, 0}, 10, true, 0, 0));
-    ASSERT_TRUE(controller->outputSample3D({2 * kStep, 0, 0}, 10, true, 0, 0));
+    ASSERT_TRUE(controller->outputSample3D({5 * kOutputStep, 0, 0}, 10, true, 0, 0));
+    ASSERT_TRUE(controller->outputSample3D({2 * kOutputStep, 0, 0}, 10, true, 0, 0));
     EXPECT_EQ(machine->drivePosition(0), 2);
     const auto& calls = machine->calls();
     size_t line = 0;
@@ -145,9 +146,9 @@ TEST_F(PulseOutput, SamplesWithNothingToEmitReturnAtOnce) {
         int mode;
     };
     const Case cases[] = {
-        {"current point", {3 * kStep, 0, 0}, 0},
-        {"C without X, Y, Z", {3 * kStep, 0, 0}, 1},
-        {"under one step", {3.4 * kStep, -0.4 * kStep, 0.2 * kStep}, 0},
+        {"current point", {3 * kOutputStep, 0, 0}, 0},
+        {"C without X, Y, Z", {3 * kOutputStep, 0, 0}, 1},
+        {"under one step", {3.4 * kOutputStep, -0.4 * kOutputStep, 0.2 * kOutputStep}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -163,18 +164,18 @@ TEST_F(PulseOutput, SamplesWithNothingToEmitReturnAtOnce) {
 TEST_F(PulseOutput, DriverFaultDuringAWaitStopsTheSample) {
     machine->setFault("card 1 - no answer");
     runningAt(10);
-    EXPECT_FALSE(controller->outputSample3D({10 * kStep, 0, 0}, 10, true, 0, 0));
+    EXPECT_FALSE(controller->outputSample3D({10 * kOutputStep, 0, 0}, 10, true, 0, 0));
     EXPECT_EQ(stepTimes().size(), 1u);
 }
 
 TEST_F(PulseOutput, RampToStandstillKeepsFinitePeriods) {
     runningAt(10);
-    ASSERT_TRUE(controller->outputSample3D({5 * kStep, 0, 0}, 0, true, 0, 0));
+    ASSERT_TRUE(controller->outputSample3D({5 * kOutputStep, 0, 0}, 0, true, 0, 0));
     const std::vector<int64_t> times = stepTimes();
     ASSERT_EQ(times.size(), 5u);
     // The last step runs at the floor speed, minSpeed / 100.
     EXPECT_NEAR(double(times[4] - times[3]), double(periodAt(controller->minSpeed / 100)),
-                double(kClockStep));
+                double(kOutputClockStep));
     EXPECT_LE(controller->ticksMark, times[4]);
     EXPECT_TRUE(std::isfinite(controller->currentSpeed));
 }

@@ -31,7 +31,7 @@ point3d along(const point3d& p, double heading, double length) {
 
 // A polyline of legs whose turns are sharp (150-179 degrees) or obtuse (20-90), its legs taken
 // from the length the feed allows.
-std::vector<point3d> polyline(std::mt19937& random, const point3d& start, double length) {
+std::vector<point3d> randomPolyline(std::mt19937& random, const point3d& start, double length) {
     std::vector<point3d> points{start};
     const int legs = std::uniform_int_distribution<int>(2, 6)(random);
     double heading = pick(random, 0, 2 * kPi);
@@ -135,7 +135,7 @@ std::vector<Shape> generate(Kind kind, unsigned seed, int count, const point3d& 
         Shape shape{"", {}, feed, false};
         switch (kind) {
             case Kind::Polyline:
-                shape.points = polyline(random, start, length);
+                shape.points = randomPolyline(random, start, length);
                 name << "polyline";
                 break;
             case Kind::Hairpin:

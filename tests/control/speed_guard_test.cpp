@@ -36,11 +36,11 @@ std::vector<double> walk(const SpeedGuard& g, double planned, double length, int
     return speeds;
 }
 
-struct Case {
+struct GuardCase {
     const char* what;
     double rise, fall, tick, planned, length;
 };
-const Case kCases[] = {
+const GuardCase kCases[] = {
     {"long line", 0.9, 1.2, 1 / 1220.7, 800, 800},
     {"at 500 ticks a second", 2.2, 2.6, 1 / 500.0, 300, 50},
     {"too short for the speed", 0.9, 1.2, 1 / 1220.7, 800, 3},
@@ -50,7 +50,7 @@ const Case kCases[] = {
 };
 
 TEST(SpeedGuard, BrakesAtItsFullChangeAndLandsWithinIt) {
-    for (const Case& k : kCases) {
+    for (const GuardCase& k : kCases) {
         const SpeedGuard g{k.rise, k.fall, k.tick};
         const std::vector<double> v = walk(g, k.planned, k.length, 97);
         ASSERT_GT(v.size(), 1u) << k.what;

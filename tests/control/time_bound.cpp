@@ -16,7 +16,7 @@ struct Piece {
     double exit = 0;
 };
 
-double along(const point3d& d, int k) {
+double axisOf(const point3d& d, int k) {
     return k == 0 ? d.x : k == 1 ? d.y : d.z;
 }
 
@@ -57,7 +57,7 @@ double leastSeconds(const QorControl& c, const std::vector<point3d>& points, dou
         p.speedUp = p.slowDown = HUGE_VAL;
         for (int k = 0; k < 3; ++k) {
             const QorControlAxis& axis = *c.axes[k];
-            const double share = std::fabs(along(d, k)) / p.length;
+            const double share = std::fabs(axisOf(d, k)) / p.length;
             if (share > 0 && axis.enabled) {
                 p.cap = std::min(p.cap, axis.maxSpeed / share);
                 p.speedUp = std::min(p.speedUp, axis.maxAcceleration / share);

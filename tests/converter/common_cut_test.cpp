@@ -32,8 +32,6 @@ class CommonCut : public CnvPassTest {
 // The right square of two side by side, clockwise from its upper right corner.
 const PointVector kRightSquare = {{200, 100}, {200, 0}, {100, 0}, {100, 100}, {200, 100}};
 
-}  // namespace
-
 TEST_F(CommonCut, ToleranceOfZeroOrLessLeavesThePartsAlone) {
     for (const double tol : {0.0, -1.0}) {
         prefs_->common_cut_tol = tol;
@@ -151,3 +149,5 @@ TEST_F(CommonCut, ATinyToleranceIsRaisedWithOneWarning) {
     const PointVector points = pointsOf(*linesOf(right.lines)[1]);
     EXPECT_NEAR(points.front().x, 100.01, 0.01 / 3 + 1e-9);
 }
+
+}  // namespace

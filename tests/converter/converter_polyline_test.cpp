@@ -16,7 +16,7 @@ VCnvPolyline makeCnvLine(const PointVector& points) {
 }
 
 // Points i = 0..count-1 at (i, 0, 0).
-PointVector numbered(int count) {
+PointVector numberedPoints(int count) {
     PointVector points;
     for (int i = 0; i < count; ++i) {
         points.push_back({double(i), 0, 0});
@@ -84,11 +84,11 @@ TEST(ConverterPolyline, AreaIsAbsoluteAndStored) {
 
 TEST(ConverterPolyline, ReverseTurnsEveryPointEvenOfAClosedFlaggedLine) {
     for (int count : {0, 1, 2, 5}) {
-        VCnvPolyline line = makeCnvLine(numbered(count));
+        VCnvPolyline line = makeCnvLine(numberedPoints(count));
         line.flags = polyline_flag::closed;
         line.cached_length = 3;
         line.reverse();
-        PointVector expected = numbered(count);
+        PointVector expected = numberedPoints(count);
         std::reverse(expected.begin(), expected.end());
         EXPECT_TRUE(samePoints(pointsOf(line), expected)) << count;
         EXPECT_EQ(line.cached_length, 3);
@@ -96,7 +96,7 @@ TEST(ConverterPolyline, ReverseTurnsEveryPointEvenOfAClosedFlaggedLine) {
 }
 
 TEST(ConverterPolyline, CopyAttributesCopiesThePenByteAndNoGeometry) {
-    VCnvPolyline source = makeCnvLine(numbered(3));
+    VCnvPolyline source = makeCnvLine(numberedPoints(3));
     source.flags = polyline_flag::border | 5;
     source.layer = 9;
     source.id = 4;
@@ -115,8 +115,8 @@ TEST(ConverterPolyline, CopyAttributesCopiesThePenByteAndNoGeometry) {
     source.line_flags = 0x81;
     source.VPolyline::area = 42;
 
-    VCnvPolyline shrunk = makeCnvLine(numbered(1));
-    VCnvPolyline target = makeCnvLine(numbered(2));
+    VCnvPolyline shrunk = makeCnvLine(numberedPoints(1));
+    VCnvPolyline target = makeCnvLine(numberedPoints(2));
     target.flags = polyline_flag::closed | 0x22;
     target.layer = 7;
     target.shrunk = &shrunk;
@@ -124,7 +124,7 @@ TEST(ConverterPolyline, CopyAttributesCopiesThePenByteAndNoGeometry) {
     target.copyAttributes(source);
 
     EXPECT_EQ(target.points, points);
-    EXPECT_TRUE(samePoints(pointsOf(target), numbered(2)));
+    EXPECT_TRUE(samePoints(pointsOf(target), numberedPoints(2)));
     EXPECT_EQ(target.shrunk, &shrunk);
     EXPECT_EQ(target.flags, polyline_flag::closed | 5);
     EXPECT_EQ(target.layer, 7u);
@@ -137,15 +137,15 @@ TEST(ConverterPolyline, CopyAttributesCopiesThePenByteAndNoGeometry) {
 }
 
 TEST(ConverterPolyline, ACopyHasItsOwnPointsAndNoShrunkLink) {
-    VCnvPolyline shrunk = makeCnvLine(numbered(1));
-    VCnvPolyline source = makeCnvLine(numbered(4));
+    VCnvPolyline shrunk = makeCnvLine(numberedPoints(1));
+    VCnvPolyline source = makeCnvLine(numberedPoints(4));
     source.shrunk = &shrunk;
     source.id = 8;
     source.setPen(3);
     const VCnvPolyline copy(source);
     EXPECT_EQ(copy.shrunk, nullptr);
     EXPECT_NE(copy.points, source.points);
-    EXPECT_TRUE(samePoints(pointsOf(copy), numbered(4)));
+    EXPECT_TRUE(samePoints(pointsOf(copy), numberedPoints(4)));
     EXPECT_EQ(copy.id, 8);
     EXPECT_EQ(copy.pen(), 3);
 }

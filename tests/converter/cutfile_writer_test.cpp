@@ -92,8 +92,6 @@ std::string point(const char* x, const char* y) {
     return std::string("      <point x=\"") + x + "\" y=\"" + y + "\" z=\"0.000\"/>\n";
 }
 
-}  // namespace
-
 TEST_F(CutfileWriter, ClosedLineEndsWithOneCopyOfItsFirstPoint) {
     addPart({newCnvLine({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}, {0, 0, 0}}, 1)});
     EXPECT_EQ(document(), std::string(kHead) + emptyTools(0, 0) +
@@ -189,3 +187,5 @@ TEST_F(CutfileWriterPeer, XmllintAcceptsTheJob) {
     EXPECT_EQ(platform::runProgram({"xmllint", "--noout", dir.file("job.xml")}), 0)
         << readFile(dir.file("job.xml"));
 }
+
+}  // namespace

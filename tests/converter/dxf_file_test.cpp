@@ -62,8 +62,6 @@ class DxfFilePeer : public testing::Test {
     ScopedEnv tmp_;
 };
 
-}  // namespace
-
 TEST_F(DxfFilePeer, LinesBecomePolylinesWithTheColourAsPen) {
     const std::string drawing = dir_.file("lines.dxf");
     writeFile(drawing, dxfDrawing(dxfLine(7, 10) + dxfLine(300, 20)));
@@ -113,3 +111,5 @@ TEST_F(DxfFilePeer, FailuresGiveNoPolylinesAndLeaveNoTemporaryFile) {
     }
     EXPECT_TRUE(lines().empty());
 }
+
+}  // namespace

@@ -6,11 +6,10 @@
 #include <limits>
 
 #include "converter/dxf_shapes.h"
+#include "geometry/angles.h"
 #include "tests/converter/dxf_testing.h"
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 std::string vertex(double x, double y, double bulge = 0) {
     char text[160];

@@ -23,14 +23,6 @@ namespace {
 // 19 bytes that make a whole run of points: an arc of a billion degrees.
 const std::string kFullStroke = "PU;PD0,0;AA9,9,1e9;";
 
-std::string repeat(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) {
-        all += text;
-    }
-    return all;
-}
-
 // The points a line took from the plot: the stroke finisher closes a long line whose ends nearly
 // meet with a copy of its first point, which the budget does not count.
 int pointsRead(const VCnvPolyline& line) {

@@ -29,26 +29,16 @@ class HpglReader : public testing::Test {
     TempDir dir_;
 };
 
-struct ExpectedLine {
+struct ExpectedPlotLine {
     int pen;
     PointVector points;
 };
-
-std::string repeat(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) {
-        all += text;
-    }
-    return all;
-}
-
-}  // namespace
 
 TEST_F(HpglReader, TurnsCommandsIntoStrokes) {
     struct Row {
         const char* what;
         std::string plot;
-        std::vector<ExpectedLine> lines;
+        std::vector<ExpectedPlotLine> lines;
     };
     const Row rows[] = {
         {"plotter units to millimetres",
@@ -192,3 +182,5 @@ TEST_F(HpglReader, CutsAFieldAfter8000CharactersAndSkipsTheNext) {
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0]->npts, 1 + 1333);
 }
+
+}  // namespace

@@ -13,6 +13,15 @@
 
 using LineVector = std::vector<std::unique_ptr<VCnvPolyline>>;
 
+// The text written the number of times over.
+inline std::string repeat(const std::string& text, int times) {
+    std::string all;
+    for (int i = 0; i < times; ++i) {
+        all += text;
+    }
+    return all;
+}
+
 // Every line of g_loose_polylines, in list order; the list is left empty.
 inline LineVector takeLooseLines() {
     LineVector lines;

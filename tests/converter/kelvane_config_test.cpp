@@ -73,8 +73,6 @@ class KelvaneConfig : public testing::Test {
     }
 };
 
-}  // namespace
-
 TEST_F(KelvaneConfig, NoFileGivesTheDefaults) {
     EXPECT_EQ(fields(*load()), fields(defaults()));
 }
@@ -130,3 +128,5 @@ TEST_F(KelvaneConfig, AnythingButOneConfigObjectGivesTheDefaults) {
         EXPECT_EQ(fields(*settings), fields(defaults())) << text;
     }
 }
+
+}  // namespace

@@ -27,7 +27,7 @@ using testsupport::TempDir;
 namespace {
 
 const std::string kData = CONVERTER_TEST_DIR "/data/dxf_e2e/";
-const std::string kDrawing = kData + "labelled_parts";
+const std::string kLabelledParts = kData + "labelled_parts";
 
 // One kelvane -dxf run with the configuration of the mode ("hpgl" or "xml"): the filter on PATH, the
 // Hershey stroke font in the drives, temporary files in a folder of their own.
@@ -40,20 +40,21 @@ struct DxfRun : FilteredRun {
 };
 
 TEST(KelvaneDxfE2E, PlotEqualsTheGoldenPlot) {
-    const DxfRun run(kDrawing + ".dxf", "hpgl", "out.plt");
+    const DxfRun run(kLabelledParts + ".dxf", "hpgl", "out.plt");
     EXPECT_EQ(run.status, 0);
     EXPECT_THAT(run.messages, Not(HasSubstr("Error"))) << "the font and the filter worked";
-    EXPECT_TRUE(run.written == readFile(kDrawing + "_out.plt")) << "the plot differs from the golden one";
+    EXPECT_TRUE(run.written == readFile(kLabelledParts + "_out.plt"))
+        << "the plot differs from the golden one";
     EXPECT_EQ(entriesIn(run.temporaries.path()), 0);
 }
 
 TEST(KelvaneDxfE2E, CutJobEqualsTheGoldenJobAndHoldsTheDrawnParts) {
-    const DxfRun run(kDrawing + ".dxf", "xml", "out.xml");
+    const DxfRun run(kLabelledParts + ".dxf", "xml", "out.xml");
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(maskedCutfileTime(run.written) == maskedCutfileTime(readFile(kDrawing + "_out.xml")))
+    EXPECT_TRUE(maskedCutfileTime(run.written) == maskedCutfileTime(readFile(kLabelledParts + "_out.xml")))
         << "the cut job differs from the golden one";
     const std::map<int, DrawnPart> written = cutJobParts(run.written);
-    expectPartsAsDrawn(written, drawnParts(kDrawing + ".parts"));
+    expectPartsAsDrawn(written, drawnParts(kLabelledParts + ".parts"));
     // Every part carries its label: the text strokes are pen 0, the cut job's tool 0.
     EXPECT_THAT(run.written,
                 HasSubstr("<tool id=\"0\">\n<part id=\"1\">\n    <polyline id=\"1\" tool=\"0\""));
@@ -78,7 +79,7 @@ TEST(KelvaneDxfE2E, BadInputGivesACopyAndAnEmptyReport) {
 }
 
 TEST(KelvaneDxfE2EPeer, XmllintAcceptsTheCutJob) {
-    EXPECT_EQ(platform::runProgram({"xmllint", "--noout", kDrawing + "_out.xml"}), 0);
+    EXPECT_EQ(platform::runProgram({"xmllint", "--noout", kLabelledParts + "_out.xml"}), 0);
 }
 
 }  // namespace

@@ -29,13 +29,13 @@ using testsupport::TempDir;
 
 namespace {
 
-const std::string kData = CONVERTER_TEST_DIR "/data/e2e/";
+const std::string kE2eData = CONVERTER_TEST_DIR "/data/e2e/";
 
 // One kelvane run on a nest with the e2e configuration of the mode ("hpgl" or "xml").
 struct NestRun : KelvaneRunner {
     NestRun(const std::string& nest, const std::string& mode, const std::string& output) {
-        configure(readFile(kData + "kelvane_" + mode + ".xml"));
-        run({kData + nest + ".plt", dir.file(output)});
+        configure(readFile(kE2eData + "kelvane_" + mode + ".xml"));
+        run({kE2eData + nest + ".plt", dir.file(output)});
         written = readFile(dir.file(output));
         std::istringstream args(reported());
         args >> width >> height;
@@ -51,7 +51,7 @@ class KelvaneE2E : public testing::TestWithParam<std::string> {};
 TEST_P(KelvaneE2E, PlotEqualsTheGoldenPlot) {
     const NestRun run(GetParam(), "hpgl", "out.plt");
     EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(run.written == readFile(kData + GetParam() + "_out.plt"))
+    EXPECT_TRUE(run.written == readFile(kE2eData + GetParam() + "_out.plt"))
         << "the plot differs from the golden one";
 }
 
@@ -59,11 +59,11 @@ TEST_P(KelvaneE2E, CutJobEqualsTheGoldenJobAndHoldsTheDrawnParts) {
     const NestRun run(GetParam(), "xml", "out.xml");
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(maskedCutfileTime(run.written) ==
-                maskedCutfileTime(readFile(kData + GetParam() + "_out.xml")))
+                maskedCutfileTime(readFile(kE2eData + GetParam() + "_out.xml")))
         << "the cut job differs from the golden one";
 
     const std::map<int, DrawnPart> written = cutJobParts(run.written);
-    expectPartsAsDrawn(written, drawnParts(kData + GetParam() + ".parts"));
+    expectPartsAsDrawn(written, drawnParts(kE2eData + GetParam() + ".parts"));
     ASSERT_FALSE(written.empty());
 
     // The size reported is the last part's upper corner less the first part's lower corner.
@@ -96,7 +96,7 @@ TEST(KelvaneE2EBadOutput, CutJobInAMissingFolderWritesNothingAndReports) {
 class KelvaneE2EPeer : public testing::TestWithParam<std::string> {};
 
 TEST_P(KelvaneE2EPeer, XmllintAcceptsTheCutJob) {
-    EXPECT_EQ(platform::runProgram({"xmllint", "--noout", kData + GetParam() + "_out.xml"}), 0);
+    EXPECT_EQ(platform::runProgram({"xmllint", "--noout", kE2eData + GetParam() + "_out.xml"}), 0);
 }
 
 TEST_P(KelvaneE2EPeer, Hp2xxReadsTheDrawingAndThePlot) {
@@ -105,7 +105,7 @@ TEST_P(KelvaneE2EPeer, Hp2xxReadsTheDrawingAndThePlot) {
         std::string report;
         int status = -1;
         ASSERT_TRUE(platform::runProgramCapture({"/bin/sh", "-c", "exec \"$0\" \"$@\" 2>&1", "hp2xx", "-m",
-                                                 "eps", "-f", dir.file("plot.eps"), kData + plot},
+                                                 "eps", "-f", dir.file("plot.eps"), kE2eData + plot},
                                                 report, status));
         EXPECT_EQ(status, 0) << plot << "\n" << report;
         EXPECT_THAT(report, testing::HasSubstr("HPGL command(s) ignored: 0\n")) << plot;

@@ -27,7 +27,7 @@ using testsupport::TempDir;
 
 namespace {
 
-const std::string kData = CONVERTER_TEST_DIR "/data/faces/";
+const std::string kFacesData = CONVERTER_TEST_DIR "/data/faces/";
 
 struct Face {
     double x = 0, y = 0, area = 0;  // the outline's centroid and area
@@ -138,12 +138,12 @@ class KelvaneFaces : public testing::TestWithParam<std::tuple<std::string, const
 
 TEST_P(KelvaneFaces, PartsAreTheFacesOfTheStrokes) {
     const std::string& name = std::get<0>(GetParam());
-    const FacesRun run(kData + name + std::get<1>(GetParam()), kCutJobSettings);
+    const FacesRun run(kFacesData + name + std::get<1>(GetParam()), kCutJobSettings);
     EXPECT_EQ(run.status, 0) << run.messages;
-    expectFaces(writtenFaces(run.written), drawnFaces(kData + name + ".faces"));
+    expectFaces(writtenFaces(run.written), drawnFaces(kFacesData + name + ".faces"));
 }
 
-std::vector<std::string> numbered(const std::string& prefix, int count) {
+std::vector<std::string> numberedNames(const std::string& prefix, int count) {
     std::vector<std::string> names;
     for (int number = 1; number <= count; ++number) {
         char name[32];
@@ -158,7 +158,7 @@ std::string caseName(const testing::TestParamInfo<KelvaneFaces::ParamType>& info
 }
 
 INSTANTIATE_TEST_SUITE_P(Drawings, KelvaneFaces,
-                         testing::Combine(testing::ValuesIn(numbered("faces", 12)),
+                         testing::Combine(testing::ValuesIn(numberedNames("faces", 12)),
                                           testing::Values(".plt", ".dxf")),
                          caseName);
 
@@ -166,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Drawings, KelvaneFaces,
 // corners (make_overlaps.py), and the smallest drawing of that kind: a square of six strokes, one of
 // which comes in along the bottom side and turns up the left side that another stroke already draws.
 INSTANTIATE_TEST_SUITE_P(Overlaps, KelvaneFaces,
-                         testing::Combine(testing::ValuesIn(numbered("overlaps", 24)),
+                         testing::Combine(testing::ValuesIn(numberedNames("overlaps", 24)),
                                           testing::Values(".plt", ".dxf")),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Square, KelvaneFaces,

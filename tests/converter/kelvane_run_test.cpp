@@ -16,8 +16,8 @@ using testsupport::writeFile;
 namespace {
 
 // Converts the plot text with kelvane; the report program writes its arguments one a line.
-struct Conversion {
-    explicit Conversion(const std::string& plot)
+struct PlotConversion {
+    explicit PlotConversion(const std::string& plot)
         : drives("QORCONTROL_DRIVES", dir.path()), path("PATH", dir.file("bin") + ":" + getenv("PATH")) {
         mkdir(dir.file("bin").c_str(), 0755);
         writeFile(dir.file("bin/kelvane_report.bat"),
@@ -37,7 +37,7 @@ struct Conversion {
 }  // namespace
 
 TEST(KelvaneRun, SquareBecomesOneClockwisePartOfOneHundredSquare) {
-    const Conversion run("IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;PU;");
+    const PlotConversion run("IN;SP1;PU0,0;PD4000,0,4000,4000,0,4000,0,0;PU;");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.written(),
               "IN;\r\nSP1;\r\nPU0,0;\r\nPD0,4000;\r\nPD4000,4000;\r\nPD4000,0;\r\nPD0,0;\r\nPD0,0;\r\nPU;"
@@ -49,7 +49,7 @@ TEST(KelvaneRun, SquareBecomesOneClockwisePartOfOneHundredSquare) {
 // top side starts 0.25 mm past the corner it meets, so the ring would step past that corner and back:
 // the corner is where the two sides meet instead, and the ring starts there.
 TEST(KelvaneRun, StrokesWithGapsBecomeOnePartWithItsInnerLine) {
-    const Conversion run(
+    const PlotConversion run(
         "IN;SP2;PU400,400;PD1600,400;PU;SP1;PU0,0;PD2000,0,2000,1000;PU2010,1005;PD0,1000,0,10;PU;");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.written(),
@@ -60,7 +60,7 @@ TEST(KelvaneRun, StrokesWithGapsBecomeOnePartWithItsInnerLine) {
 
 TEST(KelvaneRun, OpenStrokesOnlyAreCopiedAndReportedAsNothing) {
     const std::string plot = "IN;SP1;PU0,0;PD4000,0;PU0,400;PD4000,400,4000,800;PU;";
-    const Conversion run(plot);
+    const PlotConversion run(plot);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.written(), plot);
     EXPECT_EQ(run.reported(), "0\n0\n" + run.dir.file("out.plt") + "\n");

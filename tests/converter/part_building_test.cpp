@@ -39,8 +39,6 @@ void expectPoint(const point3d& actual, const point3d& expected) {
     EXPECT_TRUE(samePoints({actual}, {expected}));
 }
 
-}  // namespace
-
 TEST_F(CnvParts, NoLinesGiveNoPartsAndNoMessage) {
     expectPoint(build({}), {0, 0, 0});
     EXPECT_EQ(said, "");
@@ -150,8 +148,6 @@ TEST(CnvPartsCompare, ComparatorsFollowTheListSortConvention) {
     EXPECT_FALSE(cnvLineEnclosesPart(left, &big)) << "no lines";
 }
 
-namespace {
-
 // Part building's placing walked the plain way, over every part from the cursor round, on copies of
 // the lines (in the sorted order): for each line by id, the id of the outline of the part that took
 // it, -1 for an orphan.
@@ -211,8 +207,6 @@ std::map<int, int> plainPlacing(const std::vector<VCnvPolyline*>& sorted) {
     return outlineOf;
 }
 
-}  // namespace
-
 // Crowded, nested and overlapping rectangles and open lines, where many parts could take each line:
 // the index of outline boxes leaves the choice to the walk order, as a walk over every part does.
 TEST_F(CnvParts, IndexOfOutlineBoxesTakesThePartsAPlainWalkTakes) {
@@ -249,3 +243,5 @@ TEST_F(CnvParts, IndexOfOutlineBoxesTakesThePartsAPlainWalkTakes) {
     EXPECT_GT(g_cnv_parts.count, 50);
     EXPECT_GT(g_orphan_lines.count, 0);
 }
+
+}  // namespace

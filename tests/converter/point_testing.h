@@ -22,6 +22,11 @@ inline std::ostream& operator<<(std::ostream& out, const PointVector& points) {
     return out;
 }
 
+// The distance of two points seen from above.
+inline double planeDistance(const point3d& a, const point3d& b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
 inline bool nearPoint(const point3d& a, const point3d& b, double tolerance) {
     return std::fabs(a.x - b.x) <= tolerance && std::fabs(a.y - b.y) <= tolerance &&
            std::fabs(a.z - b.z) <= tolerance;

@@ -8,6 +8,7 @@
 #include "app/widget_lookup.h"
 #include "dialogs/dialog_builder.h"
 #include "dialogs/dialog_handlers.h"
+#include "tests/dialogs/gone_flag.h"
 #include "tests/dialogs/test_catalogue.h"
 #include "tests/dialogs/toy_dialogs.h"
 #include "tests/support/dialogs/dialog_dump.h"
@@ -32,10 +33,6 @@ using testsupport::tooltipOf;
 using testsupport::widgetName;
 
 namespace {
-
-void noteGone(gpointer gone, GObject*) {
-    *static_cast<bool*>(gone) = true;
-}
 
 bool contains(const std::vector<std::string>& list, const std::string& text) {
     return std::find(list.begin(), list.end(), text) != list.end();

@@ -6,6 +6,7 @@
 #include "dialogs/jog_dialog.h"
 #include "dialogs/manual_controls_dialog.h"
 #include "tests/dialogs/operating_dialog_fixture.h"
+#include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/main_loop.h"
 
 #include <string>
@@ -102,13 +103,9 @@ std::string frameTitleAround(GtkWidget* widget) {
     return frame ? labelTextOf(gtk_frame_get_label_widget(GTK_FRAME(frame))) : "";
 }
 
-bool isActive(GtkWidget* toggle) {
-    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
-}
+using testsupport::isActive;
 
-double valueOf(GtkWidget* spin) {
-    return gtk_spin_button_get_value(GTK_SPIN_BUTTON(spin));
-}
+using testsupport::spinValue;
 
 }  // namespace
 
@@ -227,7 +224,7 @@ TEST_F(JogDialogLayoutGui, ShownAsBuiltTheOptionalButtonsAreHiddenFreeAndNoToolA
     for (GtkWidget* widget : testsupport::namedWidgets(dialog_)) {
         if (GTK_IS_SPIN_BUTTON(widget)) {
             ++spins;
-            EXPECT_EQ(valueOf(widget), 0) << widgetName(widget);
+            EXPECT_EQ(spinValue(widget), 0) << widgetName(widget);
             EXPECT_TRUE(gtk_spin_button_get_numeric(GTK_SPIN_BUTTON(widget))) << widgetName(widget);
         }
     }
@@ -296,7 +293,7 @@ TEST_F(JogDialogLayoutGui, ValuesStopAtEachFieldsLimitsInTheJogAndManualWindows)
     for (const auto& c : cases) {
         GtkWidget* spin = lookup_widget(c.window, c.field);
         gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), c.set);
-        EXPECT_EQ(valueOf(spin), c.reads) << c.field << " " << c.set;
+        EXPECT_EQ(spinValue(spin), c.reads) << c.field << " " << c.set;
     }
 }
 
@@ -326,7 +323,7 @@ TEST_F(JogDialogLayoutGui, LettersAreRefusedAndTypedValuesBeyondALimitAreClamped
         typeInto(spin, c.typed);
         EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(spin)), c.shown);
         gtk_spin_button_update(GTK_SPIN_BUTTON(spin));
-        EXPECT_EQ(valueOf(spin), c.committed);
+        EXPECT_EQ(spinValue(spin), c.committed);
     }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/manual_controls_dialog.h"
+#include "tests/dialogs/gone_flag.h"
 #include "tests/dialogs/operating_dialog_fixture.h"
+#include "tests/support/dialogs/widget_readers.h"
 
 #include <string>
 #include <vector>
@@ -13,24 +15,8 @@ using testsupport::widgetName;
 
 namespace {
 
-void noteGone(gpointer gone, GObject*) {
-    *static_cast<bool*>(gone) = true;
-}
-
-bool isActive(GtkWidget* toggle) {
-    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
-}
-
-// The names of a box's children, in order.
-std::vector<std::string> childNames(GtkWidget* box) {
-    std::vector<std::string> names;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(box));
-    for (GList* child = children; child; child = child->next) {
-        names.push_back(widgetName(GTK_WIDGET(child->data)));
-    }
-    g_list_free(children);
-    return names;
-}
+using testsupport::childNames;
+using testsupport::isActive;
 
 }  // namespace
 

@@ -6,6 +6,7 @@
 #include "dialogs/dialog_registry.h"
 #include "dialogs/server_dialog.h"
 #include "tests/dialogs/operating_dialog_fixture.h"
+#include "tests/support/dialogs/widget_readers.h"
 
 #include <algorithm>
 #include <string>
@@ -14,13 +15,7 @@
 using testsupport::labelTextOf;
 using testsupport::widgetName;
 
-namespace {
-
-bool isActive(GtkWidget* toggle) {
-    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
-}
-
-}  // namespace
+using testsupport::isActive;
 
 class ServerDialogLayoutGui : public OperatingDialogTest<create_server_dialog> {};
 

@@ -16,7 +16,7 @@ using testsupport::widgetName;
 
 namespace {
 
-const char* const kFrameTitles[] = {
+const char* const kAxesFrameTitles[] = {
     "X Axis:",
     "Y Axis:",
     "Z Axis:",
@@ -128,10 +128,10 @@ class SettingsLayoutAxesGui : public SettingsPageTest {};
 
 TEST_F(SettingsLayoutAxesGui, ThirteenFramesStandUnderThePageTitle) {
     const std::vector<GtkWidget*> frames = settings_page::framesOf(named("vbox4"));
-    ASSERT_EQ(frames.size(), std::size(kFrameTitles));
+    ASSERT_EQ(frames.size(), std::size(kAxesFrameTitles));
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        SCOPED_TRACE(kFrameTitles[i]);
-        EXPECT_EQ(settings_page::frameTitle(frames[i]), kFrameTitles[i]);
+        SCOPED_TRACE(kAxesFrameTitles[i]);
+        EXPECT_EQ(settings_page::frameTitle(frames[i]), kAxesFrameTitles[i]);
         const bool homing = i + 1 == frames.size();
         EXPECT_EQ(gtk_label_get_use_markup(GTK_LABEL(gtk_frame_get_label_widget(GTK_FRAME(frames[i])))),
                   homing);

@@ -57,7 +57,7 @@ GType kindPromised(const std::string& name) {
 }
 
 // Every name of the list with each %d replaced by each number from first to last.
-std::vector<std::string> numbered(const std::vector<std::string>& patterns, int first, int last) {
+std::vector<std::string> numberedNames(const std::vector<std::string>& patterns, int first, int last) {
     std::vector<std::string> names;
     for (int n = first; n <= last; ++n) {
         for (std::string name : patterns) {
@@ -78,7 +78,7 @@ std::vector<std::string> formedNames() {
              {{"hpgl_pen%d_spinbutton"}, 1, 8},
              {{"units%d_label"}, 1, 59},
          }) {
-        const std::vector<std::string> more = numbered(patterns, first, last);
+        const std::vector<std::string> more = numberedNames(patterns, first, last);
         names.insert(names.end(), more.begin(), more.end());
     }
     return names;
@@ -168,10 +168,10 @@ TEST_F(SettingsLayoutConformanceGui, TheLockGuards983RegisteredNamesAndLeavesThe
 
     std::vector<std::string> everyday = {"dxf2xml_entry", "server_url_entry", "admin_pass_button",
                                          "units_combo", "modbus_base_ip_addr_combo"};
-    for (const std::string& name : numbered({"alarm%d_active_checkbutton"}, 0, 12)) {
+    for (const std::string& name : numberedNames({"alarm%d_active_checkbutton"}, 0, 12)) {
         everyday.push_back(name);
     }
-    for (const std::string& name : numbered({"hpgl_pen%d_spinbutton"}, 1, 8)) {
+    for (const std::string& name : numberedNames({"hpgl_pen%d_spinbutton"}, 1, 8)) {
         everyday.push_back(name);
     }
     for (const std::string& name : everyday) {

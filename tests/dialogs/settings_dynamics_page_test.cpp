@@ -16,7 +16,7 @@ using testsupport::widgetName;
 
 namespace {
 
-const char* const kFrameTitles[] = {
+const char* const kDynamicsFrameTitles[] = {
     "Velocity:",
     "X/U Axis:",
     "Y Axis:",
@@ -69,9 +69,9 @@ class SettingsLayoutDynamicsGui : public SettingsPageTest {
 
 TEST_F(SettingsLayoutDynamicsGui, SixFramesAndNoWidgetNamedAfterU) {
     const std::vector<GtkWidget*> frames = settings_page::framesOf(named("vbox5"));
-    ASSERT_EQ(frames.size(), std::size(kFrameTitles));
+    ASSERT_EQ(frames.size(), std::size(kDynamicsFrameTitles));
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        EXPECT_EQ(settings_page::frameTitle(frames[i]), kFrameTitles[i]);
+        EXPECT_EQ(settings_page::frameTitle(frames[i]), kDynamicsFrameTitles[i]);
         EXPECT_FALSE(gtk_label_get_use_markup(GTK_LABEL(gtk_frame_get_label_widget(GTK_FRAME(frames[i])))));
     }
     for (GtkWidget* widget : testsupport::widgetAndDescendants(named("vbox5"))) {
@@ -89,7 +89,7 @@ TEST_F(SettingsLayoutDynamicsGui, SixFramesAndNoWidgetNamedAfterU) {
         for (const std::string& name :
              {std::string(axis) + "_max_speed_entry", std::string(axis) + "_torque_freq_curve",
               "edit_" + std::string(axis) + "_ft_table_button"}) {
-            EXPECT_EQ(titleAround(named(name)), kFrameTitles[1 + (axis[0] - 'x')]) << name;
+            EXPECT_EQ(titleAround(named(name)), kDynamicsFrameTitles[1 + (axis[0] - 'x')]) << name;
         }
     }
     EXPECT_EQ(titleAround(named("units27_label")), "Velocity:");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/widget_image.h"
+#include "tests/dialogs/gone_flag.h"
 #include "tests/dialogs/settings_dialog_fixture.h"
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/main_loop.h"
@@ -16,10 +17,6 @@ using testsupport::labelTextOf;
 using testsupport::widgetName;
 
 namespace {
-
-void noteGone(gpointer gone, GObject*) {
-    *static_cast<bool*>(gone) = true;
-}
 
 struct Tab {
     const char* root;

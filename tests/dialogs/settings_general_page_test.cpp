@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+using testsupport::childNames;
+using testsupport::isActive;
 using testsupport::labelTextOf;
 using testsupport::widgetName;
 
@@ -20,7 +22,7 @@ const struct {
     const char* title;
     guint border;
     bool markup;
-} kFrames[] = {
+} kGeneralFrames[] = {
     {"Machine Name:", 3, true},        {"Administrative Tasks:", 0, false}, {"Working Mode: ", 1, false},
     {"User Interface: ", 1, false},    {"Server settings:", 0, false},      {"Import Settings:", 0, false},
     {"CNC Gcode settings:", 0, false}, {"PLC Program Settings:", 0, false},
@@ -53,16 +55,6 @@ std::vector<Spin> pageSpins() {
     return spins;
 }
 
-std::vector<std::string> childNames(GtkWidget* container) {
-    std::vector<std::string> names;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
-    for (GList* child = children; child; child = child->next) {
-        names.push_back(widgetName(GTK_WIDGET(child->data)));
-    }
-    g_list_free(children);
-    return names;
-}
-
 // The text of the label whose mnemonic goes to the widget; "" for none.
 std::string mnemonicLabelOf(GtkWidget* widget) {
     GtkWidget* toplevel = gtk_widget_get_toplevel(widget);
@@ -72,10 +64,6 @@ std::string mnemonicLabelOf(GtkWidget* widget) {
         }
     }
     return "";
-}
-
-bool isActive(GtkWidget* toggle) {
-    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
 }
 
 }  // namespace
@@ -92,18 +80,18 @@ class SettingsLayoutGeneralGui : public SettingsDialogTest {
 
 TEST_F(SettingsLayoutGeneralGui, EightFramesStandUnderThePageTitle) {
     GList* children = gtk_container_get_children(GTK_CONTAINER(named("vbox10")));
-    ASSERT_EQ(g_list_length(children), 1 + std::size(kFrames));
+    ASSERT_EQ(g_list_length(children), 1 + std::size(kGeneralFrames));
     EXPECT_EQ(labelTextOf(GTK_WIDGET(children->data)), "General Setup:");
     int index = 0;
     for (GList* child = children->next; child; child = child->next, ++index) {
         GtkWidget* frame = GTK_WIDGET(child->data);
-        SCOPED_TRACE(kFrames[index].title);
+        SCOPED_TRACE(kGeneralFrames[index].title);
         ASSERT_TRUE(GTK_IS_FRAME(frame));
         GtkWidget* title = gtk_frame_get_label_widget(GTK_FRAME(frame));
-        EXPECT_EQ(labelTextOf(title), kFrames[index].title);
-        EXPECT_EQ(gtk_label_get_use_markup(GTK_LABEL(title)), kFrames[index].markup);
+        EXPECT_EQ(labelTextOf(title), kGeneralFrames[index].title);
+        EXPECT_EQ(gtk_label_get_use_markup(GTK_LABEL(title)), kGeneralFrames[index].markup);
         EXPECT_EQ(named(widgetName(title)), title);
-        EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(frame)), kFrames[index].border);
+        EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(frame)), kGeneralFrames[index].border);
         EXPECT_EQ(gtk_frame_get_shadow_type(GTK_FRAME(frame)), GTK_SHADOW_ETCHED_IN);
         const testsupport::BoxPacking packing = testsupport::boxPackingOf(frame);
         EXPECT_TRUE(packing.fill);

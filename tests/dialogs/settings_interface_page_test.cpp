@@ -15,7 +15,7 @@ using testsupport::widgetName;
 
 namespace {
 
-constexpr int kPage = 8;
+constexpr int kInterfacePage = 8;
 const char* const kHiddenFrames[] = {"frame39", "frame57"};
 
 }  // namespace
@@ -72,7 +72,7 @@ TEST_F(SettingsLayoutInterfaceGui, NineFramesHold197NamedWidgetsOf21InTheHiddenF
 }
 
 TEST_F(SettingsLayoutInterfaceGui, TheParallelPortFramesStayHiddenAndTakeNoHeightUntilShown) {
-    showPage(kPage);
+    showPage(kInterfacePage);
     for (const char* frame : kHiddenFrames) {
         EXPECT_FALSE(GTK_WIDGET_VISIBLE(named(frame))) << frame;
         // Their content is shown, so showing a frame would make it appear whole.
@@ -102,11 +102,11 @@ TEST_F(SettingsLayoutInterfaceGui, AltIReachesOnlyTheTabNeverTheHiddenAddressEnt
         EXPECT_NE(gtk_window_get_focus(GTK_WINDOW(dialog_)), named("interface_board_address_entry"));
         pages.insert(currentPage());
     }
-    EXPECT_EQ(pages, (std::set<int>{4, kPage}));
+    EXPECT_EQ(pages, (std::set<int>{4, kInterfacePage}));
 }
 
 TEST_F(SettingsLayoutInterfaceGui, SpinButtonsWrapStopAndTakeLettersAsWritten) {
-    showPage(kPage);
+    showPage(kInterfacePage);
     expectKeySteps({
         {"qorbus_n_cards_spinbutton", 10, GDK_Up, 1},
         {"qorbus_n_cards_spinbutton", 1, GDK_Down, 10},
@@ -119,7 +119,7 @@ TEST_F(SettingsLayoutInterfaceGui, SpinButtonsWrapStopAndTakeLettersAsWritten) {
 }
 
 TEST_F(SettingsLayoutInterfaceGui, SerialPortsTakeAnyDeviceListedEntriesRefuseTyping) {
-    showPage(kPage);
+    showPage(kInterfacePage);
     const struct {
         const char* entry;
         std::vector<std::string> items;
@@ -171,7 +171,7 @@ TEST_F(SettingsLayoutInterfaceGui, AddressEntriesFollowTheirNumbersAndTakeAnyLen
     // Three MELSEC rows of eight, one under the other.
     EXPECT_EQ(testsupport::tableCellOf(named("melsecnet_io216_entry")->parent).top, 4u);
 
-    showPage(kPage);
+    showPage(kInterfacePage);
     const std::string address(1000, '7');
     gtk_entry_set_text(GTK_ENTRY(named("melsecnet_io223_entry")), "");
     EXPECT_EQ(typedAtEnd("melsecnet_io223_entry", address), address);
@@ -180,5 +180,5 @@ TEST_F(SettingsLayoutInterfaceGui, AddressEntriesFollowTheirNumbersAndTakeAnyLen
 TEST_F(SettingsLayoutInterfaceGui, ThePageIsSavedAsScreenshotsWithItsDump) {
     const std::string pageLines = savePageDump("vbox14", "label999", "settings_dialog_page8.dump");
     EXPECT_NE(pageLines.find("\nmelsecnet_io223_entry\t"), std::string::npos);
-    EXPECT_GE(savePageScreens(kPage, "settings_dialog_page8_part"), 1);
+    EXPECT_GE(savePageScreens(kInterfacePage, "settings_dialog_page8_part"), 1);
 }

@@ -17,7 +17,7 @@ const struct {
     const char* name;
     const char* title;
     guint padding;
-} kFrames[] = {
+} kInterpolationFrames[] = {
     {"frame81", "Interpolation Mode:", 0},
     {"frame82", "Common Parameters:", 0},
     {"frame78", "Spline Interpolator Parameters:", 4},
@@ -52,17 +52,18 @@ class SettingsLayoutInterpGui : public SettingsPageTest {
 
 TEST_F(SettingsLayoutInterpGui, FiveFramesWithoutAPageTitle) {
     const std::vector<GtkWidget*> frames = settings_page::framesOf(named("vbox33"));
-    ASSERT_EQ(frames.size(), std::size(kFrames));
+    ASSERT_EQ(frames.size(), std::size(kInterpolationFrames));
     GList* children = gtk_container_get_children(GTK_CONTAINER(named("vbox33")));
-    EXPECT_EQ(g_list_length(children), std::size(kFrames));  // no title label before the first frame
+    EXPECT_EQ(g_list_length(children),
+              std::size(kInterpolationFrames));  // no title label before the first frame
     g_list_free(children);
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        SCOPED_TRACE(kFrames[i].title);
-        EXPECT_EQ(frames[i], named(kFrames[i].name));
-        EXPECT_EQ(settings_page::frameTitle(frames[i]), kFrames[i].title);
+        SCOPED_TRACE(kInterpolationFrames[i].title);
+        EXPECT_EQ(frames[i], named(kInterpolationFrames[i].name));
+        EXPECT_EQ(settings_page::frameTitle(frames[i]), kInterpolationFrames[i].title);
         const testsupport::BoxPacking packing = testsupport::boxPackingOf(frames[i]);
         EXPECT_TRUE(!packing.expand && packing.fill);
-        EXPECT_EQ(packing.padding, kFrames[i].padding);
+        EXPECT_EQ(packing.padding, kInterpolationFrames[i].padding);
     }
     EXPECT_EQ(gtk_frame_get_label_widget(GTK_FRAME(named("frame81"))), named("interp_mode_label"));
     for (const char* unit : {"units29_label", "units30_label", "units31_label", "units32_label"}) {

@@ -17,7 +17,7 @@ using testsupport::widgetName;
 
 namespace {
 
-constexpr int kPage = 5;
+constexpr int kIoPage = 5;
 constexpr int kEF = GTK_EXPAND | GTK_FILL;
 
 const struct {
@@ -26,7 +26,7 @@ const struct {
     bool markup;
     bool fill;
     guint padding;
-} kFrames[] = {
+} kIoFrames[] = {
     {"Inputs:", 2, false, true, 0},
     {"Logic Function Inputs:", 0, false, true, 0},
     {"Auto Disable Drives:", 1, true, true, 0},
@@ -85,9 +85,9 @@ class SettingsLayoutIoGui : public SettingsShownPageTest {
 
 TEST_F(SettingsLayoutIoGui, ThirteenFramesStandInOrderWithTheirTitles) {
     const std::vector<GtkWidget*> frames = childrenOf(named("vbox28"));
-    ASSERT_EQ(frames.size(), std::size(kFrames));  // no page title
+    ASSERT_EQ(frames.size(), std::size(kIoFrames));  // no page title
     for (int index = 0; index < int(frames.size()); ++index) {
-        const auto& expected = kFrames[index];
+        const auto& expected = kIoFrames[index];
         GtkWidget* frame = frames[index];
         SCOPED_TRACE(expected.title);
         ASSERT_TRUE(GTK_IS_FRAME(frame));
@@ -112,7 +112,7 @@ TEST_F(SettingsLayoutIoGui, ThirteenFramesStandInOrderWithTheirTitles) {
 
     GtkNotebook* notebook = GTK_NOTEBOOK(named("notebook"));
     EXPECT_EQ(gtk_notebook_get_tab_label(notebook, named("vbox28")), named("label16431"));
-    EXPECT_EQ(gtk_notebook_page_num(notebook, named("vbox28")), kPage);
+    EXPECT_EQ(gtk_notebook_page_num(notebook, named("vbox28")), kIoPage);
 }
 
 TEST_F(SettingsLayoutIoGui, TenLogicInputsOnlyTheFirstWithTooltipsAndAList) {
@@ -145,7 +145,7 @@ TEST_F(SettingsLayoutIoGui, TenLogicInputsOnlyTheFirstWithTooltipsAndAList) {
     EXPECT_EQ(testsupport::tooltipOf(named("logfunc0_a_spinbutton")),
               "First Logic Operand (Numbers 0-999 read inputs / Numbers 1000-2000 check output N-1000)");
 
-    showPage(kPage);
+    showPage(kIoPage);
     for (const char* name : {"logfunc0_f_entry", "logfunc7_f_entry"}) {
         focusAtEnd(name);
         type("A OR B");
@@ -182,7 +182,7 @@ TEST_F(SettingsLayoutIoGui, FourRowLabelsLinkToTheirRowsFields) {
 }
 
 TEST_F(SettingsLayoutIoGui, SpinButtonsStepWrapStopAndTakeTheirBounds) {
-    showPage(kPage);
+    showPage(kIoPage);
     expectKeySteps({
         {"start_input_spinbutton", 100, GDK_Up, 0},
         {"start_input_spinbutton", 0, GDK_Down, 100},
@@ -258,7 +258,7 @@ TEST_F(SettingsLayoutIoGui, SpinButtonsStartAsBuiltWithClimbRateOneAndNoPageSize
 }
 
 TEST_F(SettingsLayoutIoGui, LettersAreRefusedByNumericFieldsAndTakenByTheOthers) {
-    showPage(kPage);
+    showPage(kIoPage);
     const struct {
         const char* name;
         bool takesLetters;
@@ -295,7 +295,7 @@ TEST_F(SettingsLayoutIoGui, LettersAreRefusedByNumericFieldsAndTakenByTheOthers)
 }
 
 TEST_F(SettingsLayoutIoGui, TheSetupScriptEntryRefusesAnEightyFirstCharacter) {
-    showPage(kPage);
+    showPage(kIoPage);
     GtkEntry* entry = GTK_ENTRY(named("measure_setup_script_entry"));
     EXPECT_EQ(gtk_entry_get_max_length(entry), 80);
     EXPECT_EQ(gtk_entry_get_width_chars(entry), 60);
@@ -466,5 +466,5 @@ TEST_F(SettingsLayoutIoGui, ThePageIsSavedAsScreenshotsFromTopToBottomWithItsDum
     EXPECT_NE(pageLines.find("label16431\tGtkLabel\tnotebook\tlabel=Input / Output"), std::string::npos);
 
     // The page is taller than the screen: one picture for each screenful, scrolled down in turn.
-    EXPECT_GE(savePageScreens(kPage, "settings_dialog_page5_part"), 2);
+    EXPECT_GE(savePageScreens(kIoPage, "settings_dialog_page5_part"), 2);
 }

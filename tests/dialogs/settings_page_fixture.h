@@ -71,9 +71,7 @@ inline GtkWidget* cellAt(GtkWidget* table, guint left, guint top) {
     return found;
 }
 
-inline bool isActive(GtkWidget* toggle) {
-    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
-}
+using testsupport::isActive;
 
 // A spin button moved by one key from a value, and (where given) the text it then shows.
 struct KeyStep {

@@ -15,7 +15,7 @@ using testsupport::widgetName;
 
 namespace {
 
-const char* const kFrameTitles[] = {
+const char* const kTableFrameTitles[] = {
     "Table Limits:",        "Home / Origin: ",     "Park Position: ",       "Global Program Transformation:",
     "Tool  Working Areas:", "Camera View Window:", "Material Roll Control",
 };
@@ -26,10 +26,10 @@ class SettingsLayoutTableGui : public SettingsShownPageTest {};
 
 TEST_F(SettingsLayoutTableGui, SevenFramesWithTheirTitlesAndOnlyTheCameraFrameShadowedIn) {
     const std::vector<GtkWidget*> frames = settings_page::framesOf(named("vbox7"));
-    ASSERT_EQ(frames.size(), std::size(kFrameTitles));
+    ASSERT_EQ(frames.size(), std::size(kTableFrameTitles));
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        SCOPED_TRACE(kFrameTitles[i]);
-        EXPECT_EQ(frameTitle(frames[i]), kFrameTitles[i]);
+        SCOPED_TRACE(kTableFrameTitles[i]);
+        EXPECT_EQ(frameTitle(frames[i]), kTableFrameTitles[i]);
         const bool camera = i == 5;
         EXPECT_EQ(gtk_frame_get_shadow_type(GTK_FRAME(frames[i])),
                   camera ? GTK_SHADOW_IN : GTK_SHADOW_ETCHED_IN);

@@ -23,7 +23,7 @@ const struct {
     const char* title;
     bool expand;
     bool markup;
-} kFrames[] = {
+} kToolsFrames[] = {
     {"frame19", "Head Up/Down Control:", false, false},
     {"frame1", "Tool 1:", false, false},
     {"frame32", "Tool 2:", true, false},
@@ -143,14 +143,14 @@ class SettingsLayoutToolsGui : public SettingsShownPageTest {
 TEST_F(SettingsLayoutToolsGui, FourteenFramesStandInOrderUnderThePageTitle) {
     EXPECT_EQ(testsupport::labelTextOf(named("label35")), "Tool Parameters:");
     const std::vector<GtkWidget*> frames = settings_page::framesOf(named("vbox3"));
-    ASSERT_EQ(frames.size(), std::size(kFrames));
+    ASSERT_EQ(frames.size(), std::size(kToolsFrames));
     for (std::size_t i = 0; i < frames.size(); ++i) {
-        SCOPED_TRACE(kFrames[i].title);
-        EXPECT_EQ(widgetName(frames[i]), kFrames[i].name);
-        EXPECT_EQ(frameTitle(frames[i]), kFrames[i].title);
+        SCOPED_TRACE(kToolsFrames[i].title);
+        EXPECT_EQ(widgetName(frames[i]), kToolsFrames[i].name);
+        EXPECT_EQ(frameTitle(frames[i]), kToolsFrames[i].title);
         GtkWidget* title = gtk_frame_get_label_widget(GTK_FRAME(frames[i]));
-        EXPECT_EQ(gtk_label_get_use_markup(GTK_LABEL(title)), kFrames[i].markup);
-        EXPECT_EQ(testsupport::boxPackingOf(frames[i]).expand, kFrames[i].expand);
+        EXPECT_EQ(gtk_label_get_use_markup(GTK_LABEL(title)), kToolsFrames[i].markup);
+        EXPECT_EQ(testsupport::boxPackingOf(frames[i]).expand, kToolsFrames[i].expand);
         EXPECT_EQ(gtk_container_get_border_width(GTK_CONTAINER(frames[i])), 1u);
     }
     // Each tool's table has exactly the rows it uses: the 18 they share and the tool's own.

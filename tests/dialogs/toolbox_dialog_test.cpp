@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/toolbox_dialog.h"
+#include "tests/dialogs/gone_flag.h"
 #include "tests/dialogs/operating_dialog_fixture.h"
 #include "tests/dialogs/registered_names.h"
 
@@ -58,10 +59,6 @@ std::vector<GtkWidget*> childrenOfRow(GtkWidget* table, guint row) {
     }
     g_list_free(children);
     return cells;
-}
-
-void noteGone(gpointer gone, GObject*) {
-    *static_cast<bool*>(gone) = true;
 }
 
 }  // namespace

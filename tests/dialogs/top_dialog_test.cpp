@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogs/top_dialog.h"
+#include "tests/dialogs/gone_flag.h"
 #include "tests/dialogs/operating_dialog_fixture.h"
 #include "tests/dialogs/registered_names.h"
 
@@ -48,10 +49,6 @@ std::string programButton(int number) {
 
 std::string programLabel(int number) {
     return "program" + std::to_string(number) + "_label";
-}
-
-void noteGone(gpointer gone, GObject*) {
-    *static_cast<bool*>(gone) = true;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "dialogs/view_3d_dialog.h"
 #include "dialogs/vision_settings_dialog.h"
 #include "tests/dialogs/operating_dialog_fixture.h"
+#include "tests/support/dialogs/widget_readers.h"
 
 #include <string>
 #include <vector>
@@ -17,9 +18,7 @@ using testsupport::widgetName;
 
 namespace {
 
-double valueOf(GtkWidget* spin) {
-    return gtk_spin_button_get_value(GTK_SPIN_BUTTON(spin));
-}
+using testsupport::spinValue;
 
 }  // namespace
 
@@ -139,7 +138,7 @@ TEST_F(VisionDialogLayoutGui, EachSpinButtonOfTheSettingsDialogsKeepsItsRange) {
         if (c.turn != kSet) {
             gtk_spin_button_spin(spin, c.turn == kUp ? GTK_SPIN_STEP_FORWARD : GTK_SPIN_STEP_BACKWARD, 1);
         }
-        EXPECT_EQ(valueOf(GTK_WIDGET(spin)), c.reads);
+        EXPECT_EQ(spinValue(GTK_WIDGET(spin)), c.reads);
     }
     gtk_spin_button_set_value(GTK_SPIN_BUTTON(named("scale_spinbutton")), 0);
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(named("scale_spinbutton"))), "0.01000");
@@ -165,7 +164,7 @@ TEST_F(VisionDialogLayoutGui, TheToolNumberTakesLettersButCommitsANumberWithinIt
         typeInto(tool, c.typed);
         EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(tool)), c.typed);
         gtk_spin_button_update(GTK_SPIN_BUTTON(tool));
-        EXPECT_EQ(valueOf(tool), c.committed);
+        EXPECT_EQ(spinValue(tool), c.committed);
     }
     // A numeric field refuses the letters, and clamps what it took on commit.
     GtkWidget* length = named("length_spinbutton");
@@ -173,7 +172,7 @@ TEST_F(VisionDialogLayoutGui, TheToolNumberTakesLettersButCommitsANumberWithinIt
     typeInto(length, "5e0000");
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(length)), "50000");
     gtk_spin_button_update(GTK_SPIN_BUTTON(length));
-    EXPECT_EQ(valueOf(length), 1000);
+    EXPECT_EQ(spinValue(length), 1000);
 }
 
 TEST_F(VisionDialogLayoutGui, ItsLayoutIsSavedAsADumpBesideItsScreenshot) {

@@ -120,7 +120,7 @@ TEST(QorBusReplyChecks, CardAnsweringLateNeverGivesANeighboursInput) {
     }
 }
 
-void pushTicks(IBDriver& driver, int count) {
+void pushUnitTicks(IBDriver& driver, int count) {
     const int tick[2] = {1, 1};
     for (int i = 0; i < count; ++i) {
         driver.pushMotionTick(2, tick, false);
@@ -136,7 +136,7 @@ TEST(QorBusReplyChecks, CardAcknowledgingTheWrongMessageIsReportedFaulty) {
         const int sendings = 1 + 1 + kMaxStaleRepeats;
         bench.sim().queueMotionAnswers(
             std::vector<std::optional<QorBusSimAnswer>>(sendings, QorBusSimAnswer{"OK5"}));
-        pushTicks(bench.driver(), 32);
+        pushUnitTicks(bench.driver(), 32);
         EXPECT_EQ(bench.driver().errorCode, kQorBusNotResponding) << what;
         EXPECT_EQ(bench.driver().errorCard, 0) << what;
         EXPECT_TRUE(bench.driver().pollError(false)) << what;
@@ -146,7 +146,7 @@ TEST(QorBusReplyChecks, CardAcknowledgingTheWrongMessageIsReportedFaulty) {
         EXPECT_FALSE(bench.driver().pushMotionTick(2, tick, true)) << what << ": nothing is queued";
 
         bench.driver().clearError();
-        pushTicks(bench.driver(), 32);
+        pushUnitTicks(bench.driver(), 32);
         bench.driver().flushMotion(true);
         EXPECT_EQ(bench.driver().errorCode, 0) << what << ": the next messages are acknowledged";
         EXPECT_EQ(bench.sim().motion().position[0], 64) << what;

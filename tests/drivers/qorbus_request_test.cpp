@@ -19,9 +19,7 @@ using testsupport::QorBusSimCard;
 using testsupport::QorBusSimSerial;
 using testsupport::QorBusSimUdpBus;
 
-int countOf(const std::vector<std::string>& requests, const std::string& text) {
-    return int(std::count(requests.begin(), requests.end(), text));
-}
+using qorbustest::countOf;
 
 TEST(QorBusRequest, InputsAndBitVariables) {
     SerialDriverBench bench;

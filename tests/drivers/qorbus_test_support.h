@@ -10,6 +10,7 @@
 #include "tests/support/pty_pair.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -91,6 +92,11 @@ class WaitScale {
 // Milliseconds that f takes.
 template <typename F>
 double millisecondsOf(F f);
+
+// How many of the requests are the text.
+inline int countOf(const std::vector<std::string>& requests, const std::string& text) {
+    return int(std::count(requests.begin(), requests.end(), text));
+}
 
 }  // namespace qorbustest
 

@@ -28,9 +28,7 @@ using Answers = std::vector<std::optional<QorBusSimAnswer>>;
 
 constexpr QorBusRequestRule kPlainRule{1, false, true};
 
-int countOf(const std::vector<std::string>& requests, const std::string& text) {
-    return int(std::count(requests.begin(), requests.end(), text));
-}
+using qorbustest::countOf;
 
 TEST(QorBusFraming, RequestsBecomeFramesByteForByte) {
     const struct {

@@ -1,4 +1,5 @@
 #include "geometry/point_list.h"
+#include "tests/geometry/point_list_of.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +8,6 @@
 namespace {
 
 using Points = std::vector<point3d>;
-
-PointList listOf(const Points& points) {
-    PointList list(int(points.size()));
-    std::copy(points.begin(), points.end(), list.points.begin());
-    return list;
-}
 
 TEST(PointListTrim, TrimStartByArcLength) {
     const Points corner = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};

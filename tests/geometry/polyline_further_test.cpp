@@ -3,6 +3,7 @@
 #include "geometry/polygon_rows.h"
 #include "geometry/polyline_geometry.h"
 #include "geometry/polyline_reduction.h"
+#include "tests/geometry/point_list_of.h"
 
 #include "tests/converter/point_testing.h"
 
@@ -15,12 +16,6 @@ namespace {
 
 PointVector pointsOf(const PointList& list) {
     return PointVector(list.points.begin(), list.points.begin() + list.count);
-}
-
-PointList listOf(const PointVector& points) {
-    PointList list(int(points.size()));
-    std::copy(points.begin(), points.end(), list.points.begin());
-    return list;
 }
 
 TEST(PolylineGeometry, PolygonRowSpans) {

@@ -1,4 +1,5 @@
 #include "geometry/spline_resample.h"
+#include "tests/geometry/point_list_of.h"
 #include "tests/geometry/reference_points.h"
 #include "tests/support/control/allocation_counter.h"
 #include "tests/support/control/scoped_log.h"
@@ -11,12 +12,6 @@
 namespace {
 
 using Points = std::vector<point3d>;
-
-PointList listOf(const Points& points) {
-    PointList list(int(points.size()));
-    list.points = points;
-    return list;
-}
 
 // An output list of m samples, every point preset to a marker that shows what was written.
 PointList samples(int m) {

@@ -15,15 +15,15 @@ namespace {
 using namespace cutjobtest;
 using testsupport::ScopedPrefs;
 
-const char* const kClockwiseSquare =
+const char* const kClockwiseSquareXml =
     "<point x='0' y='0'/><point x='0' y='10'/><point x='10' y='10'/><point x='10' y='0'/><point x='0' "
     "y='0'/>";
-const char* const kCounterClockwiseSquare =
+const char* const kCounterClockwiseSquareXml =
     "<point x='0' y='0'/><point x='10' y='0'/><point x='10' y='10'/><point x='0' y='10'/><point x='0' "
     "y='0'/>";
 
 std::string polylineElement(const std::string& attributes,
-                            const std::string& points = kCounterClockwiseSquare) {
+                            const std::string& points = kCounterClockwiseSquareXml) {
     return "<polyline " + attributes + ">" + points + "</polyline>";
 }
 
@@ -35,7 +35,7 @@ class CutJobXml : public testing::Test {
   protected:
     // One line under one tool; the only line the job holds afterwards.
     const Polyline& readOneLine(const std::string& attributes,
-                                const std::string& points = kCounterClockwiseSquare,
+                                const std::string& points = kCounterClockwiseSquareXml,
                                 const std::string& toolAttributes = "id='1'") {
         EXPECT_TRUE(readText(job_, cutfile(toolWith(polylineElement(attributes, points), toolAttributes))));
         EXPECT_EQ(job_.polylines.count, 1u) << attributes;
@@ -139,7 +139,7 @@ TEST_F(CutJobXml, SmallHolesByCentreAndRadius) {
     }
     Job big;
     ASSERT_TRUE(readText(big, cutfile(toolWith(polylineElement("cr='6' cx='10' cy='10'", "") +
-                                               polylineElement("cr='0'", kClockwiseSquare)))));
+                                               polylineElement("cr='0'", kClockwiseSquareXml)))));
     ASSERT_EQ(big.polylines.count, 1u) << "a larger circle comes as points; without them it is skipped";
     EXPECT_EQ(big.polylines[0]->n_points, 5);
 }
@@ -205,13 +205,13 @@ TEST_F(CutJobXml, CompensationSides) {
         int side;
         bool out;
     } cases[] = {
-        {"closed='true'", kCounterClockwiseSquare, -1, false},
-        {"closed='true'", kClockwiseSquare, 1, false},
-        {"closed='true' out='true'", kCounterClockwiseSquare, 1, true},
-        {"closed='true' out='true'", kClockwiseSquare, -1, true},
-        {"closed='false'", kCounterClockwiseSquare, -1, false},  // any value closes
-        {"", kClockwiseSquare, 0, false},
-        {"out='true'", kClockwiseSquare, 0, false},
+        {"closed='true'", kCounterClockwiseSquareXml, -1, false},
+        {"closed='true'", kClockwiseSquareXml, 1, false},
+        {"closed='true' out='true'", kCounterClockwiseSquareXml, 1, true},
+        {"closed='true' out='true'", kClockwiseSquareXml, -1, true},
+        {"closed='false'", kCounterClockwiseSquareXml, -1, false},  // any value closes
+        {"", kClockwiseSquareXml, 0, false},
+        {"out='true'", kClockwiseSquareXml, 0, false},
         {"force_close='1'", startsInside, -1, false},
         {"force_close='1'", startsOutside, 1, false},
         {"force_close='1' out='true'", startsInside, -1, true},

@@ -19,8 +19,8 @@ using testsupport::TempDir;
 using Points = std::vector<point3d>;
 using Paths = std::vector<std::unique_ptr<Polyline>>;
 
-const Points kCounterClockwiseSquare = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 0, 0}};
-const Points kClockwiseSquare = {{0, 0, 0}, {0, 20, 0}, {20, 20, 0}, {20, 0, 0}, {0, 0, 0}};
+const Points kBigCounterClockwiseSquare = {{0, 0, 0}, {20, 0, 0}, {20, 20, 0}, {0, 20, 0}, {0, 0, 0}};
+const Points kBigClockwiseSquare = {{0, 0, 0}, {0, 20, 0}, {20, 20, 0}, {20, 0, 0}, {0, 0, 0}};
 const Points kOpenLine = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}};
 
 struct Row {
@@ -133,9 +133,14 @@ TEST(ImportToolPaths, SideByOrientationFollowsTheArea) {
         const Points& points;
         int expected;
     } cases[] = {
-        {2, kCounterClockwiseSquare, 1}, {2, kClockwiseSquare, -1}, {-2, kCounterClockwiseSquare, -1},
-        {-2, kClockwiseSquare, 1},       {2, kOpenLine, 0},         {-2, kOpenLine, 0},
-        {1, kClockwiseSquare, 1},        {-1, kOpenLine, -1},
+        {2, kBigCounterClockwiseSquare, 1},
+        {2, kBigClockwiseSquare, -1},
+        {-2, kBigCounterClockwiseSquare, -1},
+        {-2, kBigClockwiseSquare, 1},
+        {2, kOpenLine, 0},
+        {-2, kOpenLine, 0},
+        {1, kBigClockwiseSquare, 1},
+        {-1, kOpenLine, -1},
     };
     for (const auto& c : cases) {
         const Paths paths = convert(tableOf({{1, 1, c.side}}), 1, c.points);
@@ -148,7 +153,7 @@ TEST(ImportToolPaths, SideByOrientationFollowsTheArea) {
 TEST(ImportToolPaths, FillHatchesClosedOutlinesBeforeThem) {
     ScopedPrefs prefs;
     prefs->tool_radius[1] = 2;
-    const Paths paths = convert(tableOf({{1, 1, 0, true}}), 1, kCounterClockwiseSquare);
+    const Paths paths = convert(tableOf({{1, 1, 0, true}}), 1, kBigCounterClockwiseSquare);
     ASSERT_GT(paths.size(), 2u);
     EXPECT_EQ(paths.back()->n_points, 5);
     for (size_t i = 0; i + 1 < paths.size(); ++i) {
@@ -159,10 +164,10 @@ TEST(ImportToolPaths, FillHatchesClosedOutlinesBeforeThem) {
         }
     }
     EXPECT_EQ(convert(tableOf({{1, 1, 0, true}}), 1, kOpenLine).size(), 1u) << "open lines get no hatch";
-    EXPECT_EQ(convert(tableOf({{1, 0, 0, true}}), 1, kCounterClockwiseSquare).size(), 1u)
+    EXPECT_EQ(convert(tableOf({{1, 0, 0, true}}), 1, kBigCounterClockwiseSquare).size(), 1u)
         << "nor lines without a head tool";
     prefs->tool_radius[1] = 1e-7;
-    EXPECT_EQ(convert(tableOf({{1, 1, 0, true}}), 1, kCounterClockwiseSquare).size(), 1u)
+    EXPECT_EQ(convert(tableOf({{1, 1, 0, true}}), 1, kBigCounterClockwiseSquare).size(), 1u)
         << "nor a radius too small to hatch with";
 }
 
@@ -184,13 +189,13 @@ TEST(ImportToolPaths, WarehouseToolsRunOnTheirHolders) {
     EXPECT_EQ(paths[0]->tool, 3);
     EXPECT_EQ(paths[0]->toolbox_tool, 8);
 
-    paths = convert(table, 1, kCounterClockwiseSquare);
+    paths = convert(table, 1, kBigCounterClockwiseSquare);
     ASSERT_GT(paths.size(), 2u);
     EXPECT_NEAR(std::fabs(paths[1]->points[0].y - paths[0]->points[0].y), 1.9, 1e-9)
         << "the hatch follows the warehouse tool's radius";
 
     toolbox->entries[8 - ToolBoxTable::kFirstToolNumber].holder = 9;
-    paths = convert(table, 1, kCounterClockwiseSquare);
+    paths = convert(table, 1, kBigCounterClockwiseSquare);
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0]->tool, 0) << "an entry naming no holder of the machine";
 }

@@ -2,6 +2,7 @@
 // dots, the rapid path with thinning, measure-point diamonds, a program job, and a golden trace.
 #include "jobs/job.h"
 #include "program/cnc_program.h"
+#include "tests/jobs/job_lines.h"
 #include "tests/support/canvas_trace.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/temp_dir.h"
@@ -31,18 +32,12 @@ void expectColour(const CanvasCall& call, const std::vector<double>& expected, c
     }
 }
 
-Polyline* line(std::vector<point3d> points, int tool = 1) {
-    auto* polyline = new Polyline(int(points.size()), points.data());
-    polyline->tool = tool;
-    return polyline;
-}
-
 class JobDraw : public ::testing::Test {
   protected:
     // The cut lines from (10 k, 0) to (10 k, 5), k = 1 to count.
     void addColumns(int count) {
         for (int k = 1; k <= count; ++k) {
-            job.addPolyline(line({{10.0 * k, 0, 0}, {10.0 * k, 5, 0}}), 1, 0, 0, 0);
+            job.addPolyline(newLine({{10.0 * k, 0, 0}, {10.0 * k, 5, 0}}), 1, 0, 0, 0);
         }
     }
 
@@ -160,7 +155,7 @@ TEST_F(JobDraw, EveryThirdLineIsDrawnWhileTheRapidPathLinksThemAll) {
         const point3d start = park ? prefs->park_pos : prefs->home_pos;
         Job thinned;
         for (int k = 1; k <= 7; ++k) {
-            thinned.addPolyline(line({{10.0 * k, 0, 0}, {10.0 * k, 5, 0}}), 1, 0, 0, 0);
+            thinned.addPolyline(newLine({{10.0 * k, 0, 0}, {10.0 * k, 5, 0}}), 1, 0, 0, 0);
         }
         canvas.calls.clear();
         thinned.draw(3);
@@ -283,13 +278,13 @@ TEST_F(JobDraw, EmptyJobAndEmptyLinesDrawNoLineThroughAMissingPoint) {
 
 TEST_F(JobDraw, GoldenTrace) {
     prefs->home_pos = {0, 0, 10};
-    Polyline* contour = line({{-5, -5, 0}, {60, -5, 0}, {60, 30, 0}, {-5, 30, 0}, {-5, -5, 0}}, -1);
+    Polyline* contour = newLine({{-5, -5, 0}, {60, -5, 0}, {60, 30, 0}, {-5, 30, 0}, {-5, -5, 0}}, -1);
     job.addPolyline(contour, -1, 0, 0, 0);
-    job.addPolyline(line({{10, 10, 0}, {20, 10, 0}, {20, 20, 0}}), 1, 0, 0, 0);
-    Polyline* done = line({{30, 10, 0}, {40, 10, 0}}, 2);
+    job.addPolyline(newLine({{10, 10, 0}, {20, 10, 0}, {20, 20, 0}}), 1, 0, 0, 0);
+    Polyline* done = newLine({{30, 10, 0}, {40, 10, 0}}, 2);
     done->done = true;
     job.addPolyline(done, 2, 0, 0, 0);
-    job.addPolyline(line({{50, 25, 0}}), 3, 0, 0, 0);
+    job.addPolyline(newLine({{50, 25, 0}}), 3, 0, 0, 0);
     job.n_measure_points = 1;
     job.measure_points[0] = {50, 0, 0};
     job.draw(1);

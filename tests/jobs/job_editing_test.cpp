@@ -1,6 +1,7 @@
 #include "config/axis_calibration.h"
 #include "jobs/job.h"
 #include "program/cnc_program.h"
+#include "tests/jobs/job_lines.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/program/recording_controller.h"
 #include "tests/support/temp_dir.h"
@@ -20,12 +21,6 @@ using testsupport::TempDir;
 
 using Points = std::vector<point3d>;
 
-Polyline* line(const Points& points, int tool = 1) {
-    Polyline* polyline = new Polyline(int(points.size()), points.data());
-    polyline->tool = tool;
-    return polyline;
-}
-
 // Owns what it holds, as a job's cut list does.
 struct OwnedList : PolylineArray {
     ~OwnedList() {
@@ -37,7 +32,7 @@ const Points kSquare = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0
 
 TEST(JobEditing, RotatingAQuarterTurnAboutTheOrigin) {
     ScopedPrefs prefs;
-    std::unique_ptr<Polyline> p(line({{1, 0, 0}, {1, 2, 3}}));
+    std::unique_ptr<Polyline> p(newLine({{1, 0, 0}, {1, 2, 3}}));
     p->rotate({0, 0, 0}, 90);
     EXPECT_NEAR(p->points[0].x, 0, 1e-12);
     EXPECT_NEAR(p->points[0].y, -1, 1e-12);
@@ -99,8 +94,8 @@ TEST(JobEditing, ChainingJoinsByGapAndAngle) {
         ScopedPrefs prefs;
         prefs->laser_join_distant = c.distant;
         Job job;
-        std::unique_ptr<Polyline> first(line({{0, 0, 0}, {10, 0, 0}}));
-        std::unique_ptr<Polyline> second(line(c.second));
+        std::unique_ptr<Polyline> first(newLine({{0, 0, 0}, {10, 0, 0}}));
+        std::unique_ptr<Polyline> second(newLine(c.second));
         EXPECT_EQ(job.chainPolylines(*first, *second), c.joins) << c.what;
         EXPECT_EQ(first->joined, c.joins) << c.what;
         if (c.points > 0) {
@@ -121,8 +116,8 @@ TEST(JobEditing, ZeroLengthLastSegmentNeverChains) {
     ScopedPrefs prefs;
     prefs->laser_join_distant = true;
     Job job;
-    std::unique_ptr<Polyline> first(line({{0, 0, 0}, {10, 0, 0}, {10, 0, 0}}));
-    std::unique_ptr<Polyline> second(line({{20, 0, 0}, {30, 0, 0}}));
+    std::unique_ptr<Polyline> first(newLine({{0, 0, 0}, {10, 0, 0}, {10, 0, 0}}));
+    std::unique_ptr<Polyline> second(newLine({{20, 0, 0}, {30, 0, 0}}));
     EXPECT_FALSE(job.chainPolylines(*first, *second));
 }
 
@@ -130,12 +125,12 @@ TEST(JobEditing, ChainingAToolJoinsConsecutiveLinesOfThatTool) {
     ScopedPrefs prefs;
     Job job;
     OwnedList list;
-    list.append(line({{0, 0, 0}, {10, 0, 0}}));
-    list.append(line({{40, 0, 0}, {40.001, 0, 0}, {50, 0, 0}}));
-    list.append(line({{80, 0, 0}, {90, 0, 0}}));
-    list.append(line({{120, 0, 0}, {130, 0, 0}}, 2));
-    list.append(line({{160, 0, 0}, {170, 0, 0}}));
-    list.append(line({{0}}));
+    list.append(newLine({{0, 0, 0}, {10, 0, 0}}));
+    list.append(newLine({{40, 0, 0}, {40.001, 0, 0}, {50, 0, 0}}));
+    list.append(newLine({{80, 0, 0}, {90, 0, 0}}));
+    list.append(newLine({{120, 0, 0}, {130, 0, 0}}, 2));
+    list.append(newLine({{160, 0, 0}, {170, 0, 0}}));
+    list.append(newLine({{0}}));
     job.chainToolPolylines(1, list);
     ASSERT_EQ(list.count, 4u);
     EXPECT_EQ(list[0]->n_points, 10) << "two joins, the short segment dropped";
@@ -145,7 +140,7 @@ TEST(JobEditing, ChainingAToolJoinsConsecutiveLinesOfThatTool) {
 }
 
 TEST(JobEditing, HatchingASquareRunsBackAndForth) {
-    std::unique_ptr<Polyline> square(line(kSquare, 3));
+    std::unique_ptr<Polyline> square(newLine(kSquare, 3));
     square->speed = 42;
     OwnedList hatch;
     square->hatch(hatch, 3);
@@ -163,15 +158,15 @@ TEST(JobEditing, HatchingASquareRunsBackAndForth) {
 }
 
 TEST(JobEditing, HatchingAUShapeSplitsTheProbesAcrossItsGap) {
-    std::unique_ptr<Polyline> u(line({{0, 0, 0},
-                                      {30, 0, 0},
-                                      {30, 30, 0},
-                                      {20, 30, 0},
-                                      {20, 10, 0},
-                                      {10, 10, 0},
-                                      {10, 30, 0},
-                                      {0, 30, 0},
-                                      {0, 0, 0}}));
+    std::unique_ptr<Polyline> u(newLine({{0, 0, 0},
+                                         {30, 0, 0},
+                                         {30, 30, 0},
+                                         {20, 30, 0},
+                                         {20, 10, 0},
+                                         {10, 10, 0},
+                                         {10, 30, 0},
+                                         {0, 30, 0},
+                                         {0, 0, 0}}));
     OwnedList hatch;
     u->hatch(hatch, 4);  // probes at y -1, 3, 7, 11, ... 27
     ASSERT_EQ(hatch.count, 2u + 2 * 5);
@@ -184,23 +179,23 @@ TEST(JobEditing, HatchingAUShapeSplitsTheProbesAcrossItsGap) {
 
 TEST(JobEditing, HatchingNeedsAClosedOutlineAndASpacing) {
     OwnedList hatch;
-    std::unique_ptr<Polyline> earlier(line({{1, 1, 0}}));
+    std::unique_ptr<Polyline> earlier(newLine({{1, 1, 0}}));
     hatch.append(earlier.get());
-    std::unique_ptr<Polyline> square(line(kSquare));
+    std::unique_ptr<Polyline> square(newLine(kSquare));
     square->hatch(hatch, 1e-6);
     EXPECT_EQ(hatch.count, 0u) << "the result is emptied (not owned)";
     for (const Points& points : {Points{}, Points{{1, 1, 0}}, Points{{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}}) {
-        std::unique_ptr<Polyline> p(line(points));
+        std::unique_ptr<Polyline> p(newLine(points));
         p->hatch(hatch, 1);
         EXPECT_EQ(hatch.count, 0u) << points.size();
     }
 }
 
 TEST(JobEditing, CrossingsComeSortedByDistanceAlong) {
-    std::unique_ptr<Polyline> a(line(kSquare));
+    std::unique_ptr<Polyline> a(newLine(kSquare));
     OwnedList others;
     others.append(a.get());
-    others.append(line({{5, 5, 0}, {15, 5, 0}, {15, 15, 0}, {5, 15, 0}, {5, 5, 0}}));
+    others.append(newLine({{5, 5, 0}, {15, 5, 0}, {15, 15, 0}, {5, 15, 0}, {5, 5, 0}}));
     const CrossingList crossings = a->intersectionsWith(others);
     others.remove_at(others.items);
     ASSERT_EQ(crossings.size(), 2u);
@@ -212,16 +207,16 @@ TEST(JobEditing, CrossingsComeSortedByDistanceAlong) {
 
     // Closed by coming back to its first point one vertex early: the segment from the last point
     // to the first is a real one.
-    std::unique_ptr<Polyline> tail(line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}, {-4, 6, 0}}));
+    std::unique_ptr<Polyline> tail(newLine({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 0, 0}, {-4, 6, 0}}));
     OwnedList probe;
-    probe.append(line({{-2, -10, 0}, {-2, 10, 0}}));
+    probe.append(newLine({{-2, -10, 0}, {-2, 10, 0}}));
     const CrossingList closing = tail->intersectionsWith(probe);
     ASSERT_EQ(closing.size(), 2u);
     EXPECT_EQ(closing[0].segment, 0);
     EXPECT_NEAR(closing[0].distance, std::hypot(2, 3), 1e-12);
     EXPECT_EQ(closing[1].segment, 4);
     for (const Points& points : {Points{}, Points{{-2, 0, 0}}}) {
-        std::unique_ptr<Polyline> p(line(points));
+        std::unique_ptr<Polyline> p(newLine(points));
         EXPECT_TRUE(p->intersectionsWith(probe).empty());
         EXPECT_TRUE(probe[0]->intersectionsWith(probe).empty()) << "the line itself is skipped";
     }
@@ -229,7 +224,7 @@ TEST(JobEditing, CrossingsComeSortedByDistanceAlong) {
 
 TEST(JobEditing, FigureEightAreaAndContainmentByFirstLoop) {
     std::unique_ptr<Polyline> eight(
-        line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 10, 0}, {5, -10, 0}, {-5, -10, 0}}));
+        newLine({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {5, 10, 0}, {5, -10, 0}, {-5, -10, 0}}));
     EXPECT_NEAR(eight->signedArea(), -25, 1e-12);
     EXPECT_NEAR(eight->signedArea(true), 25, 1e-12) << "the triangle up to the crossing segment";
     struct {
@@ -246,11 +241,11 @@ TEST(JobEditing, FigureEightAreaAndContainmentByFirstLoop) {
 }
 
 TEST(JobEditing, ContainmentOfOtherLines) {
-    std::unique_ptr<Polyline> square(line(kSquare));
-    std::unique_ptr<Polyline> inner(line({{2, 2, 0}, {8, 8, 0}}));
-    std::unique_ptr<Polyline> half(line({{5, 5, 0}, {15, 5, 0}}));
-    std::unique_ptr<Polyline> almost(line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 2, 0}}));
-    std::unique_ptr<Polyline> hook(line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}));
+    std::unique_ptr<Polyline> square(newLine(kSquare));
+    std::unique_ptr<Polyline> inner(newLine({{2, 2, 0}, {8, 8, 0}}));
+    std::unique_ptr<Polyline> half(newLine({{5, 5, 0}, {15, 5, 0}}));
+    std::unique_ptr<Polyline> almost(newLine({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 2, 0}}));
+    std::unique_ptr<Polyline> hook(newLine({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}}));
     EXPECT_TRUE(square->containsPolyline(*inner));
     EXPECT_FALSE(square->containsPolyline(*half));
     EXPECT_FALSE(almost->containsPolyline(*inner)) << "not closed";
@@ -263,11 +258,11 @@ struct PickFixture {
     ScopedPrefs prefs;
     Job job;
     PickFixture() {
-        job.addPolyline(line({{0, 0, 0}, {100, 0, 0}}), 1, 0, 0, 0);
-        job.addPolyline(line({{0, 20, 0}, {50, 20, 0}, {100, 20, 0}}), 1, 0, 0, 0);
-        job.addPolyline(line({{0, 40, 0}, {100, 40, 0}}), 1, 0, 0, 0);
-        job.addPolyline(line({}), 1, 0, 0, 0);
-        job.addPolyline(line({{300, 300, 0}}), 1, 0, 0, 0);
+        job.addPolyline(newLine({{0, 0, 0}, {100, 0, 0}}), 1, 0, 0, 0);
+        job.addPolyline(newLine({{0, 20, 0}, {50, 20, 0}, {100, 20, 0}}), 1, 0, 0, 0);
+        job.addPolyline(newLine({{0, 40, 0}, {100, 40, 0}}), 1, 0, 0, 0);
+        job.addPolyline(newLine({}), 1, 0, 0, 0);
+        job.addPolyline(newLine({{300, 300, 0}}), 1, 0, 0, 0);
         for (unsigned i = 0; i < job.polylines.count; ++i) {
             job.polylines[i]->id = int(i);
         }
@@ -345,9 +340,9 @@ TEST(JobEditing, MachineLimitsAnswerTheToolOutside) {
         controller.tools[2].offset = {50, 0, 0};
         Job job;
         EXPECT_EQ(job.checkMachineLimits(controller), 0) << "empty";
-        job.addPolyline(line({{10, 10, 0}, {20, 20, 0}}), 1, 0, 0, 0);
-        job.addPolyline(line({c.at, {c.at.x + 10, c.at.y, 0}}), c.tool, 0, 0, 0);
-        job.addPolyline(line({}), 1, 0, 0, 0);
+        job.addPolyline(newLine({{10, 10, 0}, {20, 20, 0}}), 1, 0, 0, 0);
+        job.addPolyline(newLine({c.at, {c.at.x + 10, c.at.y, 0}}), c.tool, 0, 0, 0);
+        job.addPolyline(newLine({}), 1, 0, 0, 0);
         EXPECT_EQ(job.checkMachineLimits(controller), c.result) << c.what;
     }
 }
@@ -370,8 +365,8 @@ TEST(JobEditing, MachineLimitsOfAProgramJob) {
 TEST(JobEditing, WorkOriginsMoveOnlyTheLinesOfTheChangedOffset) {
     ScopedPrefs prefs;
     Job job;
-    job.addPolyline(line({{10, 10, 0}}), 1, 0, 0, 1);
-    job.addPolyline(line({{10, 10, 0}, {20, 10, 0}}), 1, 0, 0, 2);
+    job.addPolyline(newLine({{10, 10, 0}}), 1, 0, 0, 1);
+    job.addPolyline(newLine({{10, 10, 0}, {20, 10, 0}}), 1, 0, 0, 2);
     job.state = kJobDone;
     point3d previous[7] = {};
     previous[2] = {5, 0, 0};

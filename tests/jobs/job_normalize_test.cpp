@@ -1,6 +1,7 @@
 #include "geometry/polyline_geometry.h"
 #include "jobs/job.h"
 #include "jobs/polyline_order.h"
+#include "tests/jobs/job_lines.h"
 #include "tests/support/control/scoped_prefs.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,6 @@ using testsupport::ScopedPrefs;
 
 using Points = std::vector<point3d>;
 
-Polyline* line(const Points& points, int tool = 1, int phase = 1) {
-    Polyline* p = new Polyline(int(points.size()), points.data());
-    p->tool = tool;
-    p->cut_phase = phase;
-    return p;
-}
-
 // A job whose cut list holds the lines, ids 0, 1, 2, ... in order.
 void fill(Job& job, const std::vector<Polyline*>& lines) {
     for (Polyline* p : lines) {
@@ -35,7 +29,8 @@ void fill(Job& job, const std::vector<Polyline*>& lines) {
 TEST(JobPicking, NearestLineWithinTen) {
     ScopedPrefs prefs;
     Job job;
-    fill(job, {line({{0, 0, 0}, {100, 0, 0}}), line({{0, 10, 0}, {100, 10, 0}}), line({{500, 500, 0}})});
+    fill(job,
+         {newLine({{0, 0, 0}, {100, 0, 0}}), newLine({{0, 10, 0}, {100, 10, 0}}), newLine({{500, 500, 0}})});
     EXPECT_EQ(job.polylineNear({50, -9.9, 0}), job.polylines[0]);
     EXPECT_EQ(job.polylineNear({50, -10, 0}), nullptr);
     EXPECT_EQ(job.polylineNear({50, 5, 0}), job.polylines[0]) << "equal distances keep the earlier";
@@ -45,8 +40,8 @@ TEST(JobPicking, NearestLineWithinTen) {
 TEST(JobPicking, RectangleByDragDirection) {
     ScopedPrefs prefs;
     Job job;
-    fill(job, {line({{10, 10, 0}, {20, 20, 0}}), line({{50, 25, 0}, {150, 25, 0}}), line({{300, 0, 0}}),
-               line({{0, 50, 0}, {100, 50, 0}})});
+    fill(job, {newLine({{10, 10, 0}, {20, 20, 0}}), newLine({{50, 25, 0}, {150, 25, 0}}),
+               newLine({{300, 0, 0}}), newLine({{0, 50, 0}, {100, 50, 0}})});
     PolylineArray crossing, window;
     job.polylinesInRect(crossing, {100, 0, 0}, {0, 50, 0});
     job.polylinesInRect(window, {0, 50, 0}, {100, 0, 0});
@@ -61,12 +56,12 @@ TEST(JobPicking, MaterialIsTheBoxOrInsideAnOddNumberOfContours) {
     ScopedPrefs prefs;
     prefs->limit_max = {1000, 1000, 100};
     Job job;
-    fill(job, {line({{10, 10, 0}, {20, 20, 0}}), line({{50, 25, 0}, {150, 25, 0}})});
+    fill(job, {newLine({{10, 10, 0}, {20, 20, 0}}), newLine({{50, 25, 0}, {150, 25, 0}})});
     EXPECT_TRUE(job.isInsideMaterial({10, 10, 0}));
     EXPECT_TRUE(job.isInsideMaterial({150, 25, 0}));
     EXPECT_FALSE(job.isInsideMaterial({150.01, 25, 0}));
-    job.contours.append(line({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}}, -1));
-    job.contours.append(line({{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}, {40, 40, 0}}, -1));
+    job.contours.append(newLine({{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}, {0, 0, 0}}, -1));
+    job.contours.append(newLine({{40, 40, 0}, {60, 40, 0}, {60, 60, 0}, {40, 60, 0}, {40, 40, 0}}, -1));
     EXPECT_TRUE(job.isInsideMaterial({20, 20, 0}));
     EXPECT_FALSE(job.isInsideMaterial({50, 50, 0})) << "a hole";
     EXPECT_FALSE(job.isInsideMaterial({150, 25, 0}));
@@ -89,7 +84,7 @@ TEST(JobNormalize, TableTransformsThenTheOffset) {
         prefs->rotate_xy_90 = c.rotate;
         prefs->offset = {5, 2, 0};
         Job job;
-        fill(job, {line({{100, 50, 0}, {100, 60, 0}})});
+        fill(job, {newLine({{100, 50, 0}, {100, 60, 0}})});
         job.normalizeAfterLoad();
         const point3d& p = job.polylines[0]->points[0];
         EXPECT_NEAR(p.x, c.expected.x, 1e-9) << c.what;
@@ -102,7 +97,7 @@ TEST(JobNormalize, ReversedOrderKeepsTheIds) {
     ScopedPrefs prefs;
     prefs->reverse_line_order = true;
     Job job;
-    fill(job, {line({{0, 0, 0}}), line({{1, 0, 0}}), line({{2, 0, 0}})});
+    fill(job, {newLine({{0, 0, 0}}), newLine({{1, 0, 0}}), newLine({{2, 0, 0}})});
     job.normalizeAfterLoad();
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(job.polylines[i]->id, 2 - i);
@@ -123,7 +118,7 @@ TEST(JobNormalize, OddPagesStartAtTheLimit) {
             JobPage* p = new JobPage;
             for (double at : {500.0, 1000.0, 0.0}) {
                 const point3d a = rollX ? point3d{0, at, 0} : point3d{at, 0, 0};
-                p->polylines.append(line({a, {a.x + 1, a.y + 1, 0}, {a.x + 2, a.y, 0}}));
+                p->polylines.append(newLine({a, {a.x + 1, a.y + 1, 0}, {a.x + 2, a.y, 0}}));
             }
             job.pages.append(p);
         }
@@ -143,7 +138,7 @@ TEST(CuttingOrder, ListAccessorsWrapRoundTheCursor) {
     Job job;
     EXPECT_EQ(job.polylines.first(), nullptr);
     EXPECT_EQ(job.polylines.at(1), nullptr);
-    fill(job, {line({{0, 0, 0}}), line({{1, 0, 0}}), line({{2, 0, 0}})});
+    fill(job, {newLine({{0, 0, 0}}), newLine({{1, 0, 0}}), newLine({{2, 0, 0}})});
     job.polylines.setCursor(2);
     EXPECT_EQ(job.polylines.first(), job.polylines[0]);
     EXPECT_EQ(job.polylines.current(), job.polylines[2]);
@@ -153,7 +148,7 @@ TEST(CuttingOrder, ListAccessorsWrapRoundTheCursor) {
 TEST(CuttingOrder, TwoLinesStayAsTheyAre) {
     ScopedPrefs prefs;
     Job job;
-    fill(job, {line({{50, 0, 0}}), line({{0, 0, 0}})});
+    fill(job, {newLine({{50, 0, 0}}), newLine({{0, 0, 0}})});
     job.polylines[0]->id = 7;
     job.cuttingOrder(job.polylines, {0, 0, 0});
     EXPECT_EQ(job.polylines[0]->id, 7);
@@ -164,9 +159,9 @@ TEST(CuttingOrder, EqualDistancesTakeTheFirstFoundByItsFirstPoint) {
     ScopedPrefs prefs;
     prefs->optimize_nearest = true;
     Job job;
-    Polyline* both = line({{10, 0, 0}, {0, 10, 0}});
-    Polyline* byFirst = line({{0, -10, 0}, {-10, -10, 0}});
-    Polyline* far = line({{500, 0, 0}, {600, 0, 0}});
+    Polyline* both = newLine({{10, 0, 0}, {0, 10, 0}});
+    Polyline* byFirst = newLine({{0, -10, 0}, {-10, -10, 0}});
+    Polyline* far = newLine({{500, 0, 0}, {600, 0, 0}});
     fill(job, {both, byFirst, far});
     job.cuttingOrder(job.polylines, {0, 0, 0});
     EXPECT_EQ(job.polylines[0], both);
@@ -178,8 +173,8 @@ TEST(CuttingOrder, TheFirstSlotsToolLeadsTheChain) {
     ScopedPrefs prefs;
     prefs->optimize_nearest = true;
     Job job;
-    Polyline* other = line({{500, 500, 0}}, 2);
-    fill(job, {other, line({{0, 0, 0}}), line({{10, 0, 0}})});
+    Polyline* other = newLine({{500, 500, 0}}, 2);
+    fill(job, {other, newLine({{0, 0, 0}}), newLine({{10, 0, 0}})});
     job.cuttingOrder(job.polylines, {0, 0, 0});
     EXPECT_EQ(job.polylines[0], other) << "only lines of the first slot's tool are candidates";
     EXPECT_EQ(job.polylines[1]->points[0].x, 10) << "nearest to where the tool-2 line ended";
@@ -194,8 +189,8 @@ TEST(CuttingOrder, ToolOrderGroupsWithinACutPhase) {
         ScopedPrefs prefs;
         prefs->tool_order = c.toolOrder;
         Job job;
-        fill(job, {line({{0, 0, 0}}, 1), line({{1, 0, 0}}, 5), line({{2, 0, 0}}, 1), line({{3, 0, 0}}, 5),
-                   line({{4, 0, 0}}, 1, 0)});
+        fill(job, {newLine({{0, 0, 0}}, 1), newLine({{1, 0, 0}}, 5), newLine({{2, 0, 0}}, 1),
+                   newLine({{3, 0, 0}}, 5), newLine({{4, 0, 0}}, 1, 0)});
         job.state = kJobDone;
         job.box_max = {1, 1, 1};
         job.sortPolylines();
@@ -211,8 +206,8 @@ TEST(CuttingOrder, ToolOrderGroupsWithinACutPhase) {
 TEST(CuttingOrder, OpenLinesTurnTowardsTheNextStart) {
     ScopedPrefs prefs;
     Job job;
-    fill(job, {line({{0, 0, 0}, {0, 10, 0}}), line({{100, 10, 0}, {100, 0, 0}}),
-               line({{200, 0, 0}, {200, 10, 0}})});
+    fill(job, {newLine({{0, 0, 0}, {0, 10, 0}}), newLine({{100, 10, 0}, {100, 0, 0}}),
+               newLine({{200, 0, 0}, {200, 10, 0}})});
     job.cuttingOrder(job.polylines, {0, 0, 0});
     EXPECT_EQ(job.polylines[1]->points[0].y, 10) << "entered where the previous line ended";
 }
@@ -238,7 +233,7 @@ TEST(CuttingOrder, AChainThatCrossesItselfComesOutUncrossed) {
         Job job;
         for (const point3d& p :
              Points{{12, 11, 0}, {20, 8, 0}, {16, 0, 0}, {19, 1, 0}, {1, 11, 0}, {9, 20, 0}}) {
-            fill(job, {line({p})});
+            fill(job, {newLine({p})});
         }
         job.cuttingOrder(job.polylines, {0, 0, 0});
         EXPECT_EQ(travelCrosses(job.polylines), nearestOnly) << "the plain chain crosses, the order does not";
@@ -264,7 +259,7 @@ TEST(CuttingOrder, RandomJobsComeOutAsPermutationsInPhaseAndIdOrder) {
             if (count == 4 && i % 2) {
                 points.push_back(points[0]);
             }
-            lines.push_back(line(points, 1 + int(random() % 3), int(random() % 2)));
+            lines.push_back(newLine(points, 1 + int(random() % 3), int(random() % 2)));
         }
         fill(job, lines);
         job.cuttingOrder(job.polylines, {0, 0, 0});

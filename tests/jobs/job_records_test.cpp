@@ -1,6 +1,7 @@
 #include "config/axis_calibration.h"
 #include "jobs/job.h"
 #include "program/cnc_program.h"
+#include "tests/jobs/import_testing.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/jobs/recording_status_reporter.h"
 #include "tests/support/temp_dir.h"
@@ -21,15 +22,12 @@ using testsupport::ScopedPrefs;
 using testsupport::TempDir;
 
 using Points = std::vector<point3d>;
+using importtesting::pointsOf;
 
 const Points kClockwiseSquare = {{0, 0, 0}, {0, 10, 0}, {10, 10, 0}, {10, 0, 0}, {0, 0, 0}};
 
 Polyline* line(const Points& points) {
     return new Polyline(int(points.size()), points.data());
-}
-
-Points pointsOf(const Polyline& polyline) {
-    return Points(polyline.points.begin(), polyline.points.begin() + polyline.n_points);
 }
 
 bool samePoints(const Points& a, const Points& b) {
@@ -141,7 +139,7 @@ TEST(JobRecords, AddedLinesGetTheirBox) {
 }
 
 // Three pages of two lines each; the job takes the pages and their lines.
-void addPages(Job& job, int pages) {
+void addTwoLinePages(Job& job, int pages) {
     for (int p = 0; p < pages; ++p) {
         JobPage* page = new JobPage;
         page->origin = {100.0 * p, 0, 0};
@@ -154,7 +152,7 @@ void addPages(Job& job, int pages) {
 
 TEST(JobRecords, PagesTakeTurnsInTheCutList) {
     Job job;
-    addPages(job, 3);
+    addTwoLinePages(job, 3);
     job.firstPage();
     const double expectedPage[] = {0, 1, 2, 0};
     for (double page : expectedPage) {
@@ -181,7 +179,7 @@ TEST(JobRecords, PagelessJobsIgnorePageSwitching) {
 TEST(JobRecords, DestroyingAJobFreesEveryLineOnce) {
     ScopedPrefs prefs;
     auto paged = std::make_unique<Job>();
-    addPages(*paged, 3);
+    addTwoLinePages(*paged, 3);
     paged->nextPage();
     paged->addPolyline(line(kClockwiseSquare), -1, 0, 0, 0);
     paged.reset();

@@ -1,5 +1,6 @@
 #include "control/status_message.h"
 #include "jobs/job.h"
+#include "tests/jobs/import_testing.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
 
@@ -16,22 +17,19 @@ using testsupport::ScopedLog;
 using testsupport::ScopedPrefs;
 
 using Points = std::vector<point3d>;
+using importtesting::pointsOf;
 using Pieces = std::vector<std::unique_ptr<Polyline>>;
 
 Points square(double x0, double y0, double x1, double y1) {
     return {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, {x0, y0, 0}};
 }
 
-Polyline* line(const Points& points, int tool, int part = -1, bool out = false) {
+Polyline* splitLine(const Points& points, int tool, int part = -1, bool out = false) {
     Polyline* p = new Polyline(int(points.size()), points.data());
     p->tool = tool;
     p->part_id = part;
     p->out = out;
     return p;
-}
-
-Points pointsOf(const Polyline& p) {
-    return Points(p.points.begin(), p.points.begin() + p.n_points);
 }
 
 void expectPoints(const Polyline& p, const Points& expected) {
@@ -60,7 +58,7 @@ double pageMaxY(const JobPage& page) {
 }
 
 TEST(JobPageSplit, OpenLineMeetsAtTheCrossing) {
-    std::unique_ptr<Polyline> whole(line({{0, 0, 1}, {10, 10, 3}}, 2));
+    std::unique_ptr<Polyline> whole(splitLine({{0, 0, 1}, {10, 10, 3}}, 2));
     const Pieces pieces = whole->splitAt(false, 4);
     ASSERT_EQ(pieces.size(), 2u);
     expectPoints(*pieces[0], {{0, 0, 1}, {4, 4, 1.8}});
@@ -71,7 +69,7 @@ TEST(JobPageSplit, OpenLineMeetsAtTheCrossing) {
 }
 
 TEST(JobPageSplit, ClosedSquareGivesTwoPiecesFromCrossingToCrossing) {
-    std::unique_ptr<Polyline> whole(line(square(0, 0, 10, 10), 1));
+    std::unique_ptr<Polyline> whole(splitLine(square(0, 0, 10, 10), 1));
     const Pieces pieces = whole->splitAt(false, 5);
     ASSERT_EQ(pieces.size(), 2u);
     expectPoints(*pieces[0], {{5, 10, 0}, {0, 10, 0}, {0, 0, 0}, {5, 0, 0}});
@@ -92,10 +90,10 @@ TEST(JobPageSplit, PieceCounts) {
         {square(0, 0, 10, 10), 20, 1},
     };
     for (const auto& c : cases) {
-        std::unique_ptr<Polyline> whole(line(c.points, 1));
+        std::unique_ptr<Polyline> whole(splitLine(c.points, 1));
         EXPECT_EQ(whole->splitAt(false, c.c).size(), c.pieces) << c.points.size() << " points at " << c.c;
     }
-    std::unique_ptr<Polyline> closed(line(square(0, 0, 3, 3), 1));
+    std::unique_ptr<Polyline> closed(splitLine(square(0, 0, 3, 3), 1));
     const Pieces one = closed->splitAt(false, 5);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_TRUE(isClosedPolyline(*one[0])) << "a closed line on one side stays closed";
@@ -104,7 +102,7 @@ TEST(JobPageSplit, PieceCounts) {
 
 TEST(JobPageSplit, PiecesKeepTheSettingsAndTheLength) {
     std::unique_ptr<Polyline> whole(
-        line({{0, 0, 0}, {7, 3, 1}, {2, 9, 0}, {11, 13, 2}, {-4, 20, 0}, {0, 0, 0}}, 3, 17, true));
+        splitLine({{0, 0, 0}, {7, 3, 1}, {2, 9, 0}, {11, 13, 2}, {-4, 20, 0}, {0, 0, 0}}, 3, 17, true));
     whole->id = 5;
     whole->done = true;
     whole->toolbox_tool = 12;
@@ -144,7 +142,8 @@ TEST(JobPageSplit, PageBoxOverItsLines) {
     point3d low{1, 1, 1}, high{1, 1, 1};
     page.boundingBox(low, high);
     EXPECT_TRUE(low.x == 0 && low.y == 0 && low.z == 0 && high.x == 0 && high.y == 0 && high.z == 0);
-    std::unique_ptr<Polyline> a(line({{5, 7, 1}, {9, 8, 2}}, 1)), b(line({{-1, 20, 0}, {3, 4, 5}}, 1));
+    std::unique_ptr<Polyline> a(splitLine({{5, 7, 1}, {9, 8, 2}}, 1)),
+        b(splitLine({{-1, 20, 0}, {3, 4, 5}}, 1));
     page.polylines.append(a.get());
     page.polylines.append(b.get());
     page.boundingBox(low, high);
@@ -153,9 +152,9 @@ TEST(JobPageSplit, PageBoxOverItsLines) {
 
 TEST(JobPageSplit, PartSharedByNegativeIdOrSeveralLines) {
     Job job;
-    job.polylines.append(line({{0, 0, 0}, {1, 0, 0}}, 1, 3));
-    job.polylines.append(line({{0, 0, 0}, {1, 0, 0}}, 1, 3));
-    job.polylines.append(line({{0, 0, 0}, {1, 0, 0}}, 1, 4));
+    job.polylines.append(splitLine({{0, 0, 0}, {1, 0, 0}}, 1, 3));
+    job.polylines.append(splitLine({{0, 0, 0}, {1, 0, 0}}, 1, 3));
+    job.polylines.append(splitLine({{0, 0, 0}, {1, 0, 0}}, 1, 4));
     EXPECT_TRUE(job.isPartShared(3));
     EXPECT_FALSE(job.isPartShared(4));
     EXPECT_FALSE(job.isPartShared(5));
@@ -175,11 +174,11 @@ class JobPageSplitPages : public ::testing::Test {
         add(square(100, 2100, 400, 2400), 1);
         add({{200, 2200, 0}, {300, 2300, 0}}, 2);
         add({{1000, 50, 0}, {1100, 80, 0}}, 3, 0);  // behind page 1: no page before it yet
-        job.contours.append(line(square(0, 100, 1000, 2500), -1));
+        job.contours.append(splitLine(square(0, 100, 1000, 2500), -1));
     }
 
     void add(const Points& points, int tool, int part = -1, bool out = false) {
-        Polyline* p = line(points, tool, part, out);
+        Polyline* p = splitLine(points, tool, part, out);
         p->cut_phase = 1 + int(out);  // holes and inner lines first
         job.polylines.append(p);
     }
@@ -269,7 +268,7 @@ TEST(JobPageSplit, LineWiderThanTheTableFitsNoPage) {
     ScopedPrefs prefs;
     ScopedLog log;
     Job job;
-    job.polylines.append(line({{-100, 150, 0}, {1600, 150, 0}}, 2));
+    job.polylines.append(splitLine({{-100, 150, 0}, {1600, 150, 0}}, 2));
     job.splitIntoPages();
     EXPECT_EQ(job.pages.count, 0);
     EXPECT_EQ(job.polylines.count, 0u);
@@ -280,7 +279,7 @@ TEST_F(JobPageSplitPages, ReaderPagesAreOnlyPlaced) {
     std::vector<Polyline*> kept;
     for (int i = 0; i < 3; ++i) {
         auto* page = new JobPage;
-        page->polylines.append(line({{0, 10, 0}, {5, 20, 0}}, 1));
+        page->polylines.append(splitLine({{0, 10, 0}, {5, 20, 0}}, 1));
         job.pages.append(page);
     }
     job.polylines.walk([](Polyline* p) { delete p; });
@@ -298,9 +297,9 @@ TEST_F(JobPageSplitPages, ReaderPagesAreOnlyPlaced) {
 TEST(JobPageSplit, LineThreeTravelsLongEndsAsFourPieces) {
     ScopedPrefs prefs;
     Job job;
-    Polyline* whole = line({{10, 0, 0}, {10, 3000, 0}}, 2, 4, true);
+    Polyline* whole = splitLine({{10, 0, 0}, {10, 3000, 0}}, 2, 4, true);
     job.polylines.append(whole);
-    job.polylines.append(line(square(500, 100, 600, 200), 2, 4));  // part 4 is shared: every line leads
+    job.polylines.append(splitLine(square(500, 100, 600, 200), 2, 4));  // part 4 is shared: every line leads
     job.splitIntoPages();
     const std::vector<JobPage*> pages = pagesOf(job);
     ASSERT_EQ(pages.size(), 4u);
@@ -318,7 +317,7 @@ TEST(JobPageSplit, NoTravelLeavesTheJobUnsplit) {
     ScopedLog log;
     prefs->limit_max.y = 0;
     Job job;
-    job.polylines.append(line({{10, 0, 0}, {10, 3000, 0}}, 1));
+    job.polylines.append(splitLine({{10, 0, 0}, {10, 3000, 0}}, 1));
     job.splitIntoPages();
     EXPECT_EQ(job.pages.count, 0);
     EXPECT_EQ(job.polylines.count, 1u);
@@ -330,8 +329,8 @@ TEST(JobPageSplit, LoadingSplitsRollFedJobsFirst) {
     prefs->enable_roll_control = true;
     prefs->roll_x_direction = true;
     Job job;
-    job.polylines.append(line(square(100, 10, 300, 20), 1));
-    job.polylines.append(line(square(1700, 10, 1900, 20), 1));
+    job.polylines.append(splitLine(square(100, 10, 300, 20), 1));
+    job.polylines.append(splitLine(square(1700, 10, 1900, 20), 1));
     job.normalizeAfterLoad();
     const std::vector<JobPage*> pages = pagesOf(job);
     ASSERT_EQ(pages.size(), 2u);

@@ -12,14 +12,14 @@ namespace {
 
 using Points = std::vector<point3d>;
 
-const Points kSquare = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+const Points kMarkSquare = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
 // The square and a second one up and to the right: quads across the two are too skewed to count.
-const Points kTwoSquares = {kSquare[0],    kSquare[1],    kSquare[2],    kSquare[3],
-                            {300, 300, 0}, {400, 300, 0}, {400, 400, 0}, {300, 400, 0}};
+const Points kTwoSquares = {kMarkSquare[0], kMarkSquare[1], kMarkSquare[2], kMarkSquare[3],
+                            {300, 300, 0},  {400, 300, 0},  {400, 400, 0},  {300, 400, 0}};
 
 TEST(VisionMap, UniformOffsetsMoveEveryPointAlike) {
     const Points offsets(4, {1, 2, 0});
-    VisionCorrectionMap map(4, kSquare.data(), offsets.data());
+    VisionCorrectionMap map(4, kMarkSquare.data(), offsets.data());
     ASSERT_EQ(map.quads().size(), 1u);
     Points points = {{50, 50, 3}, {0, 0, -1}, {99, 1, 0}, {-40, 130, 7}};
     const Points original = points;
@@ -38,7 +38,10 @@ TEST(VisionMap, QuadsNeedToBeWellFormedAndEmpty) {
         size_t quads;
         int warnings;
     } cases[] = {
-        {"a square and its centre", {kSquare[0], kSquare[1], kSquare[2], kSquare[3], {50, 50, 0}}, 0, 5},
+        {"a square and its centre",
+         {kMarkSquare[0], kMarkSquare[1], kMarkSquare[2], kMarkSquare[3], {50, 50, 0}},
+         0,
+         5},
         {"three collinear and one off the line", {{0, 0, 0}, {50, 0, 0}, {100, 0, 0}, {50, 80, 0}}, 0, 4},
         {"two squares apart", kTwoSquares, 2, 0},
     };
@@ -83,10 +86,10 @@ TEST(VisionMap, ClockwiseTargetsComeOutCounterClockwise) {
 
 TEST(VisionMap, ScaledCornersMapTheCentre) {
     Points offsets;
-    for (const point3d& c : kSquare) {
+    for (const point3d& c : kMarkSquare) {
         offsets.push_back({c.x * 0.01, c.y * 0.01, 0});
     }
-    VisionCorrectionMap map(4, kSquare.data(), offsets.data());
+    VisionCorrectionMap map(4, kMarkSquare.data(), offsets.data());
     const point3d p = map.correctPoint({50, 50, 0});
     EXPECT_NEAR(p.x, 50.5, 1e-4);
     EXPECT_NEAR(p.y, 50.5, 1e-4);
@@ -141,7 +144,7 @@ TEST(VisionMap, RandomQuadsAgreeWithTheReferenceInverse) {
 
 TEST(VisionMap, OutlineAsGcode) {
     const Points offsets(4);
-    VisionCorrectionMap map(4, kSquare.data(), offsets.data());
+    VisionCorrectionMap map(4, kMarkSquare.data(), offsets.data());
     testing::internal::CaptureStdout();
     map.quads()[0].printGcode();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),

@@ -15,7 +15,7 @@
 
 namespace {
 
-std::string hex(const uint8_t* bytes, size_t count) {
+std::string digestHex(const uint8_t* bytes, size_t count) {
     std::string text;
     char digits[3];
     for (size_t i = 0; i < count; ++i) {
@@ -28,7 +28,7 @@ std::string hex(const uint8_t* bytes, size_t count) {
 std::string digestHex(const std::string& message) {
     uint8_t digest[20];
     sha1Digest(message.data(), int(message.size()), digest);
-    return hex(digest, sizeof digest);
+    return digestHex(digest, sizeof digest);
 }
 
 // The SHA-1 of every message as python's hashlib computes it, in hexadecimal.
@@ -102,8 +102,8 @@ TEST(Sha1, PiecesOfOddSizesGiveTheDigestOfTheWhole) {
     uint8_t digest[20];
     sha1Final(digest, &context);
 
-    EXPECT_EQ(hex(digest, sizeof digest), pythonSha1({message}).at(0));
-    EXPECT_EQ(hex(digest, sizeof digest), digestHex(message));
+    EXPECT_EQ(digestHex(digest, sizeof digest), pythonSha1({message}).at(0));
+    EXPECT_EQ(digestHex(digest, sizeof digest), digestHex(message));
     // Nothing of the message stays in the context.
     const Sha1Context cleared{};
     EXPECT_EQ(memcmp(&context, &cleared, sizeof context), 0);
@@ -111,10 +111,10 @@ TEST(Sha1, PiecesOfOddSizesGiveTheDigestOfTheWhole) {
 
 TEST(Sha1, DigestWithoutOutputGoesToTheSharedBuffer) {
     uint8_t* first = sha1Digest("abc", 3, nullptr);
-    EXPECT_EQ(hex(first, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(digestHex(first, 20), "a9993e364706816aba3e25717850c26c9cd0d89d");
     uint8_t* second = sha1Digest("", 0, nullptr);
     EXPECT_EQ(second, first);
-    EXPECT_EQ(hex(first, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(digestHex(first, 20), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
 }
 
 }  // namespace

@@ -8,18 +8,13 @@
 #include <vector>
 
 #include "persistence/storable_libxml_file.h"
+#include "tests/persistence/file_reader.h"
 #include "tests/persistence/storable_test_classes.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 using testsupport::test_node;
-
-struct file_reader : storable_libxml_file {
-    explicit file_reader(const std::string& path) : storable_libxml_file(path.c_str()) {}
-    ~file_reader() override { delete_objects(); }
-    storable& object(int n) { return *objects.data_of(objects.node_at(n)); }
-};
 
 std::string nodesDocument(const std::vector<int>& ids) {
     std::string objects;

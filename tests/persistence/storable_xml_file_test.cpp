@@ -9,6 +9,7 @@
 
 #include "persistence/storable_libxml_file.h"
 #include "platform/process.h"
+#include "tests/persistence/file_reader.h"
 #include "tests/persistence/storable_test_classes.h"
 #include "tests/support/temp_dir.h"
 
@@ -17,13 +18,6 @@ namespace {
 using testsupport::ScopedEnv;
 using testsupport::TempDir;
 using testsupport::test_node;
-
-// A file back end that deletes whatever its read made.
-struct file_reader : storable_libxml_file {
-    explicit file_reader(const std::string& path) : storable_libxml_file(path.c_str()) {}
-    ~file_reader() override { delete_objects(); }
-    test_node& node(int n) { return static_cast<test_node&>(*objects.data_of(objects.node_at(n))); }
-};
 
 // The file's text, decompressed when it is compressed.
 std::string fileText(const std::string& path) {

@@ -23,7 +23,7 @@ struct RunCase {
     double stopAfter;  // mm travelled; below 0: no stop
 };
 
-const RunCase kCases[] = {
+const RunCase kRunCases[] = {
     {"compensated_contour", [](QorControlPrefs&, Controller& c, WorkFrame&) { c.tools[1].radius = 2; }, -1},
     {"stopped_resumed",
      [](QorControlPrefs& p, Controller&, WorkFrame&) { p.cnc_restart_to_last_line = true; }, 250},
@@ -69,7 +69,7 @@ TEST_P(CncPathMoveRun, TheControllerTraceIsTheExpectedOne) {
     EXPECT_EQ(trace, linesOf(testsupport::readFile((runDir() / (std::string(c.name) + ".trace")).string())));
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, CncPathMoveRun, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Programs, CncPathMoveRun, ::testing::ValuesIn(kRunCases),
                          [](const ::testing::TestParamInfo<RunCase>& info) {
                              return std::string(info.param.name);
                          });

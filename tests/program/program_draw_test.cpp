@@ -48,7 +48,7 @@ std::vector<Stroke> strokesIn(const std::vector<Stroke>& all, const std::vector<
 const std::vector<double> kGrey{0.4, 0.4, 0.4};
 const std::vector<double> kPendingBlue{0, 0, 0.8};
 
-void expectPoints(const std::vector<point3d>& actual, const std::vector<point3d>& expected) {
+void expectSamePoints(const std::vector<point3d>& actual, const std::vector<point3d>& expected) {
     ASSERT_EQ(actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         EXPECT_NEAR(actual[i].x, expected[i].x, 1e-9) << "point " << i;
@@ -99,9 +99,9 @@ TEST_F(ProgramDraw, FirstPathAwayFromHomeIsReachedByAGreyLineFromHomePlusOffset)
     const std::vector<Stroke> strokes = drawn(*p);
     ASSERT_GE(strokes.size(), 2u);
     EXPECT_EQ(strokes[0].colour, kGrey);
-    expectPoints(strokes[0].points, {{105, 55, 10}, {45, 35, 0}});
+    expectSamePoints(strokes[0].points, {{105, 55, 10}, {45, 35, 0}});
     EXPECT_EQ(strokes[1].colour, kPendingBlue);
-    expectPoints(strokes[1].points, {{45, 35, 0}, {65, 35, 0}});
+    expectSamePoints(strokes[1].points, {{45, 35, 0}, {65, 35, 0}});
 }
 
 // Warehouse tool n is entry n - 6; entry n itself is given another holder so the two cannot agree.
@@ -162,7 +162,7 @@ TEST_F(ProgramDraw, EveryThirdPathIsDrawnWhileTheCurrentPointFollowsAll) {
     ASSERT_EQ(paths.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         const double x = 30.0 * (i + 1);
-        expectPoints(paths[size_t(i)].points, {{x, 0, 0}, {x, 5, 0}});
+        expectSamePoints(paths[size_t(i)].points, {{x, 0, 0}, {x, 5, 0}});
     }
     // The rapid to path 3 leaves from where path 2, not drawn, ended.
     bool fromPathTwo = false;
@@ -178,7 +178,7 @@ TEST_F(ProgramDraw, SubprogramIsACrossOfLinePairsAtTheCurrentPoint) {
     const std::vector<Stroke> crosses = strokesIn(drawn(*p), {0.8, 0, 0.8});
     ASSERT_EQ(crosses.size(), 1u);
     EXPECT_EQ(crosses[0].kind, "linePairs");
-    expectPoints(crosses[0].points, {{16, 12, 3}, {26, 12, 3}, {21, 7, 3}, {21, 17, 3}});
+    expectSamePoints(crosses[0].points, {{16, 12, 3}, {26, 12, 3}, {21, 7, 3}, {21, 17, 3}});
 }
 
 // G92 says where the machine stands (ABS), a work offset replaces the offset; either way the path
@@ -196,7 +196,7 @@ TEST_F(ProgramDraw, OffsetActionsMoveThePathsDrawnAfterThem) {
     for (const Case& c : cases) {
         const std::vector<Stroke> paths = strokesIn(drawn(*program(c.text)), kPendingBlue);
         ASSERT_EQ(paths.size(), 1u) << c.name;
-        expectPoints(paths[0].points, c.path);
+        expectSamePoints(paths[0].points, c.path);
     }
 }
 
@@ -204,7 +204,7 @@ TEST_F(ProgramDraw, WorkplaneMapsThePointsDrawnAfterIt) {
     auto p = program("G0 X0 Y0\nG68 X0 Y0 R90\nG1 X10 Y0 F600\nG1 X10 Y5\n");
     const std::vector<Stroke> paths = strokesIn(drawn(*p), kPendingBlue);
     ASSERT_EQ(paths.size(), 1u);
-    expectPoints(paths[0].points, {{0, 0, 0}, {0, 10, 0}, {-5, 10, 0}});
+    expectSamePoints(paths[0].points, {{0, 0, 0}, {0, 10, 0}, {-5, 10, 0}});
 }
 
 // Unset axes stay where the drawing stands: the current point, offset included.
@@ -216,7 +216,7 @@ TEST_F(ProgramDraw, UnsetAxesAreTakenFromTheCurrentPointWithTheOffset) {
     const std::vector<Stroke> strokes = drawn(*p);
     const std::vector<Stroke> probes = strokesIn(strokes, {0.2, 0.2, 0.6});
     ASSERT_EQ(probes.size(), 1u);
-    expectPoints(probes[0].points, {{15, 15, 0}, {15, 15, -4}});
+    expectSamePoints(probes[0].points, {{15, 15, 0}, {15, 15, -4}});
 }
 
 TEST_F(ProgramDraw, NothingIsDrawnThroughAMissingPoint) {

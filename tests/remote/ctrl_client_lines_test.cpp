@@ -10,6 +10,7 @@ namespace {
 
 using ctrltest::ClientPtr;
 using ctrltest::CtrlClientPeer;
+using ctrltest::ok;
 using Operation = std::function<bool(CtrlClient*)>;
 
 struct LineCase {
@@ -212,9 +213,6 @@ struct ParseCase {
     const char* expected;  // the operation's result, then what it read
 };
 
-std::string ok(bool result) {
-    return result ? "true" : "false";
-}
 // The result and the values read into the shared places; a call, so the operation runs first.
 std::string withInt(bool result) {
     return ok(result) + std::to_string(gInt);

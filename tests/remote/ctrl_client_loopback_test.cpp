@@ -15,6 +15,7 @@
 namespace {
 
 using ctrltest::ClientPtr;
+using ctrltest::ok;
 
 class CtrlClientLoopback : public ctrltest::RemoteJobTest {
   protected:
@@ -34,10 +35,6 @@ class CtrlClientLoopback : public ctrltest::RemoteJobTest {
     testsupport::RecordingGuiPort port_;  // the GUI side the motion commands frame their moves with
     ClientPtr client_;
 };
-
-std::string ok(bool result) {
-    return result ? "true" : "false";
-}
 
 struct LoopCase {
     std::function<std::string(CtrlClient*)> operation;  // its result and what it read

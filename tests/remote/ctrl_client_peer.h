@@ -54,4 +54,9 @@ class CtrlClientPeer : public ::testing::Test {
     testsupport::PythonPeer peer_{"tests/remote/fake_ctrl_server.py", {script_, record_, "110"}};
 };
 
+// A client call's result as the tests compare it, with what it read.
+inline std::string ok(bool result) {
+    return result ? "true" : "false";
+}
+
 }  // namespace ctrltest

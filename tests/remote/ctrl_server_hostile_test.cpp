@@ -104,8 +104,6 @@ class StoppedDelayController : public testsupport::RecordingController {
     std::atomic<int> delaysStarted{0};
 };
 
-}  // namespace
-
 // Every point of a preview line goes out as printf writes it, however wide its coordinates.
 TEST_F(CtrlServerHostile, PreviewPolylineRepliesHoldEveryCoordinateWidth) {
     CtrlServer server(0, "127.0.0.1");
@@ -313,3 +311,5 @@ TEST_F(CtrlServerHostile, FormValueRepliesKeepTheReplyLimit) {
         }
     }
 }
+
+}  // namespace

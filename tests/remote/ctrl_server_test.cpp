@@ -77,8 +77,6 @@ class ScopedController {
     ~ScopedController() { g_controller = nullptr; }
 };
 
-}  // namespace
-
 TEST_F(CtrlServerTest, WelcomesEveryClientWithTwoCrLfLinesNamingProgramVersionAndMaker) {
     TestClient client(server().port());
     const std::vector<std::string> welcome = client.welcome();
@@ -405,3 +403,5 @@ TEST_F(CtrlServerTest, LoggedWordsAreCutAndTheirControlBytesEscaped) {
     const std::string logged = "Login failed for user evil\\x1b[2J" + std::string(64 - 8, 'u') + "\n";
     EXPECT_NE(testsupport::readFile(logPath).find(logged), std::string::npos);
 }
+
+}  // namespace

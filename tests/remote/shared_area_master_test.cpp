@@ -46,8 +46,6 @@ class SharedAreaMaster : public RemoteJobTest {
     }
 };
 
-}  // namespace
-
 TEST_F(SharedAreaMaster, AreasAreGrantedClampedAndCutBackFromTheOtherOne) {
     expectReplies({
         {"getNRegisteredSharedWorkingAreas", "OK: 0"},
@@ -251,3 +249,5 @@ TEST_F(SharedAreaMaster, RecordsReadOnAnotherThreadDuringAllocationsAreWhole) {
     reader.join();
     EXPECT_EQ(torn, 0);
 }
+
+}  // namespace

@@ -16,7 +16,7 @@ using testsupport::TempDir;
 
 namespace {
 
-const std::string kFontDir = "/usr/share/fonts/truetype/dejavu/";
+const std::string kDejaVuFolder = "/usr/share/fonts/truetype/dejavu/";
 
 struct Found {
     std::string label;
@@ -52,7 +52,7 @@ class TextFontList : public testing::Test {
     void TearDown() override { freeTextFontList(); }
 
     void copyFont(const char* font, const std::string& folder) {
-        ASSERT_TRUE(platform::copyFile(kFontDir + font, dir.file(folder + "/" + font)));
+        ASSERT_TRUE(platform::copyFile(kDejaVuFolder + font, dir.file(folder + "/" + font)));
     }
     std::string scan() {
         testing::internal::CaptureStderr();

@@ -14,12 +14,12 @@ using testsupport::ScopedEnv;
 
 namespace {
 
-const char* const kFontDir = "/usr/share/fonts/truetype/dejavu";
+const char* const kDejaVuDir = "/usr/share/fonts/truetype/dejavu";
 
 class TextFont : public testing::Test {
   protected:
     void SetUp() override { g_last_glyph_index = 0; }
-    VTextFont font{kFontDir, "DejaVuSans.ttf"};
+    VTextFont font{kDejaVuDir, "DejaVuSans.ttf"};
     ScopedEnv utf{"USE_UTF_FONTS", std::nullopt};
 };
 
@@ -31,7 +31,7 @@ TEST_F(TextFont, FailedFontsAndEmptyTextsGiveNothing) {
     EXPECT_TRUE(drawText(font, nullptr).empty());
 
     testing::internal::CaptureStderr();
-    VTextFont missing(kFontDir, "NoSuchFont.ttf");
+    VTextFont missing(kDejaVuDir, "NoSuchFont.ttf");
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Error: cannot load fonts from file: '/usr/share/fonts/truetype/dejavu/NoSuchFont.ttf' !\n");
     EXPECT_TRUE(missing.failed);
@@ -131,7 +131,7 @@ TEST(TextFontOutline, ContoursDropRepeatedLinePointsAndWhatNoLongerFits) {
 
 TEST(TextFontOutline, ATruncatedFontFileFails) {
     testsupport::TempDir dir;
-    std::ifstream source(std::string(kFontDir) + "/DejaVuSans.ttf", std::ios::binary);
+    std::ifstream source(std::string(kDejaVuDir) + "/DejaVuSans.ttf", std::ios::binary);
     std::string bytes(2000, '\0');
     source.read(&bytes[0], std::streamsize(bytes.size()));
     testsupport::writeFile(dir.file("cut.ttf"), bytes);

@@ -70,10 +70,6 @@ PointVector clipperOffset(const PointVector& polygon, double d) {
     return corners;
 }
 
-double planeDistance(const point3d& a, const point3d& b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
 // Clipper's corners from the one nearest ours[0] on, in the direction in which the next one
 // matches ours[1]: then corner i must match ours[i].
 testing::AssertionResult sameRing(const PointVector& ours, const PointVector& reference, double tolerance) {

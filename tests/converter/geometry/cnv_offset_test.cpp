@@ -16,11 +16,7 @@ PointVector offsetOf(const PointVector& input, double d, bool closed, double f =
     return PointVector(result.points, result.points + result.count);
 }
 
-double planeDistance(const point3d& a, const point3d& b) {
-    return std::hypot(a.x - b.x, a.y - b.y);
-}
-
-const PointVector kSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};  // counter-clockwise
+const PointVector kOffsetSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};  // counter-clockwise
 
 TEST(CnvOffset, CornersOfSquaresAndSequences) {
     const double r = 0.5 * std::sqrt(2.0);  // an outside mitre at d = 0.5 sits this far out
@@ -32,15 +28,15 @@ TEST(CnvOffset, CornersOfSquaresAndSequences) {
         PointVector expected;
     };
     const Case cases[] = {
-        {"inside: the meeting points", kSquare, 1, true, {{1, 1}, {9, 1}, {9, 9}, {1, 9}, {1, 1}}},
-        {"outside: mitres", kSquare, -1, true, {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}, {-1, -1}}},
+        {"inside: the meeting points", kOffsetSquare, 1, true, {{1, 1}, {9, 1}, {9, 9}, {1, 9}, {1, 1}}},
+        {"outside: mitres", kOffsetSquare, -1, true, {{-1, -1}, {11, -1}, {11, 11}, {-1, 11}, {-1, -1}}},
         {"outside by half: mitres",
-         kSquare,
+         kOffsetSquare,
          -0.5,
          true,
          {{-0.5, -0.5}, {10.5, -0.5}, {10.5, 10.5}, {-0.5, 10.5}, {-0.5, -0.5}}},
         {"d = 0 gives the input, closed again",
-         kSquare,
+         kOffsetSquare,
          0,
          true,
          {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}},
@@ -62,7 +58,7 @@ TEST(CnvOffset, CornersOfSquaresAndSequences) {
          {{0, -0.5}, {10 + r / std::sqrt(2.0), -r / std::sqrt(2.0)}, {10.5, 10}}},
         {"one point", {{3, 4, 5}}, 1, true, {{3, 4, 5}}},
         {"all points coincide", {{3, 4}, {3, 4}, {3, 4.0000001}}, 1, false, {{3, 4}}},
-        {"no corner meets and |d| <= 0.001: the untouched first slot", kSquare, -0.001, true, {{0, 0}}},
+        {"no corner meets and |d| <= 0.001: the untouched first slot", kOffsetSquare, -0.001, true, {{0, 0}}},
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(samePoints(offsetOf(c.input, c.d, c.closed), c.expected, 1e-9)) << c.name;

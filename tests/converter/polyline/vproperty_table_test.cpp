@@ -8,7 +8,7 @@
 
 namespace {
 
-std::vector<std::string> namesOf(const VPropertyTable& table) {
+std::vector<std::string> tableNames(const VPropertyTable& table) {
     std::vector<std::string> names;
     const col_list_node* node = table.names.first;
     for (int i = 0; i < table.names.count; ++i, node = node->next) {
@@ -44,7 +44,7 @@ TEST(VPropertyTable, FindOrAddGivesFirstPositionOrAppends) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name ? step.name : "(none)");
         EXPECT_EQ(table.findOrAdd(step.name), step.position);
-        EXPECT_EQ(namesOf(table), step.after);
+        EXPECT_EQ(tableNames(table), step.after);
     }
 }
 
@@ -53,7 +53,7 @@ TEST(VPropertyTable, AddAppendsDuplicatesButNoNull) {
     table.add("A");
     table.add(nullptr);
     table.add("A");
-    EXPECT_EQ(namesOf(table), (std::vector<std::string>{"A", "A"}));
+    EXPECT_EQ(tableNames(table), (std::vector<std::string>{"A", "A"}));
     EXPECT_EQ(table.findOrAdd("A"), 0);
 }
 
@@ -77,9 +77,9 @@ TEST(VPropertyTable, MergeAddsOnlyMissingNamesInTheOthersOrder) {
     VPropertyTable other;
     fill(other, {"C", "B", "D", "C"});
     table.merge(other);
-    EXPECT_EQ(namesOf(table), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(tableNames(table), (std::vector<std::string>{"A", "B", "C", "D"}));
     table.merge(table);
-    EXPECT_EQ(namesOf(table), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(tableNames(table), (std::vector<std::string>{"A", "B", "C", "D"}));
 }
 
 TEST(VPropertyTable, AssignCopiesTheNamesAndKeepsTheCount) {
@@ -90,11 +90,11 @@ TEST(VPropertyTable, AssignCopiesTheNamesAndKeepsTheCount) {
     fill(other, {"C"});
     other.use_count = 7;
     EXPECT_EQ(&table.assign(other), &table);
-    EXPECT_EQ(namesOf(table), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(tableNames(table), (std::vector<std::string>{"C"}));
     EXPECT_EQ(table.use_count, 3);
     EXPECT_NE(table.nameAt(0), other.nameAt(0));  // copies, not shared texts
     table.assign(table);
-    EXPECT_EQ(namesOf(table), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(tableNames(table), (std::vector<std::string>{"C"}));
 }
 
 TEST(VPropertyTable, ReleaseDeletesAtTheLastReference) {
@@ -142,7 +142,7 @@ TEST(VPropertyTable, ReadingSkipsAMissingIndexAndAppends) {
     testing::internal::CaptureStderr();
     table.read_attributes(attributes);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: property not found 1\n");
-    EXPECT_EQ(namesOf(table), (std::vector<std::string>{"two", "zero", "two"}));
+    EXPECT_EQ(tableNames(table), (std::vector<std::string>{"two", "zero", "two"}));
 }
 
 TEST(VPropertyTable, ALineBreakInANameComesBackAsALineFeed) {
@@ -150,7 +150,7 @@ TEST(VPropertyTable, ALineBreakInANameComesBackAsALineFeed) {
     fill(table, {"first\rsecond", "plain"});
     VPropertyTable copy;
     copy.read_attributes(*table.write_attributes());
-    EXPECT_EQ(namesOf(copy), (std::vector<std::string>{"first\nsecond", "plain"}));
+    EXPECT_EQ(tableNames(copy), (std::vector<std::string>{"first\nsecond", "plain"}));
 }
 
 TEST(VPropertyTable, IsRegisteredAsPropertyTable) {

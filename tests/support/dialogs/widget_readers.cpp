@@ -102,4 +102,22 @@ GtkAdjustment* adjustmentOfWidget(GtkWidget* widget) {
     return GTK_IS_RANGE(widget) ? gtk_range_get_adjustment(GTK_RANGE(widget)) : nullptr;
 }
 
+bool isActive(GtkWidget* toggle) {
+    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(toggle));
+}
+
+std::vector<std::string> childNames(GtkWidget* container) {
+    std::vector<std::string> names;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(container));
+    for (GList* child = children; child; child = child->next) {
+        names.push_back(widgetName(GTK_WIDGET(child->data)));
+    }
+    g_list_free(children);
+    return names;
+}
+
+double spinValue(GtkWidget* spin) {
+    return gtk_spin_button_get_value(GTK_SPIN_BUTTON(spin));
+}
+
 }  // namespace testsupport

@@ -45,6 +45,15 @@ std::string captionOf(GtkWidget* button);
 // The texts of a combo's list.
 std::vector<std::string> comboItemsOf(GtkWidget* combo);
 
+// The names of a container's children, in order.
+std::vector<std::string> childNames(GtkWidget* container);
+
+// A spin button's value.
+double spinValue(GtkWidget* spin);
+
+// Whether a toggle, check or radio button is pressed in.
+bool isActive(GtkWidget* toggle);
+
 // The adjustment of a spin button or range; none for other widgets.
 GtkAdjustment* adjustmentOfWidget(GtkWidget* widget);
 
