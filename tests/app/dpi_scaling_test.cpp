@@ -86,8 +86,6 @@ class DpiScalingGui : public testsupport::GuiTest {
     GtkWidget* window_ = nullptr;
 };
 
-}  // namespace
-
 TEST_F(DpiScalingGui, FieldsAndRulersGrowWithTheScreensResolution) {
     for (const ScalingCase& c : kCases) {
         SCOPED_TRACE(c.resolution);
@@ -143,3 +141,5 @@ TEST_F(DpiScalingGui, EveryFieldHoldsItsLongestText) {
         }
     }
 }
+
+}  // namespace

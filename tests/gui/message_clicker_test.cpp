@@ -25,8 +25,6 @@ GtkWidget* messageWindow() {
     return window;
 }
 
-}  // namespace
-
 TEST_F(MessageClickerGui, PressesTheOkButtonOfTheShownMessageOnly) {
     GtkWidget* shown = messageWindow();
     GtkWidget* hidden = messageWindow();
@@ -43,3 +41,5 @@ TEST_F(MessageClickerGui, PressesTheOkButtonOfTheShownMessageOnly) {
     gtk_widget_destroy(shown);
     gtk_widget_destroy(hidden);
 }
+
+}  // namespace

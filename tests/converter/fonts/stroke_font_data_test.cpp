@@ -46,8 +46,6 @@ double highestX(const Runs& runs) {
     return x;
 }
 
-}  // namespace
-
 TEST_F(StrokeFontData, EveryPrintableCharacterIsDrawn) {
     VGraphTextFont font(dir.file("ssfont.vmd").c_str());
     ASSERT_FALSE(font.failed);
@@ -92,3 +90,5 @@ TEST_F(StrokeFontData, TheBlankDrawsNothingAndStepsByTheFontsWordSpacing) {
     ASSERT_EQ(spaced.size(), close.size());
     EXPECT_DOUBLE_EQ(lowestX({spaced.back()}) - lowestX({close.back()}), step);
 }
+
+}  // namespace

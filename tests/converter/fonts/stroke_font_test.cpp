@@ -91,8 +91,6 @@ class StrokeFont : public testing::Test {
     ScopedEnv space{"VANTREL_GRAPH_FONT_SPACE", std::nullopt};
 };
 
-}  // namespace
-
 TEST_F(StrokeFont, CharactersAreNamedByTheirFirstCharacterTheFirstPartWinning) {
     const std::string path = fontFile({
         {"A", {box(0, 0, 4, 10), stroke({{0, 0, 0}, {4, 10, 0}})}},
@@ -240,3 +238,5 @@ TEST_F(StrokeFont, OwnersThatShareMembersLeaveNothingBehind) {
     }
     EXPECT_EQ(g_storable_objects().count, live);
 }
+
+}  // namespace

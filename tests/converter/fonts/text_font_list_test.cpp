@@ -65,8 +65,6 @@ class TextFontList : public testing::Test {
     ScopedEnv fontPath{"FONTPATH", std::nullopt};
 };
 
-}  // namespace
-
 TEST_F(TextFontList, SearchesTheFontPathElementsOnlyAndSortsByLabel) {
     copyFont("DejaVuSans.ttf", "a");
     copyFont("DejaVuSans-Bold.ttf", "b");
@@ -141,3 +139,5 @@ TEST_F(TextFontList, LookUpsByPrefixAndLabel) {
     EXPECT_EQ(book.file_name, dir.file("a/DejaVuSans.ttf"));
     EXPECT_TRUE(VTextFont("DejaVu Sans / Oblique").failed);
 }
+
+}  // namespace

@@ -23,8 +23,6 @@ class TextFont : public testing::Test {
     ScopedEnv utf{"USE_UTF_FONTS", std::nullopt};
 };
 
-}  // namespace
-
 TEST_F(TextFont, FailedFontsAndEmptyTextsGiveNothing) {
     ASSERT_FALSE(font.failed);
     EXPECT_TRUE(drawText(font, "").empty());
@@ -142,3 +140,5 @@ TEST(TextFontOutline, ATruncatedFontFileFails) {
     EXPECT_EQ(messages, "Error: cannot load fonts from file: '" + dir.file("cut.ttf") + "' !\n");
     EXPECT_TRUE(drawText(cut, "AV").empty());
 }
+
+}  // namespace
