@@ -35,7 +35,7 @@ function(qor_test_binary name)
     # and every test still runs under both sanitizers.
     target_compile_options(${name} PRIVATE ${QOR_TEST_FILE_OPTIONS})
     target_precompile_headers(${name} REUSE_FROM test_main)
-    # ctest starts the binary once for every test. Linked position-dependent, it starts without
+    # ctest starts the binary once for every suite. Linked position-dependent, it starts without
     # relocating the sanitizers' megabytes of check data, a third of a sanitized start.
     target_link_options(${name} PRIVATE -no-pie)
     qor_suite_tests(${name} "-*Peer.*:*Gui.*" TIMEOUT 600)
