@@ -2,7 +2,7 @@
 # options, so that every test binary can reuse it.
 set(QOR_TEST_FILE_OPTIONS -O0 -g1 -pthread)
 
-# qor_test_binary(NAME [LIBS target...] [PROCESS_PER_TEST suite...])
+# qor_test_binary(NAME [LIBS target...] [PROCESS_PER_TEST suite...] [ALONE suite...])
 # One GoogleTest binary per library, made of every .cpp in the calling folder. Test suites whose
 # name ends in "Peer" start an outside peer program and get the label `peer`; those ending in "Gui"
 # need an X display and get the label `gui`; those ending in "ClipboardGui" also take the one X
@@ -15,9 +15,10 @@ set(QOR_TEST_FILE_OPTIONS -O0 -g1 -pthread)
 # test GTK's start and the leak check at its exit, cost more than most of these tests, and on a
 # two-core machine the starts alone took minutes. The GUI suites named under PROCESS_PER_TEST keep a
 # process for each test, since what one of their tests leaves in GTK (windows, timeouts, settings)
-# changes the next.
+# changes the next. Those named under ALONE also run with no other test beside them: they need the
+# shared X screen's keyboard focus, which another test's new window takes.
 function(qor_test_binary name)
-    cmake_parse_arguments(ARG "" "" "LIBS;PROCESS_PER_TEST" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;PROCESS_PER_TEST;ALONE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
@@ -42,13 +43,16 @@ function(qor_test_binary name)
     qor_suite_tests(${name} "*Peer.*:-*WorkdayPeer.*" LABELS peer TIMEOUT 600)
     qor_suite_tests(${name} "*WorkdayPeer.*" LABELS peer RUN_SERIAL TRUE TIMEOUT 600)
     set(gui "*Gui.*:-*ClipboardGui.*")
-    if(ARG_PROCESS_PER_TEST)
-        list(TRANSFORM ARG_PROCESS_PER_TEST APPEND ".*")
-        list(JOIN ARG_PROCESS_PER_TEST ":" apart)
-        string(APPEND gui ":${apart}")
-        gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${apart}"
-                             PROPERTIES LABELS gui TIMEOUT 120)
-    endif()
+    foreach(kind IN ITEMS PROCESS_PER_TEST ALONE)
+        if(ARG_${kind})
+            list(TRANSFORM ARG_${kind} APPEND ".*")
+            list(JOIN ARG_${kind} ":" apart)
+            string(APPEND gui ":${apart}")
+            string(COMPARE EQUAL ${kind} ALONE alone)
+            gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${apart}"
+                                 PROPERTIES LABELS gui TIMEOUT 120 RUN_SERIAL ${alone})
+        endif()
+    endforeach()
     qor_suite_tests(${name} "${gui}" LABELS gui TIMEOUT 600)
     qor_suite_tests(${name} "*ClipboardGui.*" LABELS gui RESOURCE_LOCK x_clipboard TIMEOUT 600)
 endfunction()

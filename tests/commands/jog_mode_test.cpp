@@ -18,6 +18,7 @@
 #include "tests/support/gui/statusbar_text.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/watchdog.h"
 
 #include <gdk/gdkkeysyms.h>
 
@@ -370,7 +371,8 @@ double headX(QorControl* controller) {
     return now.x;
 }
 
-// How far X moved once the jog loop ended the step (it clears the step's directions), 10 s at most.
+// How far X moved once the jog loop ended the step (it clears the step's directions), under the
+// shared watchdog: the simulated drive moves in real time, slowly on a loaded machine.
 double stepMovedX(QorControl* feed, double startX) {
     double moved = 0;
     EXPECT_TRUE(testsupport::pumpUntil(
@@ -378,7 +380,7 @@ double stepMovedX(QorControl* feed, double startX) {
             moved = headX(feed) - startX;
             return moved >= 1 - 1e-3 && feed->seekTarget().x == 0;
         },
-        10000));
+        testsupport::kWatchdogMs));
     return moved;
 }
 

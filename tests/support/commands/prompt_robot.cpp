@@ -157,22 +157,37 @@ std::string currentChooserFile(GtkWidget* chooser) {
     return path;
 }
 
+std::string currentChooserFolder(GtkWidget* chooser) {
+    gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
+    std::string path = folder ? folder : "";
+    g_free(folder);
+    return path;
+}
+
 // Points the chooser at path as an operator would, by its folder and name, and waits until it holds
-// the file before accepting.
+// the file before accepting. A chooser changes its folder in the background, and settles on its own
+// once mapped: only a mapped chooser is pointed, and a save is accepted once the folder it will write
+// in is path's, so that a late change cannot make it write (or ask to replace) another folder's file.
 void chooseFile(GtkWidget* chooser, const std::string& path) {
+    EXPECT_TRUE(pumpUntil([&] { return GTK_WIDGET_MAPPED(chooser); })) << "the chooser was never mapped";
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
+    std::string folder;
     if (gtk_file_chooser_get_action(files) == GTK_FILE_CHOOSER_ACTION_SAVE) {
-        gchar* folder = g_path_get_dirname(path.c_str());
+        gchar* dirname = g_path_get_dirname(path.c_str());
         gchar* name = g_path_get_basename(path.c_str());
-        gtk_file_chooser_set_current_folder(files, folder);
+        folder = dirname;
+        gtk_file_chooser_set_current_folder(files, dirname);
         gtk_file_chooser_set_current_name(files, name);
-        g_free(folder);
+        g_free(dirname);
         g_free(name);
     } else {
         gtk_file_chooser_set_filename(files, path.c_str());
     }
-    EXPECT_TRUE(pumpUntil([&] { return currentChooserFile(chooser) == path; }))
-        << "chooser never held " << path;
+    EXPECT_TRUE(pumpUntil([&] {
+        return currentChooserFile(chooser) == path &&
+               (folder.empty() || currentChooserFolder(chooser) == folder);
+    })) << "chooser never held "
+        << path;
     respond(chooser, GTK_RESPONSE_ACCEPT);
 }
 
