@@ -1,8 +1,8 @@
 // The jog mode's tests: the real main window and jog dialog under Xvfb over the recording
 // controller, whose jog loop runs on the real worker thread until jog mode ends. A JogOperator
-// plays the operator inside jog mode: each of its steps runs once the jog worker has the controller
-// and the dialog is shown (a step may enter jog mode anew, and the next step then runs inside that),
-// and after the last one it closes the dialog, which ends jog mode.
+// plays the operator inside jog mode: each of its steps runs once the jog worker has the controller,
+// the dialog is shown and the step before has returned (a step may enter jog mode anew, and the next
+// step then runs inside that), and after the last one it closes the dialog, which ends jog mode.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "app/pixmaps.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
+#include "app/worker_threads.h"
 #include "commands/jog_mode.h"
 #include "commands/worker_handoff.h"
 #include "config/qorcontrol_prefs.h"
@@ -26,6 +27,7 @@
 #include "tests/support/gui/main_loop.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,9 +54,12 @@ class JogOperator {
 
   private:
     void schedule() { source_ = g_timeout_add(10, tick, this); }
+    // A step that waits pumps the main loop: the next one waits too, unless this step's jog mode ended
+    // and another began (the worker runs counted on).
+    bool stepUnderWay() const { return stepRuns_ && *stepRuns_ == g_worker_runs.load(); }
     static gboolean tick(gpointer data) {
         auto* self = static_cast<JogOperator*>(data);
-        if (!jogging()) {
+        if (!jogging() || self->stepUnderWay()) {
             return TRUE;
         }
         self->source_ = 0;
@@ -64,13 +69,17 @@ class JogOperator {
         }
         const std::function<void()> step = self->steps_[self->next_++];
         self->schedule();
+        const std::optional<unsigned> outer = self->stepRuns_;
+        self->stepRuns_ = g_worker_runs.load();
         step();
+        self->stepRuns_ = outer;
         return FALSE;
     }
 
     std::vector<std::function<void()>> steps_;
     size_t next_ = 0;
     guint source_ = 0;
+    std::optional<unsigned> stepRuns_;  // the worker runs when the innermost running step began
 };
 
 inline GtkWidget* jogWidget(const char* name) {

@@ -445,9 +445,8 @@ class GatedClock : public platform::MonotonicClock {
 };
 
 // A click or key tap whose release follows its press before the jog loop looked at the command (as
-// when the GTK thread is slow) still moves the whole step. Disabled while a lost step is chased: about
-// one run in seven, even alone on its screen, a tap moves nothing (or half the step) within the watchdog.
-TEST_F(JogModeGui, DISABLED_AStepRunsWholeHoweverShortItsClickOrKeyTap) {
+// when the GTK thread is slow) still moves the whole step.
+TEST_F(JogModeGui, AStepRunsWholeHoweverShortItsClickOrKeyTap) {
     GatedClock clock;
     QorControl* feed = installNullDriverFeed(harness_.driveC());
     testsupport::DrivePromptAnswerer noHoming(false);
