@@ -16,6 +16,7 @@
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/dialogs/dialog_run_script.h"
 #include "tests/support/dialogs/event_senders.h"
+#include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
 #include "tests/support/temp_dir.h"
@@ -47,10 +48,6 @@ std::string textOf(const std::string& entry) {
 
 void clickServerButton(const char* button) {
     gtk_button_clicked(GTK_BUTTON(serverWidget(button)));
-}
-
-bool isServerToggleActive(const char* toggle) {
-    return gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(serverWidget(toggle)));
 }
 
 class ServerSetupTest : public testsupport::GuiTest {
@@ -108,7 +105,7 @@ TEST_F(ServerSetupGui, CancelAfterEditsKeepsThePreferences) {
     // The next opening shows the preferences again, not what was typed before the cancel.
     runSetup({[](GtkWidget*) {
         EXPECT_EQ(textOf("user1_entry"), "alice");
-        EXPECT_TRUE(isServerToggleActive("deny_radiobutton"));
+        EXPECT_TRUE(testsupport::isActive(serverWidget("deny_radiobutton")));
         clickServerButton("cancelbutton3");
     }});
 }
@@ -147,7 +144,7 @@ TEST_F(ServerSetupGui, TheDefaultRuleShowsAndStoresDenyAsZeroAndAllowAsOne) {
         SCOPED_TRACE(c.chosen);
         prefs().server_allow_first = c.stored;
         runSetup({[&c](GtkWidget*) {
-            EXPECT_TRUE(isServerToggleActive(c.shown));
+            EXPECT_TRUE(testsupport::isActive(serverWidget(c.shown)));
             clickServerButton(c.chosen);
             clickServerButton("okbutton3");
         }});
