@@ -58,17 +58,42 @@ function(qor_test_binary name)
 endfunction()
 
 # qor_suite_tests(TARGET FILTER [property value...])
-# One ctest test for each suite of TARGET that FILTER selects, found when ctest starts, as
-# gtest_discover_tests finds single tests.
+# One ctest test for each suite of TARGET that FILTER selects, as cmake/QorSuiteTests.cmake makes them:
+# the binary lists the suites when it is linked, and ctest reads the lists of all binaries, since
+# whether a suite's name is met in more than one binary shows only across all of them.
 function(qor_suite_tests target filter)
     string(MAKE_C_IDENTIFIER "${filter}" tag)
-    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${tag}.cmake")
+    set(list "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${tag}.txt")
+    set(binary "$<TARGET_FILE:${target}>")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} "-DQOR_SUITE_BINARY=${binary}" "-DQOR_SUITE_FILTER=${filter}"
+                "-DQOR_SUITE_LIST=${list}" -P "${PROJECT_SOURCE_DIR}/cmake/QorSuiteTests.cmake"
+        VERBATIM)
     set(properties "")
     foreach(word IN LISTS ARGN)
         string(APPEND properties " [==[${word}]==]")
     endforeach()
-    file(GENERATE OUTPUT "${script}" CONTENT
-        "include([==[${PROJECT_SOURCE_DIR}/cmake/QorSuiteTests.cmake]==])\n\
-qor_add_suite_tests([==[$<TARGET_FILE:${target}>]==] [==[${filter}]==]${properties})\n")
-    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+    set_property(GLOBAL APPEND_STRING PROPERTY QOR_SUITE_COUNTS
+        "qor_count_suites([==[${binary}]==] [==[${filter}]==] [==[${list}]==])\n")
+    set_property(DIRECTORY APPEND_STRING PROPERTY QOR_SUITE_TESTS
+        "qor_add_suites([==[${binary}]==] [==[${list}]==]${properties})\n")
+    set_property(GLOBAL APPEND PROPERTY QOR_SUITE_DIRECTORIES "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()
+
+# Once every test binary is known: the lists of all of them, read by the tests of each folder.
+function(qor_write_suite_tests_scripts)
+    get_property(counts GLOBAL PROPERTY QOR_SUITE_COUNTS)
+    set(all "${PROJECT_BINARY_DIR}/qor_suite_counts.cmake")
+    file(GENERATE OUTPUT "${all}" CONTENT
+        "include([==[${PROJECT_SOURCE_DIR}/cmake/QorSuiteTests.cmake]==])\n${counts}")
+    get_property(directories GLOBAL PROPERTY QOR_SUITE_DIRECTORIES)
+    list(REMOVE_DUPLICATES directories)
+    foreach(directory IN LISTS directories)
+        get_property(tests DIRECTORY "${directory}" PROPERTY QOR_SUITE_TESTS)
+        get_property(binaryDirectory DIRECTORY "${directory}" PROPERTY BINARY_DIR)
+        set(script "${binaryDirectory}/qor_suite_tests.cmake")
+        file(GENERATE OUTPUT "${script}" CONTENT "include([==[${all}]==])\n${tests}")
+        set_property(DIRECTORY "${directory}" APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+    endforeach()
+endfunction()
+cmake_language(DEFER CALL qor_write_suite_tests_scripts)

@@ -3,8 +3,40 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+pid_t g_tests_process = 0;
+bool g_tests_ended = false;
+
+// An exit() reached inside a test, by the test or by the code under test, would end the process with
+// the status it names, 0 too: ctest would see the suite pass, and the tests after it never ran. The
+// children of death tests and of forks exit as they mean to.
+void failAnExitInsideTheTests() {
+    if (g_tests_ended || getpid() != g_tests_process || testing::internal::InDeathTestChild()) {
+        return;
+    }
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string where =
+        test ? std::string(test->test_suite_name()) + "." + test->name() : "a suite's set-up or tear-down";
+    fprintf(stderr, "\nThe process exited inside %s: the tests after it did not run.\n", where.c_str());
+    fflush(stderr);
+    _exit(EXIT_FAILURE);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     testsupport::setUpTestEnvironment();
     testing::InitGoogleMock(&argc, argv);
-    return RUN_ALL_TESTS();
+    g_tests_process = getpid();
+    atexit(failAnExitInsideTheTests);
+    const int status = RUN_ALL_TESTS();
+    g_tests_ended = true;
+    return status;
 }
