@@ -316,12 +316,26 @@ TEST(MelsecDriver, SilentPlcFailsInBoundedTime) {
     EXPECT_TRUE(m.driver.commError);
 }
 
-// So many requests fit in the watchdog only when none of them waits for a byte (500 ms).
+// A PLC on a line of its own that takes 2 s to reply to the frame sent to it.
+struct SlowPlc {
+    SlowPlc() { port->write(kPcTypeOfStation0.data(), kPcTypeOfStation0.size()); }
+    bool repliedWithin(int timeoutMs) {
+        char byte;
+        return port->read(&byte, 1, timeoutMs) > 0;
+    }
+
+    PtyPair line;
+    ScriptedPlc plc{line, {{kPcTypeOfStation0, kPcTypeReply, 2000}}};
+    MelsecPort port = melsecOpenPort(line.slaveName().c_str(), 9600);
+};
+
+// So many requests are all answered before a PLC that takes 2 s has replied only when none of them
+// waits for a byte (500 ms).
 TEST(MelsecDriver, PortThatCannotBeOpenedFailsAtOnce) {
     testsupport::TempDir dir;
     IBMelSecNet driver(dir.file("missing").c_str(), 9600);
     EXPECT_TRUE(driver.commError);
-    const testsupport::Stopwatch watch;
+    SlowPlc slow;
     for (int round = 0; round < 30; ++round) {
         EXPECT_FALSE(driver.checkHardware());
         EXPECT_FALSE(driver.isReady());
@@ -329,7 +343,8 @@ TEST(MelsecDriver, PortThatCannotBeOpenedFailsAtOnce) {
         EXPECT_EQ(driver.readAnalogInput(201), 0);
         driver.writeOutput(203, true);
     }
-    EXPECT_LT(watch.seconds(), testsupport::kWatchdogSeconds);
+    EXPECT_FALSE(slow.repliedWithin(0));
+    EXPECT_TRUE(slow.repliedWithin(testsupport::kWatchdogMs));
     EXPECT_STREQ(driver.getErrorText(), "MelSecNet communication error");
     driver.reset();
     EXPECT_TRUE(driver.commError) << "the port still cannot be opened";

@@ -285,19 +285,24 @@ TEST(QorBusTransport, UdpSocketTakesTheConfiguredLocalPort) {
 }
 
 // A silent card's wait with T 0 (15 ms) ends twice and more while another card's wait with T 5
-// (155 ms) still runs. Both are stretched alike, so far that a loaded machine keeps their order.
+// (155 ms) still runs, and that one ends before its card, which answers after twice that time, has
+// answered. The waits are stretched alike, so far that a loaded machine keeps their order.
 TEST(QorBusTransport, UdpWaitGrowsWithT) {
     constexpr int kStretch = 20;
+    constexpr int kLongWaitMs = 155;
     LogFile log;
     qorbustest::WaitScale stretched(kStretch);
     UdpLink longLink;
     UdpLink shortLink;
-    longLink.sim().setSilent(true);
+    longLink.sim().setAnswer("T", QorBusSimAnswer{"OK"});
+    longLink.sim().setAnswerDelayMs(2 * kLongWaitMs * kStretch);
     shortLink.sim().setSilent(true);
     std::atomic<bool> longWaitOver{false};
     double longWait = 0;
     std::thread longWaiter([&] {
-        longWait = millisecondsOf([&] { EXPECT_FALSE(longLink.card.receive(5)); });
+        EXPECT_TRUE(longLink.card.send("T", '\0'));
+        longWait =
+            millisecondsOf([&] { EXPECT_FALSE(longLink.card.receive(5)) << "the late answer came first"; });
         longWaitOver = true;
     });
     int shortWaitsWithin = 0;
@@ -313,6 +318,7 @@ TEST(QorBusTransport, UdpWaitGrowsWithT) {
     EXPECT_EQ(longLink.card.errorCode, 17);
     EXPECT_EQ(shortLink.card.errorCode, 17);
     EXPECT_NE(log.text().find("Timeout waiting for QorBus card 0 - 127.255.255.1.\n"), std::string::npos);
+    EXPECT_EQ(longLink.card.receive(10), "OK") << "the late card did answer";  // 305 ms: past its delay
 }
 
 TEST(QorBusTransport, UdpDatagramFromAForeignAddressIsSkipped) {

@@ -228,14 +228,36 @@ TEST_F(CtrlServerTest, ArgumentsSplitAtEverySeparatorAndReadAsTheCLibraryReads) 
     EXPECT_EQ(server.firstToken(blanks), nullptr);
 }
 
+// A delay that takes its time in earnest, for a client slower than any answer a test waits for.
+class SleepingController : public testsupport::RecordingController {
+  public:
+    void delay(double milliseconds) override {
+        started = true;
+        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(milliseconds));
+    }
+    std::atomic<bool> started{false};
+};
+
+// The other client is answered while a third one's three-second delay still runs: a server that
+// waited for the rest of the slow line would send the delay's reply, which comes first in its slots,
+// before it.
 TEST_F(CtrlServerTest, APartialLineWaitsWithoutStallingOtherClients) {
+    SleepingController controller;
+    ScopedController installed(&controller);
+    auto delaying = loggedIn();
     auto slow = loggedIn();
     auto other = loggedIn("user2 secret2");
+    delaying->send("delay 3000\r\n");
+    while (!controller.started) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     slow->send("hel");
-    EXPECT_EQ(other->ask("lock"), "OK: Controller locked");  // answered while the slow line is open
+    EXPECT_EQ(other->ask("getRelativeSpeed"), "OK: Relative Speed = 100");
+    EXPECT_TRUE(delaying->nothingPending()) << "the delay ended before the other client's answer came";
     EXPECT_TRUE(slow->nothingPending());
     slow->send("p\n");
     EXPECT_EQ(slow->line(), "qorcontrol version 8.0.4\r\n");
+    EXPECT_EQ(delaying->line(), "OK: Delay\r\n");
 }
 
 TEST_F(CtrlServerTest, LinesEndAtLfWithOrWithoutCrAndAreAnsweredInOrder) {
