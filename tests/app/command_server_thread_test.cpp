@@ -3,6 +3,7 @@
 // a port it cannot listen on is told on screen.
 #include "app/command_server_thread.h"
 
+#include "app/shutdown.h"
 #include "app/widget_lookup.h"
 #include "dialogs/dialog_registry.h"
 #include "remote/ctrl_server.h"
@@ -54,9 +55,11 @@ TEST(CommandServerThread, ServesOnItsPortUntilStoppedThenClearsTheServer) {
     ASSERT_TRUE(client.connected());
     EXPECT_FALSE(client.welcome()[0].empty()) << "the server greets a loopback client";
 
-    // In this order: the stop is confirmed, the server is gone, and its connection was closed. The
-    // limit only keeps a broken stop from hanging the test.
-    EXPECT_TRUE(stopCommandServer(kStopWatchdogMs));
+    // In this order: the stop is confirmed within the wait the program's shut-down gives it (after
+    // which the process's static objects go while the server may still use them), the server is gone,
+    // and its connection was closed. A stop that came late still ends before the next test.
+    EXPECT_TRUE(stopCommandServer(kShutdownThreadWaitMs)) << "the shut-down would have gone on without it";
+    ASSERT_TRUE(stopCommandServer(kStopWatchdogMs));
     EXPECT_EQ(g_command_server.load(), nullptr);
     EXPECT_GE(client.readUntilClosed(), 0) << "the deleted server closed the connection";
 }

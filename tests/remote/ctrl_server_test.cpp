@@ -240,7 +240,7 @@ class SleepingController : public testsupport::RecordingController {
 
 // The other client is answered while a third one's three-second delay still runs: a server that
 // waited for the rest of the slow line would send the delay's reply, which comes first in its slots,
-// before it.
+// before it. The other's command is one without the busy check, which would wait for the delay.
 TEST_F(CtrlServerTest, APartialLineWaitsWithoutStallingOtherClients) {
     SleepingController controller;
     ScopedController installed(&controller);
