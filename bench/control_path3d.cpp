@@ -3,7 +3,9 @@
 // look-ahead and smoothing) in segments per second (goal: at least 500,000); the cost of one sample
 // of a tangential knife turning along the path, as the 99.9th percentile of the time between
 // samples (goal: below 16 us, 2 % of the 0.8192 ms bus tick); and how many simulated
-// seconds of working paths the controller plans and outputs per real second (goal: at least 300).
+// seconds of working paths the controller plans and outputs per real second (goal: at least 300); and
+// the job time (simulated seconds) of the tight turns, where a sharp turn should be slowed only as much
+// as the axes' limits and the path's cap ask.
 #include "control/controller_feed.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/control/virtual_clock.h"
@@ -156,5 +158,43 @@ void simulatedSecondsPerSecond(benchmark::State& state) {
     state.counters["goal"] = 300;
 }
 BENCHMARK(simulatedSecondsPerSecond)->Unit(benchmark::kMillisecond);
+
+// The turns the spline path once took beyond the axes' limits: pointed hairpins out 100 mm, on by a
+// tip leg of 0.02-0.3 mm and back to 0.5-10 mm beside the start, and a leg of 1e-5 or 1e-4 mm across
+// a sharp turn.
+std::vector<std::vector<point3d>> tightTurns() {
+    const point3d s{50, 100, 0};
+    std::vector<std::vector<point3d>> turns;
+    for (double tip : {0.02, 0.05, 0.3}) {
+        for (double width : {0.5, 2.0, 10.0}) {
+            turns.push_back({s, {s.x + 100, s.y, 0}, {s.x + 100 + tip, s.y, 0}, {s.x, s.y + width, 0}});
+        }
+    }
+    for (double leg : {1e-5, 1e-4}) {
+        turns.push_back({s, {s.x + 50, s.y, 0}, {s.x + 50, s.y + leg, 0}, {s.x, s.y + 5, 0}});
+    }
+    return turns;
+}
+
+// The tight turns' job time at a feed (mm/s, the first argument) under a path cap (mm/s^2, the
+// second; 0 for none).
+void tightTurnJobSeconds(benchmark::State& state) {
+    SimulationMachine machine(false);
+    QorControlFeed& c = *machine.feed;
+    const double feed = double(state.range(0));
+    c.pathAccLimit = double(state.range(1));
+    const std::vector<std::vector<point3d>> turns = tightTurns();
+    double seconds = 0;
+    for (auto _ : state) {
+        for (const std::vector<point3d>& turn : turns) {
+            c.moveLine3D(turn.front(), 500, false, 0);
+            const long before = machine.timer.samples;
+            c.movePath3D(int(turn.size()), turn.data(), feed, true, false);
+            seconds += double(machine.timer.samples - before) / c.tickRate;
+        }
+    }
+    state.counters["job_s"] = seconds / double(state.iterations());
+}
+BENCHMARK(tightTurnJobSeconds)->ArgsProduct({{100, 600, 2000}, {0, 1000}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -31,12 +31,15 @@ namespace {
 
 // d of a reversed run: just above nothing, so the start is not trimmed but counts as moved.
 constexpr double kReversedStart = 2e-6;
-// Share of a cap on the look-ahead's acceleration that a capped path's planned speeds brake with at
-// most: the look-ahead keeps such a share of the axes' own limits, but takes a cap whole.
-constexpr double kCapBrakingShare = 0.85;
+// Share of each axis's deceleration (under a cap on the look-ahead's acceleration) that the planned
+// speeds brake with at most: the look-ahead keeps such a share of the axes' own limits, but takes a
+// cap whole, and over segments of a few steps its integration gains whole chunks of microsteps.
+constexpr double kBrakingShare = 0.8;
 // How far smoothing may lift a point above its bend speed: until the bend takes 0.9 of the axes'
 // acceleration instead of the bend speeds' half of it (v squared scales with the share).
 const double kSmoothedBendLift = std::sqrt(0.9 / 0.5);
+// A leg shorter than this (mm) is merged into its neighbours before the path is planned.
+constexpr double kTinyLeg = 1e-3;
 // An edge's pins lie the smoothing tolerance from it, but no farther than this share of its chords.
 constexpr double kPinShare = 3;
 
@@ -56,15 +59,17 @@ bool acceptable(int n, const point3d* points, double v) {
     return true;
 }
 
-// Under a cap on the look-ahead's acceleration, the points' speeds brake towards the path's end at
-// most at kCapBrakingShare of it on each axis it holds back, v squared changing by twice that rate
-// times the segment's length: the walk takes a falling planned speed as it comes, and the look-ahead's
-// integration and smoothing and the spline through the speeds' squares brake harder between points.
-void holdCappedBraking(const QorControl& c, int n, const point3d* p, double* speeds, bool work) {
+// The points' speeds brake towards the path's end at most at kBrakingShare of each axis's deceleration
+// (or of the look-ahead's cap): the walk takes a falling planned speed as it comes, and the
+// look-ahead's integration over a segment of a few steps (the pins of a short leg lie hundredths of a
+// millimetre apart: a point 0.03 mm before a hairpin's tip kept 84 mm/s against the tip's 4), its
+// smoothing and the spline through the speeds' squares brake harder between points. Each tick
+// advances at the speed it starts with, so braking from v to u at rate r tick by tick takes
+// (v^2 - u^2) / 2r plus (v - u) times half a tick: v + h = sqrt((u + h)^2 + 2 r len), h = r tick / 2.
+// Where a pin lies closer to its vertex or the next pin than a speed needs to turn, that speed is
+// thus brought down to what the limits allow before it.
+void holdBraking(const QorControl& c, int n, const point3d* p, double* speeds, bool work, double tick) {
     const double cap = c.accelerationCap(work);
-    if (!(cap > 0 && cap < HUGE_VAL)) {
-        return;
-    }
     for (int i = n - 2; i >= 1; --i) {
         const point3d d = difference(p[i + 1], p[i]);
         const double along[3] = {std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)};
@@ -72,13 +77,15 @@ void holdCappedBraking(const QorControl& c, int n, const point3d* p, double* spe
         double rate = HUGE_VAL;
         for (int a = 0; a < 3; ++a) {
             const QorControlAxis& axis = *c.axes[a];
-            const double limit = kCapBrakingShare * cap;
-            if (along[a] > kShortestLength && (a < kAxisZ || axis.enabled) && limit < axis.maxDeceleration) {
+            const double limit = kBrakingShare * QorControl::underCap(axis.maxDeceleration, cap);
+            if (along[a] > kShortestLength && (a < kAxisZ || axis.enabled)) {
                 rate = std::min(rate, limit * len / along[a]);
             }
         }
         if (rate < HUGE_VAL) {
-            speeds[i] = std::min(speeds[i], std::sqrt(speeds[i + 1] * speeds[i + 1] + 2 * rate * len));
+            const double half = rate * tick / 2;
+            const double after = speeds[i + 1] + half;
+            speeds[i] = std::min(speeds[i], std::sqrt(after * after + 2 * rate * len) - half);
         }
     }
 }
@@ -98,15 +105,43 @@ void holdBendSpeeds(const QorControl& c, int n, const point3d* p, const SplineFi
     }
 }
 
+// A leg far shorter than the smoothing tolerance, but a leg: a repeated point has none, and the
+// preparation passes it by as it is.
+bool tinyLeg(const point3d& a, const point3d& b) {
+    const double leg = distance(a, b);
+    return leg > kShortestLength && leg < kTinyLeg;
+}
+
+// The given points with each tiny leg merged into its neighbours: a leg of 1e-4 mm at a sharp turn
+// made the spline turn twice within one tick (up to 8.4 times the acceleration). The ends stay
+// where they are. Process-wide, as the pinned path.
+const std::vector<point3d>& withoutTinyLegs(int n, const point3d* points) {
+    static std::vector<point3d> kept;
+    kept.assign(1, points[0]);
+    for (int i = 1; i + 1 < n; ++i) {
+        if (!tinyLeg(kept.back(), points[i])) {
+            kept.push_back(points[i]);
+        }
+    }
+    if (kept.size() > 1 && tinyLeg(kept.back(), points[n - 1])) {
+        kept.pop_back();
+    }
+    kept.push_back(points[n - 1]);
+    return kept;
+}
+
 // The path with its edges pinned: a vertex that turns by more than the minimum edge angle gains a
 // point on each of its chords close by it, so that neither the rounding nor the spline through the
 // rounded points can swing it out: a spline through a sharp turn overshoots by a share of its point
 // spacing (a square hairpin 0.6-1.9 mm wide left its chords by up to 0.6 mm), and beside the pins its
 // points lie on the chords. The walk all but stops at the edge instead.
 // Process-wide, as the planners' other buffers: one motion plans at a time.
-const std::vector<point3d>& pinEdges(const QorControl& c, int n, const point3d* points) {
+const std::vector<point3d>& pinEdges(const QorControl& c, int given, const point3d* givenPoints) {
     static std::vector<point3d> out;
     out.clear();
+    const std::vector<point3d>& merged = withoutTinyLegs(given, givenPoints);
+    const int n = int(merged.size());
+    const point3d* points = merged.data();
     out.push_back(points[0]);
     for (int i = 1; i + 1 < n; ++i) {
         const point3d in = difference(points[i], points[i - 1]);
@@ -305,7 +340,7 @@ void QorControl::planPathSpeeds3D(PathRun3D& run) {
         smoothSpeeds(n, p, speeds);
     }
     holdBendSpeeds(*this, n, p, fit, speeds, run.work);
-    holdCappedBraking(*this, n, p, speeds, run.work);
+    holdBraking(*this, n, p, speeds, run.work, stepDistance(run.v) / run.v);
     // The tool presses harder where it runs faster.
     if (run.tool && zPressureRange != 0) {
         for (int i = 1; i < n - 1; ++i) {

@@ -52,9 +52,21 @@ const Setting kSettings[] = {
     {Planner::MoveTo, true, HUGE_VAL, "moveTo_spline"},
     {Planner::Jog, true, HUGE_VAL, "jog_three_axis"},
     {Planner::Jog, false, HUGE_VAL, "jog_filtered"},
+    {Planner::MovePath3D, true, kPathCap, "movePath3D_capped"},
 };
 constexpr size_t kPathSettings = 3;  // the first rows: the paths
 constexpr size_t kFirstGenerated = 1;
+constexpr size_t kLastGenerated = std::size(kSettings) - 1;  // the capped spline path runs tight turns only
+
+size_t settingIndex(const std::string& name) {
+    return size_t(std::find_if(std::begin(kSettings), std::end(kSettings),
+                               [&name](const Setting& s) { return name == s.name; }) -
+                  std::begin(kSettings));
+}
+
+const Setting& settingNamed(const std::string& name) {
+    return kSettings[settingIndex(name)];
+}
 
 void toShapeStart(QorControlFeed& c, testsupport::SimMachineDriver*) {
     c.moveLine3D(kShapeStart, 500, false, 0);
@@ -249,12 +261,11 @@ std::string shapeTestName(const ::testing::TestParamInfo<Parameters>& info) {
            kinds[int(std::get<2>(info.param))];
 }
 
-INSTANTIATE_TEST_SUITE_P(Generated, PlannerShapes,
-                         ::testing::Combine(::testing::Range<size_t>(kFirstGenerated, std::size(kSettings)),
-                                            ::testing::ValuesIn(kRates),
-                                            ::testing::Values(Kind::Polyline, Kind::Hairpin, Kind::FineRun,
-                                                              Kind::Arc)),
-                         shapeTestName);
+INSTANTIATE_TEST_SUITE_P(
+    Generated, PlannerShapes,
+    ::testing::Combine(::testing::Range<size_t>(kFirstGenerated, kLastGenerated), ::testing::ValuesIn(kRates),
+                       ::testing::Values(Kind::Polyline, Kind::Hairpin, Kind::FineRun, Kind::Arc)),
+    shapeTestName);
 
 TEST_P(PlannerShapes, KeepTheLimitsAndThePath) {
     const unsigned seed = 148 + unsigned(kind) * 7 + unsigned(rate);
@@ -270,11 +281,6 @@ struct Case {
     const char* setting;  // a name in kSettings
     Shape shape;
 };
-
-const Setting& settingNamed(const std::string& name) {
-    return *std::find_if(std::begin(kSettings), std::end(kSettings),
-                         [&name](const Setting& s) { return name == s.name; });
-}
 
 std::vector<point3d> pointedHairpin(double width, double leg) {
     const point3d& s = kShapeStart;
@@ -354,6 +360,68 @@ INSTANTIATE_TEST_SUITE_P(Sharp, PlannerShapes,
                          ::testing::Combine(::testing::Values<size_t>(5, 6), ::testing::ValuesIn(kRates),
                                             ::testing::Values(Kind::SharpPolyline, Kind::NarrowHairpin)),
                          shapeTestName);
+
+// The same sharp polylines under a path cap, which the roll feed sets for its feed move: their turns
+// once took X or Y past the cap by up to 1.11 times.
+INSTANTIATE_TEST_SUITE_P(SharpCapped, PlannerShapes,
+                         ::testing::Combine(::testing::Values(settingIndex("movePath3D_capped"),
+                                                              settingIndex("movePath_spline_capped")),
+                                            ::testing::ValuesIn(kRates),
+                                            ::testing::Values(Kind::SharpPolyline)),
+                         shapeTestName);
+
+// Turns tighter than the spline path's pins could space: pointed hairpins out 100 mm, on by a tip leg
+// of 0.02-0.3 mm and back to 0.5-10 mm beside the start (their tips turned at up to 12.6 times the
+// acceleration), and a leg of 1e-5 or 1e-4 mm across a sharp turn (up to 8.4 times), with and
+// without a path cap.
+std::vector<point3d> tippedHairpin(double tip, double width) {
+    const point3d& s = kShapeStart;
+    return {s, {s.x + 100, s.y, s.z}, {s.x + 100 + tip, s.y, s.z}, {s.x, s.y + width, s.z}};
+}
+
+std::vector<point3d> legAcrossTurn(double leg) {
+    const point3d& s = kShapeStart;
+    return {s, {s.x + 50, s.y, s.z}, {s.x + 50, s.y + leg, s.z}, {s.x, s.y + 5, s.z}};
+}
+
+std::vector<Shape> tightTurns() {
+    std::vector<Shape> turns;
+    for (double feed : {100.0, 600.0, 2000.0}) {
+        for (double tip : {0.02, 0.05, 0.3}) {
+            for (double width : {0.5, 2.0, 10.0}) {
+                std::ostringstream name;
+                name << "pointed hairpin " << width << " mm wide, tip leg " << tip << " mm, at " << feed
+                     << " mm/s";
+                turns.push_back({name.str(), tippedHairpin(tip, width), feed, false});
+            }
+        }
+    }
+    for (double feed : {600.0, 2000.0}) {
+        for (double leg : {1e-5, 1e-4}) {
+            std::ostringstream name;
+            name << "leg of " << leg << " mm across a sharp turn at " << feed << " mm/s";
+            turns.push_back({name.str(), legAcrossTurn(leg), feed, false});
+        }
+    }
+    return turns;
+}
+
+class PlannerShapesTightTurns : public ::testing::TestWithParam<std::tuple<const char*, double>> {};
+
+INSTANTIATE_TEST_SUITE_P(Spline, PlannerShapesTightTurns,
+                         ::testing::Combine(::testing::Values("movePath3D", "movePath3D_capped",
+                                                              "movePath_spline", "movePath_spline_capped"),
+                                            ::testing::ValuesIn(kRates)),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, double>>& info) {
+                             return std::get<0>(info.param) + rateName(std::get<1>(info.param));
+                         });
+
+TEST_P(PlannerShapesTightTurns, KeepTheLimitsAndThePath) {
+    const auto& [setting, rate] = GetParam();
+    for (const Shape& shape : tightTurns()) {
+        judged(settingNamed(setting), rate, shape);
+    }
+}
 
 // The six-axis path at the speed the axes allow: circles and sharp polylines within a few times the
 // lower bound of their time, where curves once crawled at the pace of their fine chords and sharp
