@@ -7,7 +7,7 @@
 
 #include "converter/disjoint_sets.h"
 #include "converter/geometry/segments.h"
-#include "converter/near_grid.h"
+#include "converter/near_points.h"
 
 namespace {
 
@@ -31,52 +31,160 @@ std::vector<StrokeVertex> verticesOf(const std::vector<const VCnvPolyline*>& str
     return vertices;
 }
 
+// Vertices at one place (the same x and y), by number.
+struct StrokeSite {
+    point3d at;
+    std::vector<size_t> vertices;
+    bool oneGroup = false;  // all of them one point from the start
+};
+
+// The places of the vertices that can be filed, in the order of x and then y.
+std::vector<StrokeSite> sitesOf(const std::vector<StrokeVertex>& vertices, double reach) {
+    std::vector<size_t> order;
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (CnvNearPoints::fileable(vertices[i].at, reach)) {
+            order.push_back(i);
+        }
+    }
+    std::sort(order.begin(), order.end(), [&vertices](size_t a, size_t b) {
+        const point3d& p = vertices[a].at;
+        const point3d& q = vertices[b].at;
+        return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : a < b);
+    });
+    std::vector<StrokeSite> sites;
+    for (const size_t i : order) {
+        if (sites.empty() || sites.back().at.x != vertices[i].at.x || sites.back().at.y != vertices[i].at.y) {
+            sites.push_back({vertices[i].at, {}});
+        }
+        sites.back().vertices.push_back(i);
+    }
+    return sites;
+}
+
 // Which vertices become one point: vertices of different strokes, or the two ends of a stroke long
-// enough to close on itself, that lie within reach, nearest first. A group never grows wider than
-// twice the reach, so copies of a finely drawn curve that run side by side do not melt into one
-// point.
+// enough to close on itself, that lie within reach, nearest first (of pairs as far apart, the one
+// with the lower numbers). A group never grows wider than twice the reach, so copies of a finely
+// drawn curve that run side by side do not melt into one point.
+//
+// Vertices at one place that two strokes have there are one point at once: no pair is nearer, and
+// no group of them is wide. Once two groups have been weighed, any later pair between them changes
+// nothing (they are one group, or still too wide, as groups only grow); so a vertex is weighed only
+// with the first vertex it may meet of such a place, and N ends at one point cost N log N rather
+// than the square of N.
 class VertexGroups {
   public:
     VertexGroups(const std::vector<StrokeVertex>& vertices, const std::vector<const VCnvPolyline*>& strokes,
                  double reach)
-        : sets_(vertices.size()), low_(vertices.size()), high_(vertices.size()) {
+        : vertices_(vertices),
+          strokes_(strokes),
+          reach_(reach),
+          sets_(vertices.size()),
+          low_(vertices.size()),
+          high_(vertices.size()) {
         for (size_t i = 0; i < vertices.size(); ++i) {
             low_[i] = high_[i] = vertices[i].at;
         }
-        std::vector<std::pair<double, std::pair<size_t, size_t>>> pairs;
-        CnvNearGrid grid(2 * reach);
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            grid.addPoint(int(i), vertices[i].at);
+        std::vector<StrokeSite> sites = sitesOf(vertices, reach);
+        for (StrokeSite& site : sites) {
+            joinAtOnePlace(site);
         }
-        std::vector<int> found;
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            grid.near(vertices[i].at, found);
-            for (const int j : found) {
-                const double apart = planeDistance(vertices[i].at, vertices[size_t(j)].at);
-                if (size_t(j) > i && apart <= reach &&
-                    mayMeet(vertices[i], vertices[size_t(j)], strokes, reach)) {
-                    pairs.push_back({apart, {i, size_t(j)}});
-                }
-            }
-        }
+        std::vector<WeighedPair> pairs = pairsBetween(sites);
         std::sort(pairs.begin(), pairs.end());
-        for (const auto& pair : pairs) {
-            unite(pair.second.first, pair.second.second, reach);
+        for (const WeighedPair& pair : pairs) {
+            unite(pair.second.first, pair.second.second);
         }
     }
 
     size_t groupOf(size_t vertex) { return sets_.find(vertex); }
 
   private:
-    static bool mayMeet(const StrokeVertex& a, const StrokeVertex& b,
-                        const std::vector<const VCnvPolyline*>& strokes, double reach) {
+    using WeighedPair = std::pair<double, std::pair<size_t, size_t>>;  // apart, the lower number first
+    static constexpr size_t kNoVertex = size_t(-1);
+
+    bool mayMeet(size_t i, size_t j) const {
+        const StrokeVertex& a = vertices_[i];
+        const StrokeVertex& b = vertices_[j];
         if (a.line != b.line) {
             return true;
         }
-        return a.end && b.end && strokes[size_t(a.line)]->totalLength() > 4 * reach;
+        return a.end && b.end && strokes_[size_t(a.line)]->totalLength() > 4 * reach_;
     }
 
-    void unite(size_t a, size_t b, double reach) {
+    void joinAtOnePlace(StrokeSite& site) {
+        const std::vector<size_t>& at = site.vertices;
+        const bool twoStrokes = std::any_of(
+            at.begin(), at.end(), [&](size_t i) { return vertices_[i].line != vertices_[at.front()].line; });
+        if (twoStrokes) {
+            for (const size_t i : at) {
+                unite(at.front(), i);
+            }
+        } else if (at.size() > 1 && mayMeet(at.front(), at.back())) {
+            unite(at.front(), at.back());
+        }
+        site.oneGroup = twoStrokes || at.size() == 1 || (at.size() == 2 && groupOf(at[0]) == groupOf(at[1]));
+    }
+
+    // The first vertex of the place after vertex i that i may meet, or none. A stroke's vertices
+    // have consecutive numbers, so those of i's own stroke at the place stand together, and of them
+    // only its last end may meet i.
+    size_t firstPartner(size_t i, const StrokeSite& site) const {
+        const std::vector<size_t>& at = site.vertices;
+        const auto next = std::upper_bound(at.begin(), at.end(), i);
+        if (next == at.end() || vertices_[*next].line != vertices_[i].line) {
+            return next == at.end() ? kNoVertex : *next;
+        }
+        const size_t lastOfStroke =
+            i - size_t(vertices_[i].index) + size_t(strokes_[size_t(vertices_[i].line)]->npts) - 1;
+        const auto past = std::upper_bound(next, at.end(), lastOfStroke);
+        if (*(past - 1) == lastOfStroke && mayMeet(i, lastOfStroke)) {
+            return lastOfStroke;
+        }
+        return past == at.end() ? kNoVertex : *past;
+    }
+
+    void addPairs(size_t i, const StrokeSite& site, double apart, std::vector<WeighedPair>& pairs) const {
+        if (site.oneGroup) {
+            const size_t j = firstPartner(i, site);
+            if (j != kNoVertex) {
+                pairs.push_back({apart, {i, j}});
+            }
+            return;
+        }
+        for (auto j = std::upper_bound(site.vertices.begin(), site.vertices.end(), i);
+             j != site.vertices.end(); ++j) {
+            if (mayMeet(i, *j)) {
+                pairs.push_back({apart, {i, *j}});
+            }
+        }
+    }
+
+    // The pairs of vertices at different places within reach that may meet, each with the lower
+    // number first.
+    std::vector<WeighedPair> pairsBetween(const std::vector<StrokeSite>& sites) const {
+        std::vector<point3d> places;
+        places.reserve(sites.size());
+        for (const StrokeSite& site : sites) {
+            places.push_back(site.at);
+        }
+        const CnvNearPoints near(places, reach_);
+        std::vector<WeighedPair> pairs;
+        std::vector<int> found;
+        for (size_t here = 0; here < sites.size(); ++here) {
+            near.near(places[here], places[here], found);
+            for (const int there : found) {
+                const double apart = planeDistance(places[here], places[size_t(there)]);
+                if (size_t(there) == here || !(apart <= reach_)) {
+                    continue;
+                }
+                for (const size_t i : sites[here].vertices) {
+                    addPairs(i, sites[size_t(there)], apart, pairs);
+                }
+            }
+        }
+        return pairs;
+    }
+
+    void unite(size_t a, size_t b) {
         a = sets_.find(a);
         b = sets_.find(b);
         if (a == b) {
@@ -84,7 +192,7 @@ class VertexGroups {
         }
         const point3d low{std::min(low_[a].x, low_[b].x), std::min(low_[a].y, low_[b].y), 0};
         const point3d high{std::max(high_[a].x, high_[b].x), std::max(high_[a].y, high_[b].y), 0};
-        if (high.x - low.x > 2 * reach || high.y - low.y > 2 * reach) {
+        if (high.x - low.x > 2 * reach_ || high.y - low.y > 2 * reach_) {
             return;
         }
         sets_.unite(a, b);
@@ -93,6 +201,9 @@ class VertexGroups {
         high_[root] = high;
     }
 
+    const std::vector<StrokeVertex>& vertices_;
+    const std::vector<const VCnvPolyline*>& strokes_;
+    double reach_;
     CnvDisjointSets sets_;
     std::vector<point3d> low_, high_;  // each group's box, kept at its root
 };
@@ -187,52 +298,35 @@ StrokeGraph graphPoints(const std::vector<const VCnvPolyline*>& strokes, double 
 // Every point that lies within reach of a side of a stroke, away from the side's own ends, splits
 // that side: two strokes drawn along one side then run through the same points.
 void splitSidesAtPoints(StrokeGraph& graph, double reach) {
-    struct Side {
-        int run, from;  // the side from the run's point number from to the next
-    };
-    std::vector<Side> sides;
-    CnvNearGrid grid(16 * reach);  // wide cells: fewer filings of each side, a few more sides weighed
-    for (size_t run = 0; run < graph.runs.size(); ++run) {
-        for (size_t k = 0; k + 1 < graph.runs[run].size(); ++k) {
-            grid.addSegment(int(sides.size()), graph.points[size_t(graph.runs[run][k])],
-                            graph.points[size_t(graph.runs[run][k + 1])]);
-            sides.push_back({int(run), int(k)});
-        }
-    }
-    std::vector<std::vector<std::pair<double, int>>> splits(sides.size());
+    const CnvNearPoints near(graph.points, reach);
     std::vector<int> found;
-    for (size_t point = 0; point < graph.points.size(); ++point) {
-        const point3d& at = graph.points[point];
-        grid.near(at, found);
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        for (const int side : found) {
-            const std::vector<int>& run = graph.runs[size_t(sides[size_t(side)].run)];
-            const int from = run[size_t(sides[size_t(side)].from)];
-            const int to = run[size_t(sides[size_t(side)].from) + 1];
-            double t = 0;
-            const point3d foot =
-                cnvNearestPointOnSegment(at, graph.points[size_t(from)], graph.points[size_t(to)], &t);
-            if (int(point) != from && int(point) != to && t > 0 && t < 1 &&
-                planeDistance(foot, at) <= reach) {
-                splits[size_t(side)].push_back({t, int(point)});
+    std::vector<std::pair<double, int>> splits;  // along the side, from 0 at its start to 1 at its end
+    for (std::vector<int>& run : graph.runs) {
+        std::vector<int> split;
+        for (size_t k = 0; k + 1 < run.size(); ++k) {
+            const int from = run[k], to = run[k + 1];
+            near.near(graph.points[size_t(from)], graph.points[size_t(to)], found);
+            splits.clear();
+            for (const int point : found) {
+                const point3d& at = graph.points[size_t(point)];
+                double t = 0;
+                const point3d foot =
+                    cnvNearestPointOnSegment(at, graph.points[size_t(from)], graph.points[size_t(to)], &t);
+                if (point != from && point != to && t > 0 && t < 1 && planeDistance(foot, at) <= reach) {
+                    splits.push_back({t, point});
+                }
             }
+            std::sort(splits.begin(), splits.end());
+            if (split.empty()) {
+                split.push_back(from);
+            }
+            for (const auto& at : splits) {
+                split.push_back(at.second);
+            }
+            split.push_back(to);
         }
+        run = split;
     }
-    std::vector<std::vector<int>> runs(graph.runs.size());
-    for (size_t side = 0; side < sides.size(); ++side) {
-        std::vector<int>& run = runs[size_t(sides[side].run)];
-        const std::vector<int>& old = graph.runs[size_t(sides[side].run)];
-        if (run.empty()) {
-            run.push_back(old[size_t(sides[side].from)]);
-        }
-        std::sort(splits[side].begin(), splits[side].end());
-        for (const auto& split : splits[side]) {
-            run.push_back(split.second);
-        }
-        run.push_back(old[size_t(sides[side].from) + 1]);
-    }
-    graph.runs = runs;
 }
 
 // The drawn lines between two points, each once, with the strokes that draw them.
