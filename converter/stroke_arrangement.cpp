@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "converter/disjoint_sets.h"
@@ -31,32 +33,35 @@ std::vector<StrokeVertex> verticesOf(const std::vector<const VCnvPolyline*>& str
     return vertices;
 }
 
-// Vertices at one place (the same x and y), by number.
+// Vertices at one place (the same x and y): a stretch of the vertex numbers in order of place.
 struct StrokeSite {
     point3d at;
-    std::vector<size_t> vertices;
-    bool oneGroup = false;  // all of them one point from the start
+    size_t begin = 0, end = 0;  // in that order; by number within the place
+    bool oneGroup = false;      // all of them one point from the start
 };
 
-// The places of the vertices that can be filed, in the order of x and then y.
-std::vector<StrokeSite> sitesOf(const std::vector<StrokeVertex>& vertices, double reach) {
-    std::vector<size_t> order;
+// The places of the vertices that can be filed, in the order of x and then y; placed gets their
+// vertex numbers in that order.
+std::vector<StrokeSite> sitesOf(const std::vector<StrokeVertex>& vertices, double reach,
+                                std::vector<size_t>& placed) {
+    placed.clear();
     for (size_t i = 0; i < vertices.size(); ++i) {
         if (CnvNearPoints::fileable(vertices[i].at, reach)) {
-            order.push_back(i);
+            placed.push_back(i);
         }
     }
-    std::sort(order.begin(), order.end(), [&vertices](size_t a, size_t b) {
+    std::sort(placed.begin(), placed.end(), [&vertices](size_t a, size_t b) {
         const point3d& p = vertices[a].at;
         const point3d& q = vertices[b].at;
         return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : a < b);
     });
     std::vector<StrokeSite> sites;
-    for (const size_t i : order) {
-        if (sites.empty() || sites.back().at.x != vertices[i].at.x || sites.back().at.y != vertices[i].at.y) {
-            sites.push_back({vertices[i].at, {}});
+    for (size_t k = 0; k < placed.size(); ++k) {
+        const point3d& at = vertices[placed[k]].at;
+        if (sites.empty() || sites.back().at.x != at.x || sites.back().at.y != at.y) {
+            sites.push_back({at, k, k});
         }
-        sites.back().vertices.push_back(i);
+        sites.back().end = k + 1;
     }
     return sites;
 }
@@ -84,7 +89,7 @@ class VertexGroups {
         for (size_t i = 0; i < vertices.size(); ++i) {
             low_[i] = high_[i] = vertices[i].at;
         }
-        std::vector<StrokeSite> sites = sitesOf(vertices, reach);
+        std::vector<StrokeSite> sites = sitesOf(vertices, reach, placed_);
         for (StrokeSite& site : sites) {
             joinAtOnePlace(site);
         }
@@ -110,36 +115,42 @@ class VertexGroups {
         return a.end && b.end && strokes_[size_t(a.line)]->totalLength() > 4 * reach_;
     }
 
+    // The vertex numbers of a place, in order.
+    std::vector<size_t>::const_iterator first(const StrokeSite& site) const {
+        return placed_.begin() + long(site.begin);
+    }
+    std::vector<size_t>::const_iterator past(const StrokeSite& site) const {
+        return placed_.begin() + long(site.end);
+    }
+
     void joinAtOnePlace(StrokeSite& site) {
-        const std::vector<size_t>& at = site.vertices;
+        const size_t front = *first(site), back = *(past(site) - 1), count = site.end - site.begin;
         const bool twoStrokes = std::any_of(
-            at.begin(), at.end(), [&](size_t i) { return vertices_[i].line != vertices_[at.front()].line; });
+            first(site), past(site), [&](size_t i) { return vertices_[i].line != vertices_[front].line; });
         if (twoStrokes) {
-            for (const size_t i : at) {
-                unite(at.front(), i);
-            }
-        } else if (at.size() > 1 && mayMeet(at.front(), at.back())) {
-            unite(at.front(), at.back());
+            std::for_each(first(site), past(site), [&](size_t i) { unite(front, i); });
+        } else if (count > 1 && mayMeet(front, back)) {
+            unite(front, back);
         }
-        site.oneGroup = twoStrokes || at.size() == 1 || (at.size() == 2 && groupOf(at[0]) == groupOf(at[1]));
+        site.oneGroup = twoStrokes || count == 1 || (count == 2 && groupOf(front) == groupOf(back));
     }
 
     // The first vertex of the place after vertex i that i may meet, or none. A stroke's vertices
     // have consecutive numbers, so those of i's own stroke at the place stand together, and of them
     // only its last end may meet i.
     size_t firstPartner(size_t i, const StrokeSite& site) const {
-        const std::vector<size_t>& at = site.vertices;
-        const auto next = std::upper_bound(at.begin(), at.end(), i);
-        if (next == at.end() || vertices_[*next].line != vertices_[i].line) {
-            return next == at.end() ? kNoVertex : *next;
+        const auto end = past(site);
+        const auto next = std::upper_bound(first(site), end, i);
+        if (next == end || vertices_[*next].line != vertices_[i].line) {
+            return next == end ? kNoVertex : *next;
         }
         const size_t lastOfStroke =
             i - size_t(vertices_[i].index) + size_t(strokes_[size_t(vertices_[i].line)]->npts) - 1;
-        const auto past = std::upper_bound(next, at.end(), lastOfStroke);
-        if (*(past - 1) == lastOfStroke && mayMeet(i, lastOfStroke)) {
+        const auto afterStroke = std::upper_bound(next, end, lastOfStroke);
+        if (*(afterStroke - 1) == lastOfStroke && mayMeet(i, lastOfStroke)) {
             return lastOfStroke;
         }
-        return past == at.end() ? kNoVertex : *past;
+        return afterStroke == end ? kNoVertex : *afterStroke;
     }
 
     void addPairs(size_t i, const StrokeSite& site, double apart, std::vector<WeighedPair>& pairs) const {
@@ -150,8 +161,7 @@ class VertexGroups {
             }
             return;
         }
-        for (auto j = std::upper_bound(site.vertices.begin(), site.vertices.end(), i);
-             j != site.vertices.end(); ++j) {
+        for (auto j = std::upper_bound(first(site), past(site), i); j != past(site); ++j) {
             if (mayMeet(i, *j)) {
                 pairs.push_back({apart, {i, *j}});
             }
@@ -176,9 +186,8 @@ class VertexGroups {
                 if (size_t(there) == here || !(apart <= reach_)) {
                     continue;
                 }
-                for (const size_t i : sites[here].vertices) {
-                    addPairs(i, sites[size_t(there)], apart, pairs);
-                }
+                std::for_each(first(sites[here]), past(sites[here]),
+                              [&](size_t i) { addPairs(i, sites[size_t(there)], apart, pairs); });
             }
         }
         return pairs;
@@ -204,6 +213,7 @@ class VertexGroups {
     const std::vector<StrokeVertex>& vertices_;
     const std::vector<const VCnvPolyline*>& strokes_;
     double reach_;
+    std::vector<size_t> placed_;  // the vertex numbers of each place in turn (StrokeSite)
     CnvDisjointSets sets_;
     std::vector<point3d> low_, high_;  // each group's box, kept at its root
 };
@@ -275,13 +285,18 @@ struct StrokeGraph {
 StrokeGraph graphPoints(const std::vector<const VCnvPolyline*>& strokes, double reach) {
     const std::vector<StrokeVertex> vertices = verticesOf(strokes);
     VertexGroups groups(vertices, strokes, reach);
-    std::map<size_t, size_t> numbered;
+    std::vector<size_t> nodeOfGroup(vertices.size(), vertices.size());  // none yet: the count
     std::vector<size_t> nodeOf(vertices.size());
+    size_t nodes = 0;
     for (size_t i = 0; i < vertices.size(); ++i) {
-        nodeOf[i] = numbered.emplace(groups.groupOf(i), numbered.size()).first->second;
+        size_t& node = nodeOfGroup[groups.groupOf(i)];
+        if (node == vertices.size()) {
+            node = nodes++;
+        }
+        nodeOf[i] = node;
     }
     StrokeGraph graph;
-    graph.points = groupPoints(vertices, nodeOf, numbered.size(), strokes, reach);
+    graph.points = groupPoints(vertices, nodeOf, nodes, strokes, reach);
     graph.runs.resize(strokes.size());
     for (const VCnvPolyline* stroke : strokes) {
         graph.pens.push_back(stroke->pen());
@@ -338,7 +353,7 @@ struct DrawnEdge {
 };
 
 std::vector<DrawnEdge> edgesOf(const StrokeGraph& graph) {
-    std::map<std::pair<int, int>, size_t> numbered;
+    std::unordered_map<uint64_t, size_t> numbered;  // by the lower point number, then the higher
     std::vector<DrawnEdge> edges;
     for (size_t run = 0; run < graph.runs.size(); ++run) {
         for (size_t k = 0; k + 1 < graph.runs[run].size(); ++k) {
@@ -346,7 +361,8 @@ std::vector<DrawnEdge> edgesOf(const StrokeGraph& graph) {
             if (a == b) {
                 continue;
             }
-            const auto at = numbered.emplace(std::make_pair(std::min(a, b), std::max(a, b)), edges.size());
+            const auto at = numbered.emplace(
+                uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b)), edges.size());
             if (at.second) {
                 edges.push_back({a, b, {}});
             }
