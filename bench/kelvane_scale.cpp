@@ -3,7 +3,10 @@
 // nothing joins; and a nest of 1,000 and 10,000 parts (tests/converter/nest_strokes.h) from its HPGL
 // plot to parts: reading, joining, clean-up and part building (goal under 10 s for 10,000, and at most
 // 15 times the time of 1,000, which BM_NestGrowth measures). Lines are made and freed outside the
-// timing.
+// timing. And the drawings that cost the redrawing of tangles most, from the plot to parts: a star of
+// 1,000 to 100,000 strokes from one point, each tip forked by two more strokes so that it tangles,
+// and a square with a stroke from its corner (three ends meet there) up to y = 1e8 or 1e9 mm (goal
+// for the largest of both under 2 s).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include "converter/hpgl_reader.h"
 #include "converter/line_cleanup.h"
 #include "converter/part_building.h"
+#include "geometry/angles.h"
 #include "platform/process.h"
 #include "tests/converter/nest_strokes.h"
 
@@ -109,12 +113,12 @@ void nestFromPlot(const std::string& path, double seconds[4], int& passes) {
     }
 }
 
-// The nest's plot in a temporary file, removed with it.
+// A plot in a temporary file, removed with it.
 class PlotFile {
   public:
-    explicit PlotFile(int parts) : path_(platform::makeTempFile("bench_nest_")) {
+    explicit PlotFile(int parts) : PlotFile(nestPlot(parts)) {}
+    explicit PlotFile(const std::string& plot) : path_(platform::makeTempFile("bench_nest_")) {
         FILE* file = fopen(path_.c_str(), "w");
-        const std::string plot = nestPlot(parts);
         fwrite(plot.data(), 1, plot.size(), file);
         fclose(file);
     }
@@ -127,6 +131,18 @@ class PlotFile {
     std::string path_;
 };
 
+// The plot to parts in each timed run, with the parts and orphan lines of the last.
+void timeFromPlot(benchmark::State& state, const std::string& path, double seconds[4], int& passes) {
+    for (auto _ : state) {
+        nestFromPlot(path, seconds, passes);
+        state.PauseTiming();
+        state.counters["parts"] = g_cnv_parts.count;
+        state.counters["orphans"] = g_orphan_lines.count;
+        cnvFreeParts();
+        state.ResumeTiming();
+    }
+}
+
 // The heap is grown by one run before the timed ones, so that the two sizes are timed alike rather
 // than the larger one, timed once, paying for the pages that the smaller one reuses.
 void BM_NestFromPlot(benchmark::State& state) {
@@ -136,14 +152,7 @@ void BM_NestFromPlot(benchmark::State& state) {
     int passes = 0;
     nestFromPlot(path, seconds, passes);
     cnvFreeParts();
-    for (auto _ : state) {
-        nestFromPlot(path, seconds, passes);
-        state.PauseTiming();
-        state.counters["parts"] = g_cnv_parts.count;
-        state.counters["orphans"] = g_orphan_lines.count;
-        cnvFreeParts();
-        state.ResumeTiming();
-    }
+    timeFromPlot(state, path, seconds, passes);
     state.counters["passes"] = passes;
     state.counters["read_s"] = seconds[0];
     state.counters["join_s"] = seconds[1];
@@ -175,5 +184,56 @@ void BM_NestGrowth(benchmark::State& state) {
     state.counters["growth"] = best[1] / best[0];
 }
 BENCHMARK(BM_NestGrowth)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+std::string plotStroke(const point3d& from, const point3d& to) {
+    char field[96];
+    snprintf(field, sizeof field, "PU%.0f,%.0f;PD%.0f,%.0f;\n", from.x * kUnitsPerMm, from.y * kUnitsPerMm,
+             to.x * kUnitsPerMm, to.y * kUnitsPerMm);
+    return field;
+}
+
+// Spokes from the origin, their tips about 6 mm apart on a circle, each tip forked into two strokes
+// of 5 mm.
+std::string starPlot(int spokes) {
+    const double radius = spokes;
+    std::string plot = "IN;SP1;";
+    for (int i = 0; i < spokes; ++i) {
+        const double turn = kFullTurn * i / spokes;
+        const point3d tip{radius * std::cos(turn), radius * std::sin(turn), 0};
+        plot += plotStroke({0, 0, 0}, tip);
+        for (const double side : {-0.5, 0.5}) {
+            plot +=
+                plotStroke(tip, {tip.x + 5 * std::cos(turn + side), tip.y + 5 * std::sin(turn + side), 0});
+        }
+    }
+    return plot + "PU;SP;\n";
+}
+
+// A square of 100 mm drawn side by side, and a stroke from its corner at the origin up to y = top.
+std::string longStrokePlot(double top) {
+    const point3d corners[4] = {{0, 0, 0}, {100, 0, 0}, {100, 100, 0}, {0, 100, 0}};
+    std::string plot = "IN;SP1;";
+    for (int i = 0; i < 4; ++i) {
+        plot += plotStroke(corners[i], corners[(i + 1) % 4]);
+    }
+    return plot + plotStroke(corners[0], {0, top, 0}) + "PU;SP;\n";
+}
+
+void timeTangle(benchmark::State& state, const PlotFile& plot) {
+    double seconds[4] = {};  // of the last run: reading, joining, clean-up, part building
+    int passes = 0;
+    timeFromPlot(state, plot.path(), seconds, passes);
+    state.counters["join_s"] = seconds[1];
+}
+
+void BM_TangledStar(benchmark::State& state) {
+    timeTangle(state, PlotFile(starPlot(int(state.range(0)))));
+}
+BENCHMARK(BM_TangledStar)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_LongStrokeThroughTangle(benchmark::State& state) {
+    timeTangle(state, PlotFile(longStrokePlot(std::pow(10.0, double(state.range(0))))));
+}
+BENCHMARK(BM_LongStrokeThroughTangle)->Arg(8)->Arg(9)->Unit(benchmark::kMillisecond);
 
 }  // namespace

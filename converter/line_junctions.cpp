@@ -7,6 +7,7 @@
 #include "converter/disjoint_sets.h"
 #include "converter/geometry/point_math.h"
 #include "converter/geometry/tolerance.h"
+#include "converter/near_points.h"
 #include "geometry/angles.h"
 
 namespace {
@@ -90,7 +91,8 @@ std::vector<Junction> endGroups(Ends& ends, double reach, std::vector<size_t>& g
     for (size_t i = 0; i < ends.size(); ++i) {
         const double x = std::floor(ends[i].at.x / reach);
         const double y = std::floor(ends[i].at.y / reach);
-        if (std::fabs(x) < 1e15 && std::fabs(y) < 1e15) {  // else no number, or too far out: never joined
+        if (std::fabs(x) < kCnvFarthestCell &&
+            std::fabs(y) < kCnvFarthestCell) {  // else no number or too far out
             celled.push_back({int64_t(x), int64_t(y), i});
         }
     }

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 #include "converter/disjoint_sets.h"
 #include "converter/geometry/segments.h"
-#include "converter/near_grid.h"
+#include "converter/near_points.h"
 
 namespace {
 
@@ -31,52 +33,167 @@ std::vector<StrokeVertex> verticesOf(const std::vector<const VCnvPolyline*>& str
     return vertices;
 }
 
+// Vertices at one place (the same x and y): a stretch of the vertex numbers in order of place.
+struct StrokeSite {
+    point3d at;
+    size_t begin = 0, end = 0;  // in that order; by number within the place
+    bool oneGroup = false;      // all of them one point from the start
+};
+
+// The places of the vertices that can be filed, in the order of x and then y; placed gets their
+// vertex numbers in that order.
+std::vector<StrokeSite> sitesOf(const std::vector<StrokeVertex>& vertices, double reach,
+                                std::vector<size_t>& placed) {
+    placed.clear();
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        if (CnvNearPoints::fileable(vertices[i].at, reach)) {
+            placed.push_back(i);
+        }
+    }
+    std::sort(placed.begin(), placed.end(), [&vertices](size_t a, size_t b) {
+        const point3d& p = vertices[a].at;
+        const point3d& q = vertices[b].at;
+        return p.x != q.x ? p.x < q.x : (p.y != q.y ? p.y < q.y : a < b);
+    });
+    std::vector<StrokeSite> sites;
+    for (size_t k = 0; k < placed.size(); ++k) {
+        const point3d& at = vertices[placed[k]].at;
+        if (sites.empty() || sites.back().at.x != at.x || sites.back().at.y != at.y) {
+            sites.push_back({at, k, k});
+        }
+        sites.back().end = k + 1;
+    }
+    return sites;
+}
+
 // Which vertices become one point: vertices of different strokes, or the two ends of a stroke long
-// enough to close on itself, that lie within reach, nearest first. A group never grows wider than
-// twice the reach, so copies of a finely drawn curve that run side by side do not melt into one
-// point.
+// enough to close on itself, that lie within reach, nearest first (of pairs as far apart, the one
+// with the lower numbers). A group never grows wider than twice the reach, so copies of a finely
+// drawn curve that run side by side do not melt into one point.
+//
+// Vertices at one place that two strokes have there are one point at once: no pair is nearer, and
+// no group of them is wide. Once two groups have been weighed, any later pair between them changes
+// nothing (they are one group, or still too wide, as groups only grow); so a vertex is weighed only
+// with the first vertex it may meet of such a place, and N ends at one point cost N log N rather
+// than the square of N.
 class VertexGroups {
   public:
     VertexGroups(const std::vector<StrokeVertex>& vertices, const std::vector<const VCnvPolyline*>& strokes,
                  double reach)
-        : sets_(vertices.size()), low_(vertices.size()), high_(vertices.size()) {
+        : vertices_(vertices),
+          strokes_(strokes),
+          reach_(reach),
+          sets_(vertices.size()),
+          low_(vertices.size()),
+          high_(vertices.size()) {
         for (size_t i = 0; i < vertices.size(); ++i) {
             low_[i] = high_[i] = vertices[i].at;
         }
-        std::vector<std::pair<double, std::pair<size_t, size_t>>> pairs;
-        CnvNearGrid grid(2 * reach);
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            grid.addPoint(int(i), vertices[i].at);
+        std::vector<StrokeSite> sites = sitesOf(vertices, reach, placed_);
+        for (StrokeSite& site : sites) {
+            joinAtOnePlace(site);
         }
-        std::vector<int> found;
-        for (size_t i = 0; i < vertices.size(); ++i) {
-            grid.near(vertices[i].at, found);
-            for (const int j : found) {
-                const double apart = planeDistance(vertices[i].at, vertices[size_t(j)].at);
-                if (size_t(j) > i && apart <= reach &&
-                    mayMeet(vertices[i], vertices[size_t(j)], strokes, reach)) {
-                    pairs.push_back({apart, {i, size_t(j)}});
-                }
-            }
-        }
+        std::vector<WeighedPair> pairs = pairsBetween(sites);
         std::sort(pairs.begin(), pairs.end());
-        for (const auto& pair : pairs) {
-            unite(pair.second.first, pair.second.second, reach);
+        for (const WeighedPair& pair : pairs) {
+            unite(pair.second.first, pair.second.second);
         }
     }
 
     size_t groupOf(size_t vertex) { return sets_.find(vertex); }
 
   private:
-    static bool mayMeet(const StrokeVertex& a, const StrokeVertex& b,
-                        const std::vector<const VCnvPolyline*>& strokes, double reach) {
+    using WeighedPair = std::pair<double, std::pair<size_t, size_t>>;  // apart, the lower number first
+    static constexpr size_t kNoVertex = size_t(-1);
+
+    bool mayMeet(size_t i, size_t j) const {
+        const StrokeVertex& a = vertices_[i];
+        const StrokeVertex& b = vertices_[j];
         if (a.line != b.line) {
             return true;
         }
-        return a.end && b.end && strokes[size_t(a.line)]->totalLength() > 4 * reach;
+        return a.end && b.end && strokes_[size_t(a.line)]->totalLength() > 4 * reach_;
     }
 
-    void unite(size_t a, size_t b, double reach) {
+    // The vertex numbers of a place, in order.
+    std::vector<size_t>::const_iterator first(const StrokeSite& site) const {
+        return placed_.begin() + long(site.begin);
+    }
+    std::vector<size_t>::const_iterator past(const StrokeSite& site) const {
+        return placed_.begin() + long(site.end);
+    }
+
+    void joinAtOnePlace(StrokeSite& site) {
+        const size_t front = *first(site), back = *(past(site) - 1), count = site.end - site.begin;
+        const bool twoStrokes = std::any_of(
+            first(site), past(site), [&](size_t i) { return vertices_[i].line != vertices_[front].line; });
+        if (twoStrokes) {
+            std::for_each(first(site), past(site), [&](size_t i) { unite(front, i); });
+        } else if (count > 1 && mayMeet(front, back)) {
+            unite(front, back);
+        }
+        site.oneGroup = twoStrokes || count == 1 || (count == 2 && groupOf(front) == groupOf(back));
+    }
+
+    // The first vertex of the place after vertex i that i may meet, or none. A stroke's vertices
+    // have consecutive numbers, so those of i's own stroke at the place stand together, and of them
+    // only its last end may meet i.
+    size_t firstPartner(size_t i, const StrokeSite& site) const {
+        const auto end = past(site);
+        const auto next = std::upper_bound(first(site), end, i);
+        if (next == end || vertices_[*next].line != vertices_[i].line) {
+            return next == end ? kNoVertex : *next;
+        }
+        const size_t lastOfStroke =
+            i - size_t(vertices_[i].index) + size_t(strokes_[size_t(vertices_[i].line)]->npts) - 1;
+        const auto afterStroke = std::upper_bound(next, end, lastOfStroke);
+        if (*(afterStroke - 1) == lastOfStroke && mayMeet(i, lastOfStroke)) {
+            return lastOfStroke;
+        }
+        return afterStroke == end ? kNoVertex : *afterStroke;
+    }
+
+    void addPairs(size_t i, const StrokeSite& site, double apart, std::vector<WeighedPair>& pairs) const {
+        if (site.oneGroup) {
+            const size_t j = firstPartner(i, site);
+            if (j != kNoVertex) {
+                pairs.push_back({apart, {i, j}});
+            }
+            return;
+        }
+        for (auto j = std::upper_bound(first(site), past(site), i); j != past(site); ++j) {
+            if (mayMeet(i, *j)) {
+                pairs.push_back({apart, {i, *j}});
+            }
+        }
+    }
+
+    // The pairs of vertices at different places within reach that may meet, each with the lower
+    // number first.
+    std::vector<WeighedPair> pairsBetween(const std::vector<StrokeSite>& sites) const {
+        std::vector<point3d> places;
+        places.reserve(sites.size());
+        for (const StrokeSite& site : sites) {
+            places.push_back(site.at);
+        }
+        const CnvNearPoints near(places, reach_);
+        std::vector<WeighedPair> pairs;
+        std::vector<int> found;
+        for (size_t here = 0; here < sites.size(); ++here) {
+            near.near(places[here], places[here], found);
+            for (const int there : found) {
+                const double apart = planeDistance(places[here], places[size_t(there)]);
+                if (size_t(there) == here || !(apart <= reach_)) {
+                    continue;
+                }
+                std::for_each(first(sites[here]), past(sites[here]),
+                              [&](size_t i) { addPairs(i, sites[size_t(there)], apart, pairs); });
+            }
+        }
+        return pairs;
+    }
+
+    void unite(size_t a, size_t b) {
         a = sets_.find(a);
         b = sets_.find(b);
         if (a == b) {
@@ -84,7 +201,7 @@ class VertexGroups {
         }
         const point3d low{std::min(low_[a].x, low_[b].x), std::min(low_[a].y, low_[b].y), 0};
         const point3d high{std::max(high_[a].x, high_[b].x), std::max(high_[a].y, high_[b].y), 0};
-        if (high.x - low.x > 2 * reach || high.y - low.y > 2 * reach) {
+        if (high.x - low.x > 2 * reach_ || high.y - low.y > 2 * reach_) {
             return;
         }
         sets_.unite(a, b);
@@ -93,6 +210,10 @@ class VertexGroups {
         high_[root] = high;
     }
 
+    const std::vector<StrokeVertex>& vertices_;
+    const std::vector<const VCnvPolyline*>& strokes_;
+    double reach_;
+    std::vector<size_t> placed_;  // the vertex numbers of each place in turn (StrokeSite)
     CnvDisjointSets sets_;
     std::vector<point3d> low_, high_;  // each group's box, kept at its root
 };
@@ -164,13 +285,18 @@ struct StrokeGraph {
 StrokeGraph graphPoints(const std::vector<const VCnvPolyline*>& strokes, double reach) {
     const std::vector<StrokeVertex> vertices = verticesOf(strokes);
     VertexGroups groups(vertices, strokes, reach);
-    std::map<size_t, size_t> numbered;
+    std::vector<size_t> nodeOfGroup(vertices.size(), vertices.size());  // none yet: the count
     std::vector<size_t> nodeOf(vertices.size());
+    size_t nodes = 0;
     for (size_t i = 0; i < vertices.size(); ++i) {
-        nodeOf[i] = numbered.emplace(groups.groupOf(i), numbered.size()).first->second;
+        size_t& node = nodeOfGroup[groups.groupOf(i)];
+        if (node == vertices.size()) {
+            node = nodes++;
+        }
+        nodeOf[i] = node;
     }
     StrokeGraph graph;
-    graph.points = groupPoints(vertices, nodeOf, numbered.size(), strokes, reach);
+    graph.points = groupPoints(vertices, nodeOf, nodes, strokes, reach);
     graph.runs.resize(strokes.size());
     for (const VCnvPolyline* stroke : strokes) {
         graph.pens.push_back(stroke->pen());
@@ -187,52 +313,35 @@ StrokeGraph graphPoints(const std::vector<const VCnvPolyline*>& strokes, double 
 // Every point that lies within reach of a side of a stroke, away from the side's own ends, splits
 // that side: two strokes drawn along one side then run through the same points.
 void splitSidesAtPoints(StrokeGraph& graph, double reach) {
-    struct Side {
-        int run, from;  // the side from the run's point number from to the next
-    };
-    std::vector<Side> sides;
-    CnvNearGrid grid(16 * reach);  // wide cells: fewer filings of each side, a few more sides weighed
-    for (size_t run = 0; run < graph.runs.size(); ++run) {
-        for (size_t k = 0; k + 1 < graph.runs[run].size(); ++k) {
-            grid.addSegment(int(sides.size()), graph.points[size_t(graph.runs[run][k])],
-                            graph.points[size_t(graph.runs[run][k + 1])]);
-            sides.push_back({int(run), int(k)});
-        }
-    }
-    std::vector<std::vector<std::pair<double, int>>> splits(sides.size());
+    const CnvNearPoints near(graph.points, reach);
     std::vector<int> found;
-    for (size_t point = 0; point < graph.points.size(); ++point) {
-        const point3d& at = graph.points[point];
-        grid.near(at, found);
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        for (const int side : found) {
-            const std::vector<int>& run = graph.runs[size_t(sides[size_t(side)].run)];
-            const int from = run[size_t(sides[size_t(side)].from)];
-            const int to = run[size_t(sides[size_t(side)].from) + 1];
-            double t = 0;
-            const point3d foot =
-                cnvNearestPointOnSegment(at, graph.points[size_t(from)], graph.points[size_t(to)], &t);
-            if (int(point) != from && int(point) != to && t > 0 && t < 1 &&
-                planeDistance(foot, at) <= reach) {
-                splits[size_t(side)].push_back({t, int(point)});
+    std::vector<std::pair<double, int>> splits;  // along the side, from 0 at its start to 1 at its end
+    for (std::vector<int>& run : graph.runs) {
+        std::vector<int> split;
+        for (size_t k = 0; k + 1 < run.size(); ++k) {
+            const int from = run[k], to = run[k + 1];
+            near.near(graph.points[size_t(from)], graph.points[size_t(to)], found);
+            splits.clear();
+            for (const int point : found) {
+                const point3d& at = graph.points[size_t(point)];
+                double t = 0;
+                const point3d foot =
+                    cnvNearestPointOnSegment(at, graph.points[size_t(from)], graph.points[size_t(to)], &t);
+                if (point != from && point != to && t > 0 && t < 1 && planeDistance(foot, at) <= reach) {
+                    splits.push_back({t, point});
+                }
             }
+            std::sort(splits.begin(), splits.end());
+            if (split.empty()) {
+                split.push_back(from);
+            }
+            for (const auto& at : splits) {
+                split.push_back(at.second);
+            }
+            split.push_back(to);
         }
+        run = split;
     }
-    std::vector<std::vector<int>> runs(graph.runs.size());
-    for (size_t side = 0; side < sides.size(); ++side) {
-        std::vector<int>& run = runs[size_t(sides[side].run)];
-        const std::vector<int>& old = graph.runs[size_t(sides[side].run)];
-        if (run.empty()) {
-            run.push_back(old[size_t(sides[side].from)]);
-        }
-        std::sort(splits[side].begin(), splits[side].end());
-        for (const auto& split : splits[side]) {
-            run.push_back(split.second);
-        }
-        run.push_back(old[size_t(sides[side].from) + 1]);
-    }
-    graph.runs = runs;
 }
 
 // The drawn lines between two points, each once, with the strokes that draw them.
@@ -244,7 +353,7 @@ struct DrawnEdge {
 };
 
 std::vector<DrawnEdge> edgesOf(const StrokeGraph& graph) {
-    std::map<std::pair<int, int>, size_t> numbered;
+    std::unordered_map<uint64_t, size_t> numbered;  // by the lower point number, then the higher
     std::vector<DrawnEdge> edges;
     for (size_t run = 0; run < graph.runs.size(); ++run) {
         for (size_t k = 0; k + 1 < graph.runs[run].size(); ++k) {
@@ -252,7 +361,8 @@ std::vector<DrawnEdge> edgesOf(const StrokeGraph& graph) {
             if (a == b) {
                 continue;
             }
-            const auto at = numbered.emplace(std::make_pair(std::min(a, b), std::max(a, b)), edges.size());
+            const auto at = numbered.emplace(
+                uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b)), edges.size());
             if (at.second) {
                 edges.push_back({a, b, {}});
             }
