@@ -110,10 +110,18 @@ int busyWarehouseTool(int tool, const QorControlPrefs& prefs) {
     return toolbox->tool_in_use + ToolBoxTable::kFirstToolNumber;
 }
 
+// An engraving's time while it runs, else the job's own: homing, jogging or moving by hand after a
+// run leave the time the job took.
+std::string runningTimeText(QorControl& controller, const Job* job) {
+    if (g_engrave_progress > 0) {
+        return elapsedTimeText(controller.getElapsedTime(true));
+    }
+    return job && job->state >= kJobExecuting ? elapsedTimeText(job->run_time.seconds(true)) : "";
+}
+
 void busyProgressEntries(QorControl& controller, const QorControlPrefs& prefs) {
     const std::shared_ptr<Job> job = currentJob();
-    const bool timed = (job && job->state >= kJobExecuting) || g_engrave_progress > 0;
-    busySetEntry(kElapsedTimeEntry, timed ? elapsedTimeText(controller.getElapsedTime(true)) : "");
+    busySetEntry(kElapsedTimeEntry, runningTimeText(controller, job.get()));
     updateMainCoordinates();
     busySetEntry(kInstantSpeedEntry, instantSpeedText(controller.currentSpeed));
     ToolEntryState tool;

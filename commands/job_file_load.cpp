@@ -68,6 +68,9 @@ std::shared_ptr<Job> jobFileRead(const QorControlPrefs& prefs, const char* path)
     }
     if (job->state == kJobEmpty) {
         showMessage(jobFileLoadFailure(*job).c_str(), false, true, false);
+    } else if (!job->unread_reason.empty()) {
+        // The job runs without what could not be read: the operator is told, without a wait.
+        showMessage(("Warning: " + job->unread_reason + ".").c_str(), true, false, false);
     }
     jobFileSendBorder(prefs, *job);
     return job;

@@ -114,7 +114,7 @@ void sendJogCommand(const PathPoint& vector) {
     }
     PathPoint command = vector;
     command.n = g_controller->seekTarget().n;
-    g_controller->setSeekTarget(command);
+    g_controller->commandJog(command);
 }
 
 void on_jog_direction_button_pressed(GtkButton* button, gpointer) {

@@ -73,6 +73,7 @@ void on_delete_selected_lines_activate(GtkAction*, gpointer) {
         for (Polyline* line : taken) {
             delete line;
         }
+        job->recountTotalLength();
         job->changed = true;
     }
     g_selection.clear();

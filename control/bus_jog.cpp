@@ -165,11 +165,11 @@ void clearDirections(PathPoint& d) {
 }
 
 // The operator's thread publishes the jog command whole: the loop changes it only through the
-// setter, so the two never write one record at the same time.
+// setter, so the two never write one record at the same time. The steps still asked for go too.
 void clearCommandDirections(QorControlFeed& c) {
     PathPoint command = c.seekTarget();
     clearDirections(command);
-    c.setSeekTarget(command);
+    c.commandJog(command);
 }
 
 class BusJog {
@@ -310,7 +310,7 @@ void BusJog::moveBatch(const PathPoint& d, int mode) {
     }
     slowDownNearLimits(d);
     if (s > 0 && stepEnded(s)) {
-        clearCommandDirections(c_);
+        c_.endJogStep();
         drain();
         k_ = 0;
         // The next press starts afresh: at zero a held button in constant speed would never move.
@@ -323,7 +323,7 @@ void BusJog::start() {
     PathPoint command = c_.seekTarget();
     clearDirections(command);
     command.f = command.s = 0;
-    c_.setSeekTarget(command);
+    c_.commandJog(command);  // steps asked for in an earlier jog mode are not this one's
     c_.manualStopRequested = false;
     if (c_.slowJog) {
         c_.setHomingDirections(false);
@@ -366,9 +366,10 @@ int BusJog::run() {
         fillWindow();
         // One copy of each record per turn: the operator's and the PLC's threads write them.
         PathPoint d = c_.seekTarget();
-        // A button let go before its step has run (a click is shorter than a step's quarter second)
-        // still gets the whole step: a 1 mm step that stopped half way would be no step at all.
-        if (!anyDirection(d) && stepUnderWay()) {
+        // A step runs whole, whatever the command says meanwhile: a button let go before its step
+        // has run (a click is shorter than a step's quarter second) still gets the whole step, and a
+        // press meanwhile is the next step's (the command counts it).
+        if (stepUnderWay()) {
             d = last_;
         }
         const PlcAxisRequest request = c_.plcAxisRequest.load();

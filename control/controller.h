@@ -440,6 +440,13 @@ class QorControl {
     mutable std::mutex seekTargetMutex;
     void setSeekTarget(const PathPoint& target);
     PathPoint seekTarget() const;
+    // The operator's jog command. A step (F above 0 and some direction) is one step more for the jog
+    // loop, after the one it runs, so that no press is lost; any other command forgets those waiting.
+    void commandJog(const PathPoint& command);
+    // The jog loop ran a step to its end: when another waits the command stays for it, else its
+    // directions are cleared.
+    void endJogStep();
+    int jogStepsAsked = 0;  // under seekTargetMutex: steps asked for and not yet run to their end
     // Keeps the target's X and Y within the two axes' limits and gives the target as it then is:
     // manual motion's one copy a turn.
     PathPoint clampedSeekTarget(const QorControlAxis& x, const QorControlAxis& y);

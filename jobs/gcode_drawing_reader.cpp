@@ -47,8 +47,12 @@ class GcodeDrawingReader {
         run_.points.resize(kGcodeRunPoints);
     }
 
-    void line(std::string text);
+    void line(std::string text, int number);
     void finish();
+    // M2 or M30 ended the program: nothing after it is drawn.
+    bool ended() const { return ended_; }
+    // The first line read as nothing, "" when there was none.
+    const std::string& firstUnread() const { return firstUnread_; }
 
   private:
     bool modalWord(int code, const std::string& text);
@@ -86,13 +90,33 @@ class GcodeDrawingReader {
     // The arc of the line being read: its centre from I, J, K, or its radius.
     point3d centre_;
     double radius_ = 0;
+    bool ended_ = false;
+    std::string firstUnread_;
 };
 
-void GcodeDrawingReader::line(std::string text) {
+// Parameters and bracketed expressions are the full interpreter's: read here, their words would
+// give the wrong numbers or none.
+bool needsInterpreter(const std::string& text) {
+    return text.find_first_of("#[") != std::string::npos;
+}
+
+std::string trimmed(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? "" : text.substr(first, last - first + 1);
+}
+
+void GcodeDrawingReader::line(std::string text, int number) {
     if (text.empty() || text[0] == '\n' || text[0] == '\r' || text[0] == '%') {
         return;
     }
     text.resize(std::min({text.find('('), text.find('\0'), text.size()}));
+    if (needsInterpreter(text)) {
+        if (firstUnread_.empty()) {
+            firstUnread_ = "line " + std::to_string(number) + " '" + trimmed(text) + "'";
+        }
+        return;
+    }
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
     if (text.find_first_of("PLQ") != std::string::npos) {
         return;
@@ -176,6 +200,7 @@ void GcodeDrawingReader::machineCode(const std::string& text) {
     if (!wordInt(text, 'M', code)) {
         return;
     }
+    ended_ = ended_ || code == 2 || code == 30;
     for (int tool = QorControlPrefs::kTools - 1; tool >= 1; --tool) {
         if (currentPrefs()->tool_cnc_mcode[tool] == code) {
             headTool_ = tool;
@@ -333,13 +358,18 @@ void Job::readGcodeDrawing(const char* path) {
     }
     GcodeDrawingReader reader(*this);
     // Lines are read as a line buffer of 1023 characters takes them: a longer one comes in pieces.
-    for (size_t at = 0; at < text.size();) {
+    int number = 1;
+    for (size_t at = 0; at < text.size() && !reader.ended();) {
         const size_t newline = text.find('\n', at);
         const size_t end =
             std::min(newline == std::string::npos ? text.size() : newline + 1, at + kLineLimit);
-        reader.line(text.substr(at, end - at));
+        reader.line(text.substr(at, end - at), number);
+        number += text[end - 1] == '\n' ? 1 : 0;
         at = end;
     }
     reader.finish();
+    if (!reader.firstUnread().empty()) {
+        unread_reason = reader.firstUnread() + " needs the full G-code interpreter";
+    }
     state = kJobReady;
 }

@@ -99,6 +99,7 @@ void Job::rewind() {
     }
     polylines.walk([](Polyline* polyline) { polyline->done = false; });
     resume_length = 0;
+    run_time.restart();
     state = kJobReady;
 }
 
@@ -110,6 +111,7 @@ void Job::clearBox() {
 void Job::markChanged() {
     changed = true;
     clearBox();
+    recountTotalLength();
     if (state == kJobDone) {
         state = kJobError;
     }

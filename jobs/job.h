@@ -9,6 +9,7 @@
 // coordinate by are atomic.
 #pragma once
 
+#include "jobs/job_run_time.h"
 #include "jobs/job_status.h"
 #include "jobs/polyline_array.h"
 
@@ -91,10 +92,13 @@ class Job {
     // Makes the first (next, after the last the first) page current and its lines the cut list.
     void firstPage();
     void nextPage();
-    // Ready to run from the beginning again.
+    // Ready to run from the beginning again, with no time run.
     void rewind();
-    // Asks the views to redraw and forgets the box; a done job becomes a job in error.
+    // Asks the views to redraw, forgets the box and counts the total length again (an edit may have
+    // changed it); a done job becomes a job in error.
     void markChanged();
+    // The cut list's length (1 when it has none), which the share done is taken of.
+    void recountTotalLength();
     // Moves the program, or the cut list's lines (not contours, not other pages), by delta.
     void translate(const point3d& delta);
     // Draws the job on the work area's canvas, of a drawing every n-th cut line (the rapid path still
@@ -225,8 +229,9 @@ class Job {
     int64_t start_time = 0;
     int64_t finish_time = 0;
     double thickness[kThicknessEntries] = {};
-    double total_length = 1.0;
-    AtomicMark<double> done_length;  // mm
+    AtomicMark<double> total_length{1.0};  // mm; the GUI edits it while the command server reads it
+    AtomicMark<double> done_length;        // mm
+    JobRunTime run_time;
     double resume_length = 0;
     point3d box_min, box_max;  // all six 0: not computed
     int n_measure_points = 0;

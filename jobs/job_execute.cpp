@@ -31,6 +31,28 @@ int firstToolBeyondHeads(Job& job) {
     return found;
 }
 
+// The length of the lines a run before has cut: a resumed run goes on from the share it reached.
+double doneLength(const PolylineArray& list) {
+    double done = 0;
+    for (unsigned i = 0; i < list.count; ++i) {
+        done += list[i]->done ? list[i]->length() : 0;
+    }
+    return done;
+}
+
+bool runProgram(Job& job, QorControl& controller) {
+    if (!job.cnc_program) {
+        return false;
+    }
+    job.state = kJobExecuting;
+    job.reportStatus(kJobStartEvent, nullptr, -1);
+    job.run_time.begin(controller);
+    const bool completed = job.cnc_program->run(&controller);
+    job.state = completed ? kJobDone : kJobError;
+    job.reportStatus(completed ? kJobFinishEvent : kJobStopEvent, &controller, -1);
+    return completed;
+}
+
 }  // namespace
 
 bool Job::execute(QorControl* controller) {
@@ -43,7 +65,7 @@ bool Job::execute(QorControl* controller) {
         fprintf(g_log_file, "Job refused: tool %d has no head tool record (1 to 5)\n", tool);
         return false;
     }
-    done_length = 0;
+    done_length = doneLength(polylines);
     current_work_offset = 0;
     last_done_id = -1;
     if (currentPrefs()->shared_wa_enabled) {
@@ -61,17 +83,8 @@ bool Job::execute(QorControl* controller) {
             return false;
         }
     }
-    if (is_drawing) {
-        return JobRun(*this, *controller).run();
-    }
-    if (!cnc_program) {
-        return false;
-    }
-    state = kJobExecuting;
-    reportStatus(kJobStartEvent, nullptr, -1);
-    const bool completed = cnc_program->run(controller);
-    state = completed ? kJobDone : kJobError;
-    reportStatus(completed ? kJobFinishEvent : kJobStopEvent, controller, -1);
+    const bool completed = is_drawing ? JobRun(*this, *controller).run() : runProgram(*this, *controller);
+    run_time.end();
     return completed;
 }
 

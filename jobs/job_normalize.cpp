@@ -45,6 +45,16 @@ Matrix4 mirrors(const QorControlPrefs& prefs) {
     return m;
 }
 
+// The lengths of the list's lines, each measured afresh; 1 for a list of no length, so that the
+// share done never divides by 0.
+double shareTotal(PolylineArray& list) {
+    double total = 0;
+    for (unsigned i = 0; i < list.count; ++i) {
+        total += list[i]->length(true);
+    }
+    return total == 0 ? 1.0 : total;
+}
+
 void reverseOrder(PolylineArray& list) {
     std::vector<Polyline*> order;
     list.walk([&](Polyline* p) { order.push_back(p); });
@@ -71,18 +81,13 @@ void Job::normalizePolylines(PolylineArray& list, const point3d& start, bool wit
     if (prefs.mirror_x || prefs.mirror_y || prefs.mirror_z) {
         transformAll(list, withThem, mirrors(prefs));
     }
-    total_length = 0;
     for (unsigned i = 0; i < list.count; ++i) {
-        Polyline* p = list[i];
-        p->id = int(i);
-        p->translate(prefs.offset);
-        total_length += p->length(true);
+        list[i]->id = int(i);
+        list[i]->translate(prefs.offset);
     }
+    total_length = shareTotal(list);
     if (withThem) {
         contours.walk([&](Polyline* p) { p->translate(prefs.offset); });
-    }
-    if (total_length == 0) {
-        total_length = 1.0;
     }
     const auto compare = comparatorForToolOrder(prefs.tool_order);
     list.sort(compare);
@@ -98,6 +103,10 @@ void Job::normalizePolylines(PolylineArray& list, const point3d& start, bool wit
             chainToolPolylines(tool, list);
         }
     }
+}
+
+void Job::recountTotalLength() {
+    total_length = shareTotal(polylines);
 }
 
 void Job::normalizeAfterLoad() {

@@ -69,7 +69,7 @@ void JobRun::setUp() {
         c_.headUp();
     }
     first_polyline_ = true;
-    c_.resetJobTimer();
+    job_.run_time.begin(c_);
     c_.autoToolZ = true;  // the paths of a drawing use the tools' own Z handling
     discard_offset_ = {environmentNumber("QORCONTROL_DISCARD_X", 0),
                        environmentNumber("QORCONTROL_DISCARD_Y", 0),

@@ -83,7 +83,7 @@ void CtrlServer::getJobProgress(CtrlConnection& connection) {
     const double done = program ? program->progress : double(job->done_length);
     const double total = program ? program->total_length : job->total_length;
     reply(connection, "OK: ElapsedTime=%.3lf Status=%d ExecCurveLen=%.3lf ExecPerim=%.3lf TotalPerim=%.3lf",
-          controller->getElapsedTime(false), job->state, controller->pathLengthDone, done, total);
+          job->run_time.seconds(false), job->state, controller->pathLengthDone, done, total);
 }
 
 void CtrlServer::getJobNLines(CtrlConnection& connection) {

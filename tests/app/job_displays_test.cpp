@@ -131,7 +131,7 @@ TEST_F(JobDisplaysGui, TheToolButtonAndTheRunningTimeBelongToTheirJob) {
     tick();
     EXPECT_FALSE(toolButtonShown()) << "after the run's end";
 
-    makeCurrentJob(kJobExecuting);
+    makeCurrentJob(kJobExecuting)->run_time.begin(*controller_);
     controller_->running = true;
     controller_->pausedTicks = 0;
     controller_->jobStartTicks = clock_.current() - int64_t(62.5 * g_tsc_ticks_per_second);

@@ -241,7 +241,9 @@ TEST_F(RefreshTimerGui, ARunShowsTimeSpeedAndToolAndIsSavedAsAScreenshot) {
     toolbox->holder_tool[1] = 1;
     const std::shared_ptr<ToolBoxTable> previousToolbox = currentToolbox();
     setCurrentToolbox(toolbox);
-    makeCurrentJob(kJobExecuting, 2)->firstPage();
+    const std::shared_ptr<Job> job = makeCurrentJob(kJobExecuting, 2);
+    job->firstPage();
+    job->run_time.begin(*controller_);
     controller_->running = true;
     controller_->pausedTicks = 0;
     controller_->jobStartTicks = clock_.current() - int64_t(125.5 * g_tsc_ticks_per_second);

@@ -23,6 +23,7 @@
 #include <gdk/gdkkeysyms.h>
 
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
@@ -57,6 +58,9 @@ class JogModeGui : public jogtest::JogModeFixture {
         const auto& trace = controller().trace();
         return std::find(trace.begin(), trace.end(), line) != trace.end();
     }
+    // How far X moved, for each way of tapping, by that many taps of the 1 mm step on the Null Driver,
+    // once it moved at least that far.
+    std::vector<double> xMovedByQuickTaps(int taps, double atLeast);
 };
 
 TEST_F(JogModeGui, EnteringIsRefusedWhileRunningOnASharedTableOrWithoutHoming) {
@@ -371,14 +375,15 @@ double headX(QorControl* controller) {
     return now.x;
 }
 
-// How far X moved once the jog loop ended the step (it clears the step's directions), under the
-// shared watchdog: the simulated drive moves in real time, slowly on a loaded machine.
-double stepMovedX(QorControl* feed, double startX) {
+// How far X moved once the jog loop ended its steps (it clears the directions after the last) and X
+// moved at least that far, under the shared watchdog: the simulated drive moves in real time, slowly
+// on a loaded machine.
+double stepMovedX(QorControl* feed, double startX, double atLeast = 1 - 1e-3) {
     double moved = 0;
     EXPECT_TRUE(testsupport::pumpUntil(
         [&] {
             moved = headX(feed) - startX;
-            return moved >= 1 - 1e-3 && feed->seekTarget().x == 0;
+            return moved >= atLeast && feed->seekTarget().x == 0;
         },
         testsupport::kWatchdogMs));
     return moved;
@@ -444,52 +449,74 @@ class GatedClock : public platform::MonotonicClock {
     bool closed_ = false;
 };
 
-// A click or key tap whose release follows its press before the jog loop looked at the command (as
-// when the GTK thread is slow) still moves the whole step.
-TEST_F(JogModeGui, AStepRunsWholeHoweverShortItsClickOrKeyTap) {
+// A step's click and key tap, press and release.
+const struct StepTap {
+    const char* how;
+    void (*tap)();
+} kStepTaps[] = {
+    {"direction button",
+     [] {
+         press("x_right_button");
+         release("x_right_button");
+     }},
+    {"arrow key",
+     [] {
+         EXPECT_TRUE(testsupport::sendKeyEdge(g_jog_dialog, GDK_KEY_PRESS, GDK_Right));
+         EXPECT_TRUE(testsupport::sendKeyEdge(g_jog_dialog, GDK_KEY_RELEASE, GDK_Right));
+     }},
+};
+
+// The taps come while the jog loop waits at the gate, so each arrives before the first step can end,
+// however fast or slow the machine.
+std::vector<double> JogModeGui::xMovedByQuickTaps(int taps, double atLeast) {
     GatedClock clock;
     QorControl* feed = installNullDriverFeed(harness_.driveC());
     testsupport::DrivePromptAnswerer noHoming(false);
-    const struct {
-        const char* how;
-        std::function<void()> tap;
-    } cases[] = {
-        {"direction button",
-         [] {
-             press("x_right_button");
-             release("x_right_button");
-         }},
-        {"arrow key",
-         [] {
-             EXPECT_TRUE(testsupport::sendKeyEdge(g_jog_dialog, GDK_KEY_PRESS, GDK_Right));
-             EXPECT_TRUE(testsupport::sendKeyEdge(g_jog_dialog, GDK_KEY_RELEASE, GDK_Right));
-         }},
-    };
     std::vector<double> moved;
     std::vector<std::function<void()>> steps{[] {
         setActive("jog_1000micron_radiobutton");
         jogtest::awaitDialogFocus();
     }};
-    for (const auto& c : cases) {
+    for (const StepTap& c : kStepTaps) {
         steps.push_back([&] {
             SCOPED_TRACE(c.how);
             const double start = headX(feed);
             EXPECT_TRUE(clock.closeOnASleeper());
-            c.tap();
+            for (int i = 0; i < taps; ++i) {
+                c.tap();
+            }
             clock.open();
-            moved.push_back(stepMovedX(feed, start));
+            moved.push_back(stepMovedX(feed, start, atLeast));
         });
     }
     JogOperator jogger(steps);
 
     clickJogButton();
 
-    ASSERT_EQ(moved.size(), std::size(cases));
-    for (double m : moved) {
-        EXPECT_NEAR(m, 1, 1e-3);
-    }
+    EXPECT_EQ(moved.size(), std::size(kStepTaps));
     testsupport::joinLastWorker();
     replaceController(&controller());
+    return moved;
+}
+
+// A click or key tap whose release follows its press before the jog loop looked at the command (as
+// when the GTK thread is slow) still moves the whole step.
+TEST_F(JogModeGui, AStepRunsWholeHoweverShortItsClickOrKeyTap) {
+    for (double m : xMovedByQuickTaps(1, 1 - 1e-3)) {
+        EXPECT_NEAR(m, 1, 1e-3);
+    }
+}
+
+// Five quick clicks or key taps, each while the step before still runs, as an operator gives them
+// 0.3 s apart: every one is a step of its own. X's drive step does not divide a millimetre, so the
+// steps are counted by the whole millimetres moved.
+using OperatorSecondDayJobJog = JogModeGui;
+
+TEST_F(OperatorSecondDayJobJog, FivePressesDuringAStepMoveFiveSteps) {
+    constexpr int kTaps = 5;
+    for (double m : xMovedByQuickTaps(kTaps, kTaps - 0.5)) {
+        EXPECT_EQ(std::lround(m), kTaps) << m;
+    }
 }
 
 }  // namespace

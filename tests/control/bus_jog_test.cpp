@@ -152,6 +152,23 @@ TEST_F(ControllerJog, AStepReleasedAtOnceMovesItsWholeLength) {
     }
 }
 
+// Quick clicks, all while the first step still runs: each is a step of its own.
+using OperatorSecondDayJobJogLoop = ControllerJog;
+
+TEST_F(OperatorSecondDayJobJogLoop, EveryStepPressDuringAStepIsAStepOfItsOwn) {
+    constexpr int kPresses = 5;
+    PathPoint press = c().seekTarget();
+    press.x = 1;
+    press.f = 1;
+    press.s = 0;
+    for (int i = 0; i < kPresses; ++i) {
+        clock.after(5 + i, [this, press] { c().commandJog(press); });
+    }
+    jogUntil(20000);
+    EXPECT_NEAR(xMoved(), kPresses, kJogStep / 2);
+    EXPECT_EQ(c().seekTarget().x, 0) << "the last step cleared the command";
+}
+
 TEST_F(ControllerJog, AStepIsSixteenBatchesOrFourOfEqualTicks) {
     struct Case {
         int driverType;
