@@ -339,6 +339,10 @@ class QorControl {
     std::atomic<bool> toolSwitching{false};
     std::atomic<bool> toolOffRequested{false};  // tool off asked for while paused
     std::atomic<bool> delaying{false};
+    // A flag of the thread that dwells or waits: when it reads true, delay, waitDigitalInput and waitKey
+    // end at once, the machine left as it stands (the caller has gone or is shutting down).
+    std::atomic<const std::atomic<bool>*> waitEndFlag{nullptr};
+    bool waitEnded() const;
     std::atomic<bool> mustHome{true};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> manualStopRequested{false};  // ends a jog or manual-motion loop

@@ -104,6 +104,9 @@ void QorControl::restoreLimits() {
 // Either way the drives lose their reference, so homing must follow; switching off keeps where the
 // machine stood for resume.
 void QorControl::enableDrives(bool on) {
+    if (!driver) {
+        return;  // a controller whose device could not be had switches nothing
+    }
     if (drivesEnableOutputEnabled) {
         driver->writeOutput(unsigned(drivesEnableOutput), on);
         if (on) {
@@ -120,7 +123,7 @@ void QorControl::enableDrives(bool on) {
 
 void QorControl::setRunning(bool on) {
     running = on;
-    if (stopRequested || driver->pollError(false) || !runningOutputEnabled) {
+    if (!driver || stopRequested || driver->pollError(false) || !runningOutputEnabled) {
         return;
     }
     driver->writeOutput(unsigned(runningOutput), on);

@@ -35,7 +35,8 @@ int statusLastDone(const Job* job) {
 // A reset loses the drives' positions unless they keep home offsets; a machine that had to home
 // still has to.
 void CtrlServer::reset(CtrlConnection& connection) {
-    if (const WaitedController controller(*this); controller) {
+    if (const WaitedController controller(*this);
+        controller && remoteDriver(*this, connection, controller.get())) {
         const bool mustHomeBefore = controller->mustHome;
         controller->reset();
         if (mustHomeBefore || !controller->hasDriveHomeOffsets()) {
@@ -46,14 +47,16 @@ void CtrlServer::reset(CtrlConnection& connection) {
 }
 
 void CtrlServer::enable(CtrlConnection& connection) {
-    if (const WaitedController controller(*this); controller) {
+    if (const WaitedController controller(*this);
+        controller && remoteDriver(*this, connection, controller.get())) {
         controller->enableDrives(true);
         reply(connection, "OK: Enable");
     }
 }
 
 void CtrlServer::disable(CtrlConnection& connection) {
-    if (const WaitedController controller(*this); controller) {
+    if (const WaitedController controller(*this);
+        controller && remoteDriver(*this, connection, controller.get())) {
         controller->enableDrives(false);
         reply(connection, "OK: Disable");
     }

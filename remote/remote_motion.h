@@ -14,11 +14,19 @@
 
 class CtrlServer;
 struct CtrlConnection;
+class IBDriver;
 class QorControl;
+
+// The reply of a command that needs the controller's driver when it has none (its device could not be had).
+extern const char kNoDriverReply[];
 
 // Set after every remote move; the GUI's refresh treats it like a running controller once (position
 // display and view) and clears it.
 extern std::atomic<bool> g_remote_motion;
+
+// The remote commands running on threads of their own (moves and waits), each holding the controller
+// while it runs: the controller is not replaced meanwhile, since that would wait for them to end.
+extern std::atomic<int> g_remote_works_running;
 
 // The controller while it is rebuilt is none for a moment: this waits in 1 ms steps until there is
 // one, or until the server is asked to stop (then it holds none). Held like a ControllerUse, so it
@@ -37,6 +45,10 @@ class WaitedController {
   private:
     std::optional<ControllerUse> use_;
 };
+
+// The controller's head driver; none when there is no controller or it has no driver, and then the
+// error is replied.
+IBDriver* remoteDriver(CtrlServer& server, CtrlConnection& connection, const QorControl* controller);
 
 // True when motion must stop: the controller's stop test without the full driver poll.
 bool remoteStopPending(QorControl& controller);
