@@ -39,6 +39,9 @@ constexpr size_t kReceiveChunk = 65536;
 constexpr int kControllerWaitMs = 1;
 // Rounds of one line from each connection in a pass; the replies of a pass go out together at its end.
 constexpr int kRoundsPerPass = 64;
+// A pass also ends once its replies make up this much, so a stop sent meanwhile is read soon: replies as
+// long as the help's would otherwise make a pass of many milliseconds.
+constexpr size_t kPassReplyBytes = 262144;
 
 // The C library's error printer, into the program log.
 void ctrlReportError(const char* what) {
@@ -242,6 +245,7 @@ void CtrlServer::pollOnce() {
         stop_ = true;
     }
     in_pass_ = true;
+    pass_reply_bytes_ = 0;
     if (fds[0].revents & POLLIN) {
         answerFinishedWork();
     }
@@ -262,7 +266,9 @@ void CtrlServer::pollOnce() {
     if (ready >= 0) {
         serveEmergencyStops();
     }
-    for (int round = 0; ready >= 0 && round < kRoundsPerPass && serveRound(); ++round) {
+    for (int round = 0;
+         ready >= 0 && round < kRoundsPerPass && pass_reply_bytes_ < kPassReplyBytes && serveRound();
+         ++round) {
     }
     in_pass_ = false;
     for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
@@ -521,6 +527,7 @@ void CtrlServer::queue(CtrlConnection& connection, const char* text, size_t leng
         return;
     }
     connection.output.append(text, length);
+    pass_reply_bytes_ += length;
     if (!in_pass_) {
         sendQueued(connection);
     }

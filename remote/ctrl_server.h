@@ -327,6 +327,7 @@ class CtrlServer {
 
     std::atomic<bool> stop_{false};
     bool in_pass_ = false;  // replies wait for the end of the pass, to go out together
+    size_t pass_reply_bytes_ = 0;
     int port_ = 0;
     int listener_ = -1;
     std::shared_ptr<const int>
