@@ -89,6 +89,7 @@ void QorControl::delay(double ms) {
             delaying = false;
             return;
         }
+        handOver();  // an intensity asked for meanwhile is not kept back for a long dwell
         if (!correctionDue(*this)) {
             pollAlarms(true, true);
         } else if (!feedOutCorrection(*this, ms)) {

@@ -200,6 +200,7 @@ std::string runWork(CtrlWaitingWork& work, QorControl& controller,
     controller.waitEndFlag = &work.ended;
     work.started = true;  // before the look at ended: endWork either sees it or is seen
     std::string reply = work.ended ? std::string(endedReply(work.kind)) : task(controller);
+    controller.handOver();  // a wait outputs no samples, and a move's last one came before its end
     controller.waitEndFlag = nullptr;
     return reply;
 }

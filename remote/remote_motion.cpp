@@ -52,6 +52,17 @@ IBDriver* remoteDriver(CtrlServer& server, CtrlConnection& connection, const Qor
     return driver;
 }
 
+bool remoteMachineBusy(const QorControl& controller) {
+    return g_remote_works_running > 0 || controller.running || controller.homing;
+}
+
+ControllerView remoteView(QorControl& controller) {
+    if (!remoteMachineBusy(controller)) {
+        controller.publishView();
+    }
+    return controller.view.load();
+}
+
 bool remoteStopPending(QorControl& controller) {
     return controller.checkStop(false);
 }

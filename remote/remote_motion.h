@@ -16,6 +16,7 @@ class CtrlServer;
 struct CtrlConnection;
 class IBDriver;
 class QorControl;
+struct ControllerView;
 
 // The reply of a command that needs the controller's driver when it has none (its device could not be had).
 extern const char kNoDriverReply[];
@@ -49,6 +50,13 @@ class WaitedController {
 // The controller's head driver; none when there is no controller or it has no driver, and then the
 // error is replied.
 IBDriver* remoteDriver(CtrlServer& server, CtrlConnection& connection, const QorControl* controller);
+
+// Another thread moves or waits on the controller (a remote command's or a job's), so the server
+// reads only the view it publishes and hands the intensity over instead of writing it.
+bool remoteMachineBusy(const QorControl& controller);
+// The view a reply reports: as the moving thread last published it, or, with none moving, as the
+// controller stands now.
+ControllerView remoteView(QorControl& controller);
 
 // True when motion must stop: the controller's stop test without the full driver poll.
 bool remoteStopPending(QorControl& controller);

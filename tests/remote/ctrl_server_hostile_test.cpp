@@ -244,12 +244,14 @@ TEST_F(CtrlServerHostile, AFullServerOfIdleReconnectingClientsStillAdmitsANewLog
     std::atomic<bool> attacking{true};
     std::atomic<int> connected{0};
     std::vector<std::thread> attackers;
+    // Taken once: the attackers still reconnect while the server is stopped and destroyed.
+    const int port = server().boundPort();
     for (int i = 0; i < CtrlServer::kMaxConnections - 1; ++i) {
         const std::string source =
             "127.0.0." + std::to_string(2 + i / CtrlServer::kUnauthenticatedPerAddress);
         attackers.emplace_back([&, source] {
             for (bool first = true; attacking; first = false) {
-                TestClient idle(server().boundPort(), source.c_str());
+                TestClient idle(port, source.c_str());
                 if (first) {
                     idle.welcome();
                     ++connected;
