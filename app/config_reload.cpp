@@ -10,15 +10,17 @@
 #include "control/controller_use.h"
 #include "control/tool_changes.h"
 #include "platform/program_log.h"
+#include "remote/remote_motion.h"
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-// Only the GTK thread replaces g_controller, so it reads it without a guard.
+// Only the GTK thread replaces g_controller, so it reads it without a guard. A remote command waiting
+// on its thread holds the controller, and the replacement would wait for it as long as it waits.
 bool configReloadMustWait() {
-    return g_controller && g_controller->running;
+    return (g_controller && g_controller->running) || g_remote_works_running > 0;
 }
 
 }  // namespace

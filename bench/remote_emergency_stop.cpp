@@ -1,8 +1,11 @@
-// The command server's answer to emergencyStop under load: while 30 loopback clients send
-// "getRelativeSpeed" lines 64 at a time and read their replies, and another client's "delay" waits
-// (there is no controller, so it waits for one for as long as the run lasts), one client asks
-// emergencyStop and times the round trip. Reports its mean and its slowest in milliseconds (goal:
-// under 100 ms). The load has no busy check: lines with it wait behind the delay by design.
+// The command server's answer to emergencyStop under load, timed as a round trip by one client:
+// - emergencyStopUnderLoad: while 30 loopback clients send "getRelativeSpeed" lines 64 at a time and
+//   read their replies, and another client's "delay" waits (there is no controller, so it waits for one
+//   for as long as the run lasts). The load has no busy check: lines with it wait behind the delay by
+//   design.
+// - emergencyStopUnderHelpFlood: while 16 clients send "help" lines as fast as the server takes them and
+//   never read a reply (each is dropped once its replies pile up, and comes back at once).
+// Each reports its mean and its slowest in milliseconds (goal: under 100 ms).
 #include "config/qorcontrol_prefs.h"
 #include "tests/remote/ctrl_server_runner.h"
 #include "tests/remote/ctrl_test_client.h"
@@ -41,6 +44,27 @@ void loadUntil(ctrltest::TestClient& client, const std::atomic<bool>& loading) {
     }
 }
 
+// One emergencyStop round trip an iteration; its mean and its slowest go to the counters.
+void timeStops(benchmark::State& state, ctrltest::TestClient& stopper) {
+    double total = 0;
+    double slowest = 0;
+    int64_t asked = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        if (stopper.ask("emergencyStop") != "OK: Stop") {
+            state.SkipWithError("emergencyStop was not answered");
+            break;
+        }
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        total += ms;
+        slowest = std::max(slowest, ms);
+        ++asked;
+    }
+    state.counters["mean_ms"] = asked ? total / double(asked) : 0;
+    state.counters["slowest_ms"] = slowest;
+}
+
 void emergencyStopUnderLoad(benchmark::State& state) {
     QorControlPrefs prefs;
     strcpy(prefs.server_password_a[0], "bench");
@@ -60,30 +84,58 @@ void emergencyStopUnderLoad(benchmark::State& state) {
         for (auto& loader : loaders) {
             threads.emplace_back([&, c = loader.get()] { loadUntil(*c, loading); });
         }
-        double total = 0;
-        double slowest = 0;
-        int64_t asked = 0;
-        for (auto _ : state) {
-            const auto start = std::chrono::steady_clock::now();
-            if (stopper->ask("emergencyStop") != "OK: Stop") {
-                state.SkipWithError("emergencyStop was not answered");
-                break;
-            }
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            total += ms;
-            slowest = std::max(slowest, ms);
-            ++asked;
-        }
+        timeStops(state, *stopper);
         loading = false;
         for (std::thread& thread : threads) {
             thread.join();
         }
-        state.counters["mean_ms"] = asked ? total / double(asked) : 0;
-        state.counters["slowest_ms"] = slowest;
     }
     setCurrentPrefs(previous);
 }
 BENCHMARK(emergencyStopUnderLoad)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2000);
+
+constexpr int kFloodClients = 16;
+constexpr int kFloodBatch = 256;
+constexpr int kStopsUnderFlood = 100;
+
+// Logs in, then sends help lines without reading until the server drops it; again while flooding.
+void floodHelp(int port, const std::atomic<bool>& flooding) {
+    std::string lines;
+    for (int i = 0; i < kFloodBatch; ++i) {
+        lines += "help\r\n";
+    }
+    while (flooding) {
+        auto client = loggedInClient(port);
+        while (flooding && client->send(lines)) {
+        }
+    }
+}
+
+void emergencyStopUnderHelpFlood(benchmark::State& state) {
+    QorControlPrefs prefs;
+    strcpy(prefs.server_password_a[0], "bench");
+    const std::shared_ptr<QorControlPrefs> previous = currentPrefs();
+    setCurrentPrefs(testsupport::unowned(&prefs));
+    std::atomic<bool> flooding{true};
+    std::vector<std::thread> threads;
+    {
+        ctrltest::ServerRunner runner;
+        auto stopper = loggedInClient(runner.port());
+        for (int i = 0; i < kFloodClients; ++i) {
+            threads.emplace_back([&] { floodHelp(runner.port(), flooding); });
+        }
+        timeStops(state, *stopper);
+        flooding = false;
+    }
+    // The server is gone, so the flooders' sends fail and their reconnections are refused.
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    setCurrentPrefs(previous);
+}
+BENCHMARK(emergencyStopUnderHelpFlood)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(kStopsUnderFlood);
 
 }  // namespace

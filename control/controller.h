@@ -28,6 +28,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -45,6 +46,20 @@ class SampleObserver {
   public:
     virtual ~SampleObserver() = default;
     virtual void onSample(const PathPoint& target) = 0;
+};
+
+// What the command server reports while a move or wait runs on another thread: the thread that moves
+// publishes it, so that a reader never touches the fields that thread writes.
+struct ControllerView {
+    PathPoint position;       // as getPosition answers it
+    double cAngle = 0;        // as getAxisPosition('C') answers it
+    double cOrientation = 0;  // C's step count less the tool's C offset
+    int tool = 0;
+    int intensityChannel = 0;
+    double intensity = 0;  // the selected channel's share of its raw span, the scale taken out
+    double auxiliary = 0;  // the second intensity channel's share
+    double spindleCurrent = 0;
+    bool spindleOn = false;
 };
 
 // The soft-PLC program's axis request (handwheel and jog buttons).
@@ -69,6 +84,7 @@ class QorControl {
     static constexpr int kVacuumZones = 12;
     static constexpr int kWorkAreas = 2;
     static constexpr int kHomingSequenceSize = 11;
+    static constexpr double kNoRequest = std::numeric_limits<double>::quiet_NaN();
 
     // Builds the controller from prefs. A simulation controller takes no device marker and builds no
     // driver here (QorControlFeed completes it). Usable only when initialised is true afterwards.
@@ -143,6 +159,13 @@ class QorControl {
     void resume();
     // Pause behaviour from the preferences in use; parking Z only when on.
     void applyInhibitionMode(bool on);
+    // The view as the fields stand now; only the thread that may write them calls it.
+    void publishView();
+    // Applies the intensity and spindle speed that another thread asked for meanwhile, then publishes
+    // the view: the moving thread calls it once a sample, and a waiting command when it ends.
+    void handOver();
+    // Asks the moving thread for an intensity or a spindle speed (NaN: none); the latest asked wins.
+    void requestToolIntensity(double fraction, double spindleFraction);
     // Tool outputs.
     virtual void setToolIntensity(double fraction);
     virtual void setSpindleSpeed(double fraction);
@@ -339,6 +362,10 @@ class QorControl {
     std::atomic<bool> toolSwitching{false};
     std::atomic<bool> toolOffRequested{false};  // tool off asked for while paused
     std::atomic<bool> delaying{false};
+    // A flag of the thread that dwells or waits: when it reads true, delay, waitDigitalInput and waitKey
+    // end at once, the machine left as it stands (the caller has gone or is shutting down).
+    std::atomic<const std::atomic<bool>*> waitEndFlag{nullptr};
+    bool waitEnded() const;
     std::atomic<bool> mustHome{true};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> manualStopRequested{false};  // ends a jog or manual-motion loop
@@ -450,6 +477,9 @@ class QorControl {
     // Keeps the target's X and Y within the two axes' limits and gives the target as it then is:
     // manual motion's one copy a turn.
     PathPoint clampedSeekTarget(const QorControlAxis& x, const QorControlAxis& y);
+    Published<ControllerView> view{ControllerView{}};
+    std::atomic<double> intensityRequest{kNoRequest};
+    std::atomic<double> spindleSpeedRequest{kNoRequest};
     Published<PlcAxisRequest> plcAxisRequest{PlcAxisRequest{'1', -1, 0.001, -1, -1}};  // the PLC writes it
     double jogRotationStep = 1.0;                                                      // degrees
 
@@ -532,7 +562,7 @@ class QorControl {
 
   protected:
     // Shows an output sample to the sample observer: a six-axis one, or a three-axis one whose mode
-    // 1 carries the C angle in value.
+    // 1 carries the C angle in value. Each sample also hands over (handOver).
     void reportSample(const PathPoint& sample);
     void reportSample(const point3d& target, double speed, int mode, double value);
 

@@ -74,6 +74,9 @@ PathPoint parkPoint(const PathPoint& resumeAt, int kind) {
 }  // namespace
 
 void QorControl::reset() {
+    if (!driver) {
+        return;  // nothing was ever output, so nothing is to be taken back
+    }
     driver->reset();
     resetVacuumZones();
     resetAxisOutputs();

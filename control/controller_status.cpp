@@ -1,15 +1,17 @@
 // What the controller tells about itself and the presets of its state: positions, limits, the
 // drives' enable, the machine-running output, the job timer and the error text.
 //
-// The readers run on the GUI's refresh and the command server while a worker moves the machine; they
-// read step counters and fields without a lock, so one reading may mix two cycles. Positions are
-// position x stepDistance in machine terms; getPosition takes the current tool's offsets off.
+// The readers run on the GUI's refresh while a worker moves the machine; they read step counters and
+// fields without a lock, so one reading may mix two cycles. The command server reads the view the
+// moving thread publishes instead. Positions are position x stepDistance in machine terms;
+// getPosition takes the current tool's offsets off.
 #include "control/controller.h"
 
 #include "config/qorcontrol_prefs.h"
 #include "drivers/dummy_driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 
@@ -44,6 +46,11 @@ void presetAxis(QorControlAxis& axis, double value) {
     if (axis.gantrySlave) {
         presetAxis(*axis.gantrySlave, kept);
     }
+}
+
+// A channel without a span or never written counts as 0, so a reply never shows inf or nan.
+double shareOf(int last, int minimum, int maximum) {
+    return last < 0 || maximum == minimum ? 0 : double(last - minimum) / (maximum - minimum);
 }
 
 }  // namespace
@@ -104,6 +111,9 @@ void QorControl::restoreLimits() {
 // Either way the drives lose their reference, so homing must follow; switching off keeps where the
 // machine stood for resume.
 void QorControl::enableDrives(bool on) {
+    if (!driver) {
+        return;  // a controller whose device could not be had switches nothing
+    }
     if (drivesEnableOutputEnabled) {
         driver->writeOutput(unsigned(drivesEnableOutput), on);
         if (on) {
@@ -120,7 +130,7 @@ void QorControl::enableDrives(bool on) {
 
 void QorControl::setRunning(bool on) {
     running = on;
-    if (stopRequested || driver->pollError(false) || !runningOutputEnabled) {
+    if (!driver || stopRequested || driver->pollError(false) || !runningOutputEnabled) {
         return;
     }
     driver->writeOutput(unsigned(runningOutput), on);
@@ -177,4 +187,43 @@ bool QorControl::hasDriveHomeOffsets() {
         return axis->enabled && axis->homeEncoderOffset != 0 &&
                axis->homeEncoderOffset != AxisFields::kEncoderOffsetUnset;
     });
+}
+
+// The view the command server reads while another thread moves or waits, and the intensity it hands
+// over meanwhile: a reader on the server's thread would otherwise race with the moving thread's steps,
+// resets and intensity writes. Publishing allocates nothing and takes no lock, as it runs once a
+// sample.
+void QorControl::publishView() {
+    ControllerView now;
+    getPosition(now.position);
+    now.cAngle = getAxisPosition('C');
+    now.cOrientation = axisValue(*axes[kAxisC]) - cOffset;
+    now.tool = currentTool;
+    now.intensityChannel = intensityChannel;
+    const IntensityChannel& first = intensityChannels[intensityChannel];
+    const SecondIntensityChannel& second = intensity2Channels[intensity2Channel];
+    now.intensity = shareOf(first.lastValue, first.minIntensity, first.maxIntensity) / intensityScale;
+    now.auxiliary = shareOf(second.lastValue, second.minIntensity, second.maxIntensity);
+    now.spindleCurrent = first.current;
+    now.spindleOn = isSpindleOn();
+    view.store(now);
+}
+
+void QorControl::handOver() {
+    if (const double fraction = intensityRequest.exchange(kNoRequest); !std::isnan(fraction)) {
+        setToolIntensity(fraction);
+    }
+    if (const double fraction = spindleSpeedRequest.exchange(kNoRequest); !std::isnan(fraction)) {
+        setSpindleSpeed(fraction);
+    }
+    publishView();
+}
+
+void QorControl::requestToolIntensity(double fraction, double spindleFraction) {
+    if (!std::isnan(fraction)) {
+        intensityRequest = fraction;
+    }
+    if (!std::isnan(spindleFraction)) {
+        spindleSpeedRequest = spindleFraction;
+    }
 }

@@ -67,6 +67,11 @@ bool inputReads(IBDriver& driver, int input, bool state) {
 
 }  // namespace
 
+bool QorControl::waitEnded() const {
+    const std::atomic<bool>* const flag = waitEndFlag;
+    return flag && *flag;
+}
+
 void QorControl::delay(double ms) {
     if (ms <= 0) {
         return;
@@ -80,10 +85,11 @@ void QorControl::delay(double ms) {
     while (ms >= kSlicedFromMs) {
         clock.sleep(kSliceSleepMs);
         ms -= kSliceMs;
-        if (checkStop(true)) {
+        if (checkStop(true) || waitEnded()) {
             delaying = false;
             return;
         }
+        handOver();  // an intensity asked for meanwhile is not kept back for a long dwell
         if (!correctionDue(*this)) {
             pollAlarms(true, true);
         } else if (!feedOutCorrection(*this, ms)) {
@@ -147,7 +153,8 @@ bool QorControl::waitDigitalInput(int input, bool state, double timeoutMs) {
             return true;
         }
         ticksNow = clock.now();
-        if (stopRequested || (driver->pollError(false) && checkStop(true)) || ticksNow > deadline) {
+        if (stopRequested || waitEnded() || (driver->pollError(false) && checkStop(true)) ||
+            ticksNow > deadline) {
             return false;
         }
         if (correctionDue(*this)) {
@@ -169,7 +176,7 @@ bool QorControl::waitKey(char key, double timeoutMs) {
     const int code = driver->keyCode(key);
     const int64_t deadline = clock.now() + ticksIn(timeoutMs);
     for (;;) {
-        if (checkStop(true)) {
+        if (checkStop(true) || waitEnded()) {
             return false;
         }
         if (driver->readKey() == code) {

@@ -67,12 +67,14 @@ double QorControl::stepDistance(double speed) {
 }
 
 void QorControl::reportSample(const PathPoint& sample) {
+    handOver();
     if (sampleObserver) {
         sampleObserver->onSample(sample);
     }
 }
 
 void QorControl::reportSample(const point3d& target, double speed, int mode, double value) {
+    handOver();
     if (sampleObserver) {
         PathPoint observed = restingPathPoint();
         observed.x = target.x;

@@ -70,13 +70,11 @@ bool ioCmdNextState(CtrlServer& server, int& state) {
     return server.nextInt(state) && (state == 0 || state == 1);
 }
 
-// The controller's head driver; none when it could not be made, and then the error is replied.
-IBDriver* ioCmdDriver(CtrlServer& server, CtrlConnection& connection, const QorControl* controller) {
-    IBDriver* driver = controller ? controller->driver.get() : nullptr;
-    if (!driver) {
-        server.reply(connection, "ERROR: Unsuported by driver");
-    }
-    return driver;
+// A moving thread reads the current itself (the adaptive feed brakes on it), so the server then
+// takes that thread's last reading instead of writing one beside it.
+double ioCmdSpindleCurrent(QorControl& controller) {
+    return remoteMachineBusy(controller) ? remoteView(controller).spindleCurrent
+                                         : controller.readSpindleCurrent();
 }
 
 int64_t ioCmdClockSeconds() {
@@ -93,7 +91,7 @@ void CtrlServer::readDigitalInput(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    IBDriver* const driver = controller ? remoteDriver(*this, connection, controller.get()) : nullptr;
     if (!driver || (input < kWindowedDigitalBelow && !ioCmdAwaitWindow(*this, *controller))) {
         return;
     }
@@ -107,7 +105,7 @@ void CtrlServer::readDigitalInputs(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    IBDriver* const driver = controller ? remoteDriver(*this, connection, controller.get()) : nullptr;
     if (!driver) {
         return;
     }
@@ -135,14 +133,17 @@ void CtrlServer::waitDigitalInput(CtrlConnection& connection) {
     double timeoutMs = 0;  // a word that is no finite number leaves one look
     nextNumber(timeoutMs);
     if (const WaitedController controller(*this);
-        !controller || !ioCmdDriver(*this, connection, controller.get())) {
+        !controller || !remoteDriver(*this, connection, controller.get())) {
         return;
     }
-    runWaiting(connection, [input, state, timeoutMs](QorControl& controller) {
-        return controller.waitDigitalInput(input, state != 0, std::trunc(timeoutMs))
-                   ? remoteText("OK: Input %d = %d", input, state)
-                   : std::string("ERROR: Timeout");
-    });
+    runWaiting(
+        connection,
+        [input, state, timeoutMs](QorControl& controller) {
+            return controller.waitDigitalInput(input, state != 0, std::trunc(timeoutMs))
+                       ? remoteText("OK: Input %d = %d", input, state)
+                       : std::string("ERROR: Timeout");
+        },
+        CtrlWorkKind::kWait);
 }
 
 void CtrlServer::readAnalogInput(CtrlConnection& connection) {
@@ -152,7 +153,7 @@ void CtrlServer::readAnalogInput(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    IBDriver* const driver = controller ? remoteDriver(*this, connection, controller.get()) : nullptr;
     if (!driver || (input < kWindowedAnalogBelow && !ioCmdAwaitWindow(*this, *controller))) {
         return;
     }
@@ -166,7 +167,7 @@ void CtrlServer::readAnalogInputs(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    IBDriver* const driver = controller ? remoteDriver(*this, connection, controller.get()) : nullptr;
     if (!driver) {
         return;
     }
@@ -182,7 +183,7 @@ void CtrlServer::readSpindleCurrent(CtrlConnection& connection) {
     const int64_t second = ioCmdClockSeconds();
     if (!spindle_current_second_ || second - *spindle_current_second_ > kSpindleCurrentSeconds) {
         const ControllerUse controller;
-        spindle_current_ = controller ? controller->readSpindleCurrent() : 0;
+        spindle_current_ = controller ? ioCmdSpindleCurrent(*controller.get()) : 0;
         spindle_current_second_ = second;
     }
     reply(connection, "OK: Current = %lg", spindle_current_);
@@ -200,7 +201,7 @@ void CtrlServer::digitalOutput(CtrlConnection& connection) {
         return;
     }
     const WaitedController controller(*this);
-    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    IBDriver* const driver = controller ? remoteDriver(*this, connection, controller.get()) : nullptr;
     if (!driver || (output < kWindowedDigitalBelow && !ioCmdAwaitWindow(*this, *controller))) {
         return;
     }
@@ -226,7 +227,7 @@ void CtrlServer::digitalOutputs(CtrlConnection& connection) {
         }
     }
     const WaitedController controller(*this);
-    IBDriver* const driver = controller ? ioCmdDriver(*this, connection, controller.get()) : nullptr;
+    IBDriver* const driver = controller ? remoteDriver(*this, connection, controller.get()) : nullptr;
     if (!driver) {
         return;
     }
@@ -246,7 +247,7 @@ void CtrlServer::checkOutput(CtrlConnection& connection) {
     const ControllerUse controller;
     if (!controller) {
         reply(connection, "OK: Output %d = %d\n", output, 0);
-    } else if (IBDriver* const driver = ioCmdDriver(*this, connection, controller.get())) {
+    } else if (IBDriver* const driver = remoteDriver(*this, connection, controller.get())) {
         reply(connection, "OK: Output %d = %d\n", output, driver->readOutput(unsigned(output), true) ? 1 : 0);
     }
 }
@@ -255,7 +256,7 @@ void CtrlServer::readKeyboard(CtrlConnection& connection) {
     const ControllerUse controller;
     if (!controller) {
         reply(connection, "OK: Key = %d", 0);
-    } else if (IBDriver* const driver = ioCmdDriver(*this, connection, controller.get())) {
+    } else if (IBDriver* const driver = remoteDriver(*this, connection, controller.get())) {
         reply(connection, "OK: Key = %d", driver->readKey());
     }
 }
@@ -269,11 +270,14 @@ void CtrlServer::waitKey(CtrlConnection& connection) {
     double timeoutMs = 0;
     nextNumber(timeoutMs);
     if (const WaitedController controller(*this);
-        !controller || !ioCmdDriver(*this, connection, controller.get())) {
+        !controller || !remoteDriver(*this, connection, controller.get())) {
         return;
     }
-    runWaiting(connection, [key, timeoutMs](QorControl& controller) {
-        return controller.waitKey(char(key & 0xFF), timeoutMs) ? remoteText("OK: Key %d pressed", key)
-                                                               : std::string("ERROR: Timeout");
-    });
+    runWaiting(
+        connection,
+        [key, timeoutMs](QorControl& controller) {
+            return controller.waitKey(char(key & 0xFF), timeoutMs) ? remoteText("OK: Key %d pressed", key)
+                                                                   : std::string("ERROR: Timeout");
+        },
+        CtrlWorkKind::kWait);
 }

@@ -198,9 +198,11 @@ void CtrlServer::stopJob(CtrlConnection& connection) {
     reply(connection, "OK: Controlled stop");
 }
 
+// Every waiting command ends too, even one whose controller is not had yet or whose wait reads no stop.
 void CtrlServer::emergencyStop(CtrlConnection& connection) {
     if (const ControllerUse controller; controller) {
         controller->emergencyStop();
     }
+    endAllWorks();
     reply(connection, "OK: Stop");
 }

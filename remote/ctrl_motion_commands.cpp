@@ -67,7 +67,8 @@ bool CtrlServer::nextPoint(point3d& point) {
 
 void CtrlServer::moveHome(CtrlConnection& connection) {
     const WaitedController controller(*this);
-    if (!controller || replyWhenRunning(*this, connection, *controller)) {
+    if (!controller || !remoteDriver(*this, connection, controller.get()) ||
+        replyWhenRunning(*this, connection, *controller)) {
         return;
     }
     runWaiting(connection, [](QorControl& c) {
@@ -173,10 +174,13 @@ void CtrlServer::delay(CtrlConnection& connection) {
         reply(connection, "ERROR: No delay specified.");
         return;
     }
-    runWaiting(connection, [milliseconds](QorControl& controller) {
-        controller.delay(milliseconds);
-        return waitedReply(controller, "OK: Delay");
-    });
+    runWaiting(
+        connection,
+        [milliseconds](QorControl& controller) {
+            controller.delay(milliseconds);
+            return waitedReply(controller, "OK: Delay");
+        },
+        CtrlWorkKind::kDelay);
 }
 
 // A factor that is no number would reach every move the planners make afterwards.

@@ -3,12 +3,14 @@
 #include "control/controller_use.h"
 #include "remote/ctrl_server.h"
 #include "remote/gui_port.h"
+#include "remote/remote_motion.h"
 #include "remote/remote_request.h"
 
+// A command waiting on its thread holds the controller, so the rebuild would wait for it to end.
 void CtrlServer::reloadCtrlConfig(CtrlConnection& connection) {
     {
         const ControllerUse controller;
-        if (controller && controller->running) {
+        if ((controller && controller->running) || g_remote_works_running > 0) {
             reply(connection, "ERROR: Controller is running");
             return;
         }

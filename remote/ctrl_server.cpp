@@ -3,12 +3,14 @@
 #include "remote/ctrl_server.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "control/controller.h"
 #include "control/controller_use.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/program_log.h"
 #include "platform/program_version.h"
 #include "remote/ctrl_command_table.h"
+#include "remote/remote_motion.h"
 
 #include <arpa/inet.h>
 #include <netinet/tcp.h>
@@ -37,6 +39,9 @@ constexpr size_t kReceiveChunk = 65536;
 constexpr int kControllerWaitMs = 1;
 // Rounds of one line from each connection in a pass; the replies of a pass go out together at its end.
 constexpr int kRoundsPerPass = 64;
+// A pass also ends once its replies make up this much, so a stop sent meanwhile is read soon: replies as
+// long as the help's would otherwise make a pass of many milliseconds.
+constexpr size_t kPassReplyBytes = 262144;
 
 // The C library's error printer, into the program log.
 void ctrlReportError(const char* what) {
@@ -81,9 +86,7 @@ CtrlServer::CtrlServer(int port, const char* bindAddress) : line_(kReceiveBuffer
 }
 
 CtrlServer::~CtrlServer() {
-    for (const std::shared_ptr<CtrlWaitingWork>& work : works_) {
-        work->abandoned = true;  // its thread goes on alone and writes to nothing of the server
-    }
+    endAllWorks();  // their threads go on alone and write to nothing of the server
     if (log_) {
         fclose(log_);
     }
@@ -175,8 +178,34 @@ void CtrlServer::run() {
     while (!stop_) {
         pollOnce();
     }
+    // The caller replaces the controller next, which waits until no command holds it.
+    endAllWorks();
     logLine("End of Main loop\n");
 }
+
+namespace {
+
+// The reply of a waiting command ended before it ran, as its own end by a stop would answer; only a
+// stop ends one whose client stays.
+const char* endedReply(CtrlWorkKind kind) {
+    return kind == CtrlWorkKind::kWait ? "ERROR: Timeout" : "ERROR: Emergency";
+}
+
+// The task on the controller it got; its waits end once the work is ended.
+std::string runWork(CtrlWaitingWork& work, QorControl& controller,
+                    const std::function<std::string(QorControl&)>& task) {
+    if (work.kind != CtrlWorkKind::kDelay && !controller.driver) {
+        return kNoDriverReply;
+    }
+    controller.waitEndFlag = &work.ended;
+    work.started = true;  // before the look at ended: endWork either sees it or is seen
+    std::string reply = work.ended ? std::string(endedReply(work.kind)) : task(controller);
+    controller.handOver();  // a wait outputs no samples, and a move's last one came before its end
+    controller.waitEndFlag = nullptr;
+    return reply;
+}
+
+}  // namespace
 
 // One pass: wait up to 50 ms (not at all while a line is ready), answer the waiting commands that are
 // done, accept, then take the connections' lines in rounds, one line of each connection in turn,
@@ -189,16 +218,21 @@ void CtrlServer::pollOnce() {
     int count = 0;
     fds[count] = {*wake_, POLLIN, 0};
     slotOf[count++] = -2;
-    if (evictionVictim() >= 0) {  // while that finds none, clients wait in the listen queue
+    // Newcomers are taken while a slot is free or held by a client not logged in, so one that may make
+    // room for itself is never queued behind strangers who keep reconnecting; only a server full of
+    // logged-in clients leaves them in the listen queue.
+    if (mayTakeNewcomer()) {
         fds[count] = {listener_, POLLIN, 0};
         slotOf[count++] = -1;
     }
     for (int slot = 0; slot < kMaxConnections; ++slot) {
         const CtrlConnection* connection = connections_[slot].get();
         if (connection && connection->socket >= 0) {
-            // A connection with a line still to serve is read no further: its client waits, not us.
-            const bool reads = !connection->waiting && !lineReady(*connection);
-            const short events = (reads ? POLLIN : 0) | (connection->output.empty() ? 0 : POLLOUT);
+            // A connection with a whole line still to serve is read no further, even while that line
+            // waits its turn: its client waits, and TCP holds back what it sends meanwhile.
+            const bool reads = !connection->waiting && !hasLine(*connection);
+            const short events = (reads ? POLLIN : 0) | (watchesForLeaving(*connection) ? POLLRDHUP : 0) |
+                                 (connection->output.empty() ? 0 : POLLOUT);
             fds[count] = {connection->socket, events, 0};
             slotOf[count++] = slot;
         }
@@ -212,6 +246,7 @@ void CtrlServer::pollOnce() {
         stop_ = true;
     }
     in_pass_ = true;
+    pass_reply_bytes_ = 0;
     if (fds[0].revents & POLLIN) {
         answerFinishedWork();
     }
@@ -229,7 +264,12 @@ void CtrlServer::pollOnce() {
             serveSlot(slot, eventsOf[slot]);
         }
     }
-    for (int round = 1; ready >= 0 && round < kRoundsPerPass && serveRound(); ++round) {
+    if (ready >= 0) {
+        serveEmergencyStops();
+    }
+    for (int round = 0;
+         ready >= 0 && round < kRoundsPerPass && pass_reply_bytes_ < kPassReplyBytes && serveRound();
+         ++round) {
     }
     in_pass_ = false;
     for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
@@ -241,16 +281,45 @@ void CtrlServer::pollOnce() {
     freeClosedSlots();
 }
 
-// One more line of each connection that has one ready; false when none had.
+// One more line of each connection that has one ready, from the connection after the one whose line
+// last started a waiting command, so lines of the busy check take their turns; false when none had.
 bool CtrlServer::serveRound() {
     bool served = false;
-    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
+    const int first = next_slot_;
+    for (int i = 0; i < kMaxConnections; ++i) {
+        const int slot = (first + i) % kMaxConnections;
+        CtrlConnection* const connection = connections_[slot].get();
         if (connection && connection->socket >= 0 && !connection->waiting && lineReady(*connection)) {
             serveNextLine(*connection);
             served = true;
+            if (connection->waiting) {
+                next_slot_ = (slot + 1) % kMaxConnections;
+            }
         }
     }
     return served;
+}
+
+// A stop goes ahead of every other line of the pass, whatever the other clients send.
+void CtrlServer::serveEmergencyStops() {
+    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
+        size_t length = 0;
+        size_t consumed = 0;
+        if (connection && connection->socket >= 0 && !connection->waiting &&
+            nextLine(*connection, length, consumed)) {
+            const CtrlCommand* row =
+                commandOfLine(connection->input.data() + connection->input_begin, length);
+            if (row && row->handler == &CtrlServer::emergencyStop) {
+                serveNextLine(*connection);
+            }
+        }
+    }
+}
+
+// While its command waits, the end of a client's stream tells that it has left, unless it sent more
+// lines first: then it still reads their replies.
+bool CtrlServer::watchesForLeaving(const CtrlConnection& connection) const {
+    return connection.waiting && !connection.sent_more && connection.input.size() == connection.input_begin;
 }
 
 int CtrlServer::pollTimeout() const {
@@ -267,16 +336,23 @@ void CtrlServer::serveSlot(int slot, short events) {
     if (connection->socket >= 0 && (events & POLLOUT)) {
         flush(*connection);
     }
+    if (connection->socket >= 0 && watchesForLeaving(*connection) &&
+        (events & (POLLRDHUP | POLLHUP | POLLERR))) {
+        char next = 0;
+        if (recv(connection->socket, &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+            connection->sent_more = true;  // lines after the wait, then the end: it waits for their replies
+        } else {
+            closeConnection(connection->socket);
+        }
+    }
     if (connection->socket >= 0 && (events & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
         receive(*connection);
     }
-    if (connection->socket >= 0 && !connection->waiting) {
-        serveNextLine(*connection);
-    }
 }
 
-// A newcomer takes a free slot; while there is none, an admitted one takes the slot of the oldest
-// client that may make room for it (one not logged in, past its grace).
+// An admitted newcomer takes the slot of the oldest client of its address not logged in when that
+// address is at its cap; else a free slot; while there is none, the slot of the oldest client that
+// may make room for it (one not logged in, past its grace). Else it is closed at once.
 CtrlConnection* CtrlServer::acceptConnection() {
     auto connection = std::make_unique<CtrlConnection>();
     socklen_t length = sizeof connection->peer;
@@ -288,12 +364,13 @@ CtrlConnection* CtrlServer::acceptConnection() {
     if (connection->socket < 0) {
         return nullptr;
     }
-    const bool admitted = checkPeerAddress(connection->peer.sin_addr) && !tooManyFromAddress(*connection);
-    int slot = evictionVictim();
-    if (slot >= 0 && connections_[slot] && !admitted) {
-        slot = -1;  // a refused client makes nobody leave
+    if (!checkPeerAddress(connection->peer.sin_addr)) {
+        closeSocketOf(*connection);  // a refused client makes nobody leave
+        return nullptr;
     }
-    if (slot < 0 || !admitted) {
+    const int sameAddress = addressVictim(*connection);
+    const int slot = sameAddress >= 0 ? sameAddress : evictionVictim();
+    if (slot < 0) {
         closeSocketOf(*connection);
         return nullptr;
     }
@@ -351,7 +428,7 @@ void CtrlServer::receive(CtrlConnection& connection) {
     connection.heard_from = true;
     connection.input.append(chunk, size_t(received));
     connection.short_line = lineStart && received <= 2;
-    if (!lineReady(connection) && connection.input.size() - connection.input_begin >= kReceiveBufferSize) {
+    if (!hasLine(connection) && connection.input.size() - connection.input_begin >= kReceiveBufferSize) {
         closeConnection(connection.socket);  // a line longer than the receive buffer
     }
 }
@@ -386,6 +463,12 @@ bool CtrlServer::lineWaitsForWork(const char* line, size_t length) const {
     if (works_.empty()) {
         return false;
     }
+    const CtrlCommand* row = commandOfLine(line, length);
+    return row && row->busy_check;
+}
+
+// The row of the line's first word, or none.
+const CtrlCommand* CtrlServer::commandOfLine(const char* line, size_t length) {
     const size_t skipped = std::min(length, strspn(line, " \t\r\n,;"));
     const size_t wordLength = strcspn(line + skipped, " \t\r\n,;");
     const std::string word(line + skipped, std::min(wordLength, length - skipped));
@@ -393,7 +476,13 @@ bool CtrlServer::lineWaitsForWork(const char* line, size_t length) const {
     while (row->name && strcasecmp(row->name, word.c_str()) != 0) {
         ++row;
     }
-    return row->name && row->busy_check;
+    return row->name ? row : nullptr;
+}
+
+bool CtrlServer::hasLine(const CtrlConnection& connection) const {
+    size_t length = 0;
+    size_t consumed = 0;
+    return nextLine(connection, length, consumed);
 }
 
 bool CtrlServer::lineReady(const CtrlConnection& connection) const {
@@ -439,6 +528,7 @@ void CtrlServer::queue(CtrlConnection& connection, const char* text, size_t leng
         return;
     }
     connection.output.append(text, length);
+    pass_reply_bytes_ += length;
     if (!in_pass_) {
         sendQueued(connection);
     }
@@ -486,6 +576,9 @@ void CtrlServer::closeConnection(int socket) {
 void CtrlServer::closeSocketOf(CtrlConnection& connection) {
     sendWhatFits(connection);
     logLine("Close connection for user %d\n", connection.user_index);
+    if (connection.waiting) {
+        endWork(*connection.waiting);  // nobody is left to wait for
+    }
     if (lock_holder_ == &connection) {
         lock_holder_ = nullptr;
     }
@@ -513,6 +606,15 @@ bool CtrlServer::mayEvict(const CtrlConnection& connection, int64_t now) const {
            now - connection.accepted_ms >= kEvictionGraceMs;
 }
 
+bool CtrlServer::mayTakeNewcomer() const {
+    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
+        if (!connection || !connection->logged_in_once) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A free slot, else the slot of the oldest client that may make room, else -1.
 int CtrlServer::evictionVictim() const {
     const int64_t now = nowMs();
@@ -530,36 +632,61 @@ int CtrlServer::evictionVictim() const {
     return victim;
 }
 
-bool CtrlServer::tooManyFromAddress(const CtrlConnection& newcomer) const {
+// At the cap of its address, the slot of the oldest client of that address not logged in: several
+// tools behind one address are kept out by none of them. Else -1.
+int CtrlServer::addressVictim(const CtrlConnection& newcomer) const {
     int others = 0;
-    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
-        others += connection && connection.get() != &newcomer && connection->socket >= 0 &&
-                  !connection->logged_in_once &&
-                  connection->peer.sin_addr.s_addr == newcomer.peer.sin_addr.s_addr;
+    int oldest = -1;
+    for (int slot = 0; slot < kMaxConnections; ++slot) {
+        const CtrlConnection* connection = connections_[slot].get();
+        if (connection && connection->socket >= 0 && !connection->logged_in_once &&
+            connection->peer.sin_addr.s_addr == newcomer.peer.sin_addr.s_addr) {
+            ++others;
+            if (oldest < 0 || connection->accepted_ms < connections_[oldest]->accepted_ms) {
+                oldest = slot;
+            }
+        }
     }
-    return others >= kUnauthenticatedPerAddress;
+    return others >= kUnauthenticatedPerAddress ? oldest : -1;
 }
 
-void CtrlServer::runWaiting(CtrlConnection& connection, std::function<std::string(QorControl&)> task) {
-    auto work = std::make_shared<CtrlWaitingWork>();
+void CtrlServer::runWaiting(CtrlConnection& connection, std::function<std::string(QorControl&)> task,
+                            CtrlWorkKind kind) {
+    auto work = std::make_shared<CtrlWaitingWork>(kind);
     connection.waiting = work;
     works_.push_back(work);
+    ++g_remote_works_running;
     std::thread([work, task = std::move(task), wake = wake_] {
-        for (;;) {
+        std::string reply = endedReply(work->kind);
+        while (!work->ended) {
             const ControllerUse controller;
             if (controller) {
-                work->reply = task(*controller.get());
-                break;
-            }
-            if (work->abandoned) {
+                reply = runWork(*work, *controller.get(), task);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(kControllerWaitMs));
         }
+        work->reply = std::move(reply);
+        --g_remote_works_running;
         work->done = true;
         const uint64_t one = 1;
         (void)!write(*wake, &one, sizeof one);
     }).detach();
+}
+
+void CtrlServer::endWork(CtrlWaitingWork& work) {
+    work.ended = true;
+    if (work.kind == CtrlWorkKind::kMove && work.started && !work.done) {
+        if (const ControllerUse controller; controller) {
+            controller->emergencyStop();
+        }
+    }
+}
+
+void CtrlServer::endAllWorks() {
+    for (const std::shared_ptr<CtrlWaitingWork>& work : works_) {
+        endWork(*work);
+    }
 }
 
 // Sends the replies of the waiting commands that are done; a connection closed meanwhile gets none.

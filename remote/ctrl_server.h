@@ -9,8 +9,11 @@
 // machine or waits for it (a move, a delay, an input, a key, a sensor search) runs on a thread of its own;
 // meanwhile the server serves the commands made to run beside a running controller (status, stops, I/O) at
 // once and holds the other commands of the busy check until it is done, so the machine still does one such
-// thing at a time. The bounds (receive buffer, output queue, login time, bad logins, clients that have not
-// logged in) are the constants below.
+// thing at a time; held lines then take their turns across connections, and a connection whose next line is
+// held is not read further (TCP holds its client back). Such a command ends early when its client leaves,
+// when emergencyStop is served (which goes ahead of every other line) and when the server stops. The bounds
+// (receive buffer, output queue, login time, bad logins, clients that have not logged in) are the constants
+// below.
 #pragma once
 
 #include "remote/ctrl_login_guard.h"
@@ -31,15 +34,28 @@
 
 class QorControlPrefs;
 class QorControl;
+struct CtrlCommand;
 class Job;
 struct Polyline;
 struct PathPoint;
 struct PreviewPolyline;
 
+// What a command running on a thread of its own does, which tells how it is ended early.
+enum class CtrlWorkKind {
+    kDelay,  // a dwell, which needs no driver
+    kWait,   // a wait for an input or a key
+    kMove,   // moves the machine, so only the controller's stop ends it
+};
+
 // A command running on a thread of its own: its reply, ready once done is set.
 struct CtrlWaitingWork {
+    explicit CtrlWaitingWork(CtrlWorkKind workKind) : kind(workKind) {}
+    const CtrlWorkKind kind;
+    std::atomic<bool> started{false};  // it holds a controller and runs
     std::atomic<bool> done{false};
-    std::atomic<bool> abandoned{false};  // the server is gone: give up waiting for a controller
+    // Its client left, a stop was served or the server stops: its wait ends at once, and a controller
+    // not yet had is waited for no longer.
+    std::atomic<bool> ended{false};
     std::string reply;
 };
 
@@ -58,6 +74,7 @@ struct CtrlConnection {
     bool heard_from = false;                   // has sent at least one byte
     bool short_line = false;                   // the input is a first receive of one or two bytes: a line
     std::shared_ptr<CtrlWaitingWork> waiting;  // its command running on a thread, until answered
+    bool sent_more = false;                    // sent lines after its waiting command, then ended its stream
 };
 
 class CtrlServer {
@@ -72,8 +89,9 @@ class CtrlServer {
     static constexpr int kAccounts = 10;
     static constexpr size_t kAccountText = 32;
     static constexpr size_t kRuleText = 32;
-    // Clients not logged in: at most this many from one address; closed when silent this long; and
-    // while every slot is taken, the oldest of them past its grace makes room for a newcomer.
+    // Clients not logged in: at most this many from one address (the oldest of them makes room for a
+    // newcomer of that address); closed when silent this long; and while every slot is taken, the
+    // oldest of them past its grace makes room for a newcomer.
     static constexpr int kUnauthenticatedPerAddress = 4;
     static constexpr int64_t kSilentTimeMs = 10000;
     static constexpr int64_t kEvictionGraceMs = 2000;
@@ -110,7 +128,9 @@ class CtrlServer {
     void sendRaw(CtrlConnection& connection, const char* text);
     // Runs task on a thread of its own with a controller (waited for as WaitedController does); its
     // result is sent as the reply line once it is done, and the connection's next line waits for it.
-    void runWaiting(CtrlConnection& connection, std::function<std::string(QorControl&)> task);
+    // But for a delay, a controller without a driver gets the error reply instead.
+    void runWaiting(CtrlConnection& connection, std::function<std::string(QorControl&)> task,
+                    CtrlWorkKind kind = CtrlWorkKind::kMove);
 
     // The argument readers: the words of the line being dispatched after the command word.
     const char* nextToken();
@@ -273,13 +293,21 @@ class CtrlServer {
     void receive(CtrlConnection& connection);
     bool nextLine(const CtrlConnection& connection, size_t& length, size_t& consumed) const;
     bool lineWaitsForWork(const char* line, size_t length) const;
+    static const CtrlCommand* commandOfLine(const char* line, size_t length);
+    bool hasLine(const CtrlConnection& connection) const;
+    bool watchesForLeaving(const CtrlConnection& connection) const;
+    void serveEmergencyStops();
     bool lineReady(const CtrlConnection& connection) const;
     void serveNextLine(CtrlConnection& connection);
     void dispatchCopy(CtrlConnection& connection, const char* begin, size_t length);
     void answerFinishedWork();
+    // Ends a waiting command early: its wait ends at once, and a move is stopped as emergencyStop stops it.
+    void endWork(CtrlWaitingWork& work);
+    void endAllWorks();
     bool mayEvict(const CtrlConnection& connection, int64_t now) const;
     int evictionVictim() const;
-    bool tooManyFromAddress(const CtrlConnection& newcomer) const;
+    bool mayTakeNewcomer() const;
+    int addressVictim(const CtrlConnection& newcomer) const;
     void queue(CtrlConnection& connection, const char* text, size_t length);
     void flush(CtrlConnection& connection);
     bool sendWhatFits(CtrlConnection& connection);
@@ -299,6 +327,7 @@ class CtrlServer {
 
     std::atomic<bool> stop_{false};
     bool in_pass_ = false;  // replies wait for the end of the pass, to go out together
+    size_t pass_reply_bytes_ = 0;
     int port_ = 0;
     int listener_ = -1;
     std::shared_ptr<const int>
@@ -306,6 +335,7 @@ class CtrlServer {
     std::vector<std::shared_ptr<CtrlWaitingWork>> works_;  // running, whether their client stayed
     std::unique_ptr<CtrlConnection> connections_[kMaxConnections];
     CtrlConnection* lock_holder_ = nullptr;
+    int next_slot_ = 0;       // where the next round of lines begins
     std::vector<char> line_;  // the line being dispatched, split in place
     char* split_next_ = nullptr;
     Account accounts_[kAccounts]{};

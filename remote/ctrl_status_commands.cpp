@@ -35,7 +35,8 @@ int statusLastDone(const Job* job) {
 // A reset loses the drives' positions unless they keep home offsets; a machine that had to home
 // still has to.
 void CtrlServer::reset(CtrlConnection& connection) {
-    if (const WaitedController controller(*this); controller) {
+    if (const WaitedController controller(*this);
+        controller && remoteDriver(*this, connection, controller.get())) {
         const bool mustHomeBefore = controller->mustHome;
         controller->reset();
         if (mustHomeBefore || !controller->hasDriveHomeOffsets()) {
@@ -46,14 +47,16 @@ void CtrlServer::reset(CtrlConnection& connection) {
 }
 
 void CtrlServer::enable(CtrlConnection& connection) {
-    if (const WaitedController controller(*this); controller) {
+    if (const WaitedController controller(*this);
+        controller && remoteDriver(*this, connection, controller.get())) {
         controller->enableDrives(true);
         reply(connection, "OK: Enable");
     }
 }
 
 void CtrlServer::disable(CtrlConnection& connection) {
-    if (const WaitedController controller(*this); controller) {
+    if (const WaitedController controller(*this);
+        controller && remoteDriver(*this, connection, controller.get())) {
         controller->enableDrives(false);
         reply(connection, "OK: Disable");
     }
@@ -80,15 +83,16 @@ void CtrlServer::getStatus(CtrlConnection& connection) {
         return;
     }
     QorControl& c = *controller;
+    const ControllerView view = remoteView(c);
     const std::shared_ptr<Job> job = currentJob();
     reply(connection,
           "OK: Status(running=%d homming=%d must_home=%d emergency=%d enabled=%d paused=%d sel_tool=%d "
           "tool_enabled=%d head_down=%d simulation=%d job_status=%d alarm=%d last_done=%d job_changed=%d "
           "edit_mode=%d spindle_enabled=%d)",
           int(c.running), int(c.homing), int(c.mustHome), int(remoteStopPending(c)), int(!c.mustHome),
-          int(c.paused), c.currentTool, int(c.toolEnabled), int(c.driver && c.checkHeadInput()),
+          int(c.paused), view.tool, int(c.toolEnabled), int(c.driver && c.checkHeadInput()),
           int(c.simulation), job ? job->state : -1, c.alarmIndex.load(), statusLastDone(job.get()),
-          int(job && job->changed.exchange(false)), statusEditMode(), int(c.isSpindleOn()));
+          int(job && job->changed.exchange(false)), statusEditMode(), int(view.spindleOn));
 }
 
 // An idle controller is polled in full; a moving one only looks at what its driver knows.
@@ -132,10 +136,10 @@ void CtrlServer::getPosition(CtrlConnection& connection) {
     if (!controller) {
         return;
     }
-    PathPoint p;
-    controller->getPosition(p);
+    const ControllerView view = remoteView(*controller);
+    const PathPoint& p = view.position;
     reply(connection, "OK: Position X=%6.3lf Y=%6.3lf Z=%6.3lf C=%6.3lf", p.x, p.y, p.z,
-          controller->getAxisPosition('C') * kDegreesPerRadian);
+          view.cAngle * kDegreesPerRadian);
 }
 
 void CtrlServer::getPosition6D(CtrlConnection& connection) {
@@ -143,8 +147,7 @@ void CtrlServer::getPosition6D(CtrlConnection& connection) {
     if (!controller) {
         return;
     }
-    PathPoint p;
-    controller->getPosition(p);
+    const PathPoint p = remoteView(*controller).position;
     reply(connection, "OK: Position X=%6.3lf Y=%6.3lf Z=%6.3lf A=%6.2lf B=%6.2lf C=%6.3lf N=%d", p.x, p.y,
           p.z, p.a * kDegreesPerRadian, p.b * kDegreesPerRadian, p.c * kDegreesPerRadian, p.n);
 }

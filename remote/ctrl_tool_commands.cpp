@@ -30,14 +30,8 @@ double toolCmdRange(int range) {
 }
 
 // The wire range of the intensity: the second spindle's while its channel is the active one.
-double toolCmdIntensityRange(const QorControlPrefs& prefs, const QorControl& controller) {
-    return toolCmdRange(controller.intensityChannel != 0 ? prefs.sp2_intensity_range : prefs.intensity_range);
-}
-
-// The share of the raw span the last written value stands for; 0 for a channel without a span or
-// never written, so the reply never shows inf or nan.
-double toolCmdRawFraction(int last, int minimum, int maximum) {
-    return last < 0 || maximum == minimum ? 0 : double(last - minimum) / (maximum - minimum);
+double toolCmdIntensityRange(const QorControlPrefs& prefs, const ControllerView& view) {
+    return toolCmdRange(view.intensityChannel != 0 ? prefs.sp2_intensity_range : prefs.intensity_range);
 }
 
 // The label as a JSON string: a double quote would end it early.
@@ -97,7 +91,7 @@ void CtrlServer::disableTool(CtrlConnection& connection) {
 
 void CtrlServer::getSelectedTool(CtrlConnection& connection) {
     const ControllerUse controller;
-    reply(connection, "OK: Tool %d selected", controller ? controller->currentTool : 0);
+    reply(connection, "OK: Tool %d selected", controller ? remoteView(*controller.get()).tool : 0);
 }
 
 void CtrlServer::setToolOrientation(CtrlConnection& connection) {
@@ -116,8 +110,7 @@ void CtrlServer::getToolOrientation(CtrlConnection& connection) {
     double angle = 0;
     const ControllerUse controller;
     if (controller && controller->axes[kAxisC]) {
-        const QorControlAxis& c = *controller->axes[kAxisC];
-        angle = (double(c.position) * c.stepDistance - controller->cOffset) * kDegreesPerRadian;
+        angle = remoteView(*controller.get()).cOrientation * kDegreesPerRadian;
     }
     reply(connection, "OK: Orientation = %lf", angle);
 }
@@ -156,13 +149,9 @@ void CtrlServer::getToolIntensity(CtrlConnection& connection) {
         return;
     }
     const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
-    const IntensityChannel& tool = controller->intensityChannels[controller->intensityChannel];
-    const SecondIntensityChannel& aux = controller->intensity2Channels[controller->intensity2Channel];
-    const double intensity = toolCmdRawFraction(tool.lastValue, tool.minIntensity, tool.maxIntensity) /
-                             controller->intensityScale * toolCmdIntensityRange(*prefs, *controller);
-    const double auxiliary = toolCmdRawFraction(aux.lastValue, aux.minIntensity, aux.maxIntensity) *
-                             toolCmdRange(prefs->intensity_range2);
-    reply(connection, "OK: Intensity=%6.3lf Aux=%6.3lf", intensity, auxiliary);
+    const ControllerView view = remoteView(*controller);
+    reply(connection, "OK: Intensity=%6.3lf Aux=%6.3lf", view.intensity * toolCmdIntensityRange(*prefs, view),
+          view.auxiliary * toolCmdRange(prefs->intensity_range2));
 }
 
 void CtrlServer::setToolIntensity(CtrlConnection& connection) {
@@ -176,10 +165,18 @@ void CtrlServer::setToolIntensity(CtrlConnection& connection) {
         return;
     }
     const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
-    controller->setToolIntensity(intensity / toolCmdIntensityRange(*prefs, *controller));
+    const double fraction = intensity / toolCmdIntensityRange(*prefs, remoteView(*controller));
     double auxiliary = 0;
-    if (nextNumber(auxiliary) == Number::kRead) {
-        controller->setSpindleSpeed(auxiliary / toolCmdRange(prefs->intensity_range2));
+    const double spindleFraction = nextNumber(auxiliary) == Number::kRead
+                                       ? auxiliary / toolCmdRange(prefs->intensity_range2)
+                                       : QorControl::kNoRequest;
+    if (remoteMachineBusy(*controller)) {
+        controller->requestToolIntensity(fraction, spindleFraction);
+    } else {
+        controller->setToolIntensity(fraction);
+        if (!std::isnan(spindleFraction)) {
+            controller->setSpindleSpeed(spindleFraction);
+        }
     }
     reply(connection, "OK");
 }

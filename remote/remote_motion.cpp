@@ -13,6 +13,9 @@
 #include <thread>
 
 std::atomic<bool> g_remote_motion{false};
+std::atomic<int> g_remote_works_running{0};
+
+const char kNoDriverReply[] = "ERROR: Unsuported by driver";
 
 namespace {
 
@@ -39,6 +42,25 @@ WaitedController::WaitedController(const CtrlServer& server) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+IBDriver* remoteDriver(CtrlServer& server, CtrlConnection& connection, const QorControl* controller) {
+    IBDriver* driver = controller ? controller->driver.get() : nullptr;
+    if (!driver) {
+        server.reply(connection, "%s", kNoDriverReply);
+    }
+    return driver;
+}
+
+bool remoteMachineBusy(const QorControl& controller) {
+    return g_remote_works_running > 0 || controller.running || controller.homing;
+}
+
+ControllerView remoteView(QorControl& controller) {
+    if (!remoteMachineBusy(controller)) {
+        controller.publishView();
+    }
+    return controller.view.load();
 }
 
 bool remoteStopPending(QorControl& controller) {

@@ -14,11 +14,20 @@
 
 class CtrlServer;
 struct CtrlConnection;
+class IBDriver;
 class QorControl;
+struct ControllerView;
+
+// The reply of a command that needs the controller's driver when it has none (its device could not be had).
+extern const char kNoDriverReply[];
 
 // Set after every remote move; the GUI's refresh treats it like a running controller once (position
 // display and view) and clears it.
 extern std::atomic<bool> g_remote_motion;
+
+// The remote commands running on threads of their own (moves and waits), each holding the controller
+// while it runs: the controller is not replaced meanwhile, since that would wait for them to end.
+extern std::atomic<int> g_remote_works_running;
 
 // The controller while it is rebuilt is none for a moment: this waits in 1 ms steps until there is
 // one, or until the server is asked to stop (then it holds none). Held like a ControllerUse, so it
@@ -37,6 +46,17 @@ class WaitedController {
   private:
     std::optional<ControllerUse> use_;
 };
+
+// The controller's head driver; none when there is no controller or it has no driver, and then the
+// error is replied.
+IBDriver* remoteDriver(CtrlServer& server, CtrlConnection& connection, const QorControl* controller);
+
+// Another thread moves or waits on the controller (a remote command's or a job's), so the server
+// reads only the view it publishes and hands the intensity over instead of writing it.
+bool remoteMachineBusy(const QorControl& controller);
+// The view a reply reports: as the moving thread last published it, or, with none moving, as the
+// controller stands now.
+ControllerView remoteView(QorControl& controller);
 
 // True when motion must stop: the controller's stop test without the full driver poll.
 bool remoteStopPending(QorControl& controller);

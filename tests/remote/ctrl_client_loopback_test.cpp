@@ -349,6 +349,7 @@ TEST_F(CtrlClientLoopback, TheStatusLineIsReadWhole) {
     controller_.currentTool = 3;
     controller_.alarmIndex = 4;
     controller_.spindleRunning = true;
+    controller_.publishView();  // as a running job's thread does, since the server then reads no field
     RemoteStatus status;
     ASSERT_TRUE(CtrlClient::getStatus(client(), &status));
     EXPECT_EQ(status.running, 1);

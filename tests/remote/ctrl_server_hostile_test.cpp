@@ -216,23 +216,24 @@ TEST_F(CtrlServerHostile, LoggedWordsEscapeC1ControlBytesAsTheyEscapeC0) {
               std::string::npos);
 }
 
-// Clients that never log in hold at most four slots an address, and the silent ones go after 10 s.
+// Clients that never log in hold at most four slots an address (a fifth takes the oldest one's place),
+// and the silent ones go after 10 s.
 TEST_F(CtrlServerHostile, ClientsNotLoggedInAreCappedPerAddressAndSilentOnesCloseEarly) {
     std::vector<std::unique_ptr<TestClient>> idle;
     for (int i = 0; i < CtrlServer::kUnauthenticatedPerAddress; ++i) {
         idle.push_back(connect("127.0.0.2"));
     }
-    TestClient fifth(server().boundPort(), "127.0.0.2");
-    EXPECT_EQ(fifth.readUntilClosed(), 0);
+    auto fifth = connect("127.0.0.2");
+    EXPECT_EQ(idle[0]->readUntilClosed(), 0);
     EXPECT_EQ(connect("127.0.0.3")->ask("USER user1 secret1"), "OK: Welcome");  // others still come in
-    idle[0]->send("USE");                                                       // half a login: not silent
-    ASSERT_EQ(idle[1]->ask("USER user1 secret1"), "OK: Welcome");  // logged in: no longer counted
+    idle[1]->send("USE");                                                       // half a login: not silent
+    ASSERT_EQ(idle[2]->ask("USER user1 secret1"), "OK: Welcome");  // logged in: no longer counted
     auto another = connect("127.0.0.2");
     clock_.advance(clock_.ticksOf(CtrlServer::kSilentTimeMs));
-    EXPECT_EQ(idle[2]->readUntilClosed(), 0);
-    EXPECT_EQ(idle[1]->ask("unlock"), "OK: Controller unlocked");
-    idle[0]->send("R user1 secret1\r\n");
-    EXPECT_EQ(idle[0]->line(), "OK: Welcome\r\n");
+    EXPECT_EQ(idle[3]->readUntilClosed(), 0);
+    EXPECT_EQ(idle[2]->ask("unlock"), "OK: Controller unlocked");
+    idle[1]->send("R user1 secret1\r\n");
+    EXPECT_EQ(idle[1]->line(), "OK: Welcome\r\n");
 }
 
 // Idle clients from eight addresses fill every slot and reconnect as soon as they are dropped; a new
@@ -243,12 +244,14 @@ TEST_F(CtrlServerHostile, AFullServerOfIdleReconnectingClientsStillAdmitsANewLog
     std::atomic<bool> attacking{true};
     std::atomic<int> connected{0};
     std::vector<std::thread> attackers;
+    // Taken once: the attackers still reconnect while the server is stopped and destroyed.
+    const int port = server().boundPort();
     for (int i = 0; i < CtrlServer::kMaxConnections - 1; ++i) {
         const std::string source =
             "127.0.0." + std::to_string(2 + i / CtrlServer::kUnauthenticatedPerAddress);
         attackers.emplace_back([&, source] {
             for (bool first = true; attacking; first = false) {
-                TestClient idle(server().boundPort(), source.c_str());
+                TestClient idle(port, source.c_str());
                 if (first) {
                     idle.welcome();
                     ++connected;

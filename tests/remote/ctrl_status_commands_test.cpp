@@ -56,6 +56,7 @@ TEST_F(RemoteStatusCmd, TheStatusLineOfASetState) {
     controller_.alarmIndex = 4;
     controller_.spindleRunning = true;
     setHead(true, 1, true);
+    controller_.publishView();  // as a running job's thread does, since the server then reads no field
     const std::shared_ptr<Job> job = installJob({line({{0, 0, 0}, {1, 0, 0}})});
     job->state = kJobExecuting;
     job->last_done_id = 7;

@@ -158,6 +158,23 @@ TEST_F(RemoteToolCmd, SetIntensityAndSpindle) {
     EXPECT_TRUE(controller_.trace().empty());
 }
 
+// Beside a move the server writes no channel the moving thread rewrites: it asks, and the controller
+// applies the latest request at its own next hand-over, once.
+TEST_F(RemoteToolCmd, BesideAMoveTheIntensityIsHandedOver) {
+    prefs_->intensity_range = 200;
+    prefs_->intensity_range2 = 400;
+    controller_.running = true;
+    controller_.clearTrace();
+    EXPECT_EQ(ask("setToolIntensity 20"), "OK");
+    EXPECT_EQ(ask("setToolIntensity 50 100"), "OK");
+    EXPECT_TRUE(controller_.trace().empty());
+    controller_.handOver();
+    EXPECT_EQ(controller_.trace(), (Trace{"setToolIntensity 0.25", "setSpindleSpeed 0.25"}));
+    controller_.clearTrace();
+    controller_.handOver();
+    EXPECT_TRUE(controller_.trace().empty());
+}
+
 TEST_F(RemoteToolCmd, WarehouseSwitchedOffAnswersBeforeTheNumber) {
     setCurrentToolbox(std::make_shared<ToolBoxTable>());
     for (const char* command : {"loadTool", "loadTool 7", "loadTool 100"}) {
