@@ -1,7 +1,7 @@
 // The operator's window on a second working day, in the test process under Xvfb: the text editor open
 // beside a main loop that goes on, the main window at its default size with every toolbar style, the
-// speed offered by Change Speed, Enter in the value prompt, and a good load taking away the last
-// load's error.
+// speed offered by Change Speed, Enter in the value prompt, a good load taking away the last load's
+// error, and a dialog kept on the screen.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -15,6 +15,7 @@
 #include "app/remote_job.h"
 #include "app/widget_image.h"
 #include "app/widget_lookup.h"
+#include "app/window_placement.h"
 #include "app/work_area_view.h"
 #include "commands/job_file.h"
 #include "commands/line_editing.h"
@@ -266,6 +267,30 @@ TEST_F(OperatorSecondDayWindowGui, AGoodLoadTakesAwayTheLastLoadsErrorOnly) {
         EXPECT_EQ(bool(GTK_WIDGET_VISIBLE(g_message_dialog)), c.shownAfterGoodLoad);
         hideMessage();
     }
+}
+
+// A dialog presented beside a window near the screen's bottom right corner is moved back onto the
+// screen, whole.
+TEST_F(OperatorSecondDayWindowGui, ADialogPresentedNearTheScreensCornerStaysOnTheScreen) {
+    GdkScreen* screen = gtk_widget_get_screen(window_);
+    const int width = gdk_screen_get_width(screen), height = gdk_screen_get_height(screen);
+    gdk_window_move(window_->window, width - 100, height - 100);
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        int x = 0, y = 0;
+        gdk_window_get_position(window_->window, &x, &y);
+        return x == width - 100 && y == height - 100;
+    }));
+    GtkWidget* dialog = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_default_size(GTK_WINDOW(dialog), 300, 200);
+    ASSERT_TRUE(testsupport::showAndPaint(dialog));
+    presentNearWindow(dialog, window_);
+    int x = 0, y = 0;
+    EXPECT_TRUE(testsupport::pumpUntil([&] {
+        gdk_window_get_position(dialog->window, &x, &y);
+        return x == width - 300 && y == height - 200;
+    })) << x
+        << "," << y;
+    gtk_widget_destroy(dialog);
 }
 
 }  // namespace
