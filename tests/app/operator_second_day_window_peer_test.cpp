@@ -72,13 +72,16 @@ class OperatorSecondDayWindowPeer : public testsupport::GuiTest {
         return place;
     }
 
-    ::testing::AssertionResult onSmallScreen(const std::string& window, const std::string& widget) {
+    // Whether the widget is shown whole inside the area (the screen when none is given).
+    ::testing::AssertionResult shownWhole(const std::string& window, const std::string& widget,
+                                          const WidgetPlace& area = {0, 0, kSmallWidth, kSmallHeight}) {
         const std::optional<WidgetPlace> place = placeOf(window, widget);
         if (!place) {
             return ::testing::AssertionFailure() << widget << " is not shown";
         }
-        if (place->left < 0 || place->top < 0 || place->left + place->width > kSmallWidth ||
-            place->top + place->height > kSmallHeight) {
+        if (place->left < area.left || place->top < area.top ||
+            place->left + place->width > area.left + area.width ||
+            place->top + place->height > area.top + area.height) {
             return ::testing::AssertionFailure() << widget << " at " << place->left << "," << place->top
                                                  << " " << place->width << " x " << place->height;
         }
@@ -100,13 +103,15 @@ TEST_F(OperatorSecondDayWindowPeer, OnASmallScreenTheWindowAndTheSettingsShowWha
     for (const char* widget :
          {"speed_hscale", "percent_entry", "start_button", "stop_button", "emergency_button", "home_button",
           "jog_button", "console_button", "coord_c_entry"}) {
-        EXPECT_TRUE(onSmallScreen("main_window", widget));
+        EXPECT_TRUE(shownWhole("main_window", widget));
     }
     EXPECT_TRUE(qortest::saveScreenshot(display_, "second_day_1024x768.png"));
 
     ASSERT_TRUE(qortest::xdotool("key F11"));
-    EXPECT_TRUE(onSmallScreen("settings_dialog", "label999")) << "the Interface Board tab";
-    EXPECT_TRUE(onSmallScreen("settings_dialog", "ok_button"));
+    const std::optional<WidgetPlace> visible = placeOf("settings_dialog", "settings_viewport");
+    ASSERT_TRUE(visible);
+    EXPECT_TRUE(shownWhole("settings_dialog", "label999", *visible)) << "the Interface Board tab";
+    EXPECT_TRUE(shownWhole("settings_dialog", "ok_button"));
     EXPECT_TRUE(qortest::saveScreenshot(display_, "second_day_1024x768_settings.png"));
 }
 
