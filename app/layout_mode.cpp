@@ -1,5 +1,6 @@
 #include "app/layout_mode.h"
 
+#include "app/toolbar_fit.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 
@@ -51,7 +52,7 @@ void setToolbarStyle(int style) {
     }
     for (const char* name : {"file_toolbar", "commands_toolbar"}) {
         if (GtkWidget* toolbar = lookup_widget(g_main_window, name)) {
-            gtk_toolbar_set_style(GTK_TOOLBAR(toolbar), GtkToolbarStyle(style));
+            chooseToolbarStyle(toolbar, GtkToolbarStyle(style));
         }
     }
 }

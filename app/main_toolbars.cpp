@@ -2,6 +2,7 @@
 
 #include "app/main_menu.h"
 #include "app/pixmaps.h"
+#include "app/toolbar_fit.h"
 #include "app/widget_lookup.h"
 #include "dialogs/dialog_layout.h"
 
@@ -70,10 +71,15 @@ GtkToolItem* actionToolItem(GtkWidget* window, GtkAction* action, const ToolbarB
     return item;
 }
 
-// A toolbar asks for the room of all its buttons, so the window grows to show them, instead of folding
-// those that do not fit into an overflow menu.
-void keepEveryButtonInView(GtkWidget* toolbar) {
-    if (toolbar) {
+// The file toolbar's two buttons keep their room beside the file entry, which gives way to them; the
+// commands toolbar shares the window's width with the sliders and fits itself to what it gets.
+void prepareToolbar(GtkWidget* toolbar, const char* name) {
+    if (!toolbar) {
+        return;
+    }
+    if (std::strcmp(name, "commands_toolbar") == 0) {
+        fitToolbarToItsRoom(toolbar);
+    } else {
         gtk_toolbar_set_show_arrow(GTK_TOOLBAR(toolbar), FALSE);
     }
 }
@@ -90,6 +96,8 @@ GtkWidget* appendToolbarButton(GtkWidget* window, GtkWidget* toolbar, const Tool
         return nullptr;
     }
     GtkToolItem* item = actionToolItem(window, action, button);
+    // As wide as its own label, not as the widest one: the labels then fit in less room.
+    gtk_tool_item_set_homogeneous(item, FALSE);
     gtk_tool_item_set_tooltip_text(item, catalogueText(kTextDomain, button.tooltip));
     GtkWidget* widget = GTK_WIDGET(item);
     gtk_widget_set_name(widget, button.name);
@@ -107,7 +115,7 @@ GtkWidget* createMainToolbars(GtkWidget* window) {
         if (std::strcmp(row.toolbar, toolbarName) != 0) {
             toolbarName = row.toolbar;
             toolbar = lookup_widget(window, toolbarName);
-            keepEveryButtonInView(toolbar);
+            prepareToolbar(toolbar, toolbarName);
         }
         if (!toolbar) {
             continue;

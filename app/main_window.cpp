@@ -4,11 +4,18 @@
 #include "app/main_menu.h"
 #include "app/main_window_keys.h"
 #include "app/ruler_drawing.h"
+#include "app/widget_lookup.h"
 #include "dialogs/dialog_builder.h"
+
+#include <algorithm>
 
 namespace {
 
 using K = WidgetKind;
+
+// The window's default size, which it can always be made as small as.
+constexpr int kDefaultWidth = 800, kDefaultHeight = 600;
+constexpr int kFileEntryWidth = 320;
 
 // Every slider starts at its maximum and cannot go below 1.
 constexpr DialogNode kSlider =
@@ -26,7 +33,7 @@ constexpr DialogNode kCoordinateToggle =
 constexpr DialogNode kMainWindowRows[] = {
     widgetRow(K::Window, "main_window")
         .title("QorControl")
-        .defaultSize(800, 600)
+        .defaultSize(kDefaultWidth, kDefaultHeight)
         .iconName("stock_cut")
         .events(GDK_KEY_PRESS_MASK),
     widgetRow(K::VBox, "vbox1").in("main_window"),
@@ -47,10 +54,12 @@ constexpr DialogNode kMainWindowRows[] = {
         .mnemonic()
         .justify(GTK_JUSTIFY_CENTER)
         .miscPadding(4, 0),
+    // Narrower than the path it may show, which scrolls in it: beside the file toolbar and the sliders
+    // it fits the window's default width; it takes any room the window has beyond.
     widgetRow(K::Entry, "file_entry")
         .in("hbox129")
         .pack(true, true)
-        .size(400, 23)
+        .size(kFileEntryWidth, 23)
         .tooltip("File to open (ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML)."),
     widgetRow(K::Toolbar, "file_toolbar")
         .in("hbox129")
@@ -150,6 +159,12 @@ constexpr SignalRow kMainWindowSignals[] = {
 
 constexpr MnemonicRow kMainWindowMnemonics[] = {{"file_label", "file_entry"}};
 
+// Six coordinates and the tool take a little more than the default width: on a narrower window the
+// row gives way at its right end, where the tool's field is, instead of widening the window.
+void keepRowWithinDefaultWidth(GtkWidget*, GtkRequisition* size, gpointer) {
+    size->width = std::min(size->width, kDefaultWidth);
+}
+
 }  // namespace
 
 DialogLayout mainWindowLayout() {
@@ -164,5 +179,7 @@ GtkWidget* create_main_window() {
     // The menus' connections come last, once every state is set, so building runs no handler.
     connectActions(buildMainMenus(window));
     letFocusedEntryTakeKeysFirst(window);
+    g_signal_connect_after(lookup_widget(window, "hbox248"), "size-request",
+                           G_CALLBACK(keepRowWithinDefaultWidth), nullptr);
     return window;
 }

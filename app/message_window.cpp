@@ -116,6 +116,16 @@ void hideMessage() {
     runPendingIterations(5);
 }
 
+void hideMessageShowing(const std::string& text) {
+    if (!g_message_dialog || !GTK_WIDGET_VISIBLE(g_message_dialog)) {
+        return;
+    }
+    GtkWidget* label = lookup_widget(g_message_dialog, "info_label");
+    if (label && text == gtk_label_get_text(GTK_LABEL(label))) {
+        hideMessage();
+    }
+}
+
 MessagesWithoutWait::MessagesWithoutWait() {
     ++g_messages_without_wait;
 }

@@ -16,6 +16,8 @@ extern bool g_emergency_message_shown;
 void showMessage(const char* text, bool info, bool wait, bool remember);
 // Hides the message window and forgets the remembered text.
 void hideMessage();
+// hideMessage, when the message window is shown with exactly this text; otherwise nothing.
+void hideMessageShowing(const std::string& text);
 
 // While one lives (GTK thread), messages asked to wait are shown with their OK button but do not
 // wait for it: work done for a remote client answers the client, not whoever stands at the machine.

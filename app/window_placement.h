@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
-// Moves the shown window 200 pixels right of and below other's GDK window, keeps it above other
-// windows and presents it; nothing when either is missing or not realized.
+// Moves the shown window 200 pixels right of and below other's GDK window, or less where it would
+// pass the screen's right or bottom edge, keeps it above other windows and presents it; nothing when
+// either is missing or not realized.
 void presentNearWindow(GtkWidget* window, GtkWidget* other);

@@ -19,8 +19,9 @@ void on_open_button_clicked(GtkAction* action, gpointer data);
 // Menu merge_file: the lines of a second drawing join the current one, 10 mm right of it (above it
 // when the table is too short in X), and end selected. Without a job it opens instead.
 void on_merge_file_activate(GtkAction* action, gpointer data);
-// Menu edit_program_file: the current job file in the operator's text editor ($VISUAL, else $EDITOR,
-// else xdg-open, given the path as one argument), reloaded with its rotation once the editor exits 0.
+// Menu edit_program_file: the current job file in the operator's text editor ($VISUAL, else $EDITOR in
+// a terminal, given "--" and the path), reloaded with its rotation once the editor exits 0 while the
+// file entry still names it. Returns at once: the main loop watches the editor end.
 void on_edit_program_file_activate(GtkAction* action, gpointer data);
 // Menu save_cnc_file: the current job written as a CNC program; ".cnc" is appended to a name that
 // holds it nowhere.

@@ -4,12 +4,14 @@
 #include "commands/job_execution_state.h"
 #include "commands/job_file.h"
 #include "commands/job_file_steps.h"
-#include "platform/process.h"
 #include "platform/program_log.h"
+
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,6 +52,62 @@ std::vector<std::string> jobFileTextEditor() {
     return words;
 }
 
+// One open editor: what it edits, and the program named in the log when it fails.
+struct OpenEditor {
+    std::string path;
+    std::string program;
+};
+
+// The file is read again only while the entry still names it: an operator who loaded another job while
+// the editor was open keeps that job.
+void reloadEditedJobFile(const OpenEditor& editor) {
+    GtkWidget* entry = jobFileEntryOrExit();
+    if (editor.path != gtk_entry_get_text(GTK_ENTRY(entry))) {
+        return;
+    }
+    on_file_entry_activate(nullptr, GINT_TO_POINTER(1));
+    g_autostart_blocked = false;
+}
+
+void reportEditorFailure(const std::string& program, int status) {
+    std::fprintf(g_log_file, "'%s' returned error status %d\n", program.c_str(), status);
+    std::fflush(g_log_file);
+    showRefusal("Cannot run the text editor.");
+}
+
+// The exit status of a child that exited by itself; -1 when a signal ended it.
+int editorExitStatus(int waitStatus) {
+    return WIFEXITED(waitStatus) ? WEXITSTATUS(waitStatus) : -1;
+}
+
+void onEditorEnded(GPid pid, int waitStatus, gpointer data) {
+    const std::unique_ptr<OpenEditor> editor(static_cast<OpenEditor*>(data));
+    g_spawn_close_pid(pid);
+    const int status = editorExitStatus(waitStatus);
+    if (status == 0) {
+        reloadEditedJobFile(*editor);
+    } else {
+        reportEditorFailure(editor->program, status);
+    }
+}
+
+// Starts the editor with its own arguments; the main loop sees it end. False when it could not start.
+bool startEditor(const std::vector<std::string>& argv, const std::string& path) {
+    std::vector<char*> words;
+    for (const std::string& word : argv) {
+        words.push_back(const_cast<char*>(word.c_str()));
+    }
+    words.push_back(nullptr);
+    std::fflush(nullptr);
+    GPid pid = 0;
+    const GSpawnFlags flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
+    if (!g_spawn_async(nullptr, words.data(), nullptr, flags, nullptr, nullptr, &pid, nullptr)) {
+        return false;
+    }
+    g_child_watch_add(pid, onEditorEnded, new OpenEditor{path, argv[0]});
+    return true;
+}
+
 }  // namespace
 
 void on_edit_program_file_activate(GtkAction*, gpointer) {
@@ -65,22 +123,16 @@ void on_edit_program_file_activate(GtkAction*, gpointer) {
         return;
     }
     // The path reaches the editor as one argument, never as shell text: the entry may hold anything
-    // the operator typed or the command server sent. The program waits for the editor to end, so
-    // the job is read again only once the edit is saved.
+    // the operator typed or the command server sent; after "--" no name is taken for an option. The
+    // editor may stay open for hours: the window, its emergency button and the command server go on
+    // meanwhile, and the job is read again once the editor has ended.
     std::vector<std::string> argv = jobFileTextEditor();
     if (argv.empty()) {
         showMessage(kNoEditorText, false, true, false);
         return;
     }
-    argv.push_back(path);
-    std::fflush(nullptr);
-    const int status = platform::runProgram(argv);
-    if (status == 0) {
-        on_file_entry_activate(nullptr, GINT_TO_POINTER(1));
-        g_autostart_blocked = false;
-        return;
+    argv.insert(argv.end(), {"--", path});
+    if (!startEditor(argv, path)) {
+        reportEditorFailure(argv[0], -1);
     }
-    std::fprintf(g_log_file, "'%s' returned error status %d\n", argv[0].c_str(), status);
-    std::fflush(g_log_file);
-    showRefusal("Cannot run the text editor.");
 }

@@ -58,6 +58,24 @@ std::string jobFileLoadFailure(const Job& job) {
     return text;
 }
 
+// The failure told of the last load that failed. A remote load's message does not wait for the
+// operator, so it would stand over the job a later good load brings: that load takes it away.
+std::string g_shown_load_failure;
+
+void showLoadOutcome(const Job& job) {
+    if (job.state != kJobEmpty) {
+        hideMessageShowing(g_shown_load_failure);
+        g_shown_load_failure.clear();
+        if (!job.unread_reason.empty()) {
+            // The job runs without what could not be read: the operator is told, without a wait.
+            showMessage(("Warning: " + job.unread_reason + ".").c_str(), true, false, false);
+        }
+        return;
+    }
+    g_shown_load_failure = jobFileLoadFailure(job);
+    showMessage(g_shown_load_failure.c_str(), false, true, false);
+}
+
 std::shared_ptr<Job> jobFileRead(const QorControlPrefs& prefs, const char* path) {
     std::shared_ptr<Job> job = Job::fromFile(path);
     if (!job) {
@@ -66,12 +84,7 @@ std::shared_ptr<Job> jobFileRead(const QorControlPrefs& prefs, const char* path)
     if (!job->server_message.empty()) {
         showMessage(job->server_message.c_str(), true, true, false);
     }
-    if (job->state == kJobEmpty) {
-        showMessage(jobFileLoadFailure(*job).c_str(), false, true, false);
-    } else if (!job->unread_reason.empty()) {
-        // The job runs without what could not be read: the operator is told, without a wait.
-        showMessage(("Warning: " + job->unread_reason + ".").c_str(), true, false, false);
-    }
+    showLoadOutcome(*job);
     jobFileSendBorder(prefs, *job);
     return job;
 }

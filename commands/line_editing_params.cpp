@@ -9,6 +9,7 @@
 #include "dialogs/dialog_layout.h"
 #include "jobs/job.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -40,6 +41,14 @@ std::shared_ptr<ToolBoxTable> lineWarehouseInUse() {
     return prefs && prefs->use_toolbox ? currentToolbox() : nullptr;
 }
 
+// The speed the line runs at: its own within its head tool's limit. A plotted line has no speed of its
+// own (the largest double) and runs at the limit, so the operator starts from a speed the machine
+// makes instead of a number no machine reaches.
+double lineRunningSpeed(const Polyline& line, const QorControlPrefs& prefs) {
+    const int tool = line.tool >= 0 && line.tool < QorControlPrefs::kTools ? line.tool : 0;
+    return std::min(line.speed, prefs.tool_speed_limit[tool]);
+}
+
 }  // namespace
 
 void on_change_tool_activate(GtkAction*, gpointer) {
@@ -67,10 +76,11 @@ void on_change_tool_activate(GtkAction*, gpointer) {
 }
 
 void on_change_speed_activate(GtkAction*, gpointer) {
-    if (!lineEditingJob(LineEditNeeds::kSelection)) {
+    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    if (!lineEditingJob(LineEditNeeds::kSelection) || !prefs) {
         return;
     }
-    double answer = speedInMetresPerMinute(selectionCursorLine().speed);
+    double answer = speedInMetresPerMinute(lineRunningSpeed(selectionCursorLine(), *prefs));
     if (!askLineValue("Max Speed (m/min) ?", answer)) {
         return;
     }

@@ -127,6 +127,8 @@ const char* askValue(const char* label, const char* initial, bool numeric) {
     setPromptStatus(g_value_dialog, 1);
     const ValueWidgets widgets = valueWidgets();
     GtkWidget* field = prepareValueField(widgets, initial, numeric);
+    // Enter in the field answers as the window's default button, OK, does.
+    gtk_entry_set_activates_default(GTK_ENTRY(field), TRUE);
     gtk_label_set_text(GTK_LABEL(widgets.label), label);
     gtk_editable_select_region(GTK_EDITABLE(field), 0, -1);
     showAbove(g_value_dialog, field, g_main_window);

@@ -46,7 +46,8 @@ constexpr DialogNode kManualRows[] = {
         .justify(GTK_JUSTIFY_CENTER)
         .align(0.1, 0.5)
         .miscPadding(0, 4),
-    widgetRow(K::Table).keyed("form").in("content").pack(true, true).cells(12, 3),
+    // The border keeps the units at the right off the window's edge.
+    widgetRow(K::Table).keyed("form").in("content").pack(true, true).cells(12, 3).border(6),
     widgetRow(K::Label)
         .in("form")
         .attach(0, 3, 0, 1)

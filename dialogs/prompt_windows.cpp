@@ -21,9 +21,15 @@ constexpr DialogNode promptIcon(const char* name, const char* box, const char* f
     return widgetRow(K::Image, name).in(box).pack(false, false).pixmap(file).miscPadding(10, 2);
 }
 
-// The text that takes the rest of the row beside the icon.
+// The text that takes the rest of the row beside the icon. A long text widens the window to its own
+// width: its margin keeps it off the window's edge, as wide as the icon's on the other side.
 constexpr DialogNode promptText(const char* name, const char* box, const char* text) {
-    return widgetRow(K::Label, name).in(box).pack(true, true).text(text).justify(GTK_JUSTIFY_CENTER);
+    return widgetRow(K::Label, name)
+        .in(box)
+        .pack(true, true)
+        .text(text)
+        .justify(GTK_JUSTIFY_CENTER)
+        .miscPadding(10, 0);
 }
 
 // The row of buttons under the text, spread over the window's width.

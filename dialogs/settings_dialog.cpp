@@ -1,5 +1,6 @@
 #include "dialogs/settings_dialog.h"
 
+#include "app/widget_lookup.h"
 #include "dialogs/dialog_builder.h"
 #include "dialogs/dialog_gettext.h"
 #include "dialogs/settings_pages.h"
@@ -122,5 +123,9 @@ DialogLayout settingsDialogLayout() {
 }
 
 GtkWidget* create_settings_dialog() {
-    return buildDialog(settingsDialogLayout());
+    GtkWidget* dialog = buildDialog(settingsDialogLayout());
+    // The tabs run down the left side: in a row they are wider than a small screen, where the last of
+    // them ran off its edge.
+    gtk_notebook_set_tab_pos(GTK_NOTEBOOK(lookup_widget(dialog, "notebook")), GTK_POS_LEFT);
+    return dialog;
 }

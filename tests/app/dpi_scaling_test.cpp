@@ -24,11 +24,11 @@ constexpr const char* kFields[] = {"file_entry",         "instant_speed_entry", 
                                    "coord_y_entry",      "coord_z_entry",       "coord_a_entry",
                                    "coord_b_entry",      "coord_c_entry",       "tool_entry"};
 
-// The sizes as built: 400 x 23, the readouts 60 x 22, the other entries 80 x 23, percent 40 x 22, tool
-// 160 x 23; the rulers have none.
-std::vector<Size> sizesAt(int w400, int h23, int w60, int h22, int w80, int w40, int w160) {
+// The sizes as built: the file entry 320 x 23, the readouts 60 x 22, the other entries 80 x 23, percent 40 x
+// 22, tool 160 x 23; the rulers have none.
+std::vector<Size> sizesAt(int w320, int h23, int w60, int h22, int w80, int w40, int w160) {
     const Size readout{w60, h22}, field{w80, h23};
-    return {{w400, h23}, readout, readout, field, {w40, h22}, field,
+    return {{w320, h23}, readout, readout, field, {w40, h22}, field,
             field,       field,   field,   field, field,      {w160, h23}};
 }
 
@@ -39,11 +39,11 @@ struct ScalingCase {
 };
 
 const ScalingCase kCases[] = {
-    {96, sizesAt(400, 23, 60, 22, 80, 40, 160), 16},
-    {120, sizesAt(500, 28, 75, 27, 100, 50, 200), 20},  // 23 x 1.25 = 28.75 is cut to 28
-    {144, sizesAt(600, 34, 90, 33, 120, 60, 240), 24},
-    {-1, sizesAt(400, 23, 60, 22, 80, 40, 160), -1},   // the screen reports no resolution
-    {1.2, sizesAt(400, 23, 60, 22, 80, 40, 160), -1},  // the resolution, not the factor, is below 1.4
+    {96, sizesAt(320, 23, 60, 22, 80, 40, 160), 16},
+    {120, sizesAt(400, 28, 75, 27, 100, 50, 200), 20},  // 23 x 1.25 = 28.75 is cut to 28
+    {144, sizesAt(480, 34, 90, 33, 120, 60, 240), 24},
+    {-1, sizesAt(320, 23, 60, 22, 80, 40, 160), -1},   // the screen reports no resolution
+    {1.2, sizesAt(320, 23, 60, 22, 80, 40, 160), -1},  // the resolution, not the factor, is below 1.4
 };
 
 Size sizeRequest(GtkWidget* widget) {

@@ -8,6 +8,7 @@
 #include "app/main_toolbars.h"
 #include "app/main_window.h"
 #include "app/pixmaps.h"
+#include "app/toolbar_fit.h"
 #include "app/view_menu.h"
 #include "app/widget_image.h"
 #include "app/widget_lookup.h"
@@ -129,9 +130,9 @@ class LayoutModeGui : public testsupport::GuiTest {
     std::vector<std::string> visibleRest() {
         return visibleOf({std::begin(kAlwaysShown), std::end(kAlwaysShown)});
     }
+    // The styles chosen for the toolbars; one narrower than its buttons shows icons only meanwhile.
     std::vector<int> toolbarStyles() {
-        return {gtk_toolbar_get_style(GTK_TOOLBAR(named("file_toolbar"))),
-                gtk_toolbar_get_style(GTK_TOOLBAR(named("commands_toolbar")))};
+        return {chosenToolbarStyle(named("file_toolbar")), chosenToolbarStyle(named("commands_toolbar"))};
     }
 
     // A plain toplevel on the screen.

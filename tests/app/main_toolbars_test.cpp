@@ -16,6 +16,7 @@
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/action_recorder.h"
 #include "tests/support/gui/gui_session.h"
+#include "tests/support/gui/main_loop.h"
 #include "tests/support/gui/warning_catcher.h"
 
 #include <cstring>
@@ -165,9 +166,15 @@ TEST_F(MainToolbarsGui, EachToolbarHoldsItsButtonsAndSpacesInOrder) {
     EXPECT_EQ(counts[1], gtk_toolbar_get_n_items(GTK_TOOLBAR(named("commands_toolbar"))));
     EXPECT_TRUE(GTK_WIDGET_SENSITIVE(named("zoomout_button")));
 
-    // On the screen every button is in view (none folded into an overflow menu), with the toolbar's
-    // own label, not the menu's ("_Start").
+    // On a screen wide enough for the labels every button is in view (none folded into an overflow
+    // menu), with the toolbar's own label, not the menu's ("_Start").
     ASSERT_TRUE(testsupport::showAsBuilt(window_));
+    gtk_window_resize(GTK_WINDOW(window_), 1280, 600);
+    ASSERT_TRUE(testsupport::pumpUntil([&] {
+        return window_->allocation.width == 1280 &&
+               gtk_toolbar_get_style(GTK_TOOLBAR(named("commands_toolbar"))) == GTK_TOOLBAR_BOTH &&
+               !gtk_events_pending();
+    }));
     for (const ExpectedElement& e : kButtons) {
         if (*e.name) {
             EXPECT_TRUE(GTK_WIDGET_MAPPED(named(e.name))) << e.name;

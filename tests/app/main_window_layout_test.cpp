@@ -110,7 +110,7 @@ const ExpectedWidget kWidgets[] = {
     boxed("file_handlebox", gtk_handle_box_get_type, "vbox31", 0, false, true, 0, 1),
     only("hbox129", gtk_hbox_get_type, "file_handlebox"),
     texted(boxed("file_label", gtk_label_get_type, "hbox129", 0, false, false), "_File:"),
-    tipped(sized(boxed("file_entry", gtk_entry_get_type, "hbox129", 1, true, true), 400, 23),
+    tipped(sized(boxed("file_entry", gtk_entry_get_type, "hbox129", 1, true, true), 320, 23),
            "File to open (ISO CNC G-Code, HPGL PLT, DXF and Vantrel XML)."),
     boxed("file_toolbar", gtk_toolbar_get_type, "hbox129", 2, false, false, 0, 2),
     boxed("handlebox3", gtk_handle_box_get_type, "vbox31", 1, false, true, 0, 1),

@@ -3,8 +3,10 @@
 // server, and what the program leaves in its files. One program run serves every step, each saving a
 // screenshot. The program is started as the README's operator's guide starts it, by its path with the
 // user's own PATH (not the build's tools). Each click goes where the live widget is, as a GTK module
-// loaded into the program reads it from the window just before.
+// loaded into the program reads it from the window just before. The day is worked on a large screen and
+// again on a small one of 1024 x 768, where the main window and its dialogs must fit as well.
 #include "tests/app/private_x_server.h"
+#include "tests/app/program_on_screen.h"
 #include "tests/app/qorcontrol_process.h"
 #include "tests/app/stored_point.h"
 
@@ -12,7 +14,6 @@
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/temp_dir.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -20,19 +21,22 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <memory>
-#include <sstream>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using qortest::demoProfile;
+using qortest::placeIn;
 using qortest::QorcontrolProcess;
-using testsupport::readFile;
+using qortest::saveScreenshot;
+using qortest::statusValue;
+using qortest::waitUntil;
+using qortest::WidgetPlace;
+using qortest::WidgetPlaces;
+using qortest::xdotool;
 using testsupport::writeFile;
 
 // Generous limits: a sanitized program starting GTK and running a job on a loaded machine. The
@@ -40,6 +44,8 @@ using testsupport::writeFile;
 constexpr int kStartLimitS = 60;
 constexpr int kStepLimitS = 40;
 constexpr int kSlowRunLimitS = 90;
+constexpr const char* kLargeScreen = "1280x1024";
+constexpr const char* kSmallScreen = "1024x768";
 // The window refreshes its status every 150 ms.
 constexpr auto kTwoRefreshPeriods = std::chrono::milliseconds(300);
 
@@ -109,40 +115,6 @@ const double kFirstLineY = 10.16, kPastSecondLineY = 25;
 const char kNewToolFeed[] = "3";
 constexpr double kNewToolFeedStored = 50;
 
-// The command server's account the loopback client logs in with, added to the demo profile.
-const char kServerAccount[] =
-    "<string name=\"server_username\">operator</string>\n<string "
-    "name=\"server_password\">day-shift</string>\n";
-
-// Runs xdotool with these words; true when it succeeded.
-bool xdotool(const std::string& words) {
-    return std::system(("xdotool " + words + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Polls until done says yes or limitS seconds have passed; whether it said yes.
-bool waitUntil(int limitS, const std::function<bool()>& done) {
-    const auto end = Clock::now() + std::chrono::seconds(limitS);
-    while (!done()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
-    return true;
-}
-
-// The value of one word=value pair of a getStatus reply; "" when it is not there.
-std::string statusValue(const std::string& reply, const std::string& word) {
-    for (const char* before : {"(", " "}) {
-        const size_t at = reply.find(before + word + "=");
-        if (at != std::string::npos) {
-            const size_t from = at + word.size() + 2;
-            return reply.substr(from, reply.find_first_of(" )", from) - from);
-        }
-    }
-    return "";
-}
-
 // One axis of a getPosition reply ("OK: Position X=... Y=..."); NaN when it has none.
 double positionOf(const std::string& reply, const std::string& axis) {
     const size_t at = reply.find(" " + axis + "=");
@@ -161,17 +133,12 @@ const Place& placeOf(Target target) {
 
 // The centre of the widget in root-window pixels, as the places module's answer lists it.
 bool centreIn(const std::string& places, const Place& place, int& x, int& y) {
-    std::istringstream lines(places);
-    std::string window, widget;
-    int left = 0, top = 0, width = 0, height = 0;
-    while (lines >> window >> widget >> left >> top >> width >> height) {
-        if (window == place.window && widget == place.widget && width > 0 && height > 0) {
-            x = left + width / 2;
-            y = top + height / 2;
-            return true;
-        }
+    const std::optional<WidgetPlace> found = placeIn(places, place.window, place.widget);
+    if (found) {
+        x = found->left + found->width / 2;
+        y = found->top + found->height / 2;
     }
-    return false;
+    return bool(found);
 }
 
 // The program's first visible window whose title starts with title, by xdotool; 0 when there is none.
@@ -187,31 +154,11 @@ unsigned long windowTitled(pid_t pid, const std::string& title) {
     return window;
 }
 
-// Saves what the screen shows as build/test/artifacts/workday-NN.png; whether it was saved. The screen,
-// not the window's own contents: the dialogs the step opened are part of what the operator sees.
-bool saveScreenshot(GdkDisplay* display, int step) {
-    GdkWindow* root = gdk_screen_get_root_window(gdk_display_get_default_screen(display));
-    int width = 0, height = 0;
-    gdk_drawable_get_size(root, &width, &height);
-    GdkPixbuf* picture = gdk_pixbuf_get_from_drawable(nullptr, root, gdk_drawable_get_colormap(root), 0, 0, 0,
-                                                      0, width, height);
-    char name[32];
-    std::snprintf(name, sizeof name, "workday-%02d.png", step);
-    const bool saved =
-        picture && gdk_pixbuf_save(picture, testsupport::artifactPath(name).c_str(), "png", nullptr, nullptr);
-    if (picture) {
-        g_object_unref(picture);
-    }
-    return saved;
-}
-
-class OperatorWorkdayPeer : public testsupport::GuiTest {
+class OperatorWorkday : public testsupport::GuiTest {
   protected:
     void SetUp() override {
         GuiTest::SetUp();
-        std::string profile = demoProfile();
-        profile.insert(profile.rfind("</object>"), kServerAccount);
-        ASSERT_TRUE(writeFile(program_.prefsPath(), profile));
+        ASSERT_TRUE(writeFile(program_.prefsPath(), qortest::demoProfileWithOperatorAccount()));
         ASSERT_TRUE(writeFile(program_.file("drawing.plt"), kDrawing));
         ASSERT_TRUE(writeFile(program_.file("second.plt"), kDrawing));
         ASSERT_TRUE(writeFile(program_.file("plate.dxf"), kPlateDxf));
@@ -219,11 +166,11 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
             writeFile(program_.file("damaged.dxf"), "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\n"));  // cut off
         // The program, xdotool and the screenshots use an X server of the test's own, so other tests'
         // windows neither cover its windows nor take their pointer and keys.
-        display_ = testsupport::PrivateXServer::instance().display();
+        display_ = testsupport::PrivateXServer::instance(screen()).display();
         ASSERT_NE(display_, nullptr);
         setenv("DISPLAY", gdk_display_get_name(display_), 1);
-        ASSERT_TRUE(program_.start({"-n"}, {kUsersPath, std::string("GTK_MODULES=") + WIDGET_PLACES_MODULE,
-                                            "QOR_WIDGET_PLACES=" + placesFile()}));
+        ASSERT_TRUE(
+            program_.start({"-n"}, {kUsersPath, places_.modulesVariable(), places_.answerVariable()}));
         window_ = shownWindow("QorControl");
         ASSERT_NE(window_, 0u) << "the main window appeared";
         client_ = std::make_unique<ctrltest::TestClient>(program_.port());
@@ -231,18 +178,11 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
         client_->welcome();
     }
 
-    std::string placesFile() const { return program_.file("widget_places"); }
+    // The screen the day is worked on.
+    virtual std::string screen() const { return kLargeScreen; }
 
     // Where the named widgets are now, as the module in the program answers; "" when it did not.
-    std::string livePlaces() {
-        std::remove(placesFile().c_str());
-        if (!writeFile(placesFile() + ".request", "")) {
-            return "";
-        }
-        std::string places;
-        waitUntil(kStepLimitS, [&] { return !(places = readFile(placesFile())).empty(); });
-        return places;
-    }
+    std::string livePlaces() { return places_.live(kStepLimitS); }
 
     // The widget's centre on the screen once two answers in a row agree on it: a window just shown
     // may still be placed by the window manager.
@@ -392,19 +332,32 @@ class OperatorWorkdayPeer : public testsupport::GuiTest {
         return feed;
     }
 
-    bool shoot() { return saveScreenshot(display_, ++step_); }
+    // Saves the screen as workday-NN.png, or workday-<screen>-NN.png on another screen than the large one.
+    bool shoot() {
+        char step[8];
+        std::snprintf(step, sizeof step, "%02d", ++step_);
+        const std::string on = screen() == kLargeScreen ? "" : screen() + "-";
+        return saveScreenshot(display_, "workday-" + on + step + ".png");
+    }
 
     static constexpr double kDefaultToolFeedStored = 2000;
 
     QorcontrolProcess program_;
+    WidgetPlaces places_{program_.file("widget_places")};
     std::unique_ptr<ctrltest::TestClient> client_;
     GdkDisplay* display_ = nullptr;
     unsigned long window_ = 0;
     int step_ = 0;
 };
 
-TEST_F(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
-    ASSERT_EQ(client_->ask("USER operator day-shift"), "OK: Welcome");
+// The working day on each screen.
+class OperatorWorkdayPeer : public OperatorWorkday, public testing::WithParamInterface<std::string> {
+  protected:
+    std::string screen() const override { return GetParam(); }
+};
+
+TEST_P(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
+    ASSERT_EQ(client_->ask(qortest::kOperatorLogin), "OK: Welcome");
     EXPECT_TRUE(shoot());
 
     // A damaged drawing chosen in the file chooser is told of in the message window, with the reason;
@@ -535,10 +488,17 @@ TEST_F(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
     EXPECT_EQ(storedToolFeed(), kNewToolFeedStored);
 }
 
+INSTANTIATE_TEST_SUITE_P(Screens, OperatorWorkdayPeer, testing::Values(kLargeScreen, kSmallScreen),
+                         [](const testing::TestParamInfo<std::string>& screen) {
+                             return "On" + screen.param;
+                         });
+
+class OperatorRemoteLoadWorkdayPeer : public OperatorWorkday {};
+
 // A remote load that fails answers its client at once and leaves its message on screen without
 // waiting for anyone at the machine; the server goes on serving the other clients meanwhile.
-TEST_F(OperatorWorkdayPeer, AFailedRemoteLoadAnswersAtOnceAndTheServerGoesOn) {
-    ASSERT_EQ(client_->ask("USER operator day-shift"), "OK: Welcome");
+TEST_F(OperatorRemoteLoadWorkdayPeer, AFailedRemoteLoadAnswersAtOnceAndTheServerGoesOn) {
+    ASSERT_EQ(client_->ask(qortest::kOperatorLogin), "OK: Welcome");
     EXPECT_EQ(client_->ask("openJobFile " + program_.file("missing.plt")), "ERROR: Failed");
     ctrltest::TestClient other(program_.port());
     ASSERT_TRUE(other.connected());

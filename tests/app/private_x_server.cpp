@@ -10,6 +10,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -90,22 +92,26 @@ bool isFramed(GdkWindow* window) {
     return found;
 }
 
-PrivateXServer& PrivateXServer::instance() {
-    static PrivateXServer server;
-    return server;
+PrivateXServer& PrivateXServer::instance(const std::string& screen) {
+    static std::map<std::string, std::unique_ptr<PrivateXServer>> servers;
+    std::unique_ptr<PrivateXServer>& server = servers[screen];
+    if (!server) {
+        server.reset(new PrivateXServer(screen));
+    }
+    return *server;
 }
 
-PrivateXServer::PrivateXServer() {
-    ready_ = start();
+PrivateXServer::PrivateXServer(const std::string& screen) {
+    ready_ = start(screen);
 }
 
-bool PrivateXServer::start() {
+bool PrivateXServer::start(const std::string& screen) {
     int pipe[2];
     if (pipe2(pipe, 0) != 0) {
         return false;
     }
     fcntl(pipe[0], F_SETFD, FD_CLOEXEC);
-    server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0", "1280x1024x24",
+    server_ = spawn({"Xvfb", "-displayfd", std::to_string(pipe[1]), "-screen", "0", screen + "x24",
                      "+extension", "GLX", "-nolisten", "tcp"},
                     environ);
     close(pipe[1]);

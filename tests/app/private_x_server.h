@@ -6,6 +6,8 @@
 #include <gdk/gdk.h>
 #include <sys/types.h>
 
+#include <string>
+
 namespace testsupport {
 
 // Whether the window manager frames the window: it gives every window it frames its frame's size.
@@ -13,9 +15,10 @@ bool isFramed(GdkWindow* window);
 
 class PrivateXServer {
   public:
-    // The process's one server with openbox, started at the first call. It lives until the process
-    // ends, since GTK 2 keeps using a display it has closed; both programs end with the process.
-    static PrivateXServer& instance();
+    // The process's one server with openbox for each screen size ("WIDTHxHEIGHT"), started at the
+    // first call for it. It lives until the process ends, since GTK 2 keeps using a display it has
+    // closed; both programs end with the process.
+    static PrivateXServer& instance(const std::string& screen = "1280x1024");
 
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
@@ -25,8 +28,8 @@ class PrivateXServer {
     GdkDisplay* display() const { return ready_ ? display_ : nullptr; }
 
   private:
-    PrivateXServer();
-    bool start();
+    explicit PrivateXServer(const std::string& screen);
+    bool start(const std::string& screen);
 
     pid_t server_ = -1;
     pid_t windowManager_ = -1;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <string>
 #include <thread>
 
 namespace qortest {
@@ -20,25 +22,37 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-Display* g_test_display = nullptr;
+// The tests' displays by name: a test may give the program an X server of its own (DISPLAY).
+std::map<std::string, Display*> g_test_displays;
 XErrorHandler g_previous_error_handler = nullptr;
 
+bool isTestDisplay(Display* display) {
+    for (const auto& named : g_test_displays) {
+        if (named.second == display) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A window can go between the query of the window tree and the reads of its properties: on the tests'
-// own display that error is expected, where Xlib's default would end the test process.
+// own displays that error is expected, where Xlib's default would end the test process.
 int ignoreVanishedWindows(Display* display, XErrorEvent* error) {
-    if (display == g_test_display && error->error_code == BadWindow) {
+    if (isTestDisplay(display) && error->error_code == BadWindow) {
         return 0;
     }
     return g_previous_error_handler ? g_previous_error_handler(display, error) : 0;
 }
 
-// The display of the tests, opened once for looking at the program's windows.
+// The display DISPLAY names now, opened once for looking at the program's windows.
 Display* testDisplay() {
-    static Display* display = [] {
-        g_test_display = XOpenDisplay(nullptr);
-        g_previous_error_handler = XSetErrorHandler(ignoreVanishedWindows);
-        return g_test_display;
-    }();
+    static const XErrorHandler previous = XSetErrorHandler(ignoreVanishedWindows);
+    g_previous_error_handler = previous;
+    const char* name = std::getenv("DISPLAY");
+    Display*& display = g_test_displays[name ? name : ""];
+    if (!display) {
+        display = XOpenDisplay(name);
+    }
     return display;
 }
 

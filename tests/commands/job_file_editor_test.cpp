@@ -2,6 +2,7 @@
 #include "commands/job_file.h"
 #include "commands/workpiece_rotation.h"
 #include "tests/commands/job_file_fixture.h"
+#include "tests/support/gui/main_loop.h"
 #include "tests/support/temp_dir.h"
 
 #include <sys/stat.h>
@@ -16,11 +17,11 @@ namespace {
 
 class EditorCommandPeer : public JobFileGui {
   protected:
-    // An editor that writes how many arguments it got and the first into editor_args.txt, then exits
-    // with status.
+    // An editor that writes how many arguments it got and each of them into editor_args.txt, then
+    // exits with status.
     std::string editorScript(const std::string& name, int status) const {
         const std::string path =
-            writeFile(name, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" + file("editor_args.txt") +
+            writeFile(name, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + file("editor_args.txt") +
                                 "\"\nexit " + std::to_string(status) + "\n");
         chmod(path.c_str(), 0755);
         return path;
@@ -48,9 +49,9 @@ TEST_F(EditorCommandPeer, AnEditorEndingWithStatusZeroReloadsTheJobWithItsRotati
     g_autostart_blocked = true;
     PromptRobot robot({});
     on_edit_program_file_activate(nullptr, nullptr);
-    EXPECT_EQ(editorArguments(), "1\n" + plot + "\n");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return currentJob() != before; })) << "reloaded";
+    EXPECT_EQ(editorArguments(), "2\n--\n" + plot + "\n");
     ASSERT_TRUE(currentJob());
-    EXPECT_NE(currentJob(), before);
     EXPECT_EQ(currentJob()->state, kJobReady);
     EXPECT_EQ(workpieceFrame(), frame);
     EXPECT_FALSE(g_autostart_blocked);
@@ -64,6 +65,7 @@ TEST_F(EditorCommandPeer, AFailingEditorIsLoggedAndShownAndNothingIsReloaded) {
     gtk_entry_set_text(fileEntry(), file("a.plt").c_str());
     PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
     on_edit_program_file_activate(nullptr, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return robot.done(); }));
     EXPECT_EQ(robot.transcript(), Transcript{refusal("Cannot run the text editor.")});
     EXPECT_NE(log_.text().find("'" + script + "' returned error status 1\n"), std::string::npos)
         << log_.text();
@@ -78,7 +80,7 @@ TEST_F(EditorCommandPeer, EditorRunsInATerminalAndTheJobIsReadAfterItEnded) {
     const std::string edited = rectanglePlot("edited.plt", 0, 0, 30, 20);
     const std::string script =
         writeFile("editor.sh", "#!/bin/sh\nprintf '%s\\n' \"$WINDOWID\" > \"" + file("editor_args.txt") +
-                                   "\"\nsleep 1\ncp \"" + edited + "\" \"$1\"\n");
+                                   "\"\nsleep 1\ncp \"" + edited + "\" \"$2\"\n");
     chmod(script.c_str(), 0755);
     testsupport::ScopedEnv editor("EDITOR", script);
     testsupport::ScopedEnv window("WINDOWID", std::nullopt);
@@ -86,8 +88,10 @@ TEST_F(EditorCommandPeer, EditorRunsInATerminalAndTheJobIsReadAfterItEnded) {
         PromptRobot robot({});
         loadJobFile(plot.c_str());
     }
+    const std::shared_ptr<Job> before = currentJob();
     PromptRobot robot({});
     on_edit_program_file_activate(nullptr, nullptr);
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return currentJob() != before; })) << "reloaded";
     EXPECT_NE(editorArguments(), "\n") << "the editor had a terminal window";
     ASSERT_TRUE(currentJob());
     point3d low, high;
@@ -118,9 +122,11 @@ TEST_F(EditorCommandPeer, QuotesAndSemicolonsInThePathStayOneArgument) {
         PromptRobot robot({});
         loadJobFile(hostile.c_str());
     }
+    const std::shared_ptr<Job> before = currentJob();
     PromptRobot robot({});
     on_edit_program_file_activate(nullptr, nullptr);
-    EXPECT_EQ(editorArguments(), "1\n" + hostile + "\n");
+    ASSERT_TRUE(testsupport::pumpUntil([&] { return currentJob() != before; })) << "reloaded";
+    EXPECT_EQ(editorArguments(), "2\n--\n" + hostile + "\n");
     EXPECT_FALSE(std::filesystem::exists(file("pwned")));
     EXPECT_FALSE(std::filesystem::exists("pwned"));
     EXPECT_EQ(currentJob()->state, kJobReady);

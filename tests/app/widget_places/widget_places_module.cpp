@@ -25,12 +25,14 @@ bool isNamed(GtkWidget* widget) {
     return std::strcmp(gtk_widget_get_name(widget), G_OBJECT_TYPE_NAME(widget)) != 0;
 }
 
-// A widget without a window of its own is placed in its parent's window; one with a window is that
-// window.
+// A widget's allocation is counted in the window its parent draws it in (an entry's own window may lie
+// inside its allocation); a toplevel is where its own window is.
 void writePlace(GtkWidget* widget, const Walk& walk) {
+    const bool toplevel = GTK_WIDGET_TOPLEVEL(widget);
+    GdkWindow* frame = toplevel ? widget->window : gtk_widget_get_parent_window(widget);
     gint x = 0, y = 0;
-    gdk_window_get_origin(widget->window, &x, &y);
-    if (GTK_WIDGET_NO_WINDOW(widget)) {
+    gdk_window_get_origin(frame, &x, &y);
+    if (!toplevel) {
         x += widget->allocation.x;
         y += widget->allocation.y;
     }
