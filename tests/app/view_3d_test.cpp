@@ -38,7 +38,8 @@ constexpr int kViewAreaWidth = 800, kViewAreaHeight = 400;
 struct Colour {
     int r, g, b;
 };
-constexpr Colour kHeadYellow{255, 255, 0}, kToolPointGreen{0, 255, 0}, kCrossX{128, 0, 0}, kCrossY{0, 128, 0};
+constexpr Colour kViewHeadYellow{255, 255, 0}, kToolPointGreen{0, 255, 0}, kCrossX{128, 0, 0},
+    kCrossY{0, 128, 0};
 
 // GL's conversion to 8 bits may round either way.
 bool nearColour(const testsupport::Rgb& a, const Colour& b) {
@@ -316,7 +317,7 @@ TEST_F(View3DGui, PlanViewShowsHeadToolPointAndCross) {
     const point3d tool = toolPointAt(*chain, g_head_position, 0);
     const point3d marks[] = {
         xyz(g_head_position), {tool.x + 70, tool.y + 35, tool.z}, {62, 25, 0}, {50, 37, 0}};
-    const Colour colours[] = {kHeadYellow, kToolPointGreen, kCrossX, kCrossY};
+    const Colour colours[] = {kViewHeadYellow, kToolPointGreen, kCrossX, kCrossY};
     ASSERT_GT(std::fabs(tool.x) + std::fabs(tool.y), 5);  // apart from the head
     for (int i = 0; i < 4; ++i) {
         const std::array<int, 2> p = view.pixelOf(marks[i]);
