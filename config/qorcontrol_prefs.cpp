@@ -41,7 +41,12 @@ std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorCo
         return nullptr;
     }
     editing = std::make_shared<QorControlPrefs>(*current);
-    editing->stored = current->stored;  // the copy's base took the flag of a new object
+    // The copies' bases took the flag of a new object: the record and its pen-to-tool table keep
+    // theirs, so each is still written only by its own save.
+    editing->stored = current->stored;
+    if (editing->import_tool_table && current->import_tool_table) {
+        editing->import_tool_table->stored = current->import_tool_table->stored;
+    }
     const std::shared_ptr<QorControlPrefs> edited = editing;
     const struct EditEnds {
         ~EditEnds() { editing.reset(); }
