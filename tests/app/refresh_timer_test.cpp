@@ -38,6 +38,7 @@ using timertest::RefreshTimerTest;
 using timertest::Watchdog;
 using Calls = std::vector<std::string>;
 using RefreshTimerGui = RefreshTimerTest;
+using PrefsPublishRepetitionGui = RefreshTimerTest;
 
 constexpr double kPointsPerMm = 72 / 25.4;
 
@@ -118,7 +119,7 @@ TEST_F(RefreshTimerGui, ThreeRepetitionsRestartTwiceThenRewindEveryPageAndSave) 
 // Another thread's edit takes its copy, then gives the refresh a second to count the run before it
 // publishes: a count written into the published record is dropped by that publish, a counted edit
 // waits for it and keeps both.
-TEST_F(RefreshTimerGui, PrefsPublishARepetitionCountedBesideAnotherThreadsEditKeepsBoth) {
+TEST_F(PrefsPublishRepetitionGui, ACountBesideAnotherThreadsEditKeepsBoth) {
     prefs_->job_repeat_max = 3;
     g_job_restart_handler = countRepeat;
     makeCurrentJob(kJobDone, 1);
