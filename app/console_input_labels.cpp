@@ -9,7 +9,8 @@
 #include <cstdio>
 
 void updateConsoleInputLabels() {
-    if (!g_console_dialog || !currentPrefs()) {
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    if (!g_console_dialog || !prefs) {
         return;
     }
     for (int row = 0; row < QorControlPrefs::kConsoleInputs; ++row) {
@@ -20,9 +21,9 @@ void updateConsoleInputLabels() {
             return;
         }
         gtk_widget_hide(button);
-        const auto& label = currentPrefs()->console_input_label[row];
+        const auto& label = prefs->console_input_label[row];
         gtk_button_set_label(GTK_BUTTON(button), label ? label->c_str() : "");
-        if (currentPrefs()->console_input_enabled[row]) {
+        if (prefs->console_input_enabled[row]) {
             gtk_widget_show(button);
         }
     }

@@ -33,10 +33,20 @@ void rewindEveryPage(Job& job) {
     job.firstPage();
 }
 
-// The repetitions are over: the counters start again and the job waits on its first page.
-void endRepetitions(QorControlPrefs& prefs) {
+// The run just made counts; the run that reaches job_repeat_max is the last copy, after which the
+// counters start again. Whether that run was the last.
+bool countRepetition(QorControlPrefs& prefs) {
+    ++prefs.job_repeat_n;
+    if (prefs.job_repeat_n < prefs.job_repeat_max) {
+        return false;
+    }
     prefs.job_repeat_n = 0;
     prefs.job_repeat_max = 0;
+    return true;
+}
+
+// The repetitions are over (the counters already reset): the job waits on its first page.
+void endRepetitions(QorControlPrefs& prefs) {
     g_job_restart_handler = nullptr;
     QorControlPrefs::save(&prefs, nullptr);
     updateStatusButton();
@@ -98,10 +108,15 @@ bool refreshRepetition() {
         return false;
     }
     g_autostart = false;
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    // job_repeat_n counts the runs made; the run that reaches job_repeat_max is the last copy.
-    ++prefs->job_repeat_n;
-    if (prefs->job_repeat_n >= prefs->job_repeat_max) {
+    // Counted in an edit, so an edit published from another thread meanwhile neither drops the count
+    // nor is dropped.
+    bool last = false;
+    const std::shared_ptr<QorControlPrefs> prefs =
+        editCurrentPrefs([&last](QorControlPrefs& edited) { last = countRepetition(edited); });
+    if (!prefs) {
+        return false;
+    }
+    if (last) {
         endRepetitions(*prefs);
         return false;
     }

@@ -38,10 +38,12 @@ void storeMachineState(QorControl& controller, QorControlPrefs& prefs) {
 }
 
 void saveMachineState() {
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
     if (g_controller && prefs) {
         g_controller->selectTool(0, true);
-        storeMachineState(*g_controller, *prefs);
+        QorControl& controller = *g_controller;
+        prefs = editCurrentPrefs(
+            [&controller](QorControlPrefs& edited) { storeMachineState(controller, edited); });
     }
     if (prefs) {
         QorControlPrefs::save(prefs.get(), nullptr);

@@ -100,10 +100,10 @@ void runStartStep(const StartStep& step, std::vector<char*>& words, GtkWidget* w
             startServerThread(true);
             break;
         case StartOption::UserName:
-            copyOptionText(currentPrefs()->username, value);
+            editCurrentPrefs([value](QorControlPrefs& edited) { copyOptionText(edited.username, value); });
             break;
         case StartOption::Password:
-            currentPrefs()->setServerPassword(value);
+            editCurrentPrefs([value](QorControlPrefs& edited) { edited.setServerPassword(value); });
             maskWord(value);
             break;
         case StartOption::Job:
@@ -114,13 +114,14 @@ void runStartStep(const StartStep& step, std::vector<char*>& words, GtkWidget* w
 
 // Safer than "-p", which other users of the machine see in the process list until it is masked.
 void takeServerAccountFromEnvironment() {
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    if (const char* user = getenv("QORPROD_USER")) {
-        copyOptionText(prefs->username, user);
-    }
-    if (const char* password = getenv("QORPROD_PASS")) {
-        prefs->setServerPassword(password);
-    }
+    editCurrentPrefs([](QorControlPrefs& edited) {
+        if (const char* user = getenv("QORPROD_USER")) {
+            copyOptionText(edited.username, user);
+        }
+        if (const char* password = getenv("QORPROD_PASS")) {
+            edited.setServerPassword(password);
+        }
+    });
 }
 
 }  // namespace

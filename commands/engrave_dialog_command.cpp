@@ -109,7 +109,7 @@ bool runEngraveDialog() {
             break;
         }
         // Read into the record current now: a reload while the dialog was open replaced the one filled.
-        syncEngraveDialog(*currentPrefs(), false);
+        editCurrentPrefs([](QorControlPrefs& edited) { syncEngraveDialog(edited, false); });
         g_save_on_exit = true;
         if (!g_keep_engrave_dimensions) {
             imageFrameCorners();

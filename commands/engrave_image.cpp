@@ -55,7 +55,7 @@ RasterImage* loadEngraveImage(const char* path) {
 }
 
 void imageFrameCorners() {
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
     const EngraveFrame frame = engraveFrameCorners(prefs->engrave_center, prefs->engrave_dimensions,
                                                    prefs->engrave_mirror, prefs->engrave_rotation);
     for (int i = 0; i < 4; ++i) {
@@ -71,7 +71,7 @@ void imageFrameCorners() {
 }
 
 void on_open_image_activate(GtkAction*, gpointer) {
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
     if (prefs->shared_wa_enabled && prefs->shared_wa_slave) {
         showRefusal("Multi-Head Slave Mode !");
         return;
@@ -89,7 +89,10 @@ void on_open_image_activate(GtkAction*, gpointer) {
         showRefusal("Error opening engrave image !");
         return;
     }
-    prefs->engrave_dimensions.y = prefs->engrave_dimensions.x * g_engrave_image->aspect;
+    const double aspect = g_engrave_image->aspect;
+    editCurrentPrefs([aspect](QorControlPrefs& edited) {
+        edited.engrave_dimensions.y = edited.engrave_dimensions.x * aspect;
+    });
     imageFrameCorners();
 }
 

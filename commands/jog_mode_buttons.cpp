@@ -80,7 +80,8 @@ bool tcpJogOn() {
 }  // namespace
 
 double orientedJogDirection(double PathPoint::*axis, double value) {
-    const QorControlPrefs& prefs = *currentPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     bool reversed = false;
     if (axis == &PathPoint::x) {
         reversed = prefs.mirror_x != prefs.rotate_view;

@@ -38,7 +38,8 @@ double withinLimits(double value, double low, double high) {
 
 // Where the head may stand with the new tool: X, Y and Z within the table's limits.
 PathPoint clampedPosition(QorControl& controller) {
-    const QorControlPrefs& prefs = *currentPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     PathPoint p = restingPathPoint();
     controller.getPosition(p);
     p.x = withinLimits(p.x, prefs.limit_min.x, prefs.limit_max.x);

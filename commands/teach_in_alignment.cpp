@@ -42,7 +42,8 @@ TeachSegment chordBisector(const point3d& a, const point3d& b) {
 }
 
 bool insideTableLimits(const point3d& p) {
-    const QorControlPrefs& prefs = *currentPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     return p.x >= prefs.limit_min.x && p.x <= prefs.limit_max.x && p.y >= prefs.limit_min.y &&
            p.y <= prefs.limit_max.y;
 }

@@ -149,7 +149,8 @@ void on_save_to_top_activate(GtkAction*, gpointer) {
         return;
     }
     job->writeGcode(topProgramPath(slot->slot).c_str());
-    currentPrefs()->setTopProgramName(slot->slot - 1, name.c_str());
+    editCurrentPrefs(
+        [&name, slot](QorControlPrefs& edited) { edited.setTopProgramName(slot->slot - 1, name.c_str()); });
     updateTopProgramLabels();
 }
 

@@ -8,9 +8,11 @@
 #include "dialogs/dialog_registry.h"
 #include "dialogs/vision_settings_dialog.h"
 
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -30,15 +32,11 @@ UIValue visionCommand(const char* text) {
     return row;
 }
 
-}  // namespace
+constexpr int kVisionRows = 11;
+using VisionRows = std::array<UIValue, kVisionRows>;
 
-void on_vision_settings_activate(GtkAction*, gpointer) {
-    if (!g_vision_settings_dialog) {
-        g_vision_settings_dialog = create_vision_settings_dialog();
-    }
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    QorControlPrefs& p = *prefs;
-    UIValue rows[] = {
+VisionRows visionRows(QorControlPrefs& p) {
+    return {
         visionSwitch("enable_checkbutton", &p.target_location_enabled),
         visionSwitch("autostart_checkbutton", &p.target_location_autostart),
         visionInt("tool_spinbutton", &p.target_location_tool),
@@ -51,15 +49,33 @@ void on_vision_settings_activate(GtkAction*, gpointer) {
         visionLength("height_spinbutton", &p.target_location_image_height),
         visionInt("output_spinbutton", &p.target_location_output),
     };
-    const int count = int(std::size(rows));
-    fillUIValues(g_vision_settings_dialog, rows, count);
+}
+
+// Read into the record current now (a reload while the dialog was open replaced the one filled) and
+// published whole: a vision run on a worker reads these fields.
+void readVisionDialog(QorControlPrefs& edited) {
+    VisionRows rows = visionRows(edited);
+    readCommittedUIValues(g_vision_settings_dialog, rows.data(), kVisionRows);
+    const int command = findUIValue("command_entry", rows.data(), kVisionRows);
+    copyText(edited.locate_cmd, sizeof edited.locate_cmd, rows[command].text.c_str());
+}
+
+}  // namespace
+
+void on_vision_settings_activate(GtkAction*, gpointer) {
+    if (!g_vision_settings_dialog) {
+        g_vision_settings_dialog = create_vision_settings_dialog();
+    }
+    {
+        const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
+        VisionRows rows = visionRows(*prefs);
+        fillUIValues(g_vision_settings_dialog, rows.data(), kVisionRows);
+    }
     const gint response = gtk_dialog_run(GTK_DIALOG(g_vision_settings_dialog));
     gtk_widget_hide(g_vision_settings_dialog);
     if (response != GTK_RESPONSE_OK) {
         return;
     }
-    readCommittedUIValues(g_vision_settings_dialog, rows, count);
-    const int command = findUIValue("command_entry", rows, count);
-    copyText(p.locate_cmd, sizeof p.locate_cmd, rows[command].text.c_str());
+    editCurrentPrefs(readVisionDialog);
     g_save_on_exit = true;
 }

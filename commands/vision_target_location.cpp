@@ -53,12 +53,8 @@ struct VisionPass {
     bool recentring = false;  // a target lay more than a quarter of the field from the centre
 };
 
-const QorControlPrefs& visionPrefs() {
-    return *currentPrefs();
-}
-
 void writeCameraOutput(bool on) {
-    g_controller->driver->writeOutput(unsigned(visionPrefs().target_location_output), on);
+    g_controller->driver->writeOutput(unsigned(currentPrefs()->target_location_output), on);
 }
 
 void visionCleanup() {
@@ -78,7 +74,8 @@ bool visionNotReady() {
 }
 
 bool locateRefused(const Job* job) {
-    const QorControlPrefs& prefs = visionPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     if (!prefs.target_location_enabled) {
         showRefusal("Optional Vision system not enabled/installed !");
         return true;
@@ -149,7 +146,7 @@ void prepareCamera() {
 bool cameraAtWorkingHeight() {
     PathPoint head;
     g_controller->getPosition(head);
-    const double z = visionPrefs().target_location_working_z;
+    const double z = currentPrefs()->target_location_working_z;
     if (head.z == z) {
         g_controller->clock.sleep(kVisionAtHeightPauseMs);
     } else {
@@ -159,7 +156,7 @@ bool cameraAtWorkingHeight() {
 }
 
 bool isVisionTarget(const Polyline& line) {
-    return line.tool == visionPrefs().target_location_tool && line.n_points > 2 &&
+    return line.tool == currentPrefs()->target_location_tool && line.n_points > 2 &&
            std::fabs(line.signedArea()) > kVisionMinTargetArea;
 }
 
@@ -173,14 +170,16 @@ void settleCamera() {
 
 // A located value that is no number (a scale of 0, "nan") lies nowhere: it never passes.
 bool withinField(const point3d& offset, double fraction) {
-    const QorControlPrefs& prefs = visionPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     return std::fabs(offset.x) <= prefs.target_location_image_length * fraction &&
            std::fabs(offset.y) <= prefs.target_location_image_height * fraction;
 }
 
 // Looks at one target and adds it to the pass; false when the command ends.
 bool locateTarget(const Polyline& line, VisionPass& pass) {
-    const QorControlPrefs& prefs = visionPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     const double halfLength = prefs.target_location_image_length / 2;
     const double halfHeight = prefs.target_location_image_height / 2;
     point3d imageCentre{halfLength, halfHeight, 0};
@@ -295,7 +294,7 @@ bool fitJob(Job& job, VisionPass& pass) {
 // that autostart runs next.
 void cameraOffAfterLastPass() {
     writeCameraOutput(false);
-    if (!visionPrefs().target_location_autostart) {
+    if (!currentPrefs()->target_location_autostart) {
         g_controller->unlockWorkAreas();
         g_controller->vacuumOff();
     }
@@ -340,7 +339,8 @@ void on_locate_targets_activate(GtkAction*, gpointer) {
         return;
     }
     job->markChanged();
-    const QorControlPrefs& prefs = visionPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     if (prefs.target_location_autostart) {
         if (prefs.job_repeat_max > 1) {
             g_job_restart_handler = on_locate_targets_activate;

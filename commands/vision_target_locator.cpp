@@ -34,7 +34,8 @@ double mirrored(const char* variable, double value) {
 }  // namespace
 
 bool runVisionLocator(point3d& offset) {
-    const QorControlPrefs& prefs = *currentPrefs();
+    const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
+    const QorControlPrefs& prefs = *prefsHeld;
     LocatorAnswer answer;
     bool answered = false;
     for (int attempt = 0; attempt < kLocatorAttempts && !answered; ++attempt) {

@@ -27,15 +27,30 @@ void setCurrentPrefs(std::shared_ptr<QorControlPrefs> prefs) {
 }
 
 std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorControlPrefs&)>& edit) {
-    // Recursive: an edit that reads widgets may run a signal handler that edits too.
-    static std::recursive_mutex writers;
-    const std::lock_guard<std::recursive_mutex> lock(writers);
+    // An edit that reads widgets may run a signal handler that edits too: that inner edit goes into
+    // the copy the outer one will publish, which would otherwise overwrite it with fields read before.
+    thread_local std::shared_ptr<QorControlPrefs> editing;
+    if (editing) {
+        edit(*editing);
+        return editing;
+    }
+    static std::mutex writers;
+    const std::lock_guard<std::mutex> lock(writers);
     const std::shared_ptr<QorControlPrefs> current = currentPrefs();
     if (!current) {
         return nullptr;
     }
-    auto edited = std::make_shared<QorControlPrefs>(*current);
-    edited->stored = current->stored;  // the copy's base took the flag of a new object
+    editing = std::make_shared<QorControlPrefs>(*current);
+    // The copies' bases took the flag of a new object: the record and its pen-to-tool table keep
+    // theirs, so each is still written only by its own save.
+    editing->stored = current->stored;
+    if (editing->import_tool_table && current->import_tool_table) {
+        editing->import_tool_table->stored = current->import_tool_table->stored;
+    }
+    const std::shared_ptr<QorControlPrefs> edited = editing;
+    const struct EditEnds {
+        ~EditEnds() { editing.reset(); }
+    } ends;
     edit(*edited);
     setCurrentPrefs(edited);
     return edited;

@@ -149,12 +149,17 @@ class QorControlPrefs : public storable {
 
 extern storable_class g_prefs_class;
 
-// The current preferences, or none. Threads take their own reference with currentPrefs() and keep it
-// for as long as they read the record: a replaced record lives on until the last holder lets go.
+// The current preferences, or none. The published record is never written. A reader that uses it for
+// longer than one expression holds it for the whole use,
+//     std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+// and hands out a part of it only with that holder or as a copy: a replaced record lives on until
+// the last holder lets go, and a bare pointer or reference into it dangles after the next publish.
 std::shared_ptr<QorControlPrefs> currentPrefs();
 void setCurrentPrefs(std::shared_ptr<QorControlPrefs> prefs);
 // Changes fields that another thread may read at the same time: edit works on a copy of the current
 // record, which then replaces it, so a reader sees the fields all old or all new. Writers wait for
-// each other, so no change is lost between copy and publication. The published record, or null (edit
-// not run) without a current one.
+// each other, so no change is lost between copy and publication; an edit made inside another on the
+// same thread goes into the outer one's copy, and both are published together when the outer ends.
+// The published record (for an inner edit, the copy the outer one will publish), or null (edit not
+// run) without a current one.
 std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorControlPrefs&)>& edit);

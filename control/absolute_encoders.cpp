@@ -178,9 +178,8 @@ void QorControlFeed::checkHomeEncoderOffsets(QorControlAxis* only) {
 
 void QorControlFeed::storeHomeEncoderOffsets() {
     fputs("Warning: Absolute encoder home offsets changed !\n", g_log_file);
-    if (currentPrefs()) {
-        const std::shared_ptr<QorControlPrefs> pHeld = currentPrefs();
-        QorControlPrefs& p = *pHeld;
+    // The GTK thread edits the record too: published whole, so neither side's values are lost.
+    editCurrentPrefs([this](QorControlPrefs& p) {
         struct Key {
             int index;
             int QorControlPrefs::*offset;
@@ -212,6 +211,6 @@ void QorControlFeed::storeHomeEncoderOffsets() {
                 p.*key.offset = slave->homeEncoderOffset;
             }
         }
-    }
+    });
     g_save_on_exit = true;
 }

@@ -8,6 +8,8 @@
 #include "platform/process.h"
 #include "platform/program_log.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -20,12 +22,12 @@ constexpr int kShellCommandNotFound = 127;  // the shell's status for a command 
 
 // The filter gets the two file names as positional parameters of the configured command, so no
 // name is ever read as shell text.
-bool runFilter(Job& job, const char* dxfPath, const std::string& xmlPath) {
-    const std::string command = std::string(currentPrefs()->dxf2xml_cmd) + " \"$1\" \"$2\"";
+bool runFilter(Job& job, const QorControlPrefs& prefs, const char* dxfPath, const std::string& xmlPath) {
+    const std::string command = std::string(prefs.dxf2xml_cmd) + " \"$1\" \"$2\"";
     const int status = platform::runCommandLineWith(command, {dxfPath, xmlPath});
     if (status != 0) {
-        fprintf(g_log_file, "Cannot execute %s filter !\n", currentPrefs()->dxf2xml_cmd);
-        job.unread_reason = std::string("the DXF filter '") + currentPrefs()->dxf2xml_cmd +
+        fprintf(g_log_file, "Cannot execute %s filter !\n", prefs.dxf2xml_cmd);
+        job.unread_reason = std::string("the DXF filter '") + prefs.dxf2xml_cmd +
                             (status == kShellCommandNotFound ? "' was not found" : "' failed on it");
         return false;
     }
@@ -44,13 +46,14 @@ std::string emptyDrawingReason(const std::optional<DxfShapes>& shapes, int paper
     return "the drawing holds no entity to cut";
 }
 
-void addShape(Job& job, const PointList& shape, ImportToolTable* table, const point3d& origin) {
+void addShape(Job& job, const PointList& shape, const QorControlPrefs& prefs,
+              const std::optional<ImportToolTable>& table) {
+    const point3d& origin = defaultWorkOrigin(prefs);
     Polyline* line = new Polyline(shape.count, shape.points.data());
     if (!table) {
-        const int tool =
-            shape.colour >= 1 && shape.colour <= kPenColours ? currentPrefs()->hpgl_pens[shape.colour] : 1;
+        const int tool = shape.colour >= 1 && shape.colour <= kPenColours ? prefs.hpgl_pens[shape.colour] : 1;
         line->translate(origin);
-        job.addPolyline(line, tool, 0, 0, currentPrefs()->default_coordsys);
+        job.addPolyline(line, tool, 0, 0, prefs.default_coordsys);
         return;
     }
     PolylineArray& paths = toolPathsFor(*table, shape.colour, *line);
@@ -64,15 +67,17 @@ void addShape(Job& job, const PointList& shape, ImportToolTable* table, const po
 
 }  // namespace
 
+// The whole import reads the one record it began with.
 void Job::importDxf(const char* path) {
-    if (!currentPrefs()) {
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    if (!prefs) {
         return;
     }
     std::optional<DxfShapes> shapes;
     int paperSpaceEntities = 0;
     {
         const JobTempFile xml(kTempTemplate);
-        if (xml.path().empty() || !runFilter(*this, path, xml.path())) {
+        if (xml.path().empty() || !runFilter(*this, *prefs, path, xml.path())) {
             return;
         }
         shapes = DxfReader::readFile(xml.path().c_str(), kEntitiesQuery, &paperSpaceEntities);
@@ -83,13 +88,12 @@ void Job::importDxf(const char* path) {
     if (!shapes) {
         return;
     }
-    ImportToolTable* table = importToolTableInUse();
-    if (currentPrefs()->length_units == 25.4) {
+    const std::optional<ImportToolTable> table = importToolTableInUse(*prefs);
+    if (prefs->length_units == 25.4) {
         DxfReader::scaleByUnits(kInchUnits, *shapes);
     }
-    const point3d origin = defaultWorkOrigin();
     for (const PointList& shape : *shapes) {
-        addShape(*this, shape, table, origin);
+        addShape(*this, shape, *prefs, table);
     }
     if (!shapes->empty()) {
         state = kJobReady;

@@ -10,6 +10,7 @@
 #include "program/cnc_program.h"
 
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr double kNoVSpeed = 1e-6;
 class DrawingWriter {
   public:
     explicit DrawingWriter(FILE* out) : out_(out) {
-        if (currentPrefs()) {
-            origin_ = currentPrefs()->offset;
+        if (prefs_) {
+            origin_ = prefs_->offset;
         }
     }
 
@@ -70,11 +71,11 @@ class DrawingWriter {
         }
     }
 
-    static int holderOf(int warehouseTool) {
+    int holderOf(int warehouseTool) const {
         if (currentToolbox() && warehouseTool <= kLastWarehouseTool) {
             return currentToolbox()->entries[warehouseTool - ToolBoxTable::kFirstToolNumber].holder;
         }
-        return currentPrefs() ? currentPrefs()->tool_measuring_spindle_nr : 1;
+        return prefs_ ? prefs_->tool_measuring_spindle_nr : 1;
     }
 
     void side(int compSide) {
@@ -90,9 +91,9 @@ class DrawingWriter {
         }
         fprintf(out_, "G%d\n", 53 + offset);
         workOffset_ = offset;
-        if (currentPrefs()) {
-            const point3d& base = currentPrefs()->offset;
-            const point3d& frame = currentPrefs()->cnc_coordsys[offset];
+        if (prefs_) {
+            const point3d& base = prefs_->offset;
+            const point3d& frame = prefs_->cnc_coordsys[offset];
             origin_ = {base.x + frame.x, base.y + frame.y, base.z + frame.z};
         }
     }
@@ -110,6 +111,7 @@ class DrawingWriter {
     }
 
     FILE* out_;
+    const std::shared_ptr<const QorControlPrefs> prefs_ = currentPrefs();  // the whole file's record
     int headTool_ = -1;
     int warehouseTool_ = 0;
     int side_ = 0;

@@ -10,7 +10,10 @@
 
 #include <cctype>
 #include <cmath>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -47,17 +50,16 @@ bool readNumbers(const char*& text, double* values, int count) {
     return true;
 }
 
-void moveToWorkOrigin(PolylineArray& polylines) {
-    const point3d origin = defaultWorkOrigin();
+void moveToWorkOrigin(PolylineArray& polylines, const point3d& origin) {
     polylines.walk([&origin](Polyline* polyline) { polyline->translate(origin); });
 }
 
 // The lines so far, moved to the work origin, become a page of their own.
-void startPage(Job& job) {
+void startPage(Job& job, const point3d& origin) {
     if (!job.polylines.count) {
         return;
     }
-    moveToWorkOrigin(job.polylines);
+    moveToWorkOrigin(job.polylines, origin);
     JobPage* page = new JobPage;
     page->polylines = job.polylines;
     job.pages.append(page);
@@ -66,17 +68,21 @@ void startPage(Job& job) {
 
 class HpglReader {
   public:
-    explicit HpglReader(Job& job)
+    // The whole load reads the one record it began with.
+    HpglReader(Job& job, std::shared_ptr<const QorControlPrefs> prefs)
         : job_(job),
           appending_(job.polylines),
-          table_(importToolTableInUse()),
-          unit_(25.4 / currentPrefs()->plt_file_resolution) {
+          prefs_(std::move(prefs)),
+          table_(importToolTableInUse(*prefs_)),
+          origin_(defaultWorkOrigin(*prefs_)),
+          unit_(25.4 / prefs_->plt_file_resolution) {
         run_.points.resize(kRunPoints);
     }
 
     void read(const std::string& text);
     // Whether the plot holds polyline-encoded instructions, which the reader skips.
     bool metPolylineEncoding() const { return polylineEncoded_; }
+    const point3d& workOrigin() const { return origin_; }
 
   private:
     size_t skipUnread(const std::string& text, size_t at);
@@ -92,7 +98,9 @@ class HpglReader {
 
     Job& job_;
     BulkAppend appending_;
-    ImportToolTable* table_;
+    std::shared_ptr<const QorControlPrefs> prefs_;
+    std::optional<ImportToolTable> table_;
+    point3d origin_;
     double unit_;  // millimetres per plotter unit
     PointList run_;
     int pen_ = 1;
@@ -158,7 +166,7 @@ void HpglReader::instruction(const char* text) {
         labelTerminator_ = arguments[0] ? arguments[0] : kEndOfText;
     } else if (startsWith(text, "PG")) {
         flush();
-        startPage(job_);
+        startPage(job_, origin_);
     } else if (startsWith(text, "PU")) {
         flush();
         penMove(arguments, false);
@@ -251,7 +259,7 @@ void HpglReader::flush() {
             delete line;
         } else {
             appending_.makeRoom();
-            job_.addPolyline(line, currentPrefs()->hpgl_pens[pen_], 0, 0, currentPrefs()->default_coordsys);
+            job_.addPolyline(line, prefs_->hpgl_pens[pen_], 0, 0, prefs_->default_coordsys);
         }
     }
     run_.count = 0;
@@ -261,18 +269,19 @@ void HpglReader::flush() {
 
 void Job::readHpgl(const char* path) {
     std::string text;
-    if (!currentPrefs() || !readFileText(path, text)) {
+    std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    if (!prefs || !readFileText(path, text)) {
         return;
     }
-    HpglReader reader(*this);
+    HpglReader reader(*this, std::move(prefs));
     reader.read(text);
     if (reader.metPolylineEncoding()) {
         unread_reason = kPolylineEncodingReason;
     }
     if (pages.count) {
-        startPage(*this);
+        startPage(*this, reader.workOrigin());
     } else {
-        moveToWorkOrigin(polylines);
+        moveToWorkOrigin(polylines, reader.workOrigin());
     }
     state = kJobReady;
     if (pages.count) {

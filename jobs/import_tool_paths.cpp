@@ -96,15 +96,15 @@ PolylineArray& toolPathsFor(const ImportToolTable& table, int pen, const Polylin
     return result;
 }
 
-ImportToolTable* importToolTableInUse() {
-    if (!currentPrefs() || !currentPrefs()->import_tool_table_enabled || !currentPrefs()->import_tool_table) {
-        return nullptr;
+std::optional<ImportToolTable> importToolTableInUse(const QorControlPrefs& prefs) {
+    if (!prefs.import_tool_table_enabled || !prefs.import_tool_table) {
+        return std::nullopt;
     }
-    ImportToolTable* table = currentPrefs()->import_tool_table.get();
-    table->scale = currentPrefs()->home_pos.z > defaultWorkOrigin().z ? -1.0 : 1.0;
+    std::optional<ImportToolTable> table = *prefs.import_tool_table;
+    table->scale = prefs.home_pos.z > defaultWorkOrigin(prefs).z ? -1.0 : 1.0;
     return table;
 }
 
-point3d defaultWorkOrigin() {
-    return currentPrefs() ? currentPrefs()->cnc_coordsys[currentPrefs()->default_coordsys] : point3d{};
+const point3d& defaultWorkOrigin(const QorControlPrefs& prefs) {
+    return prefs.cnc_coordsys[prefs.default_coordsys];
 }

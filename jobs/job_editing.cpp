@@ -109,7 +109,7 @@ void Job::applyWorkOrigins(const point3d previous[7]) {
     markChanged();
     polylines.walk([&](Polyline* line) {
         const int offset = std::clamp(line->work_offset, 0, 6);
-        const point3d& now = currentPrefs() ? currentPrefs()->cnc_coordsys[offset] : previous[offset];
+        const point3d now = currentPrefs() ? currentPrefs()->cnc_coordsys[offset] : previous[offset];
         line->translate({now.x - previous[offset].x, now.y - previous[offset].y, now.z - previous[offset].z});
     });
     if (cnc_program && cnc_program->fileExists()) {

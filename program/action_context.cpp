@@ -23,8 +23,9 @@ point3d toolPointAt(const DhChain& chain, const PathPoint& p, double toolLength)
 }
 
 bool outsideSoftLimits(const PathPoint& p) {
-    const point3d& low = currentPrefs()->limit_min;
-    const point3d& high = currentPrefs()->limit_max;
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    const point3d& low = prefs->limit_min;
+    const point3d& high = prefs->limit_max;
     return p.x < low.x - kLimitMargin || p.y < low.y - kLimitMargin || p.z < low.z - kLimitMargin ||
            p.x > high.x + kLimitMargin || p.y > high.y + kLimitMargin || p.z > high.z + kLimitMargin;
 }

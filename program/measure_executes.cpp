@@ -1,5 +1,6 @@
 // The execute of tool measuring: the current tool's radius or length measured on the sensor and
-// stored with the tool, in the warehouse or the preferences.
+// stored with the tool, in the warehouse or the preferences (as an edit: the program's worker thread
+// never writes the record other threads read).
 #include "config/qorcontrol_prefs.h"
 #include "config/tool_numbers.h"
 #include "config/toolbox_current.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 ToolMeasuring* g_tool_measuring = nullptr;
 
@@ -44,7 +46,7 @@ bool storeRadius(QorControl* controller, int tool, double radius) {
     if (index == -1 || !holderTool(tool)) {
         return false;
     }
-    currentPrefs()->tool_radius[tool] = radius;
+    editCurrentPrefs([tool, radius](QorControlPrefs& prefs) { prefs.tool_radius[tool] = radius; });
     controller->tools[tool].radius = radius;
     return true;
 }
@@ -71,7 +73,7 @@ void storeLength(QorControl* controller, int tool, double length) {
         currentToolbox()->entries[index].comp_h = length;
         applyTool(*currentToolbox(), controller, index);
     } else if (holderTool(tool)) {
-        currentPrefs()->tool_offset[tool].z = length;
+        editCurrentPrefs([tool, length](QorControlPrefs& prefs) { prefs.tool_offset[tool].z = length; });
         controller->tools[tool].offset.z = length;
     }
 }
@@ -105,7 +107,8 @@ bool measureToolAction::execute(QorControl* controller, ActionContext* context) 
             return true;
         }
     } else {
-        if (currentPrefs()->tool_measuring_sensor_z > currentPrefs()->tool_measuring_start_z) {
+        const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+        if (prefs->tool_measuring_sensor_z > prefs->tool_measuring_start_z) {
             result = -result;
         }
         storeLength(controller, tool, result);

@@ -74,7 +74,7 @@ void CncProgram::forgetPosition() {
 }
 
 point3d CncProgram::fillUnsetXYZ(const PathPoint& p) const {
-    const point3d& home = currentPrefs()->home_pos;
+    const point3d home = currentPrefs()->home_pos;
     const PathPoint& offset = work_offsets[work_offset_index];
     return {std::isnan(p.x) ? home.x - offset.x : p.x, std::isnan(p.y) ? home.y - offset.y : p.y,
             std::isnan(p.z) ? home.z - offset.z : p.z};

@@ -83,7 +83,7 @@ void confirmAdminPassword(const char* first) {
     const bool same = std::strcmp(first, second) == 0;
     forgetTypedAdminPassword();
     if (same) {
-        currentPrefs()->setAdminPassword(first);
+        editCurrentPrefs([first](QorControlPrefs& edited) { edited.setAdminPassword(first); });
         showMessage(adminText("Password changed."), true, true, false);
     } else {
         showMessage(adminText("Error changing password."), false, true, false);

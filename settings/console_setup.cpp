@@ -283,6 +283,7 @@ void on_console_setup_activate(GtkAction*, gpointer) {
     const gint response = gtk_dialog_run(GTK_DIALOG(g_console_setup_dialog));
     gtk_widget_hide(g_console_setup_dialog);
     if (response == GTK_RESPONSE_OK) {
-        visitSetupRows(g_console_setup_dialog, *currentPrefs(), readCell);
+        editCurrentPrefs(
+            [](QorControlPrefs& edited) { visitSetupRows(g_console_setup_dialog, edited, readCell); });
     }
 }

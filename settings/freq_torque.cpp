@@ -111,9 +111,7 @@ void on_freq_torque_ok_button_clicked(GtkButton*, gpointer) {
     gtk_widget_hide(g_freq_torque_dialog);
     const char axis =
         char(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(g_freq_torque_dialog), kEditedAxisKey)));
-    if (const std::shared_ptr<QorControlPrefs> prefs = currentPrefs()) {
-        readTorquePoints(torqueTableOf(*prefs, axis));
-    }
+    editCurrentPrefs([axis](QorControlPrefs& edited) { readTorquePoints(torqueTableOf(edited, axis)); });
     setAllTorqueCurveRulers();
 }
 

@@ -12,6 +12,7 @@
 #include <cfloat>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 #include <string>
 
 namespace {
@@ -36,8 +37,16 @@ int compSideOfItem(int item) {
     return item > 0 && item < int(std::size(kCompSideOfItem)) ? kCompSideOfItem[item] : 0;
 }
 
-ImportToolTable* prefsImportTable() {
-    return currentPrefs() ? currentPrefs()->import_tool_table.get() : nullptr;
+bool prefsHaveImportTable() {
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    return prefs && prefs->import_tool_table;
+}
+
+// A copy of the pen-to-tool table the preferences hold now, or none.
+std::unique_ptr<ImportToolTable> prefsImportTableCopy() {
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    return prefs && prefs->import_tool_table ? std::make_unique<ImportToolTable>(*prefs->import_tool_table)
+                                             : nullptr;
 }
 
 // A family row binding widget i to the field of table row i (stride bytes apart); no limits of its
@@ -54,16 +63,10 @@ const char* importText(const char* text) {
     return catalogueText(kTextDomain, text);
 }
 
-}  // namespace
-
-// The bindings point at the table the preferences hold now (Load replaces it) and at the combo
-// indexes, which stand in for the rows' compensation sides while the dialog is filled or read.
-void syncImportToolDialog(bool fill) {
-    ImportToolTable* table = prefsImportTable();
-    if (!table || !g_import_draw_tool_dialog) {
-        return;
-    }
-    ImportToolRow* rows = table->rows;
+// The bindings point at table's rows and at the combo indexes, which stand in for the rows'
+// compensation sides while the dialog is filled or read.
+void syncImportTable(ImportToolTable& table, bool fill) {
+    ImportToolRow* rows = table.rows;
     constexpr int kRowBytes = sizeof(ImportToolRow);
     int compItems[kImportRows] = {};
     UIValue bindings[] = {
@@ -91,6 +94,27 @@ void syncImportToolDialog(bool fill) {
     }
 }
 
+}  // namespace
+
+// The table the preferences hold now (Load replaces it): filled from a copy, read back into the
+// record through an edit, since imports on other threads read the published one.
+void syncImportToolDialog(bool fill) {
+    if (!g_import_draw_tool_dialog) {
+        return;
+    }
+    if (fill) {
+        if (const std::unique_ptr<ImportToolTable> shown = prefsImportTableCopy()) {
+            syncImportTable(*shown, true);
+        }
+        return;
+    }
+    editCurrentPrefs([](QorControlPrefs& edited) {
+        if (edited.import_tool_table) {
+            syncImportTable(*edited.import_tool_table, false);
+        }
+    });
+}
+
 void on_tool_convertion_activate(GtkAction*, gpointer) {
     if (!g_import_draw_tool_dialog) {
         g_import_draw_tool_dialog = create_import_draw_tool_dialog();
@@ -99,7 +123,7 @@ void on_tool_convertion_activate(GtkAction*, gpointer) {
             gtk_label_set_text(GTK_LABEL(units), currentPrefs()->lengthUnitName());
         }
     }
-    if (!prefsImportTable()) {
+    if (!prefsHaveImportTable()) {
         return;
     }
     syncImportToolDialog(true);
@@ -121,24 +145,25 @@ void on_import_draw_tool_load_button_clicked(GtkButton*, gpointer) {
     if (!path || !currentPrefs()) {
         return;
     }
-    ImportToolTable* loaded = ImportToolTable::loadFile(path);
+    std::unique_ptr<ImportToolTable> loaded(ImportToolTable::loadFile(path));
     if (!loaded) {
         showMessage(importText("Error loading table from file"), false, true, false);
         return;
     }
-    currentPrefs()->import_tool_table.reset(loaded);
+    editCurrentPrefs([&loaded](QorControlPrefs& edited) { edited.import_tool_table = std::move(loaded); });
     syncImportToolDialog(true);
 }
 
 // The file holds what the dialog shows, so the dialog is read back into the table first.
 void on_import_draw_tool_save_button_clicked(GtkButton*, gpointer) {
     const char* chosen = askFileName("Save to Tool Mapping File ?", "*.qct", false, "*");
-    if (!chosen || !prefsImportTable()) {
+    if (!chosen || !prefsHaveImportTable()) {
         return;
     }
     const std::string path = chosen;
     syncImportToolDialog(false);
-    if (!ImportToolTable::saveFile(prefsImportTable(), path.c_str())) {
+    const std::unique_ptr<ImportToolTable> saved = prefsImportTableCopy();
+    if (!saved || !ImportToolTable::saveFile(saved.get(), path.c_str())) {
         showMessage(importText("Error saving table to file"), false, true, false);
     }
 }

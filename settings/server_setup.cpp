@@ -75,8 +75,7 @@ void on_server_setup_activate(GtkAction*, gpointer) {
             break;
         }
         // Read into the record current now: a reload while the dialog was open replaced the one filled.
-        if (const std::shared_ptr<QorControlPrefs> prefs = currentPrefs()) {
-            syncServerDialog(*prefs, false);
+        if (editCurrentPrefs([](QorControlPrefs& edited) { syncServerDialog(edited, false); })) {
             g_save_on_exit = true;
         }
         if (response != GTK_RESPONSE_APPLY) {

@@ -24,9 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,6 +38,7 @@ using timertest::RefreshTimerTest;
 using timertest::Watchdog;
 using Calls = std::vector<std::string>;
 using RefreshTimerGui = RefreshTimerTest;
+using PrefsPublishRepetitionGui = RefreshTimerTest;
 
 constexpr double kPointsPerMm = 72 / 25.4;
 
@@ -110,6 +114,31 @@ TEST_F(RefreshTimerGui, ThreeRepetitionsRestartTwiceThenRewindEveryPageAndSave) 
             EXPECT_TRUE(everyLineDone(*job, false));
         }
     }
+}
+
+// Another thread's edit takes its copy, then gives the refresh a second to count the run before it
+// publishes: a count written into the published record is dropped by that publish, a counted edit
+// waits for it and keeps both.
+TEST_F(PrefsPublishRepetitionGui, ACountBesideAnotherThreadsEditKeepsBoth) {
+    prefs_->job_repeat_max = 3;
+    g_job_restart_handler = countRepeat;
+    makeCurrentJob(kJobDone, 1);
+    std::promise<void> copied;
+    std::promise<void> counted;
+    std::thread publisher([&copied, counted = counted.get_future()] {
+        editCurrentPrefs([&copied, &counted](QorControlPrefs& edited) {
+            copied.set_value();
+            counted.wait_for(std::chrono::seconds(1));
+            edited.manual_speed = 123;
+        });
+    });
+    copied.get_future().wait();
+    g_repeat_request = true;
+    tick();
+    counted.set_value();
+    publisher.join();
+    EXPECT_EQ(prefs_->job_repeat_n, 1);
+    EXPECT_EQ(prefs_->manual_speed, 123);
 }
 
 TEST_F(RefreshTimerGui, AStatusMessageIsShownOnceAndAnEmptyOneBringsTheRememberedBack) {

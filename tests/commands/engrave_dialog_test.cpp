@@ -275,7 +275,7 @@ TEST_F(EngraveDialogGui, AnOpenedImageTakesItsProportionsAndLiesInItsFrame) {
     }
     ASSERT_TRUE(g_engrave_image);
     EXPECT_EQ(g_engrave_image->width, 400u);
-    EXPECT_DOUBLE_EQ(p.engrave_dimensions.y, 75);
+    EXPECT_DOUBLE_EQ(prefs().engrave_dimensions.y, 75);  // p is the record before the open published
     EXPECT_EQ(g_image_frame_corners[0].x, 250);
     EXPECT_EQ(g_image_frame_corners[0].y, 287.5);
     EXPECT_EQ(g_image_frame_corners[4].x, g_image_frame_corners[0].x);
@@ -306,7 +306,7 @@ TEST_F(EngraveDialogGui, AnOpenedImageTakesItsProportionsAndLiesInItsFrame) {
                     EXPECT_TRUE(saveWidgetImage(dialog, dialogShot.c_str()));
                     clickEngraveButton("cancelbutton4");
                 }});
-    EXPECT_EQ(p.engrave_rotation, 30);
+    EXPECT_EQ(prefs().engrave_rotation, 30);
     EXPECT_FALSE(g_keep_engrave_dimensions);
     const EngraveFrame turned = engraveFrameCorners({300, 250, 0}, {160, 120, 0}, 0, 30);
     for (int i = 0; i < 4; ++i) {

@@ -111,9 +111,11 @@ TEST_F(FreqTorqueGui, AProfileLoadedWhileTheEditorIsOpenGetsItsOk) {
     gtk_spin_button_set_value(point("torque", 4), 7.5);
     const QorControlPrefs& scoped = *prefs_;
     auto loaded = std::make_shared<QorControlPrefs>();
+    loaded->driver_type = 4;  // tells the loaded profile's copies from the scoped record's
     setCurrentPrefs(loaded);
     okEditor();
-    EXPECT_EQ(loaded->x_ft_table_torque[4], 7.5);
+    EXPECT_EQ(currentPrefs()->driver_type, 4);
+    EXPECT_EQ(currentPrefs()->x_ft_table_torque[4], 7.5);
     EXPECT_NE(scoped.x_ft_table_torque[4], 7.5);
     setCurrentPrefs(nullptr);
 }
