@@ -135,6 +135,12 @@ TEST_F(FreqTorqueGui, TheDefaultCurveMeetsTheBottomAtThreeThousandRpm) {
     gtk_window_resize(GTK_WINDOW(g_settings_dialog), 1200, 950);
     gtk_notebook_set_current_page(GTK_NOTEBOOK(setting("notebook")), 3);
     ASSERT_TRUE(testsupport::showAndPaint(g_settings_dialog));
+    // The tab column beside the page leaves the curve's right end outside a dialog the screen holds:
+    // the page is scrolled to its right edge, where the whole curve shows.
+    GtkAdjustment* across = gtk_viewport_get_hadjustment(GTK_VIEWPORT(setting("settings_viewport")));
+    gtk_adjustment_set_value(across, across->upper - across->page_size);
+    testsupport::pumpUntil([] { return !gtk_events_pending(); });
+    testsupport::paintShown(g_settings_dialog);
     GtkWidget* area = setting("x_torque_freq_curve");
     const int width = area->allocation.width;
     const int height = area->allocation.height;
