@@ -510,9 +510,9 @@ TEST_F(JogModeGui, AStepRunsWholeHoweverShortItsClickOrKeyTap) {
 // Five quick clicks or key taps, each while the step before still runs, as an operator gives them
 // 0.3 s apart: every one is a step of its own. X's drive step does not divide a millimetre, so the
 // steps are counted by the whole millimetres moved.
-using OperatorSecondDayJobJog = JogModeGui;
+using OperatorSecondDayJobJogGui = JogModeGui;
 
-TEST_F(OperatorSecondDayJobJog, FivePressesDuringAStepMoveFiveSteps) {
+TEST_F(OperatorSecondDayJobJogGui, FivePressesDuringAStepMoveFiveSteps) {
     constexpr int kTaps = 5;
     for (double m : xMovedByQuickTaps(kTaps, kTaps - 0.5)) {
         EXPECT_EQ(std::lround(m), kTaps) << m;
