@@ -98,9 +98,9 @@ bool serverDownloadRefused(bool interactive) {
     return jobFileRefusedOnSlaveHead();
 }
 
-void showServerFailure(QorControlPrefs& prefs, const Job& job, int material, bool interactive) {
+void showServerFailure(const Job& job, int material, bool interactive) {
     if (job.download_status == kServerHttpUnauthorized) {
-        prefs.setServerPassword("");
+        editCurrentPrefs([](QorControlPrefs& prefs) { prefs.setServerPassword(""); });
         showRefusal("Login error !");
     }
     if (material > 0 || job.download_status != kServerHttpNotFound) {
@@ -133,7 +133,7 @@ void makeServerJobCurrent(const QorControlPrefs& prefs, std::shared_ptr<Job> job
 
 // The exchange and what it leaves: false when the server had nothing pending, which ends the
 // download without a word.
-bool fetchServerJob(QorControlPrefs& prefs, int material, bool interactive) {
+bool fetchServerJob(const QorControlPrefs& prefs, int material, bool interactive) {
     g_autostart_blocked = false;
     std::shared_ptr<Job> job = jobFromServer(prefs.userver_url, material);
     if (job->state == kJobReady) {
@@ -143,7 +143,7 @@ bool fetchServerJob(QorControlPrefs& prefs, int material, bool interactive) {
     if (job->download_status == kServerHttpNoContent) {
         return false;
     }
-    showServerFailure(prefs, *job, material, interactive);
+    showServerFailure(*job, material, interactive);
     return true;
 }
 
@@ -163,14 +163,15 @@ void finishServerDownload(const QorControlPrefs& prefs) {
 }  // namespace
 
 void downloadNextJob(int material, bool interactive) {
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
     if (serverDownloadRefused(interactive) || g_server_download_running) {
         return;
     }
     // Taken before the login: its dialog runs the main loop, where a second download could start.
     g_server_download_running = true;
-    const bool answered = (prefs->prod_server_password_given || askServerLogin()) &&
-                          fetchServerJob(*prefs, material, interactive);
+    const bool loggedIn = currentPrefs()->prod_server_password_given || askServerLogin();
+    // Held after the login, so the download speaks with the user and password just given.
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    const bool answered = loggedIn && fetchServerJob(*prefs, material, interactive);
     g_server_download_running = false;
     if (answered) {
         finishServerDownload(*prefs);
@@ -178,18 +179,24 @@ void downloadNextJob(int material, bool interactive) {
 }
 
 bool askServerLogin() {
-    const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    prefs->setServerPassword("");
+    // The login is read into a copy, since its dialog runs the main loop, and the user and password are
+    // then published with one edit: the record other threads hold is never written.
+    QorControlPrefs login = *currentPrefs();
+    login.setServerPassword("");
     if (!g_login_dialog) {
         g_login_dialog = create_login_dialog();
     }
     loginWidgetOrExit("server_name");
     loginWidgetOrExit("username_entry");
     loginWidgetOrExit("password_entry");
-    if (!loginFromEnvironment(*prefs)) {
-        runLoginDialog(*prefs);
+    if (!loginFromEnvironment(login)) {
+        runLoginDialog(login);
     }
-    return prefs->prod_server_password_given;
+    editCurrentPrefs([&login](QorControlPrefs& prefs) {
+        setServerUser(prefs, login.username);
+        prefs.setServerPassword(login.prod_server_password);
+    });
+    return login.prod_server_password_given;
 }
 
 void on_download_from_server_activate(GtkAction*, gpointer) {
