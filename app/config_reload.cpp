@@ -26,7 +26,9 @@ bool configReloadMustWait() {
 }  // namespace
 
 bool reloadPreferences() {
-    if (configReloadMustWait()) {
+    // The old controller goes first: it holds the device the new one opens. Work that took it
+    // meanwhile keeps it, and the reload waits for another idle pass.
+    if (configReloadMustWait() || !withdrawIdleController()) {
         return true;
     }
     std::fputs("Reload Preferences\n", g_log_file);
@@ -36,8 +38,6 @@ bool reloadPreferences() {
     }
     // Threads that took the old record keep it until they let go.
     setCurrentPrefs(prefs);
-    // The old controller goes first: it holds the device the new one opens.
-    destroyController();
     replaceController(createController(*prefs).release());
     return false;
 }

@@ -47,7 +47,7 @@ bool runWorker(const WorkerOptions& options, const std::function<void(QorControl
     if (options.busyRetryMs > 0 && !workerControllerFree()) {
         workerSleepMs(options.busyRetryMs);
     }
-    ControllerUse use;
+    ControllerUse use(ControllerHold::kWork);
     if (!use || use->running) {
         refuseWorker();
         return false;

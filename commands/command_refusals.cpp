@@ -4,6 +4,7 @@
 #include "commands/job_execution_state.h"
 #include "control/controller.h"
 #include "dialogs/dialog_layout.h"
+#include "remote/remote_motion.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -30,8 +31,9 @@ void showRefusal(const char* text) {
 
 bool controllerOrEstimateRunning() {
     // Only the GTK thread replaces g_controller, so it reads it without a guard. The estimate runs
-    // the current job on a worker of its own: the job must not change or go meanwhile either.
-    return (g_controller && g_controller->running) || g_simulation_in_progress;
+    // the current job on a worker of its own: the job must not change or go meanwhile either. A
+    // remote command waiting or moving on its thread has the machine as a run has it.
+    return (g_controller && g_controller->running) || g_simulation_in_progress || g_remote_works_running > 0;
 }
 
 bool refusedWhileRunning() {

@@ -10,7 +10,8 @@ std::string catalogueFormatted(const char* format, ...) __attribute__((format(pr
 // Shows the catalogue's text with the stop icon and returns once the operator pressed OK.
 void showRefusal(const char* text);
 
-// The controller runs, or the execution-time estimate runs the job: the job must not change.
+// The controller runs, the execution-time estimate runs the job, or a remote command waits or moves:
+// the job must not change, and the machine does nothing else.
 bool controllerOrEstimateRunning();
 // While that holds: "Controller is running !" shown, and true.
 bool refusedWhileRunning();

@@ -181,8 +181,15 @@ class QorControl {
     // Stops, alarms, pauses and waits.
     // True when motion must stop; with poll a pending stop is performed at each call.
     virtual bool checkStop(bool poll);
-    // Requests a stop, keeps the resume point and forces homing.
+    // Requests a stop that forces homing, from any thread. The resume point is the moving thread's to
+    // record: it settles the request at its next stop test or when it lets the machine go; with
+    // nothing moving, the caller settles it at once.
     void emergencyStop();
+    // Keeps the resume point and forces homing once for a pending emergencyStop: only the thread that
+    // moves calls it, or one that knows nothing moves.
+    void settleEmergencyStop();
+    // A thread works the machine: a move, a homing, a jog, a dwell or work holding the controller.
+    bool machineMoving() const;
     // Not running, or standing still while paused or jogging.
     bool isAtRest();
     // The current position with the tool offset added back; the resume kind (1 moving, 2 at rest) in n.
@@ -362,12 +369,10 @@ class QorControl {
     std::atomic<bool> toolSwitching{false};
     std::atomic<bool> toolOffRequested{false};  // tool off asked for while paused
     std::atomic<bool> delaying{false};
-    // A flag of the thread that dwells or waits: when it reads true, delay, waitDigitalInput and waitKey
-    // end at once, the machine left as it stands (the caller has gone or is shutting down).
-    std::atomic<const std::atomic<bool>*> waitEndFlag{nullptr};
-    bool waitEnded() const;
     std::atomic<bool> mustHome{true};
     std::atomic<bool> stopRequested{false};
+    std::atomic<bool> emergencyRequested{false};   // an emergencyStop the moving thread has not settled
+    std::atomic<int> workHolds{0};                 // threads holding the controller for machine work
     std::atomic<bool> manualStopRequested{false};  // ends a jog or manual-motion loop
     std::atomic<bool> homing{false};
     std::atomic<bool> initialised{false};  // the device marker was taken and the driver chain built
@@ -629,6 +634,22 @@ class QorControl {
     // The extra I/O drivers that the preferences enable, appended behind the head.
     void appendExtraDrivers(const QorControlPrefs& prefs);
 };
+
+// The end of the waits of one thread: while a scope is open on a thread, the delays and waits that
+// thread runs (delay, waitDigitalInput, waitKey) end at once when its flag reads true, the machine left
+// as it stands (the caller has gone or is shutting down). Another thread's dwell never reads it.
+class WaitEndScope {
+  public:
+    explicit WaitEndScope(const std::atomic<bool>& ended);
+    ~WaitEndScope();
+    WaitEndScope(const WaitEndScope&) = delete;
+    WaitEndScope& operator=(const WaitEndScope&) = delete;
+
+  private:
+    const std::atomic<bool>* previous_;
+};
+// The calling thread's wait end has come.
+bool waitEnded();
 
 // The current controller.
 extern QorControl* g_controller;

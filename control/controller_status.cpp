@@ -129,6 +129,9 @@ void QorControl::enableDrives(bool on) {
 }
 
 void QorControl::setRunning(bool on) {
+    if (!on) {
+        settleEmergencyStop();  // asked after the motion's last stop test
+    }
     running = on;
     if (!driver || stopRequested || driver->pollError(false) || !runningOutputEnabled) {
         return;

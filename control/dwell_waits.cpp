@@ -65,11 +65,20 @@ bool inputReads(IBDriver& driver, int input, bool state) {
     return driver.readInput(n, nullptr) == state && driver.readInput(n, nullptr) == state;
 }
 
+thread_local const std::atomic<bool>* t_waitEnd = nullptr;
+
 }  // namespace
 
-bool QorControl::waitEnded() const {
-    const std::atomic<bool>* const flag = waitEndFlag;
-    return flag && *flag;
+WaitEndScope::WaitEndScope(const std::atomic<bool>& ended) : previous_(t_waitEnd) {
+    t_waitEnd = &ended;
+}
+
+WaitEndScope::~WaitEndScope() {
+    t_waitEnd = previous_;
+}
+
+bool waitEnded() {
+    return t_waitEnd && *t_waitEnd;
 }
 
 void QorControl::delay(double ms) {
@@ -81,9 +90,12 @@ void QorControl::delay(double ms) {
         return;
     }
     delaying = true;
-    ticksNow = clock.now();
+    // What is left after the slices counts from the last one's end. Timed on a local: the controller's
+    // tick fields are the motion's.
+    int64_t sliceEnd = clock.now();
     while (ms >= kSlicedFromMs) {
         clock.sleep(kSliceSleepMs);
+        sliceEnd = clock.now();
         ms -= kSliceMs;
         if (checkStop(true) || waitEnded()) {
             delaying = false;
@@ -98,11 +110,11 @@ void QorControl::delay(double ms) {
         }
     }
     if (ms >= 0) {
-        ticksMark = ticksNow + ticksIn(ms);
+        const int64_t end = sliceEnd + ticksIn(ms);
         if (ms >= kSleepFromMs) {
             clock.sleep(std::floor(ms - std::min(kLongestSpinMs, ms / 5)));
         }
-        while (clock.now() < ticksMark) {
+        while (clock.now() < end) {
         }
     }
     delaying = false;
@@ -142,8 +154,7 @@ bool QorControl::waitDigitalInput(int input, bool state, double timeoutMs) {
         driver->flushMotion(true);
         waitMotionQueue(0);
     }
-    ticksNow = clock.now();
-    const int64_t deadline = ticksNow + ticksIn(timeoutMs);
+    const int64_t deadline = clock.now() + ticksIn(timeoutMs);
     const unsigned n = unsigned(input);
     for (;;) {
         const bool met = n >= kFirstPlcFlagInput && n <= kLastPlcFlagInput
@@ -152,9 +163,8 @@ bool QorControl::waitDigitalInput(int input, bool state, double timeoutMs) {
         if (met) {
             return true;
         }
-        ticksNow = clock.now();
         if (stopRequested || waitEnded() || (driver->pollError(false) && checkStop(true)) ||
-            ticksNow > deadline) {
+            clock.now() > deadline) {
             return false;
         }
         if (correctionDue(*this)) {

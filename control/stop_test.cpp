@@ -3,7 +3,9 @@
 //
 // A stop is a flag any thread may set; the moving thread sees it at its next stop test, which with
 // poll performs the stop (a controller reset, or on referenced UDP drives the drives and spindle
-// off, so the drives keep their reference) at every call while the flag stays set. A driver fault
+// off, so the drives keep their reference) at every call while the flag stays set. Where it stopped
+// is read from the axes' step counts, which only the moving thread may read while it steps: so that
+// thread records the resume point of an emergency stop asked by another. A driver fault
 // ends motion too and forces homing, but leaves the flag clear: the loops end while the fault is
 // pending and the machine is free again once it is cleared.
 #include "control/controller.h"
@@ -77,13 +79,28 @@ void QorControl::performStop(bool poll) {
         alarmIndex = alarm;
     }
     stopRequested = true;
+    settleEmergencyStop();
     if (!mustHome) {
         recordResumePoint();
     }
 }
 
+bool QorControl::machineMoving() const {
+    return workHolds > 0 || running || homing || jogging || delaying;
+}
+
 void QorControl::emergencyStop() {
+    emergencyRequested = true;
     stopRequested = true;
+    if (!machineMoving()) {
+        settleEmergencyStop();
+    }
+}
+
+void QorControl::settleEmergencyStop() {
+    if (!emergencyRequested.exchange(false)) {
+        return;
+    }
     if (!mustHome) {
         recordResumePoint();
     }

@@ -197,11 +197,10 @@ std::string runWork(CtrlWaitingWork& work, QorControl& controller,
     if (work.kind != CtrlWorkKind::kDelay && !controller.driver) {
         return kNoDriverReply;
     }
-    controller.waitEndFlag = &work.ended;
+    const WaitEndScope waitEnd(work.ended);
     work.started = true;  // before the look at ended: endWork either sees it or is seen
     std::string reply = work.ended ? std::string(endedReply(work.kind)) : task(controller);
     controller.handOver();  // a wait outputs no samples, and a move's last one came before its end
-    controller.waitEndFlag = nullptr;
     return reply;
 }
 
@@ -659,7 +658,7 @@ void CtrlServer::runWaiting(CtrlConnection& connection, std::function<std::strin
     std::thread([work, task = std::move(task), wake = wake_] {
         std::string reply = endedReply(work->kind);
         while (!work->ended) {
-            const ControllerUse controller;
+            const ControllerUse controller(ControllerHold::kWork);
             if (controller) {
                 reply = runWork(*work, *controller.get(), task);
                 break;

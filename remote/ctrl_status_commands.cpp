@@ -95,10 +95,12 @@ void CtrlServer::getStatus(CtrlConnection& connection) {
           int(job && job->changed.exchange(false)), statusEditMode(), int(view.spindleOn));
 }
 
-// An idle controller is polled in full; a moving one only looks at what its driver knows.
+// An idle controller is polled in full; beside a move or a wait only its stop flags are read.
 void CtrlServer::getEmergency(CtrlConnection& connection) {
     const ControllerUse controller;
-    const bool stop = controller && controller->checkStop(!controller->running);
+    const bool stop =
+        controller && (remoteMachineWorks(*controller.get()) ? remoteStopPending(*controller.get())
+                                                             : controller->checkStop(true));
     reply(connection, stop ? "ERROR: Emergency" : "OK: Ready");
 }
 
@@ -109,8 +111,9 @@ void CtrlServer::readAlarms(CtrlConnection& connection) {
     if (!controller) {
         return;
     }
-    const int alarm =
-        mode == kPollAlarmsNow ? controller->pollAlarms(true, false) : controller->alarmIndex.load();
+    // Beside a move or a wait the alarm scan is that thread's: what it found last is told.
+    const bool scan = mode == kPollAlarmsNow && !remoteMachineWorks(*controller);
+    const int alarm = scan ? controller->pollAlarms(true, false) : controller->alarmIndex.load();
     if (alarm < 0) {
         reply(connection, "OK: No alarms set.");
         return;

@@ -172,6 +172,10 @@ void CtrlServer::setToolIntensity(CtrlConnection& connection) {
                                        : QorControl::kNoRequest;
     if (remoteMachineBusy(*controller)) {
         controller->requestToolIntensity(fraction, spindleFraction);
+        // The moving thread may have made its last hand-over before the request: nobody else takes it.
+        if (!remoteMachineBusy(*controller)) {
+            controller->handOver();
+        }
     } else {
         controller->setToolIntensity(fraction);
         if (!std::isnan(spindleFraction)) {

@@ -63,7 +63,14 @@ ControllerView remoteView(QorControl& controller) {
     return controller.view.load();
 }
 
+bool remoteMachineWorks(const QorControl& controller) {
+    return g_remote_works_running > 0 || controller.machineMoving();
+}
+
 bool remoteStopPending(QorControl& controller) {
+    if (remoteMachineWorks(controller)) {
+        return controller.stopRequested || controller.emergencyRequested;
+    }
     return controller.checkStop(false);
 }
 
@@ -84,7 +91,7 @@ bool replyWhenStopped(CtrlServer& server, CtrlConnection& connection, QorControl
 }
 
 std::string waitedReply(QorControl& controller, std::string done) {
-    return remoteStopPending(controller) ? "ERROR: Emergency" : done;
+    return controller.checkStop(false) ? "ERROR: Emergency" : done;
 }
 
 std::string remoteText(const char* format, ...) {

@@ -58,7 +58,12 @@ bool remoteMachineBusy(const QorControl& controller);
 // controller stands now.
 ControllerView remoteView(QorControl& controller);
 
-// True when motion must stop: the controller's stop test without the full driver poll.
+// Any thread works the machine: a remote command's or the window's. Its stop test, alarm scan and fault
+// poll are then that thread's alone.
+bool remoteMachineWorks(const QorControl& controller);
+
+// True when motion must stop: the controller's stop test without the full driver poll. Beside a move
+// or a wait the test is the thread's that works: only the stop flags it settles are read.
 bool remoteStopPending(QorControl& controller);
 
 // A move asked for while the controller runs: "ERROR: Controller is running" replied, and true. Every
@@ -67,8 +72,8 @@ bool replyWhenRunning(CtrlServer& server, CtrlConnection& connection, const QorC
 
 // The stop check's reply: "ERROR: Emergency", and true, when it reports a stop.
 bool replyWhenStopped(CtrlServer& server, CtrlConnection& connection, QorControl& controller);
-// The reply text of a command that waited on its own thread: "ERROR: Emergency" when the stop check
-// reports a stop, else done.
+// The reply text of a command that waited on its own thread, made on that thread: "ERROR: Emergency"
+// when its stop check reports a stop, else done.
 std::string waitedReply(QorControl& controller, std::string done);
 // printf into a text, for such replies.
 std::string remoteText(const char* format, ...) __attribute__((format(printf, 1, 2)));

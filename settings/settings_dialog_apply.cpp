@@ -17,6 +17,7 @@
 #include "control/controller_use.h"
 #include "dialogs/dialog_registry.h"
 #include "platform/clock.h"
+#include "remote/remote_motion.h"
 #include "settings/prefs_save_report.h"
 #include "settings/settings_binding_pages.h"
 
@@ -29,13 +30,27 @@ constexpr double kControllerSettleMs = 250;
 
 void rebuildController(const QorControlPrefs& prefs) {
     g_tsc_ticks_per_second = -1;  // the new controller measures the clock again
-    if (g_controller) {
-        // The drives stay on: the machine only changes its settings.
-        g_controller->disableDrivesOnDestroy = false;
-        destroyController();
-    }
     replaceController(createController(prefs).release());
     platform::currentClock().sleep(kControllerSettleMs);
+}
+
+// The old controller goes before the dialog is read: work that took it meanwhile keeps it, and the
+// window refuses instead of waiting for that work. The drives stay on: the machine only changes its
+// settings.
+bool withdrawControllerForSettings() {
+    if (!g_controller) {
+        return true;
+    }
+    g_controller->disableDrivesOnDestroy = false;
+    if (withdrawIdleController()) {
+        return true;
+    }
+    g_controller->disableDrivesOnDestroy = true;
+    return false;
+}
+
+void showRunningRefusal() {
+    showMessage(dgettext("qorcontrol", "Controller is running !"), false, true, false);
 }
 
 // The clock rate and encoder divisor the new controller found.
@@ -58,9 +73,10 @@ void readSettingsDialog(QorControlPrefs& prefs) {
 }  // namespace
 
 bool settingsRefusedWhileRunning() {
-    // Only the GTK thread replaces g_controller, so it reads it without a guard.
-    if (g_controller && g_controller->running) {
-        showMessage(dgettext("qorcontrol", "Controller is running !"), false, true, false);
+    // Only the GTK thread replaces g_controller, so it reads it without a guard. A remote command
+    // waiting or moving holds the controller, which the rebuild would wait for.
+    if ((g_controller && g_controller->running) || g_remote_works_running > 0) {
+        showRunningRefusal();
         return true;
     }
     return false;
@@ -71,6 +87,10 @@ bool applySettingsDialog() {
         return false;
     }
     if (!currentPrefs() || !g_settings_dialog) {
+        return false;
+    }
+    if (!withdrawControllerForSettings()) {
+        showRunningRefusal();
         return false;
     }
     // The command server and workers read the record meanwhile: they see the dialog's values whole.

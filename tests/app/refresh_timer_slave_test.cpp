@@ -94,6 +94,8 @@ TEST_F(SlaveRefreshTimerGui, ARunningSlaveStopsWhenItsMasterReportsAnEmergency) 
     g_refresh_ticks = 6;
     tick();
     EXPECT_TRUE(controller_->stopRequested);
+    EXPECT_TRUE(controller_->emergencyRequested) << "the moving thread settles it";
+    controller_->checkStop(false);  // that thread's next stop test
     EXPECT_TRUE(controller_->mustHome);
 }
 

@@ -115,6 +115,10 @@ TEST_F(ControllerCheckStop, ResumeKindFollowsTheMotion) {
         c().mustHome = false;
         c().resumePoint = restingPathPoint();
         c().emergencyStop();
+        if (k.running) {
+            EXPECT_FALSE(c().mustHome) << k.what << ": the stop is the moving thread's to record";
+            c().checkStop(false);  // that thread's next stop test
+        }
         EXPECT_EQ(c().resumePoint.n, k.kind) << k.what;
         EXPECT_NEAR(c().resumePoint.x, 12, c().axes[kAxisX]->stepDistance)
             << k.what << ": the machine position, offset added back";
