@@ -177,7 +177,9 @@ void refreshSteps() {
         return;
     }
     lookUpRefreshWidgets();
-    if (!runEnded && !controller->running && !g_remote_motion) {
+    // A remote command waiting on its thread has the machine: the idle duties (start keys, hardware
+    // check, stop test, drives off) would run beside it on this thread.
+    if (!runEnded && !controller->running && !g_remote_motion && g_remote_works_running == 0) {
         if (refreshIdle(*controller)) {
             return;
         }

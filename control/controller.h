@@ -166,6 +166,15 @@ class QorControl {
     void handOver();
     // Asks the moving thread for an intensity or a spindle speed (NaN: none); the latest asked wins.
     void requestToolIntensity(double fraction, double spindleFraction);
+    // From another thread: sets the intensity (and the spindle speed, unless NaN) at once while no
+    // thread works the machine, else asks the working thread for them. Decided under handOverLock,
+    // under which a working thread makes its last hand-over as it lets the machine go, so a request
+    // is never left waiting on an idle machine.
+    void askToolIntensity(double fraction, double spindleFraction);
+    // A thread takes the machine for work, and lets it go (the emergency stop asked meanwhile settled,
+    // the last hand-over made).
+    void takeWorkHold();
+    void releaseWorkHold();
     // Tool outputs.
     virtual void setToolIntensity(double fraction);
     virtual void setSpindleSpeed(double fraction);
@@ -373,6 +382,7 @@ class QorControl {
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> emergencyRequested{false};   // an emergencyStop the moving thread has not settled
     std::atomic<int> workHolds{0};                 // threads holding the controller for machine work
+    std::mutex handOverLock;                       // see askToolIntensity
     std::atomic<bool> manualStopRequested{false};  // ends a jog or manual-motion loop
     std::atomic<bool> homing{false};
     std::atomic<bool> initialised{false};  // the device marker was taken and the driver chain built

@@ -129,10 +129,14 @@ void QorControl::enableDrives(bool on) {
 }
 
 void QorControl::setRunning(bool on) {
-    if (!on) {
+    if (on) {
+        running = true;
+    } else {
         settleEmergencyStop();  // asked after the motion's last stop test
+        std::lock_guard<std::mutex> lock(handOverLock);
+        handOver();
+        running = false;
     }
-    running = on;
     if (!driver || stopRequested || driver->pollError(false) || !runningOutputEnabled) {
         return;
     }
@@ -220,6 +224,30 @@ void QorControl::handOver() {
         setSpindleSpeed(fraction);
     }
     publishView();
+}
+
+void QorControl::askToolIntensity(double fraction, double spindleFraction) {
+    std::lock_guard<std::mutex> lock(handOverLock);
+    if (workHolds > 0 || running) {
+        requestToolIntensity(fraction, spindleFraction);
+        return;
+    }
+    setToolIntensity(fraction);
+    if (!std::isnan(spindleFraction)) {
+        setSpindleSpeed(spindleFraction);
+    }
+}
+
+void QorControl::takeWorkHold() {
+    std::lock_guard<std::mutex> lock(handOverLock);
+    ++workHolds;
+}
+
+void QorControl::releaseWorkHold() {
+    settleEmergencyStop();
+    std::lock_guard<std::mutex> lock(handOverLock);
+    handOver();
+    --workHolds;
 }
 
 void QorControl::requestToolIntensity(double fraction, double spindleFraction) {

@@ -42,7 +42,7 @@ ControllerUse::ControllerUse(ControllerHold hold) : hold_(hold) {
     ++g_use_holders;
     if (work) {
         ++g_work_holders;
-        ++controller_->workHolds;
+        controller_->takeWorkHold();
     }
 }
 
@@ -50,8 +50,7 @@ ControllerUse::~ControllerUse() {
     if (!controller_)
         return;
     if (hold_ == ControllerHold::kWork) {
-        controller_->settleEmergencyStop();
-        --controller_->workHolds;
+        controller_->releaseWorkHold();
     }
     std::lock_guard<std::mutex> lock(g_use_mutex);
     if (hold_ == ControllerHold::kWork)

@@ -170,18 +170,7 @@ void CtrlServer::setToolIntensity(CtrlConnection& connection) {
     const double spindleFraction = nextNumber(auxiliary) == Number::kRead
                                        ? auxiliary / toolCmdRange(prefs->intensity_range2)
                                        : QorControl::kNoRequest;
-    if (remoteMachineBusy(*controller)) {
-        controller->requestToolIntensity(fraction, spindleFraction);
-        // The moving thread may have made its last hand-over before the request: nobody else takes it.
-        if (!remoteMachineBusy(*controller)) {
-            controller->handOver();
-        }
-    } else {
-        controller->setToolIntensity(fraction);
-        if (!std::isnan(spindleFraction)) {
-            controller->setSpindleSpeed(spindleFraction);
-        }
-    }
+    controller->askToolIntensity(fraction, spindleFraction);
     reply(connection, "OK");
 }
 

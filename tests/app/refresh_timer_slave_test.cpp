@@ -95,7 +95,7 @@ TEST_F(SlaveRefreshTimerGui, ARunningSlaveStopsWhenItsMasterReportsAnEmergency) 
     tick();
     EXPECT_TRUE(controller_->stopRequested);
     EXPECT_TRUE(controller_->emergencyRequested) << "the moving thread settles it";
-    controller_->checkStop(false);  // that thread's next stop test
+    controller_->settleEmergencyStop();  // as that thread does at its next stop test
     EXPECT_TRUE(controller_->mustHome);
 }
 

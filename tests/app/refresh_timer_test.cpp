@@ -249,6 +249,20 @@ TEST_F(RefreshTimerGui, AnIdleMachineIsCheckedEveryTenthTickAndItsDrivesSwitchOf
     }
 }
 
+// A remote command waiting on its own thread has the machine: the idle checks, which run the stop
+// test, and the drives' switching off wait for its end.
+TEST_F(RefreshTimerGui, BesideARemoteWaitTheIdleChecksAndTheDrivesOffWait) {
+    controller_->mustHome = false;
+    prefs_->auto_disable_timeout = 300;
+    g_idle_ms = 0;
+    controller_->recordingDriver().clearLog();
+    ++g_remote_works_running;
+    tick(30);
+    --g_remote_works_running;
+    EXPECT_EQ(controller_->pollingStopChecks, 0);
+    EXPECT_TRUE(controller_->recordingDriver().callsOf(testsupport::DriverCall::EnableDrives).empty());
+}
+
 TEST_F(RefreshTimerGui, DrivePositionsAreNoLongerReadAfterTenFailedReads) {
     prefs_->driver_type = 4;
     g_drive_recovery_pending = true;  // as the disable-drives command leaves it: one mark with the refresh's

@@ -123,30 +123,38 @@ TEST_F(CtrlServerThreads, AStopBesideAMoveIsRecordedWhereTheMachineStopped) {
     }
 }
 
-// The dwell of another thread (a job's) reads none of the remote wait's end.
+// The dwell of another thread (a job's) reads none of the remote wait's end. Each round starts the dwell
+// at another point of the remote delay's 100 ms slices and the client leaves late in the dwell's first
+// one, so the dwell looks before the remote delay has seen its end.
 TEST_F(CtrlServerThreads, ADwellBesideARemoteDelayWhoseClientLeavesLastsItsFullTime) {
-    constexpr double kDwellMs = 1500;
-    auto waiting = login();
+    constexpr double kDwellMs = 1000;
+    constexpr int kLeaveAfterMs = 90;
     auto other = login();
-    waiting->send("delay 60000\r\n");
-    ASSERT_TRUE(lookUntil([](QorControl& c) { return c.delaying.load(); }));
-    std::atomic<bool> dwelling{false};
-    double dwelledMs = 0;
-    std::thread job([&] {
-        const ControllerUse controller;
-        const testsupport::Stopwatch watch;
-        dwelling = true;
-        controller->delay(kDwellMs);
-        dwelledMs = watch.seconds() * 1000;
-    });
-    while (!dwelling) {
-        std::this_thread::yield();
+    for (const int startAfterMs : {30, 50, 70}) {
+        auto waiting = login();
+        waiting->send("delay 60000\r\n");
+        ASSERT_TRUE(lookUntil([](QorControl& c) { return c.delaying.load(); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(startAfterMs));
+        std::atomic<bool> dwelling{false};
+        double dwelledMs = 0;
+        std::thread job([&] {
+            const ControllerUse controller;
+            const testsupport::Stopwatch watch;
+            dwelling = true;
+            controller->delay(kDwellMs);
+            dwelledMs = watch.seconds() * 1000;
+        });
+        while (!dwelling) {
+            std::this_thread::yield();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kLeaveAfterMs));
+        waiting->close();
+        waitUntilIdle(*other);
+        job.join();
+        // Each 100 ms slice sleeps a millisecond less than it counts, left to its alarm poll.
+        EXPECT_GE(dwelledMs, kDwellMs * 0.99 - 1)
+            << "started " << startAfterMs << " ms into the remote delay";
     }
-    waiting->close();
-    waitUntilIdle(*other);
-    job.join();
-    // Each 100 ms slice sleeps a millisecond less than it counts, left to its alarm poll.
-    EXPECT_GE(dwelledMs, kDwellMs * 0.99 - 1);
 }
 
 // However the request falls against the wait's end, the intensity asked last is the one the idle
