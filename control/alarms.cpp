@@ -94,7 +94,7 @@ int firstConfirmedAlarm(QorControl& c, bool localOnly, AlarmKind kind) {
         }
         c.driver->invalidateInputs();
         if (entry.isActive(c)) {
-            c.ticksNow = c.clock.now();
+            (void)c.clock.now();
             if (entry.isActive(c)) {
                 return i;
             }
@@ -144,8 +144,8 @@ int QorControl::pollAlarms(bool localOnly, bool runPlc) {
     }
     const double rate = g_tsc_ticks_per_second;
     const int frequency = getPlcFrequency();
-    ticksNow = clock.now();
-    const int64_t now = ticksNow;
+    // Not the motion's tick fields: a dwell on another thread scans too.
+    const int64_t now = clock.now();
     if (double(now) < double(g_last_alarm_scan) + rate / frequency) {
         return -1;
     }
