@@ -124,7 +124,14 @@ void IBQorBusCard::resetMessageBuilder() {
     deficit.fill(0);
     pendingSteps.fill(0);
     rawChannel.fill(false);
-    outputCache.fill(false);
+    messageBuilt = false;
+    clearOutputCache();
+}
+
+void IBQorBusCard::clearOutputCache() {
+    for (std::atomic<bool>& output : outputCache) {
+        output = false;
+    }
 }
 
 void IBQorBusCard::keepLine(const char* text, size_t length) {

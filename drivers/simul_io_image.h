@@ -19,6 +19,23 @@ struct SimulIoImage {
     uint8_t resetMarker;  // 0 after a Null Driver reset, 1 after a QorBUS driver reset
 };
 
+// The drivers write the image on whichever thread reads or switches the I/O (the command server's,
+// the one that moves or waits) while others read it, so every value is read and written whole, as an
+// atomic (the image is a plain record the simulator shares, hence the builtins rather than
+// std::atomic members).
+template <class T>
+T loadImageValue(const T& value) {
+    return __atomic_load_n(&value, __ATOMIC_RELAXED);
+}
+
+template <class T>
+void storeImageValue(T& value, T next) {
+    __atomic_store_n(&value, next, __ATOMIC_RELAXED);
+}
+
+// Every value to zero, the reset marker included.
+void clearSimulIoImage(SimulIoImage& image);
+
 // A new record, cleared to zero.
 SimulIoImage* allocSimulIoImage();
 // Frees a record from allocSimulIoImage; nullptr is accepted.
