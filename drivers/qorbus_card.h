@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -91,13 +92,16 @@ class IBQorBusCard {
     // Holding the lock; recursive, so identification can hold it across two requests.
     void acquire();
     void release();
+    // From now on the card is held by the lock of first. Cards that share one socket share its lock:
+    // a card waiting for its answer drops every other card's datagram, so no two of them may wait
+    // at once.
+    void shareLockOf(const IBQorBusCard& first);
 
     // Back to an empty motion message with no fault (also part of identification and reset).
     void resetMessageBuilder();
     // Every output as off in the cache (the card switched them off).
     void clearOutputCache();
 
-    std::recursive_mutex lock;
     std::atomic<bool> lockHeld{false};  // read without the lock by the fault poll
 
     int cardNumber = 0;
@@ -141,7 +145,8 @@ class IBQorBusCard {
     void keepLine(const char* text, size_t length);
 
   private:
-    int lockDepth = 0;  // guarded by lock
+    std::shared_ptr<std::recursive_mutex> lock_ = std::make_shared<std::recursive_mutex>();
+    int lockDepth = 0;  // guarded by lock_
 };
 
 // Holds a card's lock for one scope.

@@ -86,6 +86,8 @@ TEST(QorBusThreads, ServerPollsAndSwitchesBesideAWaitReadingAlarms) {
         EXPECT_EQ(wrongInWait, 0) << cards;
         EXPECT_EQ(wrongInServer, 0) << cards << " cards, " << rounds << " rounds";
         EXPECT_GT(rounds, 0u);
+        // Both threads' answers arrive on the one socket of the cards: none may be lost to the other.
+        EXPECT_EQ(bench.log.text().find("Timeout"), std::string::npos) << cards << " cards";
         EXPECT_EQ(bench.driver.errorCode, 0) << bench.driver.getErrorText();
     }
 }
