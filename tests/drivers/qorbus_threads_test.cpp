@@ -2,7 +2,7 @@
 // another thread reads the alarm inputs the way the controller does (refresh the input cache, read,
 // mark it stale, poll the faults). Built with ThreadSanitizer this shows any field the two threads
 // share without the card lock or an atomic; in every build it checks that neither thread reads a
-// value the card does not hold.
+// value the card does not hold, and that no answer is lost to the other thread.
 #include "drivers/qorbus_udp_driver.h"
 #include "platform/program_log.h"
 #include "tests/drivers/qorbus_test_support.h"
@@ -79,13 +79,12 @@ TEST(QorBusThreads, ServerPollsAndSwitchesBesideAWaitReadingAlarms) {
         });
         int wrongInServer = 0;
         unsigned rounds = 0;
-        while (!waitDone) {
+        do {
             wrongInServer += serveOneRound(bench.driver, rounds++);
-        }
+        } while (!waitDone);
         wait.join();
         EXPECT_EQ(wrongInWait, 0) << cards;
         EXPECT_EQ(wrongInServer, 0) << cards << " cards, " << rounds << " rounds";
-        EXPECT_GT(rounds, 0u);
         // Both threads' answers arrive on the one socket of the cards: none may be lost to the other.
         EXPECT_EQ(bench.log.text().find("Timeout"), std::string::npos) << cards << " cards";
         EXPECT_EQ(bench.driver.errorCode, 0) << bench.driver.getErrorText();
