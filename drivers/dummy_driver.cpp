@@ -64,24 +64,24 @@ bool IBDummyDriver::readInput(unsigned n, int* queueLevel) {
     if (queueLevel) {
         *queueLevel = 0;
     }
-    return n < kSimulDigitalInputs && loadImageValue(image->digitalInputs[n]) != 0;
+    return n < kSimulDigitalInputs && loadShared(image->digitalInputs[n]) != 0;
 }
 
 int IBDummyDriver::readAnalogInput(unsigned n) {
     // Analog outputs are wired back to the analog inputs of the same number.
-    return n < kSimulAnalogChannels ? loadImageValue(image->analogOutputs[n]) : 0;
+    return n < kSimulAnalogChannels ? loadShared(image->analogOutputs[n]) : 0;
 }
 
 void IBDummyDriver::writeAnalogOutput(unsigned n, int value) {
     if (n < kSimulAnalogChannels) {
-        storeImageValue(image->analogOutputs[n], int32_t(value));
+        storeShared(image->analogOutputs[n], int32_t(value));
     }
 }
 
 void IBDummyDriver::writeOutput(unsigned n, bool on) {
     addSimulatedTime(kDigitalIoMs);
     if (n < kSimulDigitalOutputs) {
-        storeImageValue(image->digitalOutputs[n], uint8_t(on));
+        storeShared(image->digitalOutputs[n], uint8_t(on));
     } else if (next) {
         next->writeOutput(n, on);
     }
@@ -89,7 +89,7 @@ void IBDummyDriver::writeOutput(unsigned n, bool on) {
 
 bool IBDummyDriver::readOutput(unsigned n, bool cached) {
     if (n < kSimulDigitalOutputs) {
-        return loadImageValue(image->digitalOutputs[n]) != 0;
+        return loadShared(image->digitalOutputs[n]) != 0;
     }
     return next ? next->readOutput(n, cached) : false;
 }

@@ -79,7 +79,7 @@ void IBQorBusDriver::reset() {
     invalidateInputs();
     if (image) {
         clearSimulIoImage(*image);
-        storeImageValue(image->resetMarker, uint8_t{1});
+        storeShared(image->resetMarker, uint8_t{1});
     }
 }
 

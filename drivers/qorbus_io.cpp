@@ -121,7 +121,7 @@ bool IBQorBusDriver::readInput(unsigned n, int* queueLevel) {
             lastExchangeOk = next->lastExchangeOk.load();
     }
     if (image && n < kSimulDigitalInputs) {
-        storeImageValue(image->digitalInputs[n], uint8_t(on));
+        storeShared(image->digitalInputs[n], uint8_t(on));
     }
     return on;
 }
@@ -150,7 +150,7 @@ void IBQorBusDriver::writeOutput(unsigned n, bool on) {
         return;  // with a fault pending nothing is switched on
     }
     if (image && n < kSimulDigitalOutputs) {
-        storeImageValue(image->digitalOutputs[n], uint8_t(on));
+        storeShared(image->digitalOutputs[n], uint8_t(on));
     }
     const Target target = outputTarget(n);
     IBQorBusCard* card = target.card;
@@ -204,7 +204,7 @@ int IBQorBusDriver::readAnalogInput(unsigned n) {
             readCardAnalog(card, Id::Analog, k >= 0 && k < card.analogInCount ? k % kCardAnalogChannels : 0);
         lastExchangeOk = card.lastExchangeOk.load();
         if (image && n < kSimulAnalogChannels) {
-            storeImageValue(image->analogInputs[n], int32_t(value));
+            storeShared(image->analogInputs[n], int32_t(value));
         }
         return value;
     }
@@ -235,7 +235,7 @@ int IBQorBusDriver::readAnalogInput(unsigned n) {
 
 void IBQorBusDriver::writeAnalogOutput(unsigned n, int value) {
     if (image && n < kSimulAnalogChannels) {
-        storeImageValue(image->analogOutputs[n], int32_t(value));
+        storeShared(image->analogOutputs[n], int32_t(value));
     }
     if (!mapsBuilt()) {
         return;
@@ -284,7 +284,7 @@ void IBQorBusDriver::refreshInputsCardByCard() {
     }
     if (image) {
         for (unsigned n = 0; n < kSimulDigitalInputs && n < inputCount; ++n) {
-            storeImageValue(image->digitalInputs[n], inputCache[n].load());
+            storeShared(image->digitalInputs[n], inputCache[n].load());
         }
     }
     inputCacheValid = true;
@@ -317,7 +317,7 @@ void IBQorBusDriver::refreshInputsByBroadcast() {
     }
     if (image) {
         for (size_t k = 0; k < kSimulDigitalInputs && k < n; ++k) {
-            storeImageValue(image->digitalInputs[k], inputCache[k].load());
+            storeShared(image->digitalInputs[k], inputCache[k].load());
         }
     }
     inputCacheValid = true;

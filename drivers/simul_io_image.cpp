@@ -5,7 +5,7 @@ namespace {
 template <class Array>
 void clearValues(Array& values) {
     for (auto& value : values) {
-        storeImageValue(value, typename Array::value_type{});
+        storeShared(value, typename Array::value_type{});
     }
 }
 
@@ -16,7 +16,7 @@ void clearSimulIoImage(SimulIoImage& image) {
     clearValues(image.digitalOutputs);
     clearValues(image.analogInputs);
     clearValues(image.analogOutputs);
-    storeImageValue(image.resetMarker, uint8_t{0});
+    storeShared(image.resetMarker, uint8_t{0});
 }
 
 SimulIoImage* allocSimulIoImage() {

@@ -3,6 +3,8 @@
 // in memory only.
 #pragma once
 
+#include "drivers/shared_value.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -20,18 +22,8 @@ struct SimulIoImage {
 };
 
 // The drivers write the image on whichever thread reads or switches the I/O (the command server's,
-// the one that moves or waits) while others read it, so every value is read and written whole, as an
-// atomic (the image is a plain record the simulator shares, hence the builtins rather than
-// std::atomic members).
-template <class T>
-T loadImageValue(const T& value) {
-    return __atomic_load_n(&value, __ATOMIC_RELAXED);
-}
-
-template <class T>
-void storeImageValue(T& value, T next) {
-    __atomic_store_n(&value, next, __ATOMIC_RELAXED);
-}
+// the one that moves or waits) while others read it: every value is read and written with
+// loadShared and storeShared.
 
 // Every value to zero, the reset marker included.
 void clearSimulIoImage(SimulIoImage& image);

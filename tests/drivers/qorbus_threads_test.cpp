@@ -25,8 +25,8 @@ bool inputHeld(const IBQorBusDriver& driver, unsigned n) {
 }
 
 // What a wait does each round beside the server: the alarm inputs from a fresh cache (a variable
-// among them, which reads the card's bits), then the cache marked stale, then the fault poll.
-// Counts the inputs that read other than the cards hold them.
+// among them, which reads the card's bits), then the cache marked stale, then the fault poll, and
+// the virtual input it waits on. Counts the inputs that read other than the cards hold them.
 int waitLikeTheController(IBQorBusDriver& driver) {
     int wrong = 0;
     for (int round = 0; round < kWaitRounds; ++round) {
@@ -37,18 +37,21 @@ int waitLikeTheController(IBQorBusDriver& driver) {
         driver.readInput(driver.inputCount, nullptr);
         driver.invalidateInputs();
         driver.pollError(false);
+        wrong += driver.readInput(kFirstVirtualInput, nullptr) != inputHeld(driver, 0);
     }
     return wrong;
 }
 
-// One round of the server's polls: an input, an output switched and checked from its cache, a bit
-// variable switched and checked, and the status fault poll. Counts what read back wrong.
+// One round of the server's polls: an input, the virtual input, an output switched and checked from
+// its cache, a bit variable switched and checked, and the status fault poll. Counts what read back
+// wrong.
 int serveOneRound(IBQorBusDriver& driver, unsigned round) {
     const bool on = round % 2 == 0;
     const unsigned input = round % driver.inputCount;
     const unsigned output = round % driver.outputCount;
     const unsigned variable = driver.outputCount + round % driver.variableCount;
     int wrong = driver.readInput(input, nullptr) != inputHeld(driver, input);
+    wrong += driver.readInput(kFirstVirtualInput, nullptr) != inputHeld(driver, 0);
     driver.writeOutput(output, on);
     wrong += driver.readOutput(output, true) != on;
     driver.writeOutput(variable, on);
@@ -66,6 +69,7 @@ TEST(QorBusThreads, ServerPollsAndSwitchesBesideAWaitReadingAlarms) {
         UdpDriverBench bench(cards);
         g_simulated_io = 0;
         ASSERT_TRUE(bench.driver.initialised) << cards;
+        bench.driver.setVirtualInputs({IBLogicInput{false, 0, 0, 2, false, false}});  // input 0
         for (size_t i = 0; i < cards; ++i) {
             testsupport::QorBusSimState state = bench.bus.card(i).state();
             state.inputs = kCardInputs;
