@@ -13,34 +13,6 @@ constexpr double kFlushMs = 1;
 constexpr double kQueueWaitMs = 10;
 constexpr double kResetMs = 5;
 
-// The command server reads and switches I/O on its own thread while the thread that moves resets
-// the driver, so every value of the image is read and written whole, as an atomic (the image is a
-// plain record the simulator shares, hence the builtins rather than std::atomic members).
-template <class T>
-T loadValue(const T& value) {
-    return __atomic_load_n(&value, __ATOMIC_RELAXED);
-}
-
-template <class T>
-void storeValue(T& value, T next) {
-    __atomic_store_n(&value, next, __ATOMIC_RELAXED);
-}
-
-template <class Array>
-void clearValues(Array& values) {
-    for (auto& value : values) {
-        storeValue(value, typename Array::value_type{});
-    }
-}
-
-void clearImage(SimulIoImage& image) {
-    clearValues(image.digitalInputs);
-    clearValues(image.digitalOutputs);
-    clearValues(image.analogInputs);
-    clearValues(image.analogOutputs);
-    storeValue(image.resetMarker, uint8_t{0});
-}
-
 }  // namespace
 
 IBDummyDriver::IBDummyDriver(bool simulatedTimeMode)
@@ -50,7 +22,7 @@ IBDummyDriver::IBDummyDriver(bool simulatedTimeMode)
 
 void IBDummyDriver::reset() {
     resetAxisOutputs();
-    clearImage(*image);
+    clearSimulIoImage(*image);
     if (next) {
         next->reset();
     }
@@ -92,24 +64,24 @@ bool IBDummyDriver::readInput(unsigned n, int* queueLevel) {
     if (queueLevel) {
         *queueLevel = 0;
     }
-    return n < kSimulDigitalInputs && loadValue(image->digitalInputs[n]) != 0;
+    return n < kSimulDigitalInputs && loadShared(image->digitalInputs[n]) != 0;
 }
 
 int IBDummyDriver::readAnalogInput(unsigned n) {
     // Analog outputs are wired back to the analog inputs of the same number.
-    return n < kSimulAnalogChannels ? loadValue(image->analogOutputs[n]) : 0;
+    return n < kSimulAnalogChannels ? loadShared(image->analogOutputs[n]) : 0;
 }
 
 void IBDummyDriver::writeAnalogOutput(unsigned n, int value) {
     if (n < kSimulAnalogChannels) {
-        storeValue(image->analogOutputs[n], int32_t(value));
+        storeShared(image->analogOutputs[n], int32_t(value));
     }
 }
 
 void IBDummyDriver::writeOutput(unsigned n, bool on) {
     addSimulatedTime(kDigitalIoMs);
     if (n < kSimulDigitalOutputs) {
-        storeValue(image->digitalOutputs[n], uint8_t(on));
+        storeShared(image->digitalOutputs[n], uint8_t(on));
     } else if (next) {
         next->writeOutput(n, on);
     }
@@ -117,7 +89,7 @@ void IBDummyDriver::writeOutput(unsigned n, bool on) {
 
 bool IBDummyDriver::readOutput(unsigned n, bool cached) {
     if (n < kSimulDigitalOutputs) {
-        return loadValue(image->digitalOutputs[n]) != 0;
+        return loadShared(image->digitalOutputs[n]) != 0;
     }
     return next ? next->readOutput(n, cached) : false;
 }

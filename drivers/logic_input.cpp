@@ -1,8 +1,27 @@
 #include "drivers/logic_input.h"
 
 #include "drivers/driver.h"
+#include "drivers/shared_value.h"
 
 namespace {
+
+// The records that this thread is evaluating, innermost first, linked through the evaluations' own
+// frames so that no read allocates. Meeting a record of this chain again is a cycle; a record that
+// another thread is evaluating is no cycle of this one, so it is evaluated here too.
+struct Evaluation {
+    const IBLogicInput* record;
+    const Evaluation* outer;
+};
+thread_local const Evaluation* innermost = nullptr;
+
+bool evaluatedFurtherUp(const IBLogicInput* record) {
+    for (const Evaluation* e = innermost; e; e = e->outer) {
+        if (e->record == record) {
+            return true;
+        }
+    }
+    return false;
+}
 
 bool readOperand(IBDriver& driver, int operand) {
     if (operand < kOutputOperandBase) {
@@ -14,10 +33,12 @@ bool readOperand(IBDriver& driver, int operand) {
 }  // namespace
 
 bool IBLogicInput::read(IBDriver& driver) {
-    if (busy) {
-        return value;
+    if (evaluatedFurtherUp(this)) {
+        return loadShared(value);
     }
-    busy = true;
+    const Evaluation mine{this, innermost};
+    innermost = &mine;
+    storeShared(busy, true);
     // The built-in && and || give each function's reading order: b is read only when a leaves the
     // result open. The two comparisons need both, b first.
     auto a = [&] { return readOperand(driver, operandA); };
@@ -75,9 +96,11 @@ bool IBLogicInput::read(IBDriver& driver) {
         default:
             break;
     }
-    busy = false;
-    value = negate ? !own : own;
-    return value;
+    innermost = mine.outer;
+    storeShared(busy, false);
+    const bool result = negate ? !own : own;
+    storeShared(value, result);
+    return result;
 }
 
 bool IBLogicInput::isValid(const IBDriver& driver) const {

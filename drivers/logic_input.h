@@ -16,17 +16,20 @@ constexpr unsigned kFirstVirtualInput = 500;
 // Operands from here on read back a digital output instead of an input.
 constexpr int kOutputOperandBase = 1000;
 
+// busy and value are read and written whole (loadShared, storeShared): the wait and the command
+// server read the same records on their threads.
 struct IBLogicInput {
-    bool busy;     // set while this record is evaluated further up the call stack
+    bool busy;     // set while this record is evaluated (the cycle check keeps its own per thread)
     int operandA;  // operand number a
     int operandB;  // operand number b
     int function;  // boolean function 0 .. 13
     bool negate;   // invert the result
     bool value;    // the last result, after inversion
 
-    // Evaluates the function with the operands read through driver. A record met again while it is
-    // being evaluated (a cycle of virtual inputs) answers its last value instead of recursing, which
-    // is also what lets a virtual input hold itself on.
+    // Evaluates the function with the operands read through driver. A record met again while the
+    // same thread evaluates it (a cycle of virtual inputs) answers its last value instead of
+    // recursing, which is also what lets a virtual input hold itself on. Another thread's read of the
+    // record meanwhile is evaluated in full.
     bool read(IBDriver& driver);
     // The operands that the function uses exist on driver.
     bool isValid(const IBDriver& driver) const;

@@ -35,7 +35,7 @@ IBQorBusCard::IBQorBusCard() {
 IBQorBusCard::~IBQorBusCard() = default;
 
 void IBQorBusCard::acquire() {
-    lock.lock();
+    lock_->lock();
     ++lockDepth;
     lockHeld = true;
 }
@@ -44,7 +44,11 @@ void IBQorBusCard::release() {
     if (--lockDepth == 0) {
         lockHeld = false;
     }
-    lock.unlock();
+    lock_->unlock();
+}
+
+void IBQorBusCard::shareLockOf(const IBQorBusCard& first) {
+    lock_ = first.lock_;
 }
 
 std::optional<std::string> IBQorBusCard::exchange(
@@ -124,7 +128,14 @@ void IBQorBusCard::resetMessageBuilder() {
     deficit.fill(0);
     pendingSteps.fill(0);
     rawChannel.fill(false);
-    outputCache.fill(false);
+    messageBuilt = false;
+    clearOutputCache();
+}
+
+void IBQorBusCard::clearOutputCache() {
+    for (std::atomic<bool>& output : outputCache) {
+        output = false;
+    }
 }
 
 void IBQorBusCard::keepLine(const char* text, size_t length) {

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -91,11 +92,16 @@ class IBQorBusCard {
     // Holding the lock; recursive, so identification can hold it across two requests.
     void acquire();
     void release();
+    // From now on the card is held by the lock of first. Cards that share one socket share its lock:
+    // a card waiting for its answer drops every other card's datagram, so no two of them may wait
+    // at once.
+    void shareLockOf(const IBQorBusCard& first);
 
     // Back to an empty motion message with no fault (also part of identification and reset).
     void resetMessageBuilder();
+    // Every output as off in the cache (the card switched them off).
+    void clearOutputCache();
 
-    std::recursive_mutex lock;
     std::atomic<bool> lockHeld{false};  // read without the lock by the fault poll
 
     int cardNumber = 0;
@@ -120,11 +126,17 @@ class IBQorBusCard {
     std::array<int, kMaxCardAxes> sentRate{};
     std::array<int, kMaxCardAxes> deficit{};
 
+    // A motion message was built since the last reset (read without the lock by the status poll).
+    std::atomic<bool> messageBuilt{false};
+
     std::array<int, kMaxCardAxes> axisSign;  // +1 or -1
     std::array<bool, kMaxCardAxes> rawChannel{};
-    uint32_t variableBits = 0;  // last known state of the bit variables
+    // Last known state of the bit variables: stored under the lock together with the exchange that
+    // learnt it, so the stores come in the card's own order; read by any thread.
+    std::atomic<uint32_t> variableBits{0};
     std::atomic<int> errorCode{0};
-    std::array<bool, kMaxCardOutputs> outputCache{};  // last state written to each output
+    // Last state written to each output, stored under the lock with its exchange; read by any thread.
+    std::array<std::atomic<bool>, kMaxCardOutputs> outputCache{};
     std::atomic<bool> lastExchangeOk{true};
     std::string line;  // the last answer line, at most kMaxAnswerLine characters
 
@@ -133,7 +145,8 @@ class IBQorBusCard {
     void keepLine(const char* text, size_t length);
 
   private:
-    int lockDepth = 0;  // guarded by lock
+    std::shared_ptr<std::recursive_mutex> lock_ = std::make_shared<std::recursive_mutex>();
+    int lockDepth = 0;  // guarded by lock_
 };
 
 // Holds a card's lock for one scope.

@@ -128,7 +128,7 @@ void IBQorBusDriver::discoverCards(bool udp) {
         axisCount = 0;
     }
     inputMap.assign(inputCount, nullptr);
-    inputCache.assign(inputCount + 1, 0);
+    inputCache = std::vector<std::atomic<uint8_t>>(inputCount + 1);
     outputMap.assign(outputCount, nullptr);
     analogInMap.assign(analogInCount, nullptr);
     analogOutMap.assign(analogOutCount, nullptr);

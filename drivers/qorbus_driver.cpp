@@ -78,8 +78,8 @@ void IBQorBusDriver::reset() {
     startCardsTogether();
     invalidateInputs();
     if (image) {
-        *image = SimulIoImage{};
-        image->resetMarker = 1;
+        clearSimulIoImage(*image);
+        storeShared(image->resetMarker, uint8_t{1});
     }
 }
 
@@ -112,7 +112,7 @@ int IBQorBusDriver::cardStatus(IBQorBusCard& card, bool force) {
     std::optional<std::string> answer = poll(statusT);
     if (!answer && card.errorCode == kQorBusNotResponding) {
         card.errorCode = 0;
-        answer = poll(card.message.empty() ? kStatusRetryTEmpty : statusT);
+        answer = poll(card.messageBuilt ? statusT : kStatusRetryTEmpty);
     }
     char letter = 0;
     int enabled = 0;

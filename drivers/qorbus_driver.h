@@ -135,7 +135,7 @@ class IBQorBusDriver : public IBDriver, public QorBusControl {
     static void rereadForcedAxisCount();
 
     std::atomic<int> errorCode{0};  // the driver's fault code; 0 none
-    int errorCard = 0;              // the card that reported it
+    std::atomic<int> errorCard{0};  // the card that reported it
     int ticksSinceSyncStart = 0;
     int ticksSinceSyncClock = 0;
     bool answersPending = false;
@@ -146,8 +146,10 @@ class IBQorBusDriver : public IBDriver, public QorBusControl {
     // numbers of that kind.
     unsigned axisCount = 0, inputCount = 0, outputCount = 0, analogInCount = 0, analogOutCount = 0,
              variableCount = 0;
-    bool inputCacheValid = false;
-    std::vector<uint8_t> inputCache;
+    // Refreshed by the thread that reads the alarms, read by any thread's readInput: each value is
+    // stored whole, and the cache is marked valid only after all of it was stored.
+    std::atomic<bool> inputCacheValid{false};
+    std::vector<std::atomic<uint8_t>> inputCache;
     std::vector<std::unique_ptr<IBQorBusCard>> cards;
     // For each number of a kind, the card that serves it (none owned).
     std::vector<IBQorBusCard*> inputMap, outputMap, analogInMap, analogOutMap, variableMap;
@@ -205,7 +207,6 @@ class IBQorBusDriver : public IBDriver, public QorBusControl {
     // answered.
     bool collectValues(const char* request, const char* prefix, const char* format, std::vector<int>& counts,
                        std::vector<int>& values);
-    std::string errorText_;  // the text getErrorText returned last
     std::vector<int> answerCounts_, answerValues_;
     std::vector<int> restingTick_;  // zero values for every axis
 };

@@ -62,7 +62,7 @@ bool IBQorBusDriver::isReady() {
             continue;
         }
         if (letter != 'E' || number != 1) {
-            card->outputCache.fill(false);
+            card->clearOutputCache();
             allReady = false;
         }
     }
@@ -106,7 +106,7 @@ bool IBQorBusDriver::pollError(bool full) {
     }
     if (errorCode == kQorBusDrivesNotEnabled) {
         for (auto& card : cards) {
-            card->outputCache.fill(false);
+            card->clearOutputCache();
         }
     }
     if (cards.size() > 1 && errorCode != codeAtStart && errorCode > 0 &&
@@ -145,8 +145,11 @@ const char* IBQorBusDriver::getErrorText() {
     if (cards.size() <= 1) {
         return qorbusErrorText(code);
     }
-    errorText_ = "QorBUS card " + std::to_string(card) + " - " + qorbusErrorText(code);
-    return errorText_.c_str();
+    // Each thread's own text, kept until that thread asks again: the window and the servers ask
+    // on threads of their own.
+    thread_local std::string text;
+    text = "QorBUS card " + std::to_string(card) + " - " + qorbusErrorText(code);
+    return text.c_str();
 }
 
 void IBQorBusDriver::clearError() {
@@ -167,7 +170,7 @@ void IBQorBusDriver::enableDrives(bool on) {
             askCard(*card, Id::Enable, "E");
         } else {
             askCard(*card, Id::Disable, "D");
-            card->outputCache.fill(false);
+            card->clearOutputCache();
         }
     }
     if (next) {

@@ -30,6 +30,7 @@ std::function<AnswerVerdict(const std::string&)> hexAfter(const char* prefix, un
 // All bit variables of a card ("X"); false when the card did not answer.
 bool readVariables(IBQorBusCard& card) {
     unsigned bits = 0;
+    CardLock hold(card);
     const bool answered = askCard(card, Id::Variables, "X", hexAfter("X=", bits)).has_value();
     card.lastExchangeOk = answered;
     if (answered) {
@@ -50,6 +51,15 @@ int readCardAnalog(IBQorBusCard& card, Id id, int channel) {
         askCard(card, id, requestText(row.form, channel), hexAfter(row.answer, value)).has_value();
     card.lastExchangeOk = answered;
     return answered ? int(value) : 0;
+}
+
+// Output k of a card ("O%x=%d"): the cache holds the state of the last switch the card was sent.
+void switchCardOutput(IBQorBusCard& card, int k, bool on) {
+    CardLock hold(card);
+    card.outputCache[size_t(k)] = on;
+    card.lastExchangeOk =
+        askCard(card, Id::Output, requestText("O%x=%d", unsigned(k % kMaxCardOutputs), on ? 1 : 0))
+            .has_value();
 }
 
 }  // namespace
@@ -111,7 +121,7 @@ bool IBQorBusDriver::readInput(unsigned n, int* queueLevel) {
             lastExchangeOk = next->lastExchangeOk.load();
     }
     if (image && n < kSimulDigitalInputs) {
-        image->digitalInputs[n] = on;
+        storeShared(image->digitalInputs[n], uint8_t(on));
     }
     return on;
 }
@@ -140,7 +150,7 @@ void IBQorBusDriver::writeOutput(unsigned n, bool on) {
         return;  // with a fault pending nothing is switched on
     }
     if (image && n < kSimulDigitalOutputs) {
-        image->digitalOutputs[n] = on;
+        storeShared(image->digitalOutputs[n], uint8_t(on));
     }
     const Target target = outputTarget(n);
     IBQorBusCard* card = target.card;
@@ -149,17 +159,14 @@ void IBQorBusDriver::writeOutput(unsigned n, bool on) {
             if (faulty || target.local < 0 || target.local >= card->outputCount) {
                 return;
             }
-            card->outputCache[size_t(target.local)] = on;
-            card->lastExchangeOk =
-                askCard(*card, Id::Output,
-                        requestText("O%x=%d", unsigned(target.local % kMaxCardOutputs), on ? 1 : 0))
-                    .has_value();
+            switchCardOutput(*card, target.local, on);
             lastExchangeOk = card->lastExchangeOk.load();
             return;
         case Kind::Variable: {
             if (target.local < 0 || target.local >= card->variableCount) {
                 return;
             }
+            CardLock hold(*card);
             const unsigned bit = 1u << target.local;
             const unsigned andMask = on ? 0xFFFFu : ~bit & 0xFFFFu;
             const unsigned orMask = on ? bit : 0u;
@@ -197,7 +204,7 @@ int IBQorBusDriver::readAnalogInput(unsigned n) {
             readCardAnalog(card, Id::Analog, k >= 0 && k < card.analogInCount ? k % kCardAnalogChannels : 0);
         lastExchangeOk = card.lastExchangeOk.load();
         if (image && n < kSimulAnalogChannels) {
-            image->analogInputs[n] = value;
+            storeShared(image->analogInputs[n], int32_t(value));
         }
         return value;
     }
@@ -228,7 +235,7 @@ int IBQorBusDriver::readAnalogInput(unsigned n) {
 
 void IBQorBusDriver::writeAnalogOutput(unsigned n, int value) {
     if (image && n < kSimulAnalogChannels) {
-        image->analogOutputs[n] = value;
+        storeShared(image->analogOutputs[n], int32_t(value));
     }
     if (!mapsBuilt()) {
         return;
@@ -277,7 +284,7 @@ void IBQorBusDriver::refreshInputsCardByCard() {
     }
     if (image) {
         for (unsigned n = 0; n < kSimulDigitalInputs && n < inputCount; ++n) {
-            image->digitalInputs[n] = inputCache[n];
+            storeShared(image->digitalInputs[n], inputCache[n].load());
         }
     }
     inputCacheValid = true;
@@ -310,7 +317,7 @@ void IBQorBusDriver::refreshInputsByBroadcast() {
     }
     if (image) {
         for (size_t k = 0; k < kSimulDigitalInputs && k < n; ++k) {
-            image->digitalInputs[k] = inputCache[k];
+            storeShared(image->digitalInputs[k], inputCache[k].load());
         }
     }
     inputCacheValid = true;

@@ -17,6 +17,7 @@ void openMessage(IBQorBusCard& card) {
     card.message.clear();
     card.message.push_back('N');
     card.message.push_back(char('0' + card.sequence));
+    card.messageBuilt = true;
 }
 
 // The value of the card's axis i in this tick; 0 for a driver axis beyond the values.

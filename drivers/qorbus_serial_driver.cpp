@@ -41,6 +41,7 @@ void IBQorBusSerialDrv::broadcast(const std::string& text) {
 }
 
 void IBQorBusSerialDrv::discardAnswers() {
+    AllCardsLock hold(*this);  // never another thread's answer
     for (auto& card : cards) {
         card->drain();
     }

@@ -117,6 +117,7 @@ bool IBQorBusUDPDrv::makeCards(unsigned count, const std::vector<std::string>& h
             fprintf(g_log_file, "WARNING card %u IP address does not match broadcast address\n", a);
         }
         cards.push_back(std::make_unique<IBQorBusUDPCard>(hosts[a], port, socket));
+        cards.back()->shareLockOf(*cards.front());
     }
     return true;
 }
@@ -151,6 +152,7 @@ void IBQorBusUDPDrv::discardAnswers() {
     if (socket < 0) {
         return;
     }
+    AllCardsLock hold(*this);  // never another thread's answer
     for (int dropped = 0; dropped < kMaxDiscarded; ++dropped) {
         char bytes[kMaxDatagram];
         if (recv(socket, bytes, sizeof bytes, MSG_DONTWAIT) < 0) {

@@ -1,5 +1,6 @@
 // IBQorBusUDPDrv, "QorBUS-UDP": up to ten QorBUS cards over UDP, all on one socket. Requests for all
 // cards go out as one broadcast datagram (to the card's own address when there is only one card).
+// The cards share the socket's lock, so two threads' requests to different cards take turns.
 #pragma once
 
 #include "drivers/qorbus_driver.h"

@@ -3,6 +3,8 @@
 // in memory only.
 #pragma once
 
+#include "drivers/shared_value.h"
+
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -11,6 +13,9 @@ constexpr unsigned kSimulDigitalInputs = 60;
 constexpr unsigned kSimulDigitalOutputs = 40;
 constexpr unsigned kSimulAnalogChannels = 4;
 
+// The drivers write the image on whichever thread reads or switches the I/O (the command server's,
+// the one that moves or waits) while others read it: every value is read and written with
+// loadShared and storeShared.
 struct SimulIoImage {
     std::array<uint8_t, kSimulDigitalInputs> digitalInputs;    // 0 off, non-zero on
     std::array<uint8_t, kSimulDigitalOutputs> digitalOutputs;  // 0 off, non-zero on
@@ -18,6 +23,9 @@ struct SimulIoImage {
     std::array<int32_t, kSimulAnalogChannels> analogOutputs;
     uint8_t resetMarker;  // 0 after a Null Driver reset, 1 after a QorBUS driver reset
 };
+
+// Every value to zero, the reset marker included.
+void clearSimulIoImage(SimulIoImage& image);
 
 // A new record, cleared to zero.
 SimulIoImage* allocSimulIoImage();

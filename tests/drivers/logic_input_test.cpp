@@ -1,10 +1,14 @@
 #include "drivers/logic_input.h"
 #include "drivers/dummy_driver.h"
 #include "tests/support/drivers/recording_driver.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -108,6 +112,47 @@ TEST(LogicInput, RecordMetAgainWhileBusyAnswersItsPreviousValue) {
     EXPECT_TRUE(driver.readInput(500, nullptr));
     EXPECT_FALSE(driver.readInput(500, nullptr));
     EXPECT_TRUE(driver.readInput(500, nullptr));
+}
+
+// A Null Driver whose input 1 reads on; the first read of it waits, inside its evaluation, until the
+// test lets it go.
+class HeldOperandDriver : public IBDummyDriver {
+  public:
+    static constexpr unsigned kHeldInput = 1;
+    HeldOperandDriver() : IBDummyDriver(false) {}
+    bool readInput(unsigned n, int* queueLevel) override {
+        if (n != kHeldInput) {
+            return IBDummyDriver::readInput(n, queueLevel);
+        }
+        if (!held_.exchange(true)) {
+            entered.set_value();
+            released.get_future().wait();
+        }
+        return true;
+    }
+    std::promise<void> entered, released;
+
+  private:
+    std::atomic<bool> held_{false};
+};
+
+// A wait reads a virtual input on its thread while the command server reads the same one on its own:
+// the server's read evaluates the record, instead of taking the wait's unfinished evaluation for a
+// cycle and answering the last value.
+TEST(LogicInput, AReadOnAnotherThreadEvaluatesTheRecordItself) {
+    HeldOperandDriver driver;
+    driver.setVirtualInputs({record(2, HeldOperandDriver::kHeldInput, 0)});
+    bool waitRead = false;
+    std::thread wait([&] { waitRead = driver.readInput(500, nullptr); });
+    const bool waitInside =
+        driver.entered.get_future().wait_for(std::chrono::milliseconds(testsupport::kWatchdogMs)) ==
+        std::future_status::ready;
+    EXPECT_TRUE(waitInside);
+    EXPECT_TRUE(driver.readInput(500, nullptr));
+    driver.released.set_value();
+    wait.join();
+    EXPECT_TRUE(waitRead);
+    EXPECT_FALSE(driver.virtualInputs[0].busy);
 }
 
 TEST(LogicInput, NegationOfConstantsAndUnknownFunctions) {
