@@ -216,13 +216,14 @@ TEST_F(CtrlServerHostile, LoggedWordsEscapeC1ControlBytesAsTheyEscapeC0) {
               std::string::npos);
 }
 
-// Clients that never log in hold at most four slots an address (a fifth takes the oldest one's place),
-// and the silent ones go after 10 s.
+// Clients that never log in hold at most four slots an address (a fifth takes the oldest one's place
+// once that one's grace has passed), and the silent ones go after 10 s.
 TEST_F(CtrlServerHostile, ClientsNotLoggedInAreCappedPerAddressAndSilentOnesCloseEarly) {
     std::vector<std::unique_ptr<TestClient>> idle;
     for (int i = 0; i < CtrlServer::kUnauthenticatedPerAddress; ++i) {
         idle.push_back(connect("127.0.0.2"));
     }
+    clock_.advance(clock_.ticksOf(CtrlServer::kEvictionGraceMs));
     auto fifth = connect("127.0.0.2");
     EXPECT_EQ(idle[0]->readUntilClosed(), 0);
     EXPECT_EQ(connect("127.0.0.3")->ask("USER user1 secret1"), "OK: Welcome");  // others still come in
