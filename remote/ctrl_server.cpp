@@ -42,6 +42,9 @@ constexpr int kRoundsPerPass = 64;
 // A pass also ends once its replies make up this much, so a stop sent meanwhile is read soon: replies as
 // long as the help's would otherwise make a pass of many milliseconds.
 constexpr size_t kPassReplyBytes = 262144;
+// And once it has lasted this long, however light its lines: a machine busy with other work stretches
+// every one of them, and a stop waits for the next pass.
+constexpr int64_t kPassMs = 10;
 
 // The C library's error printer, into the program log.
 void ctrlReportError(const char* what) {
@@ -94,9 +97,7 @@ CtrlServer::CtrlServer(int port, const char* bindAddress) : line_(kReceiveBuffer
 
 CtrlServer::~CtrlServer() {
     endAllWorks();  // their threads go on alone and write to nothing of the server
-    if (log_) {
-        fclose(log_);
-    }
+    log_.reset();
     if (listener_ >= 0) {
         shutdown(listener_, SHUT_RDWR);
         close(listener_);
@@ -160,7 +161,10 @@ void CtrlServer::loadUsers(const QorControlPrefs& prefs) {
 
 void CtrlServer::openLog() {
     if (!log_path_.empty()) {
-        log_ = fopen(platform::mapPath(log_path_).c_str(), "a");
+        log_ = std::make_unique<CtrlRequestLog>(platform::mapPath(log_path_));
+    }
+    if (log_ && !log_->isOpen()) {
+        log_.reset();
     }
     if (!log_) {
         log_requests_ = false;
@@ -171,11 +175,12 @@ void CtrlServer::logLine(const char* format, ...) {
     if (!log_) {
         return;
     }
+    char text[kReplyBufferSize];  // the logged words are cut short (ctrlLogText), so every line fits
     va_list args;
     va_start(args, format);
-    vfprintf(log_, format, args);
+    const int length = vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    fflush(log_);
+    log_->write(std::string(text, std::min(size_t(std::max(length, 0)), sizeof text - 1)));
 }
 
 int64_t CtrlServer::nowMs() const {
@@ -274,10 +279,7 @@ void CtrlServer::pollOnce() {
     }
     if (ready >= 0) {
         serveEmergencyStops();
-    }
-    for (int round = 0;
-         ready >= 0 && round < kRoundsPerPass && pass_reply_bytes_ < kPassReplyBytes && serveRound();
-         ++round) {
+        serveRounds();
     }
     in_pass_ = false;
     for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
@@ -287,6 +289,15 @@ void CtrlServer::pollOnce() {
     }
     closeSilentLogins();
     freeClosedSlots();
+}
+
+// Rounds until one serves nothing or the pass has had its rounds, its reply bytes or its time.
+void CtrlServer::serveRounds() {
+    const int64_t end = nowMs() + kPassMs;
+    for (int round = 0;
+         round < kRoundsPerPass && pass_reply_bytes_ < kPassReplyBytes && nowMs() < end && serveRound();
+         ++round) {
+    }
 }
 
 // One more line of each connection that has one ready, from the connection after the one whose line

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "remote/ctrl_login_guard.h"
+#include "remote/ctrl_request_log.h"
 #include "remote/ctrl_shared_areas.h"
 #include "remote/gui_inspect.h"
 
@@ -24,7 +25,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -290,6 +290,7 @@ class CtrlServer {
     void pollOnce();
     int pollTimeout() const;
     void serveSlot(int slot, short events);
+    void serveRounds();
     bool serveRound();
     void receive(CtrlConnection& connection);
     bool nextLine(const CtrlConnection& connection, size_t& length, size_t& consumed) const;
@@ -353,7 +354,7 @@ class CtrlServer {
     bool allow_first_ = false;
     std::string log_path_;
     bool log_requests_ = false;
-    FILE* log_ = nullptr;
+    std::unique_ptr<CtrlRequestLog> log_;
     CtrlLoginGuard login_guard_;
     static constexpr int kSharedAreas = 2;
     SharedWorkingArea shared_areas_[kSharedAreas];
