@@ -222,10 +222,10 @@ std::string runWork(CtrlWaitingWork& work, QorControl& controller,
 
 }  // namespace
 
-// One pass: wait up to 50 ms (not at all while a line is ready), answer the waiting commands that are
-// done, accept, then take the connections' lines in rounds, one line of each connection in turn,
-// send the replies, and drop the connections that were closed meanwhile and those that did not log
-// in in time.
+// One pass: welcome the newcomers that have a place now, wait up to 50 ms (not at all while a line is
+// ready), answer the waiting commands that are done, accept, then take the connections' lines in
+// rounds, one line of each connection in turn, send the replies, and drop the connections that were
+// closed meanwhile and those that did not log in in time.
 void CtrlServer::pollOnce() {
     pollfd fds[kMaxConnections + 2];
     int slotOf[kMaxConnections + 2];
@@ -355,8 +355,8 @@ void CtrlServer::serveSlot(int slot, short events) {
     if (connection->socket >= 0 && (events & POLLOUT)) {
         flush(*connection);
     }
-    // The client left, or only half closed: the lines it sent before the end are still answered (the
-    // connection is closed once it reads the end), so it is not closed here.
+    // The client left, or only half closed: the lines it sent before the end are still answered, and
+    // the connection closes when the end is read after them.
     if (connection->socket >= 0 && watchesForLeaving(*connection) &&
         (events & (POLLRDHUP | POLLHUP | POLLERR))) {
         endWork(*connection->waiting);
@@ -395,13 +395,13 @@ CtrlConnection* CtrlServer::acceptConnection() {
 // it waited is closed instead, so it makes nobody leave.
 void CtrlServer::welcomeNewcomers() {
     for (std::unique_ptr<CtrlConnection>& newcomer : newcomers_) {
+        const int slot = placeOf(*newcomer);
+        if (slot < 0) {
+            continue;
+        }
         if (ctrlPeerLeft(newcomer->socket)) {
             closeSocketOf(*newcomer);
             newcomer.reset();
-            continue;
-        }
-        const int slot = placeOf(*newcomer);
-        if (slot < 0) {
             continue;
         }
         if (connections_[slot]) {

@@ -10,10 +10,11 @@
 // meanwhile the server serves the commands made to run beside a running controller (status, stops, I/O) at
 // once and holds the other commands of the busy check until it is done, so the machine still does one such
 // thing at a time; held lines then take their turns across connections, and a connection whose next line is
-// held is not read further (TCP holds its client back). Such a command ends early when its client leaves,
-// when emergencyStop is served (which goes ahead of every other line) and when the server stops. The bounds
-// (receive buffer, output queue, login time, bad logins, clients that have not logged in) are the constants
-// below.
+// held is not read further (TCP holds its client back). Such a command ends early when its client ends its
+// stream (the lines it sent before are still answered), when emergencyStop is served (which goes ahead of
+// every other line) and when the server stops. The bounds (receive buffer, output queue, login time, bad
+// logins, clients that have not logged in) are the constants below; the request log is written by a thread
+// of its own (ctrl_request_log.h).
 #pragma once
 
 #include "remote/ctrl_login_guard.h"
