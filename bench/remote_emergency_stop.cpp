@@ -4,8 +4,10 @@
 //   for as long as the run lasts). The load has no busy check: lines with it wait behind the delay by
 //   design.
 // - emergencyStopUnderHelpFlood: while 16 clients send "help" lines as fast as the server takes them and
-//   never read a reply (each is dropped once its replies pile up, and comes back at once).
-// Each reports its mean and its slowest in milliseconds (goal: under 100 ms).
+//   never read a reply (each is dropped once its replies pile up, and comes back at once), with the
+//   request log on, one stop every 50 ms as a watching program sends them.
+// Each reports the median and the worst round trip in milliseconds (goal: worst under 100 ms). Run it
+// once on an idle machine and once while a build loads every core.
 #include "config/qorcontrol_prefs.h"
 #include "tests/remote/ctrl_server_runner.h"
 #include "tests/remote/ctrl_test_client.h"
@@ -13,11 +15,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -44,25 +50,23 @@ void loadUntil(ctrltest::TestClient& client, const std::atomic<bool>& loading) {
     }
 }
 
-// One emergencyStop round trip an iteration; its mean and its slowest go to the counters.
-void timeStops(benchmark::State& state, ctrltest::TestClient& stopper) {
-    double total = 0;
-    double slowest = 0;
-    int64_t asked = 0;
+// One emergencyStop round trip an iteration, pause apart; the median and the worst go to the counters.
+void timeStops(benchmark::State& state, ctrltest::TestClient& stopper,
+               std::chrono::milliseconds pause = std::chrono::milliseconds(0)) {
+    std::vector<double> ms;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         if (stopper.ask("emergencyStop") != "OK: Stop") {
             state.SkipWithError("emergencyStop was not answered");
             break;
         }
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        total += ms;
-        slowest = std::max(slowest, ms);
-        ++asked;
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        std::this_thread::sleep_for(pause);
     }
-    state.counters["mean_ms"] = asked ? total / double(asked) : 0;
-    state.counters["slowest_ms"] = slowest;
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms.empty() ? 0 : ms[ms.size() / 2];
+    state.counters["worst_ms"] = ms.empty() ? 0 : ms.back();
 }
 
 void emergencyStopUnderLoad(benchmark::State& state) {
@@ -111,9 +115,15 @@ void floodHelp(int port, const std::atomic<bool>& flooding) {
     }
 }
 
+constexpr std::chrono::milliseconds kStopPause(50);
+
 void emergencyStopUnderHelpFlood(benchmark::State& state) {
+    char pattern[] = "/tmp/remote_emergency_stop_XXXXXX";
+    const std::string folder = mkdtemp(pattern);
     QorControlPrefs prefs;
     strcpy(prefs.server_password_a[0], "bench");
+    prefs.server_log_requests = true;
+    snprintf(prefs.server_logfile, sizeof prefs.server_logfile, "%s/server.log", folder.c_str());
     const std::shared_ptr<QorControlPrefs> previous = currentPrefs();
     setCurrentPrefs(testsupport::unowned(&prefs));
     std::atomic<bool> flooding{true};
@@ -124,7 +134,7 @@ void emergencyStopUnderHelpFlood(benchmark::State& state) {
         for (int i = 0; i < kFloodClients; ++i) {
             threads.emplace_back([&] { floodHelp(runner.port(), flooding); });
         }
-        timeStops(state, *stopper);
+        timeStops(state, *stopper, kStopPause);
         flooding = false;
     }
     // The server is gone, so the flooders' sends fail and their reconnections are refused.
@@ -132,6 +142,7 @@ void emergencyStopUnderHelpFlood(benchmark::State& state) {
         thread.join();
     }
     setCurrentPrefs(previous);
+    std::filesystem::remove_all(folder);
 }
 BENCHMARK(emergencyStopUnderHelpFlood)
     ->Unit(benchmark::kMillisecond)

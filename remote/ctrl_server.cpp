@@ -42,6 +42,9 @@ constexpr int kRoundsPerPass = 64;
 // A pass also ends once its replies make up this much, so a stop sent meanwhile is read soon: replies as
 // long as the help's would otherwise make a pass of many milliseconds.
 constexpr size_t kPassReplyBytes = 262144;
+// And once it has lasted this long, however light its lines: a machine busy with other work stretches
+// every one of them, and a stop waits for the next pass.
+constexpr int64_t kPassMs = 10;
 
 // The C library's error printer, into the program log.
 void ctrlReportError(const char* what) {
@@ -55,6 +58,13 @@ bool ctrlIsPost(const char* text, size_t length) {
 
 bool ctrlPostComplete(const char* text, size_t length) {
     return text[length - 1] == '}' || (length >= 2 && text[length - 2] == '}' && text[length - 1] == '\n');
+}
+
+// Whether the peer has ended its stream with nothing left to read, or reset the connection.
+bool ctrlPeerLeft(int socket) {
+    char next = 0;
+    const ssize_t n = recv(socket, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
 }
 
 // Copies a zero-terminated text, cut to fit, and zeroes the rest of the field: the constant-time
@@ -87,9 +97,7 @@ CtrlServer::CtrlServer(int port, const char* bindAddress) : line_(kReceiveBuffer
 
 CtrlServer::~CtrlServer() {
     endAllWorks();  // their threads go on alone and write to nothing of the server
-    if (log_) {
-        fclose(log_);
-    }
+    log_.reset();
     if (listener_ >= 0) {
         shutdown(listener_, SHUT_RDWR);
         close(listener_);
@@ -99,6 +107,9 @@ CtrlServer::~CtrlServer() {
             shutdown(connection->socket, SHUT_RDWR);
             close(connection->socket);
         }
+    }
+    for (const std::unique_ptr<CtrlConnection>& newcomer : newcomers_) {
+        close(newcomer->socket);
     }
 }
 
@@ -150,7 +161,10 @@ void CtrlServer::loadUsers(const QorControlPrefs& prefs) {
 
 void CtrlServer::openLog() {
     if (!log_path_.empty()) {
-        log_ = fopen(platform::mapPath(log_path_).c_str(), "a");
+        log_ = std::make_unique<CtrlRequestLog>(platform::mapPath(log_path_));
+    }
+    if (log_ && !log_->isOpen()) {
+        log_.reset();
     }
     if (!log_) {
         log_requests_ = false;
@@ -161,11 +175,12 @@ void CtrlServer::logLine(const char* format, ...) {
     if (!log_) {
         return;
     }
+    char text[kReplyBufferSize];  // the logged words are cut short (ctrlLogText), so every line fits
     va_list args;
     va_start(args, format);
-    vfprintf(log_, format, args);
+    const int length = vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    fflush(log_);
+    log_->write(std::string(text, std::min(size_t(std::max(length, 0)), sizeof text - 1)));
 }
 
 int64_t CtrlServer::nowMs() const {
@@ -206,10 +221,10 @@ std::string runWork(CtrlWaitingWork& work, QorControl& controller,
 
 }  // namespace
 
-// One pass: wait up to 50 ms (not at all while a line is ready), answer the waiting commands that are
-// done, accept, then take the connections' lines in rounds, one line of each connection in turn,
-// send the replies, and drop the connections that were closed meanwhile and those that did not log
-// in in time.
+// One pass: welcome the newcomers that have a place now, wait up to 50 ms (not at all while a line is
+// ready), answer the waiting commands that are done, accept, then take the connections' lines in
+// rounds, one line of each connection in turn, send the replies, and drop the connections that were
+// closed meanwhile and those that did not log in in time.
 void CtrlServer::pollOnce() {
     pollfd fds[kMaxConnections + 2];
     int slotOf[kMaxConnections + 2];
@@ -217,9 +232,7 @@ void CtrlServer::pollOnce() {
     int count = 0;
     fds[count] = {*wake_, POLLIN, 0};
     slotOf[count++] = -2;
-    // Newcomers are taken while a slot is free or held by a client not logged in, so one that may make
-    // room for itself is never queued behind strangers who keep reconnecting; only a server full of
-    // logged-in clients leaves them in the listen queue.
+    welcomeNewcomers();
     if (mayTakeNewcomer()) {
         fds[count] = {listener_, POLLIN, 0};
         slotOf[count++] = -1;
@@ -265,10 +278,7 @@ void CtrlServer::pollOnce() {
     }
     if (ready >= 0) {
         serveEmergencyStops();
-    }
-    for (int round = 0;
-         ready >= 0 && round < kRoundsPerPass && pass_reply_bytes_ < kPassReplyBytes && serveRound();
-         ++round) {
+        serveRounds();
     }
     in_pass_ = false;
     for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
@@ -278,6 +288,15 @@ void CtrlServer::pollOnce() {
     }
     closeSilentLogins();
     freeClosedSlots();
+}
+
+// Rounds until one serves nothing or the pass has had its rounds, its reply bytes or its time.
+void CtrlServer::serveRounds() {
+    const int64_t end = nowMs() + kPassMs;
+    for (int round = 0;
+         round < kRoundsPerPass && pass_reply_bytes_ < kPassReplyBytes && nowMs() < end && serveRound();
+         ++round) {
+    }
 }
 
 // One more line of each connection that has one ready, from the connection after the one whose line
@@ -315,10 +334,10 @@ void CtrlServer::serveEmergencyStops() {
     }
 }
 
-// While its command waits, the end of a client's stream tells that it has left, unless it sent more
-// lines first: then it still reads their replies.
+// While its command waits, the end of the client's stream ends the wait, whatever the client sent
+// before it; watched until the wait is ended, since an ended stream stays ready and would wake every pass.
 bool CtrlServer::watchesForLeaving(const CtrlConnection& connection) const {
-    return connection.waiting && !connection.sent_more && connection.input.size() == connection.input_begin;
+    return connection.waiting && !connection.waiting->ended;
 }
 
 int CtrlServer::pollTimeout() const {
@@ -335,23 +354,19 @@ void CtrlServer::serveSlot(int slot, short events) {
     if (connection->socket >= 0 && (events & POLLOUT)) {
         flush(*connection);
     }
+    // The client left, or only half closed: the lines it sent before the end are still answered, and
+    // the connection closes when the end is read after them.
     if (connection->socket >= 0 && watchesForLeaving(*connection) &&
         (events & (POLLRDHUP | POLLHUP | POLLERR))) {
-        char next = 0;
-        if (recv(connection->socket, &next, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
-            connection->sent_more = true;  // lines after the wait, then the end: it waits for their replies
-        } else {
-            closeConnection(connection->socket);
-        }
+        endWork(*connection->waiting);
     }
     if (connection->socket >= 0 && (events & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
         receive(*connection);
     }
 }
 
-// An admitted newcomer takes the slot of the oldest client of its address not logged in when that
-// address is at its cap; else a free slot; while there is none, the slot of the oldest client that
-// may make room for it (one not logged in, past its grace). Else it is closed at once.
+// An admitted newcomer waits unwelcomed until it has a place (placeOf), at once when it has one now.
+// Returns it once welcomed.
 CtrlConnection* CtrlServer::acceptConnection() {
     auto connection = std::make_unique<CtrlConnection>();
     socklen_t length = sizeof connection->peer;
@@ -367,24 +382,37 @@ CtrlConnection* CtrlServer::acceptConnection() {
         closeSocketOf(*connection);  // a refused client makes nobody leave
         return nullptr;
     }
-    const int sameAddress = addressVictim(*connection);
-    const int slot = sameAddress >= 0 ? sameAddress : evictionVictim();
-    if (slot < 0) {
-        closeSocketOf(*connection);
-        return nullptr;
-    }
-    if (connections_[slot]) {
-        closeConnection(connections_[slot]->socket);
-        connections_[slot].reset();
-    }
     const int on = 1;  // replies are whole lines: no reason to hold one back for the next
     setsockopt(connection->socket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-    connection->accepted_ms = nowMs();
-    connections_[slot] = std::move(connection);
-    CtrlConnection& accepted = *connections_[slot];
-    reply(accepted, "Welcome to qorcontrol version %s", kProgramVersion);
-    reply(accepted, "%s", kCtrlMakerLine);
-    return &accepted;
+    CtrlConnection* const accepted = connection.get();
+    newcomers_.push_back(std::move(connection));
+    welcomeNewcomers();
+    return newcomers_.empty() || newcomers_.back().get() != accepted ? accepted : nullptr;
+}
+
+// Welcomes each waiting newcomer that has a place now, in the order they came; one that left while
+// it waited is closed instead, so it makes nobody leave.
+void CtrlServer::welcomeNewcomers() {
+    for (std::unique_ptr<CtrlConnection>& newcomer : newcomers_) {
+        const int slot = placeOf(*newcomer);
+        if (slot < 0) {
+            continue;
+        }
+        if (ctrlPeerLeft(newcomer->socket)) {
+            closeSocketOf(*newcomer);
+            newcomer.reset();
+            continue;
+        }
+        if (connections_[slot]) {
+            closeConnection(connections_[slot]->socket);
+            connections_[slot].reset();
+        }
+        newcomer->accepted_ms = nowMs();  // its grace begins with its welcome
+        connections_[slot] = std::move(newcomer);
+        reply(*connections_[slot], "Welcome to qorcontrol version %s", kProgramVersion);
+        reply(*connections_[slot], "%s", kCtrlMakerLine);
+    }
+    newcomers_.erase(std::remove(newcomers_.begin(), newcomers_.end(), nullptr), newcomers_.end());
 }
 
 namespace {
@@ -605,13 +633,9 @@ bool CtrlServer::mayEvict(const CtrlConnection& connection, int64_t now) const {
            now - connection.accepted_ms >= kEvictionGraceMs;
 }
 
+// Newcomers are taken while fewer than kWaitingNewcomers wait for a place; none is turned away.
 bool CtrlServer::mayTakeNewcomer() const {
-    for (const std::unique_ptr<CtrlConnection>& connection : connections_) {
-        if (!connection || !connection->logged_in_once) {
-            return true;
-        }
-    }
-    return false;
+    return newcomers_.size() < kWaitingNewcomers;
 }
 
 // A free slot, else the slot of the oldest client that may make room, else -1.
@@ -631,9 +655,9 @@ int CtrlServer::evictionVictim() const {
     return victim;
 }
 
-// At the cap of its address, the slot of the oldest client of that address not logged in: several
-// tools behind one address are kept out by none of them. Else -1.
-int CtrlServer::addressVictim(const CtrlConnection& newcomer) const {
+// At the cap of the newcomer's address, the slot of the oldest client of that address not logged in;
+// none below the cap.
+std::optional<int> CtrlServer::oldestOfCappedAddress(const CtrlConnection& newcomer) const {
     int others = 0;
     int oldest = -1;
     for (int slot = 0; slot < kMaxConnections; ++slot) {
@@ -646,7 +670,18 @@ int CtrlServer::addressVictim(const CtrlConnection& newcomer) const {
             }
         }
     }
-    return others >= kUnauthenticatedPerAddress ? oldest : -1;
+    return others >= kUnauthenticatedPerAddress ? std::optional<int>(oldest) : std::nullopt;
+}
+
+// Where the newcomer goes now: at the cap of its address, the place of that address's oldest stranger
+// once past its grace, so several tools behind one address are kept out by none of them; else a free
+// slot or the oldest stranger past its grace. -1 while it must wait.
+int CtrlServer::placeOf(const CtrlConnection& newcomer) const {
+    const std::optional<int> sameAddress = oldestOfCappedAddress(newcomer);
+    if (!sameAddress) {
+        return evictionVictim();
+    }
+    return mayEvict(*connections_[*sameAddress], nowMs()) ? *sameAddress : -1;
 }
 
 void CtrlServer::runWaiting(CtrlConnection& connection, std::function<std::string(QorControl&)> task,

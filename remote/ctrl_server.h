@@ -10,13 +10,15 @@
 // meanwhile the server serves the commands made to run beside a running controller (status, stops, I/O) at
 // once and holds the other commands of the busy check until it is done, so the machine still does one such
 // thing at a time; held lines then take their turns across connections, and a connection whose next line is
-// held is not read further (TCP holds its client back). Such a command ends early when its client leaves,
-// when emergencyStop is served (which goes ahead of every other line) and when the server stops. The bounds
-// (receive buffer, output queue, login time, bad logins, clients that have not logged in) are the constants
-// below.
+// held is not read further (TCP holds its client back). Such a command ends early when its client ends its
+// stream (the lines it sent before are still answered), when emergencyStop is served (which goes ahead of
+// every other line) and when the server stops. The bounds (receive buffer, output queue, login time, bad
+// logins, clients that have not logged in) are the constants below; the request log is written by a thread
+// of its own (ctrl_request_log.h).
 #pragma once
 
 #include "remote/ctrl_login_guard.h"
+#include "remote/ctrl_request_log.h"
 #include "remote/ctrl_shared_areas.h"
 #include "remote/gui_inspect.h"
 
@@ -24,7 +26,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -74,7 +75,6 @@ struct CtrlConnection {
     bool heard_from = false;                   // has sent at least one byte
     bool short_line = false;                   // the input is a first receive of one or two bytes: a line
     std::shared_ptr<CtrlWaitingWork> waiting;  // its command running on a thread, until answered
-    bool sent_more = false;                    // sent lines after its waiting command, then ended its stream
 };
 
 class CtrlServer {
@@ -91,10 +91,12 @@ class CtrlServer {
     static constexpr size_t kRuleText = 32;
     // Clients not logged in: at most this many from one address (the oldest of them makes room for a
     // newcomer of that address); closed when silent this long; and while every slot is taken, the
-    // oldest of them past its grace makes room for a newcomer.
+    // oldest of them makes room for a newcomer. None makes room before its grace has passed: newcomers
+    // wait meanwhile, accepted but not welcomed, at most this many (then in the listen queue).
     static constexpr int kUnauthenticatedPerAddress = 4;
     static constexpr int64_t kSilentTimeMs = 10000;
     static constexpr int64_t kEvictionGraceMs = 2000;
+    static constexpr size_t kWaitingNewcomers = 64;
 
     // Listens on port (0: a free port, see boundPort) of bindAddress (a dotted IPv4 address; null or
     // "*": every local address). The caller checks stopRequested() to learn whether it is usable.
@@ -289,6 +291,7 @@ class CtrlServer {
     void pollOnce();
     int pollTimeout() const;
     void serveSlot(int slot, short events);
+    void serveRounds();
     bool serveRound();
     void receive(CtrlConnection& connection);
     bool nextLine(const CtrlConnection& connection, size_t& length, size_t& consumed) const;
@@ -307,7 +310,9 @@ class CtrlServer {
     bool mayEvict(const CtrlConnection& connection, int64_t now) const;
     int evictionVictim() const;
     bool mayTakeNewcomer() const;
-    int addressVictim(const CtrlConnection& newcomer) const;
+    std::optional<int> oldestOfCappedAddress(const CtrlConnection& newcomer) const;
+    int placeOf(const CtrlConnection& newcomer) const;
+    void welcomeNewcomers();
     void queue(CtrlConnection& connection, const char* text, size_t length);
     void flush(CtrlConnection& connection);
     bool sendWhatFits(CtrlConnection& connection);
@@ -334,6 +339,10 @@ class CtrlServer {
         wake_;  // an eventfd a finished waiting command writes to, so its reply goes out at once
     std::vector<std::shared_ptr<CtrlWaitingWork>> works_;  // running, whether their client stayed
     std::unique_ptr<CtrlConnection> connections_[kMaxConnections];
+    // Accepted, not yet welcomed, in the order they came: they wait for a place. Taken out of the listen
+    // queue so that it never fills: strangers who reconnect at once would take every place that frees
+    // in it, and a good client's connection attempts, retried ever more slowly, would find none.
+    std::vector<std::unique_ptr<CtrlConnection>> newcomers_;
     CtrlConnection* lock_holder_ = nullptr;
     int next_slot_ = 0;       // where the next round of lines begins
     std::vector<char> line_;  // the line being dispatched, split in place
@@ -346,7 +355,7 @@ class CtrlServer {
     bool allow_first_ = false;
     std::string log_path_;
     bool log_requests_ = false;
-    FILE* log_ = nullptr;
+    std::unique_ptr<CtrlRequestLog> log_;
     CtrlLoginGuard login_guard_;
     static constexpr int kSharedAreas = 2;
     SharedWorkingArea shared_areas_[kSharedAreas];

@@ -10,8 +10,10 @@
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -216,13 +218,48 @@ TEST_F(CtrlServerHostile, LoggedWordsEscapeC1ControlBytesAsTheyEscapeC0) {
               std::string::npos);
 }
 
-// Clients that never log in hold at most four slots an address (a fifth takes the oldest one's place),
-// and the silent ones go after 10 s.
+// A log file that takes nothing more (a disk that stalls; here a pipe nobody reads) holds no reply: a
+// flood of logged lines is answered, and so is a stop behind it.
+TEST_F(CtrlServerHostile, AStalledRequestLogHoldsNoReply) {
+    testsupport::TempDir dir;
+    const std::string logPath = dir.file("server.log");
+    ASSERT_EQ(mkfifo(logPath.c_str(), 0600), 0);
+    const int reader = open(logPath.c_str(), O_RDONLY | O_NONBLOCK);  // so the server's open does not wait
+    prefs_->server_log_requests = true;
+    strcpy(prefs_->server_logfile, logPath.c_str());
+    constexpr int kLines = 8000;  // logged, several times what the pipe holds
+    std::string lines;
+    for (int i = 0; i < kLines; ++i) {
+        lines += "getRelativeSpeed\r\n";
+    }
+    TestClient& flooding = client();
+    std::thread sender([&] { flooding.send(lines); });
+    int answered = 0;
+    while (answered < kLines && flooding.line() == "OK: Relative Speed = 100\r\n") {
+        ++answered;
+    }
+    sender.join();
+    EXPECT_EQ(answered, kLines);
+    EXPECT_EQ(flooding.ask("emergencyStop"), "OK: Stop");
+    std::thread drain([reader] {
+        fcntl(reader, F_SETFL, 0);
+        char chunk[65536];
+        while (read(reader, chunk, sizeof chunk) > 0) {
+        }
+    });
+    stopServer();
+    drain.join();
+    close(reader);
+}
+
+// Clients that never log in hold at most four slots an address (a fifth takes the oldest one's place
+// once that one's grace has passed), and the silent ones go after 10 s.
 TEST_F(CtrlServerHostile, ClientsNotLoggedInAreCappedPerAddressAndSilentOnesCloseEarly) {
     std::vector<std::unique_ptr<TestClient>> idle;
     for (int i = 0; i < CtrlServer::kUnauthenticatedPerAddress; ++i) {
         idle.push_back(connect("127.0.0.2"));
     }
+    clock_.advance(clock_.ticksOf(CtrlServer::kEvictionGraceMs));
     auto fifth = connect("127.0.0.2");
     EXPECT_EQ(idle[0]->readUntilClosed(), 0);
     EXPECT_EQ(connect("127.0.0.3")->ask("USER user1 secret1"), "OK: Welcome");  // others still come in

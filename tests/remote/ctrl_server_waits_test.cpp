@@ -2,20 +2,13 @@
 // commands that would reach a controller without a driver, waits ended by a disconnect, a stop or
 // SIGTERM, lines held behind a wait, busy lines of two clients taking turns, and clients that crowd
 // the slots of one address or of the whole server.
-#include "tests/remote/ctrl_test_client.h"
-#include "tests/support/temp_dir.h"
+#include "tests/remote/ctrlserve_process.h"
 #include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,100 +16,9 @@
 
 namespace {
 
+using ctrltest::Ctrlserve;
 using ctrltest::TestClient;
-
-constexpr char kPrefs[] =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<storable-file><object id=\"0\" class=\"STORABLE-HEADER\"><int name=\"num-objects\">2</int></object>\n"
-    "<object id=\"1\" class=\"qorcontrol_prefs\">\n"
-    "<string name=\"server_password_a\" index=\"0\">secret1</string>\n"
-    "<int name=\"driver_type\">0</int>\n"
-    "</object></storable-file>\n";
-constexpr char kBusy[] = "ERROR: Controller is running";
-constexpr int kBusyTries = 20000;
-
-// ctrlserve under a HOME of its own, its preferences naming the Null Driver: with the folder of the
-// device marker the controller has it; without that folder the marker cannot be made and the
-// controller has no driver.
-class Ctrlserve {
-  public:
-    explicit Ctrlserve(bool withDrives) {
-        const std::string prefs = home_.file("ctrlserve.rc");
-        testsupport::writeFile(prefs, kPrefs);
-        if (withDrives) {
-            for (const char* folder :
-                 {".qorcontrol", ".qorcontrol/drives", ".qorcontrol/drives/c", ".qorcontrol/drives/c/temp"}) {
-                mkdir(home_.file(folder).c_str(), 0755);
-            }
-        }
-        int out[2];
-        if (pipe(out) != 0) {
-            return;
-        }
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            setenv("HOME", home_.path().c_str(), 1);
-            execl(CTRLSERVE_PATH, "ctrlserve", "--prefs", prefs.c_str(), "--port", "0",
-                  static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* output = fdopen(out[0], "r");
-        if (fscanf(output, "ctrlserve: port %d", &port_) != 1) {
-            port_ = 0;
-        }
-        fclose(output);
-    }
-    ~Ctrlserve() {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    Ctrlserve(const Ctrlserve&) = delete;
-    Ctrlserve& operator=(const Ctrlserve&) = delete;
-
-    int port() const { return port_; }
-
-    std::unique_ptr<TestClient> login(const char* source = "127.0.0.1") {
-        auto client = std::make_unique<TestClient>(port_, source);
-        client->welcome();
-        EXPECT_EQ(client->ask("USER user1 secret1"), "OK: Welcome");
-        return client;
-    }
-
-    // SIGTERM, then the exit status once it has ended on its own; -1 when it had not within the watchdog.
-    int terminate() {
-        kill(pid_, SIGTERM);
-        const testsupport::Stopwatch watch;
-        int status = 0;
-        while (watch.seconds() < testsupport::kWatchdogSeconds) {
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return -1;
-    }
-
-  private:
-    testsupport::TempDir home_;
-    pid_t pid_ = -1;
-    int port_ = 0;
-    bool exited_ = false;
-};
-
-// Asks reloadCtrlConfig until it is refused as busy: then the other client's command holds the controller.
-bool waitUntilBusy(TestClient& client) {
-    for (int i = 0; i < kBusyTries; ++i) {
-        if (client.ask("reloadCtrlConfig") == kBusy) {
-            return true;
-        }
-    }
-    return false;
-}
+using ctrltest::waitUntilBusy;
 
 std::string repeated(const std::string& line, size_t count) {
     std::string text;

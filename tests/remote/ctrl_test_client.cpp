@@ -38,6 +38,10 @@ void TestClient::close() {
     }
 }
 
+void TestClient::endStream() {
+    shutdown(fd_, SHUT_WR);
+}
+
 bool TestClient::send(const std::string& bytes) {
     size_t sent = 0;
     while (fd_ >= 0 && sent < bytes.size()) {

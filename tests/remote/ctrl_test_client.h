@@ -28,6 +28,8 @@ class TestClient {
     long readUntilClosed();
     // True when nothing has arrived that could be read now.
     bool nothingPending();
+    // Ends what it sends (a half close): the replies still come.
+    void endStream();
     void close();
 
   private:

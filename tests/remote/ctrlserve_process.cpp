@@ -1,0 +1,98 @@
+#include "tests/remote/ctrlserve_process.h"
+
+#include "tests/support/watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+namespace ctrltest {
+
+namespace {
+
+constexpr char kPrefs[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<storable-file><object id=\"0\" class=\"STORABLE-HEADER\"><int name=\"num-objects\">2</int></object>\n"
+    "<object id=\"1\" class=\"qorcontrol_prefs\">\n"
+    "<string name=\"server_password_a\" index=\"0\">secret1</string>\n"
+    "<int name=\"driver_type\">0</int>\n"
+    "</object></storable-file>\n";
+constexpr int kBusyTries = 20000;
+
+}  // namespace
+
+Ctrlserve::Ctrlserve(bool withDrives) {
+    const std::string prefs = home_.file("ctrlserve.rc");
+    testsupport::writeFile(prefs, kPrefs);
+    if (withDrives) {
+        for (const char* folder :
+             {".qorcontrol", ".qorcontrol/drives", ".qorcontrol/drives/c", ".qorcontrol/drives/c/temp"}) {
+            mkdir(home_.file(folder).c_str(), 0755);
+        }
+    }
+    int out[2];
+    if (pipe(out) != 0) {
+        return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        setenv("HOME", home_.path().c_str(), 1);
+        execl(CTRLSERVE_PATH, "ctrlserve", "--prefs", prefs.c_str(), "--port", "0",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(out[1]);
+    FILE* output = fdopen(out[0], "r");
+    if (fscanf(output, "ctrlserve: port %d", &port_) != 1) {
+        port_ = 0;
+    }
+    fclose(output);
+}
+
+Ctrlserve::~Ctrlserve() {
+    if (pid_ > 0 && !exited_) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+std::unique_ptr<TestClient> Ctrlserve::login(const char* source) {
+    auto client = std::make_unique<TestClient>(port_, source);
+    client->welcome();
+    EXPECT_EQ(client->ask("USER user1 secret1"), "OK: Welcome");
+    return client;
+}
+
+int Ctrlserve::terminate() {
+    kill(pid_, SIGTERM);
+    const testsupport::Stopwatch watch;
+    int status = 0;
+    while (watch.seconds() < testsupport::kWatchdogSeconds) {
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = true;
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return -1;
+}
+
+bool waitUntilBusy(TestClient& client) {
+    for (int i = 0; i < kBusyTries; ++i) {
+        if (client.ask("reloadCtrlConfig") == "ERROR: Controller is running") {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace ctrltest
