@@ -218,6 +218,7 @@ TEST_F(JogModeGui, DirectionButtonsFollowTheViewOrientationAndStepButtons) {
                                        "a_up_button", "b_down_button", "dr_button"}) {
                 release(button);
             }
+            controller().endJogStep();  // as the jog loop does once a step has run
         });
     }
     JogOperator jogger(steps);
