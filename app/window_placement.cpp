@@ -78,38 +78,57 @@ GtkWidget* scrolledContent(GtkDialog* dialog) {
     return scrolled;
 }
 
-int scrollbarBreadth(GtkWidget* scrollbar) {
+// A scroll bar's breadth with its spacing from the content.
+int scrollbarRoom(GtkWidget* scrolled) {
     GtkRequisition asked;
-    gtk_widget_size_request(scrollbar, &asked);
-    return std::max(asked.width, asked.height);
+    gtk_widget_size_request(GTK_SCROLLED_WINDOW(scrolled)->vscrollbar, &asked);
+    gint spacing = 0;
+    gtk_widget_style_get(scrolled, "scrollbar-spacing", &spacing, nullptr);
+    return asked.width + spacing;
+}
+
+// Where a fitted dialog keeps its scrolled content.
+constexpr const char* kScrolledContentKey = "qor-scrolled-content";
+
+// The dialog's scrolled content: made the first time the dialog's outer size passes the screen's, kept
+// after; none for any other window.
+GtkWidget* fittingContent(GtkWidget* window, const GdkRectangle& outer, int screenWidth, int screenHeight) {
+    auto* scrolled = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window), kScrolledContentKey));
+    if (scrolled || (outer.width <= screenWidth && outer.height <= screenHeight) || !GTK_IS_DIALOG(window)) {
+        return scrolled;
+    }
+    scrolled = scrolledContent(GTK_DIALOG(window));
+    g_object_set_data(G_OBJECT(window), kScrolledContentKey, scrolled);
+    return scrolled;
 }
 
 // A dialog whose outer size passes the screen's keeps its buttons on the screen: its content scrolls,
-// as large as the screen leaves it. The outer size it then has; outer unchanged for any other window.
+// as large as the screen leaves it, and a fitted dialog is sized to its content again at each present
+// (a screen-sized window for every later message would be out of place). The outer size it then has;
+// outer unchanged for any other window.
 GdkRectangle fittedToScreen(GtkWidget* window, GtkWidget* other, GdkRectangle outer, int screenWidth,
                             int screenHeight) {
-    if ((outer.width <= screenWidth && outer.height <= screenHeight) || !GTK_IS_DIALOG(window)) {
-        return outer;
-    }
-    GtkRequisition before;
-    gtk_widget_size_request(window, &before);
-    GtkWidget* scrolled = scrolledContent(GTK_DIALOG(window));
+    GtkWidget* scrolled = fittingContent(window, outer, screenWidth, screenHeight);
     if (!scrolled) {
         return outer;
     }
-    GtkRequisition content, after;
+    GtkRequisition content, whole;
     gtk_widget_size_request(gtk_bin_get_child(GTK_BIN(gtk_bin_get_child(GTK_BIN(scrolled)))), &content);
-    // What the window adds around its content (borders, the buttons), and room for the scroll bars.
-    const int aroundWidth = before.width - content.width, aroundHeight = before.height - content.height;
+    gtk_widget_set_size_request(scrolled, content.width, content.height);
+    gtk_widget_size_request(window, &whole);
+    // The room the screen leaves the content besides the frame and what the window adds around it at
+    // its whole size (borders, the buttons); a scroll bar takes room across its own direction.
     const GdkRectangle frame = frameOf(window, other);
-    const int frameWidth = frame.width, frameHeight = frame.height;
-    const int bar = scrollbarBreadth(GTK_SCROLLED_WINDOW(scrolled)->vscrollbar) + 4;
-    const int width = std::min(content.width + bar, screenWidth - frameWidth - aroundWidth);
-    const int height = std::min(content.height + bar, screenHeight - frameHeight - aroundHeight);
+    const int roomWidth = screenWidth - frame.width - (whole.width - content.width);
+    const int roomHeight = screenHeight - frame.height - (whole.height - content.height);
+    const int bar = scrollbarRoom(scrolled);
+    const int width = std::min(content.width + (content.height > roomHeight ? bar : 0), roomWidth);
+    const int height = std::min(content.height + (content.width > roomWidth ? bar : 0), roomHeight);
     gtk_widget_set_size_request(scrolled, std::max(width, 1), std::max(height, 1));
+    GtkRequisition after;
     gtk_widget_size_request(window, &after);
     gtk_window_resize(GTK_WINDOW(window), after.width, after.height);
-    return {0, 0, frameWidth + after.width, frameHeight + after.height};
+    return {0, 0, frame.width + after.width, frame.height + after.height};
 }
 
 }  // namespace
