@@ -115,6 +115,17 @@ TEST_F(OperatorThirdDayWindowPeer, OnASmallScreenTheJogDialogFitsWithItsButtonsO
     EXPECT_TRUE(frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= kSmallWidth &&
                 frame.y + frame.height <= kSmallHeight)
         << frame.x << "," << frame.y << " " << frame.width << " x " << frame.height;
+
+    // What the screen cannot hold is scrolled to: the Aux Console button at the content's right end.
+    GtkWidget* console = lookup_widget(g_jog_dialog, "console_button");
+    GtkWidget* viewport = gtk_widget_get_ancestor(console, GTK_TYPE_VIEWPORT);
+    ASSERT_TRUE(viewport) << "the content scrolls";
+    GtkAdjustment* across = gtk_viewport_get_hadjustment(GTK_VIEWPORT(viewport));
+    gtk_adjustment_set_value(across, across->upper - across->page_size);
+    ASSERT_TRUE(settled(g_jog_dialog, console));
+    EXPECT_TRUE(wholeOnScreen(console));
+    EXPECT_TRUE(wholeOnScreen(ok));
+    EXPECT_TRUE(qortest::saveScreenshot(display_, "third_day_800x600_jog_scrolled.png"));
 }
 
 }  // namespace
