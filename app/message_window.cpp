@@ -71,10 +71,6 @@ void hideMappedControlDialogs() {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // A button the operator can answer with Enter too: hiding took its focus, so showing gives it back.
 void showOkButton(GtkWidget* button, bool shown) {
     setShown(button, shown);

@@ -14,17 +14,14 @@ class JogStepQueue {
     static constexpr int kCapacity = 8;
 
     bool empty() const { return count_ == 0; }
-    int size() const { return count_; }
     // The step that runs now, or next when none runs. Only while not empty.
     const PathPoint& front() const { return steps_[first_]; }
-    // False, and the queue unchanged, when it is full.
-    bool push(const PathPoint& step) {
-        if (count_ == kCapacity) {
-            return false;
+    // Nothing when it is full.
+    void push(const PathPoint& step) {
+        if (count_ < kCapacity) {
+            steps_[(first_ + count_) % kCapacity] = step;
+            ++count_;
         }
-        steps_[(first_ + count_) % kCapacity] = step;
-        ++count_;
-        return true;
     }
     void pop() {
         if (count_ > 0) {

@@ -265,6 +265,21 @@ TEST_F(OperatorThirdDayJogLoop, ACommandWithoutAStepDropsTheStepsWaiting) {
     EXPECT_EQ(axisRuns(), "Y+1");
 }
 
+// The queue is short: presses past its room while the steps before them wait are dropped.
+TEST_F(OperatorThirdDayJogLoop, PressesPastTheQueuesRoomAreDropped) {
+    PathPoint press = restingPathPoint();
+    press.x = 1;
+    press.f = 1;
+    press.s = 0;
+    clock.after(5, [this, press] {
+        for (int i = 0; i < JogStepQueue::kCapacity + 2; ++i) {
+            c().commandJog(press);
+        }
+    });
+    jogUntil(40000);
+    EXPECT_NEAR(moved(kAxisX), JogStepQueue::kCapacity, kJogStep / 2);
+}
+
 TEST_F(ControllerJog, AStepIsSixteenBatchesOrFourOfEqualTicks) {
     struct Case {
         int driverType;
