@@ -71,13 +71,16 @@ void hideMappedControlDialogs() {
     }
 }
 
-}  // namespace
-
-void showMessage(const char* text, bool info, bool wait, bool remember) {
-    MessageWidgets widgets = messageWindow();
-    if (remember && !wait) {
-        g_remembered_message = text ? text : "";
+// A button the operator can answer with Enter too: hiding took its focus, so showing gives it back.
+void showOkButton(GtkWidget* button, bool shown) {
+    setShown(button, shown);
+    if (button && shown) {
+        gtk_widget_grab_focus(button);
     }
+}
+
+void showMessageWindow(const char* text, bool info, bool wait, bool okShown) {
+    MessageWidgets widgets = messageWindow();
     if (widgets.label) {
         gtk_label_set_text(GTK_LABEL(widgets.label), text ? text : "");
     } else {
@@ -90,21 +93,33 @@ void showMessage(const char* text, bool info, bool wait, bool remember) {
     presentNearWindow(g_message_dialog, g_main_window);
     raiseMessageWindow();
     hideMappedControlDialogs();
+    showOkButton(widgets.ok_button, okShown);
     if (wait && g_messages_without_wait > 0) {
-        setShown(widgets.ok_button, true);
         runPendingIterations(5);
     } else if (wait) {
-        setShown(widgets.ok_button, true);
         while (GTK_WIDGET_VISIBLE(g_message_dialog)) {
             gtk_main_iteration_do(TRUE);
         }
     } else {
-        setShown(widgets.ok_button, !info);
         runPendingIterations(5);
         usleep(1000);
     }
     runPendingIterations(5);
     raiseMessageWindow();
+}
+
+}  // namespace
+
+void showMessage(const char* text, bool info, bool wait, bool remember) {
+    if (remember && !wait) {
+        g_remembered_message = text ? text : "";
+    }
+    // A notice that does not wait has no button: what it tells ends by itself (a "please wait").
+    showMessageWindow(text, info, wait, wait || !info);
+}
+
+void showNotice(const char* text) {
+    showMessageWindow(text, true, false, true);
 }
 
 void hideMessage() {

@@ -14,6 +14,9 @@ extern bool g_emergency_message_shown;
 // manual-controls and jog dialogs, which are hidden. With wait, returns once the operator pressed OK;
 // with remember and without wait, remembers the text.
 void showMessage(const char* text, bool info, bool wait, bool remember);
+// Shows text with the information icon and the OK button, which Enter and Escape answer too, and
+// returns without waiting for it: the operator reads it when he turns to it.
+void showNotice(const char* text);
 // Hides the message window and forgets the remembered text.
 void hideMessage();
 // hideMessage, when the message window is shown with exactly this text; otherwise nothing.

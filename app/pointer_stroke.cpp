@@ -78,7 +78,7 @@ void addStrokeContour(Job& job, int n) {
     contour->tool = -1;
     contour->boundingBox(contour->box_min, contour->box_max);
     job.contours.append(contour);
-    job.changed = true;
+    job.markEdited();
 }
 
 // The count beyond the clicked points' room means no stroke has begun since the program started.

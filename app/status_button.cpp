@@ -122,14 +122,13 @@ int jobDonePercent(Job& job) {
     return std::min(percent, kLastUnfinishedPercent);
 }
 
-void writePercentEntry(Job& job) {
+void writePercentEntry(int percent) {
     bool fresh = !g_status_button_memory.percent_entry;
     GtkWidget* entry =
         requiredWidget(g_status_button_memory.percent_entry, "percent_entry", "Cannot find percent_entry.\n");
     if (fresh) {
         g_status_button_memory.percent = -1;
     }
-    const int percent = jobDonePercent(job);
     if (percent == g_status_button_memory.percent) {
         return;
     }
@@ -152,7 +151,6 @@ int donePercent(double done, double total) {
 void updateStatusButton() {
     std::shared_ptr<Job> job = currentJob();
     writeStatusLabel(job ? shownStateOf(*job) : kJobEmpty, job ? blockNumberOf(*job) : 0);
-    if (job) {
-        writePercentEntry(*job);
-    }
+    // No job, no share of it done: a failed load leaves none while its message waits.
+    writePercentEntry(job ? jobDonePercent(*job) : 0);
 }

@@ -4,8 +4,12 @@
 #include "commands/job_execution_state.h"
 #include "commands/job_file.h"
 #include "commands/job_file_steps.h"
+#include "commands/operator_prompts.h"
+#include "dialogs/dialog_layout.h"
+#include "jobs/job.h"
 #include "platform/program_log.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -52,21 +56,100 @@ std::vector<std::string> jobFileTextEditor() {
     return words;
 }
 
-// One open editor: what it edits, and the program named in the log when it fails.
+constexpr const char* kReplaceEditsQuestion =
+    "The job was edited while the text editor was open. Read the saved file and lose those edits ?";
+// How often a reload that waits for the run's end looks at the controller (ms).
+constexpr guint kRunEndLookMs = 200;
+
+// What a save changes of a file, whether it writes in place or renames a new file over it.
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{0, 0};
+
+    bool operator==(const FileStamp& other) const {
+        return exists == other.exists && device == other.device && inode == other.inode &&
+               size == other.size && modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec;
+    }
+};
+
+FileStamp fileStamp(const std::string& path) {
+    struct stat status;
+    if (stat(path.c_str(), &status) != 0) {
+        return {};
+    }
+    return {true, status.st_dev, status.st_ino, status.st_size, status.st_mtim};
+}
+
+// One open editor: what it edits, the program named in the log when it fails, and the file and the job
+// as they were when it started.
 struct OpenEditor {
     std::string path;
     std::string program;
+    FileStamp file;
+    std::weak_ptr<Job> job;
+    unsigned jobEdits;
 };
 
-// The file is read again only while the entry still names it: an operator who loaded another job while
-// the editor was open keeps that job.
-void reloadEditedJobFile(const OpenEditor& editor) {
+std::unique_ptr<OpenEditor> openEditor(const std::string& path, const std::string& program) {
+    const std::shared_ptr<Job> job = currentJob();
+    return std::make_unique<OpenEditor>(
+        OpenEditor{path, program, fileStamp(path), job, job ? job->edits.load() : 0});
+}
+
+// Edits made in the program since the editor started, or another job loaded meanwhile.
+bool jobEditedMeanwhile(const OpenEditor& editor) {
+    const std::shared_ptr<Job> job = currentJob();
+    return job != editor.job.lock() || (job && job->edits != editor.jobEdits);
+}
+
+void logEditorEnd(const OpenEditor& editor, const char* outcome) {
+    std::fprintf(g_log_file, "Text editor of '%s' ended: %s.\n", editor.path.c_str(), outcome);
+    std::fflush(g_log_file);
+}
+
+// The file is read again only while the entry still names it (an operator who loaded another job while
+// the editor was open keeps that job), when the editor saved it, and once no run uses the job. Edits
+// made in the program meanwhile are lost only when the operator says so. False while the run goes on.
+bool reloadEditedJobFile(const OpenEditor& editor) {
     GtkWidget* entry = jobFileEntryOrExit();
     if (editor.path != gtk_entry_get_text(GTK_ENTRY(entry))) {
-        return;
+        logEditorEnd(editor, "another job is loaded");
+        return true;
     }
+    if (fileStamp(editor.path) == editor.file) {
+        logEditorEnd(editor, "the file was not saved, the job stays");
+        return true;
+    }
+    if (controllerOrEstimateRunning()) {
+        return false;
+    }
+    if (jobEditedMeanwhile(editor) && askQuestion(catalogueText(kTextDomain, kReplaceEditsQuestion)) != 1) {
+        logEditorEnd(editor, "the job edited meanwhile stays");
+        return true;
+    }
+    logEditorEnd(editor, "the saved file is read");
     on_file_entry_activate(nullptr, GINT_TO_POINTER(1));
     g_autostart_blocked = false;
+    return true;
+}
+
+gboolean reloadAfterRun(gpointer data) {
+    return reloadEditedJobFile(*static_cast<const OpenEditor*>(data)) ? FALSE : TRUE;
+}
+
+void forgetEditor(gpointer data) {
+    delete static_cast<OpenEditor*>(data);
+}
+
+void reloadNowOrAfterRun(std::unique_ptr<OpenEditor> editor) {
+    if (!reloadEditedJobFile(*editor)) {
+        logEditorEnd(*editor, "the saved file is read once the run has ended");
+        g_timeout_add_full(G_PRIORITY_DEFAULT, kRunEndLookMs, reloadAfterRun, editor.release(), forgetEditor);
+    }
 }
 
 void reportEditorFailure(const std::string& program, int status) {
@@ -81,11 +164,11 @@ int editorExitStatus(int waitStatus) {
 }
 
 void onEditorEnded(GPid pid, int waitStatus, gpointer data) {
-    const std::unique_ptr<OpenEditor> editor(static_cast<OpenEditor*>(data));
+    std::unique_ptr<OpenEditor> editor(static_cast<OpenEditor*>(data));
     g_spawn_close_pid(pid);
     const int status = editorExitStatus(waitStatus);
     if (status == 0) {
-        reloadEditedJobFile(*editor);
+        reloadNowOrAfterRun(std::move(editor));
     } else {
         reportEditorFailure(editor->program, status);
     }
@@ -99,12 +182,13 @@ bool startEditor(const std::vector<std::string>& argv, const std::string& path) 
     }
     words.push_back(nullptr);
     std::fflush(nullptr);
+    std::unique_ptr<OpenEditor> editor = openEditor(path, argv[0]);  // the file before any save
     GPid pid = 0;
     const GSpawnFlags flags = GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_DO_NOT_REAP_CHILD);
     if (!g_spawn_async(nullptr, words.data(), nullptr, flags, nullptr, nullptr, &pid, nullptr)) {
         return false;
     }
-    g_child_watch_add(pid, onEditorEnded, new OpenEditor{path, argv[0]});
+    g_child_watch_add(pid, onEditorEnded, editor.release());
     return true;
 }
 

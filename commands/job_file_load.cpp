@@ -1,4 +1,5 @@
 // Loading a job file into the main window: the file entry, loadJobFile and the open command.
+#include "app/job_displays.h"
 #include "app/message_window.h"
 #include "app/start_options.h"
 #include "app/status_button.h"
@@ -67,8 +68,9 @@ void showLoadOutcome(const Job& job) {
         hideMessageShowing(g_shown_load_failure);
         g_shown_load_failure.clear();
         if (!job.unread_reason.empty()) {
-            // The job runs without what could not be read: the operator is told, without a wait.
-            showMessage(("Warning: " + job.unread_reason + ".").c_str(), true, false, false);
+            // The job runs without what could not be read: the operator is told, and answers when he
+            // has read it, while a remote client that loaded the job is answered at once.
+            showNotice(("Warning: " + job.unread_reason + ".").c_str());
         }
         return;
     }
@@ -124,6 +126,9 @@ void on_file_entry_activate(GtkEntry*, gpointer data) {
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
     g_autostart_blocked = false;
     discardCurrentJob();  // clears the selection and the mouse mode too
+    // The old job's share and running time go with it, also while a failed load's message waits.
+    updateStatusButton();
+    followCurrentJob();
     setCurrentJob(jobFileRead(*prefs, path.c_str()));
     if (jobFileShareRequested(*prefs)) {
         on_calculate_exec_time_activate(nullptr, nullptr);

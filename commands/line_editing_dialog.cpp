@@ -171,7 +171,7 @@ void storeLineParams(Job& job, const LineParamFields& fields, const QorControlPr
         }
         setLineHeight(*line, z);
     });
-    job.changed = true;
+    job.markEdited();
 }
 
 }  // namespace

@@ -74,7 +74,7 @@ void on_delete_selected_lines_activate(GtkAction*, gpointer) {
             delete line;
         }
         job->recountTotalLength();
-        job->changed = true;
+        job->markEdited();
     }
     g_selection.clear();
     redrawEditedLines();
@@ -86,7 +86,7 @@ void on_clear_contour_lines_activate(GtkAction*, gpointer) {
         CutListGuard guard(*job);
         job->contours.walk([](Polyline* line) { delete line; });
         job->contours.clear();
-        job->changed = true;
+        job->markEdited();
     }
     redrawEditedLines();
 }

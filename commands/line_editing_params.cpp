@@ -71,7 +71,7 @@ void on_change_tool_activate(GtkAction*, gpointer) {
         line->tool = int(choice.head);
         line->toolbox_tool = choice.warehouse;
     });
-    job->changed = true;
+    job->markEdited();
     redrawEditedLines();
 }
 

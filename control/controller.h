@@ -14,6 +14,7 @@
 
 #include "control/control_axis.h"
 #include "control/controller_records.h"
+#include "control/jog_step_queue.h"
 #include "control/output_filter.h"
 #include "control/path_geometry.h"
 #include "control/path_point.h"
@@ -480,15 +481,17 @@ class QorControl {
     // the point is copied, so a reader never sees half of one and a tick never waits on the GUI.
     PathPoint lastCommandedPoint = restingPathPoint();
     mutable std::mutex seekTargetMutex;
+    // Replaces the command whole: the steps waiting are forgotten.
     void setSeekTarget(const PathPoint& target);
     PathPoint seekTarget() const;
-    // The operator's jog command. A step (F above 0 and some direction) is one step more for the jog
-    // loop, after the one it runs, so that no press is lost; any other command forgets those waiting.
+    // The operator's jog command. A step (F above 0 and some direction) joins the steps waiting, with
+    // its own directions and length, and they run in the order pressed, so no press is lost or sent
+    // another press's way; any other command forgets those waiting.
     void commandJog(const PathPoint& command);
-    // The jog loop ran a step to its end: when another waits the command stays for it, else its
-    // directions are cleared.
+    // The jog loop ran a step to its end: the next step waiting becomes the command, else the
+    // command's directions are cleared.
     void endJogStep();
-    int jogStepsAsked = 0;  // under seekTargetMutex: steps asked for and not yet run to their end
+    JogStepQueue jogSteps;  // under seekTargetMutex: steps asked for and not yet run to their end
     // Keeps the target's X and Y within the two axes' limits and gives the target as it then is:
     // manual motion's one copy a turn.
     PathPoint clampedSeekTarget(const QorControlAxis& x, const QorControlAxis& y);

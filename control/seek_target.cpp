@@ -13,6 +13,7 @@ bool anyAxis(const PathPoint& p) {
 
 void QorControl::setSeekTarget(const PathPoint& target) {
     std::lock_guard<std::mutex> lock(seekTargetMutex);
+    jogSteps.clear();  // the target replaces the command whole, and any step it held
     lastCommandedPoint = target;
 }
 
@@ -30,17 +31,28 @@ PathPoint QorControl::clampedSeekTarget(const QorControlAxis& x, const QorContro
 
 void QorControl::commandJog(const PathPoint& command) {
     std::lock_guard<std::mutex> lock(seekTargetMutex);
-    lastCommandedPoint = command;
-    jogStepsAsked = command.f > 0 && anyAxis(command) ? jogStepsAsked + 1 : 0;
+    if (!(command.f > 0 && anyAxis(command))) {
+        jogSteps.clear();
+        lastCommandedPoint = command;
+        return;
+    }
+    // While steps wait, the command stays the oldest one's: the loop takes it when the step before ends.
+    if (jogSteps.empty()) {
+        lastCommandedPoint = command;
+    }
+    lastCommandedPoint.n = command.n;
+    jogSteps.push(command);
 }
 
 void QorControl::endJogStep() {
     std::lock_guard<std::mutex> lock(seekTargetMutex);
-    if (jogStepsAsked > 1) {
-        --jogStepsAsked;
+    jogSteps.pop();
+    const int block = lastCommandedPoint.n;
+    if (!jogSteps.empty()) {
+        lastCommandedPoint = jogSteps.front();
+        lastCommandedPoint.n = block;
         return;
     }
-    jogStepsAsked = 0;
     for (double PathPoint::*axis : kSixAxes) {
         lastCommandedPoint.*axis = 0;
     }

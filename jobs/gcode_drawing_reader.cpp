@@ -53,6 +53,9 @@ class GcodeDrawingReader {
     bool ended() const { return ended_; }
     // The first line read as nothing, "" when there was none.
     const std::string& firstUnread() const { return firstUnread_; }
+    // The first line that would move the head and could not be read: the drawing is not the
+    // program's, so the reading stopped there. "" when there was none.
+    const std::string& unreadMove() const { return unreadMove_; }
 
   private:
     bool modalWord(int code, const std::string& text);
@@ -92,12 +95,44 @@ class GcodeDrawingReader {
     double radius_ = 0;
     bool ended_ = false;
     std::string firstUnread_;
+    std::string unreadMove_;
 };
 
 // Parameters and bracketed expressions are the full interpreter's: read here, their words would
 // give the wrong numbers or none.
 bool needsInterpreter(const std::string& text) {
     return text.find_first_of("#[") != std::string::npos;
+}
+
+std::string upperCased(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    return text;
+}
+
+// The line's letters outside brackets, upper-cased: the words it gives, not the names of an
+// expression's functions (EXP, SQRT).
+std::string wordLetters(const std::string& text) {
+    std::string letters;
+    int depth = 0;
+    for (const char c : text) {
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        if (depth == 0 && std::isalpha(static_cast<unsigned char>(c))) {
+            letters += c;
+        }
+    }
+    return upperCased(letters);
+}
+
+// Axis or arc-centre words, or a feed on a move: left out, such a line would leave a cut between the
+// moves around it that the program never makes, or cut at a speed it never asked for.
+bool carriesMotion(const std::string& text) {
+    const std::string letters = wordLetters(text);
+    if (letters.find_first_of("XYZIJKR") != std::string::npos) {
+        return true;
+    }
+    int code = -1;
+    return letters.find('F') != std::string::npos && wordInt(upperCased(text), 'G', code) && code >= 0 &&
+           code <= 3;
 }
 
 std::string trimmed(const std::string& text) {
@@ -110,14 +145,18 @@ void GcodeDrawingReader::line(std::string text, int number) {
     if (text.empty() || text[0] == '\n' || text[0] == '\r' || text[0] == '%') {
         return;
     }
-    text.resize(std::min({text.find('('), text.find('\0'), text.size()}));
+    text.resize(std::min({text.find('('), text.find(';'), text.find('\0'), text.size()}));
     if (needsInterpreter(text)) {
-        if (firstUnread_.empty()) {
-            firstUnread_ = "line " + std::to_string(number) + " '" + trimmed(text) + "'";
+        const std::string named = "line " + std::to_string(number) + " '" + trimmed(text) + "'";
+        if (carriesMotion(text)) {
+            unreadMove_ = named;
+            ended_ = true;
+        } else if (firstUnread_.empty()) {
+            firstUnread_ = named;
         }
         return;
     }
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    text = upperCased(std::move(text));
     if (text.find_first_of("PLQ") != std::string::npos) {
         return;
     }
@@ -356,20 +395,34 @@ void Job::readGcodeDrawing(const char* path) {
     if (!currentPrefs() || !readFileText(path, text)) {
         return;
     }
-    GcodeDrawingReader reader(*this);
-    // Lines are read as a line buffer of 1023 characters takes them: a longer one comes in pieces.
-    int number = 1;
-    for (size_t at = 0; at < text.size() && !reader.ended();) {
-        const size_t newline = text.find('\n', at);
-        const size_t end =
-            std::min(newline == std::string::npos ? text.size() : newline + 1, at + kLineLimit);
-        reader.line(text.substr(at, end - at), number);
-        number += text[end - 1] == '\n' ? 1 : 0;
-        at = end;
+    std::string unreadMove;
+    {
+        GcodeDrawingReader reader(*this);
+        // Lines are read as a line buffer of 1023 characters takes them: a longer one comes in pieces.
+        int number = 1;
+        for (size_t at = 0; at < text.size() && !reader.ended();) {
+            const size_t newline = text.find('\n', at);
+            const size_t end =
+                std::min(newline == std::string::npos ? text.size() : newline + 1, at + kLineLimit);
+            reader.line(text.substr(at, end - at), number);
+            number += text[end - 1] == '\n' ? 1 : 0;
+            at = end;
+        }
+        reader.finish();
+        unreadMove = reader.unreadMove();
+        if (!reader.firstUnread().empty()) {
+            unread_reason = reader.firstUnread() + " needs the full G-code interpreter";
+        }
     }
-    reader.finish();
-    if (!reader.firstUnread().empty()) {
-        unread_reason = reader.firstUnread() + " needs the full G-code interpreter";
+    if (!unreadMove.empty()) {
+        // Nothing of the file is cut: the lines read are only part of the path the program makes.
+        polylines.walk([](Polyline* polyline) { delete polyline; });
+        polylines.clear();
+        contours.walk([](Polyline* polyline) { delete polyline; });
+        contours.clear();
+        load_failure = unreadMove + " is a move that needs the full G-code interpreter";
+        state = kJobEmpty;
+        return;
     }
     state = kJobReady;
 }

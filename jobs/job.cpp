@@ -109,7 +109,7 @@ void Job::clearBox() {
 }
 
 void Job::markChanged() {
-    changed = true;
+    markEdited();
     clearBox();
     recountTotalLength();
     if (state == kJobDone) {

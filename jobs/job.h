@@ -77,7 +77,9 @@ class Job {
     void readHpgl(const char* path);
     // Reads the moves of a G-code file as a drawing: every cutting run between rapids and tool
     // changes becomes a line with its tool, feed, side and work offset. Ready afterwards; a file that
-    // cannot be opened leaves the job as it was.
+    // cannot be opened leaves the job as it was. A line it cannot read (a parameter, an expression) is
+    // named in unread_reason, the first of them, when it moves nothing; one that moves the head leaves
+    // the job empty, load_failure naming it.
     void readGcodeDrawing(const char* path);
     // Runs the configured DXF filter (dxf2xml_cmd) on the drawing and reads its document: every
     // entity a line of its colour's tool, or what the pen-to-tool table makes of it, moved to the
@@ -95,8 +97,13 @@ class Job {
     // Ready to run from the beginning again, with no time run.
     void rewind();
     // Asks the views to redraw, forgets the box and counts the total length again (an edit may have
-    // changed it); a done job becomes a job in error.
+    // changed it); a done job becomes a job in error. Counts as an edit (markEdited).
     void markChanged();
+    // The operator changed the job in the program: the views redraw, and edits counts it.
+    void markEdited() {
+        ++edits;
+        changed = true;
+    }
     // The cut list's length (1 when it has none), which the share done is taken of.
     void recountTotalLength();
     // Moves the program, or the cut list's lines (not contours, not other pages), by delta.
@@ -243,6 +250,9 @@ class Job {
     std::atomic<bool> executing{false};
     std::atomic<int> last_done_id{-1};
     std::atomic<bool> changed{true};  // the views redraw and clear it
+    // Edits made in the program since the job was read, so a file edited outside at the same time is
+    // not read over them unasked.
+    std::atomic<unsigned> edits{0};
     // Held while the cut list is copied or replaced and while the command server walks it.
     mutable std::mutex cut_list_mutex;
 

@@ -104,7 +104,9 @@ void settleReadJob(Job& job, JobContent content) {
         job.state = kJobEmpty;
     }
     if (job.state == kJobEmpty) {
-        job.load_failure = emptyJobReason(job, content);
+        if (job.load_failure.empty()) {  // a reader that refused the file said why itself
+            job.load_failure = emptyJobReason(job, content);
+        }
         fprintf(g_log_file, "Job '%s': %s.\n", job.name, job.load_failure.c_str());
     } else if (!job.unread_reason.empty()) {
         fprintf(g_log_file, "Job '%s': warning: %s.\n", job.name, job.unread_reason.c_str());

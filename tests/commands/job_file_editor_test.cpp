@@ -17,12 +17,12 @@ namespace {
 
 class EditorCommandPeer : public JobFileGui {
   protected:
-    // An editor that writes how many arguments it got and each of them into editor_args.txt, then
-    // exits with status.
+    // An editor that writes how many arguments it got and each of them into editor_args.txt, saves the
+    // file it was given with a line more, then exits with status.
     std::string editorScript(const std::string& name, int status) const {
         const std::string path =
             writeFile(name, "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + file("editor_args.txt") +
-                                "\"\nexit " + std::to_string(status) + "\n");
+                                "\"\necho >> \"$2\"\nexit " + std::to_string(status) + "\n");
         chmod(path.c_str(), 0755);
         return path;
     }

@@ -218,6 +218,7 @@ TEST_F(JogModeGui, DirectionButtonsFollowTheViewOrientationAndStepButtons) {
                                        "a_up_button", "b_down_button", "dr_button"}) {
                 release(button);
             }
+            controller().endJogStep();  // as the jog loop does once a step has run
         });
     }
     JogOperator jogger(steps);
@@ -517,6 +518,86 @@ TEST_F(OperatorSecondDayJobJogGui, FivePressesDuringAStepMoveFiveSteps) {
     for (double m : xMovedByQuickTaps(kTaps, kTaps - 0.5)) {
         EXPECT_EQ(std::lround(m), kTaps) << m;
     }
+}
+
+// Quick taps of different directions, all before the jog loop looks, as keys 40 ms apart or clicks
+// 80 ms apart come while a step runs: each step goes the way its own tap asked. The head's place once
+// the loop cleared the command after the steps tells where they went.
+using OperatorThirdDayJobJogGui = JogModeGui;
+
+void keyTap(guint key) {
+    EXPECT_TRUE(testsupport::sendKeyEdge(g_jog_dialog, GDK_KEY_PRESS, key));
+    EXPECT_TRUE(testsupport::sendKeyEdge(g_jog_dialog, GDK_KEY_RELEASE, key));
+}
+
+void buttonTap(const char* button) {
+    press(button);
+    release(button);
+}
+
+TEST_F(OperatorThirdDayJobJogGui, EachTapDuringAStepKeepsItsOwnDirection) {
+    const struct {
+        const char* how;
+        std::vector<std::function<void()>> taps;
+        double x, y;  // mm moved
+    } cases[] = {
+        {"keys Right Right Up",
+         {[] { keyTap(GDK_Right); }, [] { keyTap(GDK_Right); }, [] { keyTap(GDK_Up); }},
+         2,
+         1},
+        {"keys Right Up Right",
+         {[] { keyTap(GDK_Right); }, [] { keyTap(GDK_Up); }, [] { keyTap(GDK_Right); }},
+         2,
+         1},
+        {"buttons R R U",
+         {[] { buttonTap("x_right_button"); }, [] { buttonTap("x_right_button"); },
+          [] { buttonTap("y_up_button"); }},
+         2,
+         1},
+    };
+    GatedClock clock;
+    QorControl* feed = installNullDriverFeed(harness_.driveC());
+    testsupport::DrivePromptAnswerer noHoming(false);
+    const auto head = [feed] {
+        PathPoint now = restingPathPoint();
+        feed->getPosition(now);
+        return now;
+    };
+    int looked = 0;
+    std::vector<std::function<void()>> steps{[] {
+        setActive("jog_1000micron_radiobutton");
+        jogtest::awaitDialogFocus();
+    }};
+    for (const auto& c : cases) {
+        steps.push_back([&] {
+            SCOPED_TRACE(c.how);
+            const PathPoint start = head();
+            EXPECT_TRUE(clock.closeOnASleeper());
+            for (const auto& tap : c.taps) {
+                tap();
+            }
+            clock.open();
+            PathPoint now = start;
+            EXPECT_TRUE(testsupport::pumpUntil(
+                [&] {
+                    now = head();
+                    const PathPoint command = feed->seekTarget();
+                    return std::fabs(now.x - start.x) + std::fabs(now.y - start.y) >= 3 - 0.5 &&
+                           command.x == 0 && command.y == 0;
+                },
+                testsupport::kWatchdogMs));
+            EXPECT_EQ(std::lround(now.x - start.x), c.x);
+            EXPECT_EQ(std::lround(now.y - start.y), c.y);
+            ++looked;
+        });
+    }
+    JogOperator jogger(steps);
+
+    clickJogButton();
+
+    EXPECT_EQ(looked, int(std::size(cases)));
+    testsupport::joinLastWorker();
+    replaceController(&controller());
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ TEST_F(OperatorSecondDayJobLoad, LinesTheDefaultReaderCannotReadAreToldOnLoading
         const char* shown;
     } cases[] = {
         {"#3=10\nG0 X [2019*#3+#5] Y [#4]\nG1 X [#3+10] Y [#5] F600\nM30\n", kJobEmpty,
-         "message_dialog \"Error reading job file.\nNothing to cut or run was read: line 1 '#3=10' needs the "
+         "message_dialog \"Error reading job file.\nLine 2 'G0 X [2019*#3+#5] Y [#4]' is a move that needs "
+         "the "
          "full G-code interpreter.\" [stop] -> ok"},
-        {"G0 X0 Y0\nG1 X10 Y0 F600\nG1 X#1 Y10\n", kJobReady,
-         "message_dialog \"Warning: line 3 'G1 X#1 Y10' needs the full G-code interpreter.\" [info] -> ok"},
+        {"G0 X0 Y0\nG1 X10 Y0 F600\n#1=2\n", kJobReady,
+         "message_dialog \"Warning: line 3 '#1=2' needs the full G-code interpreter.\" [info] -> ok"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

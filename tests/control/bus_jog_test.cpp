@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -167,6 +169,115 @@ TEST_F(OperatorSecondDayJobJogLoop, EveryStepPressDuringAStepIsAStepOfItsOwn) {
     jogUntil(20000);
     EXPECT_NEAR(xMoved(), kPresses, kJogStep / 2);
     EXPECT_EQ(c().seekTarget().x, 0) << "the last step cleared the command";
+}
+
+// Quick presses of different directions, all while the first step still runs: each step goes the way
+// its own press asked, in the order pressed. The moves are read back from the drives' ticks as runs of
+// one axis, so X+1 then Y+2 is told from X+2 then Y+1.
+class OperatorThirdDayJogLoop : public ControllerJog {
+  protected:
+    OperatorThirdDayJogLoop() { standAtTheStart(); }
+    // X and Y at kJogStart, the moves counted from here.
+    void standAtTheStart() {
+        for (int axis : {kAxisX, kAxisY}) {
+            QorControlAxis& a = *c().axes[axis];
+            a.minLimit = 0;
+            a.maxLimit = 1000;
+            a.stepDistance = kJogStep;
+            a.position = std::llround(kJogStart / kJogStep);
+            m().setDrivePosition(a.drive, a.position);
+        }
+        firstTick_ = m().ticks().size();
+    }
+    // The axes' moves since the fixture was made: "X+2 Y+1", whole millimetres of one axis after
+    // another.
+    std::string axisRuns() {
+        const size_t x = size_t(c().axes[kAxisX]->drive), y = size_t(c().axes[kAxisY]->drive);
+        std::vector<std::pair<char, double>> runs;
+        for (size_t i = firstTick_; i < m().ticks().size(); ++i) {
+            for (const auto& [letter, drive] : {std::pair<char, size_t>{'X', x}, {'Y', y}}) {
+                const double moved = m().ticks()[i].at(drive) * kJogStep;
+                if (moved == 0) {
+                    continue;
+                }
+                if (runs.empty() || runs.back().first != letter || (runs.back().second > 0) != (moved > 0)) {
+                    runs.push_back({letter, 0});
+                }
+                runs.back().second += moved;
+            }
+        }
+        std::string text;
+        for (const auto& [letter, mm] : runs) {
+            text += (text.empty() ? "" : " ") + std::string(1, letter) + (mm > 0 ? "+" : "-") +
+                    std::to_string(std::lround(std::fabs(mm)));
+        }
+        return text;
+    }
+    double moved(int axis) { return double(m().drivePosition(c().axes[axis]->drive)) * kJogStep - kJogStart; }
+};
+
+TEST_F(OperatorThirdDayJogLoop, EachStepPressKeepsItsOwnDirection) {
+    const struct {
+        const char* presses;  // R, L, U, D: X+, X-, Y+, Y- steps of 1 mm
+        double x, y;          // mm moved
+        const char* runs;
+    } cases[] = {
+        {"RRU", 2, 1, "X+2 Y+1"},
+        {"RUR", 2, 1, "X+1 Y+1 X+1"},
+        {"LLD", -2, -1, "X-2 Y-1"},
+    };
+    const auto pressOf = [](char key) {
+        PathPoint press = restingPathPoint();
+        press.x = key == 'R' ? 1 : key == 'L' ? -1 : 0;
+        press.y = key == 'U' ? 1 : key == 'D' ? -1 : 0;
+        press.f = 1;
+        press.s = 0;
+        return press;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.presses);
+        standAtTheStart();
+        for (int i = 0; c.presses[i]; ++i) {
+            const PathPoint press = pressOf(c.presses[i]);
+            clock.after(5 + 40 * i, [this, press] { this->c().commandJog(press); });
+        }
+        jogUntil(20000);
+        EXPECT_NEAR(moved(kAxisX), c.x, kJogStep / 2);
+        EXPECT_NEAR(moved(kAxisY), c.y, kJogStep / 2);
+        EXPECT_EQ(axisRuns(), c.runs);
+        EXPECT_TRUE(this->c().jogSteps.empty());
+    }
+}
+
+// Whatever forgets the steps waiting today still does: a command without a step drops them, so only
+// the step under way ends.
+TEST_F(OperatorThirdDayJogLoop, ACommandWithoutAStepDropsTheStepsWaiting) {
+    PathPoint press = restingPathPoint();
+    press.y = 1;
+    press.f = 1;
+    press.s = 0;
+    for (int i = 0; i < 3; ++i) {
+        clock.after(5 + i, [this, press] { c().commandJog(press); });
+    }
+    clock.after(20, [this] { c().commandJog(restingPathPoint()); });
+    jogUntil(20000);
+    EXPECT_NEAR(moved(kAxisY), 1, kJogStep / 2);
+    EXPECT_EQ(axisRuns(), "Y+1");
+}
+
+// The queue is short: presses past its room while the steps before them wait are dropped.
+TEST_F(OperatorThirdDayJogLoop, PressesPastTheQueuesRoomAreDropped) {
+    PathPoint press = restingPathPoint();
+    press.x = 1;
+    press.f = 1;
+    press.s = 0;
+    clock.after(5, [this, press] {
+        for (int i = 0; i < JogStepQueue::kCapacity + 2; ++i) {
+            c().commandJog(press);
+        }
+    });
+    jogUntil(40000);
+    EXPECT_NEAR(moved(kAxisX), JogStepQueue::kCapacity, kJogStep / 2);
 }
 
 TEST_F(ControllerJog, AStepIsSixteenBatchesOrFourOfEqualTicks) {

@@ -200,16 +200,19 @@ TEST_F(GcodeDrawing, HostileProgramsLoad) {
         const char* what;
         std::string program;
         int points;  // of the last line; 0: any
+        int state;
     } cases[] = {
-        {"binary garbage", importtesting::garbageBytes(200000), 0},
-        {"a 70,000-point run stops at 65,536", longRun, 65536},
-        {"a 100,000-character line", longLine, 0},
-        {"NaN words everywhere", "G0 X0 Y0\nG2 XNAN YNAN INAN JNAN\nG3 X1 Y1 RNAN\nFNAN TNAN MNAN GNAN\n", 0},
+        // Its bytes hold parameters among axis words: a move it cannot read refuses it.
+        {"binary garbage", importtesting::garbageBytes(200000), 0, kJobEmpty},
+        {"a 70,000-point run stops at 65,536", longRun, 65536, kJobReady},
+        {"a 100,000-character line", longLine, 0, kJobReady},
+        {"NaN words everywhere", "G0 X0 Y0\nG2 XNAN YNAN INAN JNAN\nG3 X1 Y1 RNAN\nFNAN TNAN MNAN GNAN\n", 0,
+         kJobReady},
     };
     for (const auto& c : cases) {
         Job job;
         readProgram(job, c.program);
-        EXPECT_EQ(job.state, kJobReady) << c.what;
+        EXPECT_EQ(job.state, c.state) << c.what;
         if (c.points) {
             ASSERT_EQ(job.polylines.count, 1u) << c.what;
             EXPECT_EQ(job.polylines[0]->n_points, c.points) << c.what;

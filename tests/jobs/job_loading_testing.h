@@ -20,6 +20,15 @@ inline JobContent contentOf(const std::string& text) {
     return content;
 }
 
+// The points of the job's cut lines, all together.
+inline int pointsIn(const Job& job) {
+    int points = 0;
+    for (unsigned i = 0; i < job.polylines.count; ++i) {
+        points += job.polylines[i]->n_points;
+    }
+    return points;
+}
+
 class JobFileTest : public dxftesting::DxfImportTest {
   protected:
     std::unique_ptr<Job> load(const std::string& text) {

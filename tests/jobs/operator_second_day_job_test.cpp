@@ -12,14 +12,6 @@ namespace {
 
 using OperatorSecondDayJobReading = JobFileTest;
 
-int pointsIn(const Job& job) {
-    int points = 0;
-    for (unsigned i = 0; i < job.polylines.count; ++i) {
-        points += job.polylines[i]->n_points;
-    }
-    return points;
-}
-
 TEST_F(OperatorSecondDayJobReading, UnreadLinesAreNamedAndNothingAfterTheEndIsDrawn) {
     const struct {
         const char* name;
@@ -31,10 +23,10 @@ TEST_F(OperatorSecondDayJobReading, UnreadLinesAreNamedAndNothingAfterTheEndIsDr
     } cases[] = {
         {"every move an expression, as a systems program writes them",
          "%\n#3=10 (pitch)\n#5=2\nG0 X [2019*#3+#5] Y [#4]\nG1 X [#3+10] Y [#5] F600\nM30\n", kJobEmpty, 0,
-         "nothing to cut or run was read: line 2 '#3=10' needs the full G-code interpreter",
+         "line 4 'G0 X [2019*#3+#5] Y [#4]' is a move that needs the full G-code interpreter",
          "line 2 '#3=10' needs the full G-code interpreter"},
-        {"one move a parameter", "G0 X0 Y0\nG1 X10 Y0 F600\nG1 X#1 Y10\nG1 X0 Y10\n", kJobReady, 3, "",
-         "line 3 'G1 X#1 Y10' needs the full G-code interpreter"},
+        {"one move a parameter", "G0 X0 Y0\nG1 X10 Y0 F600\nG1 X#1 Y10\nG1 X0 Y10\n", kJobEmpty, 0,
+         "line 3 'G1 X#1 Y10' is a move that needs the full G-code interpreter", ""},
         {"a move after M30", "G0 X0 Y0\nG1 X10 Y0 F600\nM30\nG1 X10 Y10\n", kJobReady, 2, "", ""},
         {"an expression after M2", "G0 X0 Y0\nG1 X10 Y0 F600\nM02\nG1 X[#1] Y10\n", kJobReady, 2, "", ""},
     };
