@@ -111,6 +111,9 @@ class CtrlServer {
     // Sets the stop flag and ends a wait for GTK work (remote_request.h).
     void requestStop();
     bool stopRequested() const { return stop_; }
+    // How many waiting commands have begun their task, their end already handed to the controller's
+    // wait: from any thread, for a peer that must know a wait runs before it ends it.
+    int waitsBegun() const { return *waits_begun_; }
     int boundPort() const { return port_; }
 
     CtrlConnection* acceptConnection();
@@ -332,6 +335,8 @@ class CtrlServer {
     int listener_ = -1;
     std::shared_ptr<const int>
         wake_;  // an eventfd a finished waiting command writes to, so its reply goes out at once
+    // Counted by the commands' threads, which may outlive the server.
+    std::shared_ptr<std::atomic<int>> waits_begun_ = std::make_shared<std::atomic<int>>(0);
     std::vector<std::shared_ptr<CtrlWaitingWork>> works_;  // running, whether their client stayed
     std::unique_ptr<CtrlConnection> connections_[kMaxConnections];
     CtrlConnection* lock_holder_ = nullptr;
