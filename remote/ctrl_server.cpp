@@ -33,7 +33,6 @@ const char kCtrlMakerLine[] = "Vantrel CNC command server";
 
 namespace {
 
-constexpr int kListenBacklog = 32;
 constexpr int kPollIntervalMs = 50;
 constexpr size_t kReceiveChunk = 65536;
 constexpr int kControllerWaitMs = 1;

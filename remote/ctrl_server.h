@@ -80,6 +80,7 @@ struct CtrlConnection {
 class CtrlServer {
   public:
     static constexpr int kMaxConnections = 32;
+    static constexpr int kListenBacklog = 32;  // connections the kernel holds for the next accepts
     static constexpr int kDefaultPort = 9999;
     static constexpr size_t kReceiveBufferSize = 524288;  // longest line, line end included
     static constexpr size_t kReplyBufferSize = 2048;      // one reply with its CR LF and zero

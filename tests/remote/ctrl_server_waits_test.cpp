@@ -1,6 +1,7 @@
 // The command server as plant clients meet it, on ctrlserve run as a user runs it: commands that would
 // reach a controller without a driver, and clients that crowd the slots of one address or of the whole
 // server. The waits ended while they run are in ctrl_server_wait_ends_test.cpp.
+#include "remote/ctrl_server.h"
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
@@ -150,24 +151,34 @@ TEST(CtrlServerWaitsCrowds, ANewcomerOfAnAddressAtItsCapTakesTheOldestStrangersP
     EXPECT_EQ(tricklers[0]->readUntilClosed(), 0);  // the oldest went
 }
 
-// Eighty idle clients reconnect as soon as they are dropped; a good client that tries again when it is
-// turned away still gets in and logs in.
-TEST(CtrlServerWaitsCrowds, EightyReconnectingIdlersDoNotKeepAGoodClientOut) {
-    constexpr int kIdlers = 80;
+// Idle clients, more than the server has slots for, reconnect as soon as they are dropped; a good client
+// that tries again when it is turned away still gets in and logs in. The crowd is as large as the server
+// holds and queues (its slots and its listen backlog, the good client's place in it kept), so every
+// connect is answered by the server, never left to the kernel's own retries, which a loaded machine
+// stretches; and the good client begins once the crowd holds every slot, when an idler is turned away.
+TEST(CtrlServerWaitsCrowds, IdlersFillingTheSlotsAndTheQueueDoNotKeepAGoodClientOut) {
+    constexpr int kIdlers = CtrlServer::kMaxConnections + CtrlServer::kListenBacklog - 1;
     constexpr int kPerAddress = 4;
     Ctrlserve ctrlserve(true);
     std::atomic<bool> attacking{true};
+    std::atomic<bool> turnedAway{false};
     std::vector<std::thread> idlers;
     for (int i = 0; i < kIdlers; ++i) {
         const std::string source = "127.0.1." + std::to_string(1 + i / kPerAddress);
         idlers.emplace_back([&, source] {
             while (attacking) {
                 TestClient idle(ctrlserve.port(), source.c_str());
-                idle.readUntilClosed();
+                if (idle.readUntilClosed() == 0) {
+                    turnedAway = true;  // closed before its welcome: no slot was free
+                }
             }
         });
     }
     const testsupport::Stopwatch watch;
+    while (!turnedAway && watch.seconds() < testsupport::kWatchdogSeconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(turnedAway);
     bool loggedIn = false;
     while (!loggedIn && watch.seconds() < testsupport::kWatchdogSeconds) {
         TestClient good(ctrlserve.port());
