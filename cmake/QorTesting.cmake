@@ -1,12 +1,13 @@
 # The suites where threads meet: the command server's loop beside its commands' threads and its
-# clients, the controller's waits and stops asked from other threads, and the preferences published
-# while other threads read them. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and
+# clients, the controller's waits and stops asked from other threads, the preferences published while
+# other threads read them, and the job worker with the launcher that starts it. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and
 # only the test files that hold them (with the folder's files that hold no test): the whole suite
 # under ThreadSanitizer would more than double the time of `make test`.
 set(QOR_THREAD_SUITES
     CtrlServerTest CtrlServerWaits CtrlServerThreads RemoteStatusCmd RemoteStatusCmdBus
     ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
-    PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure)
+    PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
+    RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.
