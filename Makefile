@@ -31,7 +31,7 @@ test: deps build/test/build.ninja build/tsan/build.ninja
 	cmake --build build/test -j $(JOBS)
 	cd build/test && LIBGL_ALWAYS_SOFTWARE=1 $(XVFB) ctest -j $(JOBS) --output-on-failure
 	cmake --build build/tsan -j $(JOBS) --target thread_checks
-	cd build/tsan && ctest -j $(JOBS) -L threads --output-on-failure
+	cd build/tsan && LIBGL_ALWAYS_SOFTWARE=1 $(XVFB) ctest -j $(JOBS) -L threads --output-on-failure
 
 build/bench/build.ninja: | deps
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQOR_TESTS=OFF -DQOR_BENCH=ON
