@@ -1,8 +1,9 @@
 # The suites where threads meet: the command server's loop beside its commands' threads and its
 # clients, the controller's waits and stops asked from other threads, the preferences published while
-# other threads read them, and the job worker with the launcher that starts it. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and
-# only the test files that hold them (with the folder's files that hold no test): the whole suite
-# under ThreadSanitizer would more than double the time of `make test`.
+# other threads read them, and the job worker with the launcher that starts it. The ThreadSanitizer
+# build (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the
+# folder's files that hold no test), so that its pass adds a few minutes to `make test`, not a second
+# build of everything.
 set(QOR_THREAD_SUITES
     CtrlServerTest CtrlServerWaits CtrlServerThreads RemoteStatusCmd RemoteStatusCmdBus
     ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
@@ -97,6 +98,8 @@ function(qor_thread_suite_files all_variable kept_variable)
         file(STRINGS "${source}" selected REGEX "^(TYPED_)?TEST(_F|_P)?\\((${suites}),")
         if(selected)
             list(APPEND threads "${source}")
+            list(TRANSFORM selected REPLACE "^[A-Z_]+\\(([A-Za-z0-9_]+),.*" "\\1")
+            set_property(GLOBAL APPEND PROPERTY QOR_THREAD_SUITES_MET ${selected})
         elseif(NOT tests)
             list(APPEND helpers "${source}")
         endif()
@@ -107,11 +110,23 @@ function(qor_thread_suite_files all_variable kept_variable)
     set(${kept_variable} "${threads}" PARENT_SCOPE)
 endfunction()
 
+# A suite named in QOR_THREAD_SUITES that no test file holds (renamed or not yet written) would leave
+# the pass unseen.
+function(qor_check_thread_suites)
+    get_property(met GLOBAL PROPERTY QOR_THREAD_SUITES_MET)
+    foreach(suite IN LISTS QOR_THREAD_SUITES)
+        if(NOT suite IN_LIST met)
+            message(WARNING "The thread suite ${suite} is in no test file: the ThreadSanitizer pass skips it")
+        endif()
+    endforeach()
+endfunction()
+
 # What the ThreadSanitizer pass of `make test` builds: the binaries of the thread suites, and the
 # programs they and the pass's scripts start.
 if(QOR_TSAN)
     add_custom_target(thread_checks)
     add_dependencies(thread_checks ctrlserve)
+    cmake_language(DEFER CALL qor_check_thread_suites)
 endif()
 
 # qor_suite_tests(TARGET FILTER [property value...])
