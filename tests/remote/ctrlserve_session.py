@@ -11,12 +11,14 @@ no ThreadSanitizer report; otherwise the step that failed and ctrlserve's own ou
 """
 
 import os
+import re
 import select
 import signal
 import socket
 import subprocess
 import sys
 import tempfile
+import time
 
 PREFS = """<?xml version="1.0" encoding="utf-8"?>
 <storable-file><object id="0" class="STORABLE-HEADER"><int name="num-objects">2</int></object>
@@ -30,12 +32,15 @@ DRIVES = os.path.join(".qorcontrol", "drives", "c", "temp")
 REPORT = "WARNING: ThreadSanitizer"
 BUSY = "ERROR: Controller is running"
 BUSY_TRIES = 20000
+LONG_MOVE_X = 300  # mm, at 20 mm/s
+WAIT_BEGINS_SECONDS = 0.2
 # Far above what a loaded machine needs: only a server that stopped answering reaches it.
 REPLY_SECONDS = 120
-# What the second client asks while the first one's command runs on its thread.
+# What the second client asks while the first one's command runs on its thread: the commands served
+# beside a running controller (the others are held until it is done).
 POLLS = ("getStatus", "isHoming", "getPosition", "getPosition6D", "getInstantSpeed", "getEmergency",
-         "readAlarms", "readDigitalInput 5", "readAnalogInput 1", "digitalOutput 3 1", "checkOutput 3",
-         "digitalOutput 3 0")
+         "readDigitalInput 5", "digitalOutput 3 1", "checkOutput 3", "digitalOutput 3 0", "readSpindleCurrent",
+         "getSelectedTool", "getToolOrientation", "headStatus", "getRelativeSpeed", "getMaximumSpeed")
 
 
 class SessionError(Exception):
@@ -104,21 +109,38 @@ def wait_until_busy(client):
 def stopped_by_other(waiter, stopper, command, reply):
     waiter.send(command)
     wait_until_busy(stopper)
+    # Time for the command's thread to reach its wait: this session looks for races, and the stop should
+    # meet a wait that runs (the tests check the order of the two).
+    time.sleep(WAIT_BEGINS_SECONDS)
     stopper.expect("emergencyStop", "OK: Stop")
     answer = waiter.line()
     if answer != reply:
         raise SessionError(f"{command!r} ended by a stop answered {answer!r}, not {reply!r}")
 
 
+def position_x(client):
+    match = re.search(r"X=\s*(-?[0-9.]+)", client.ask("getPosition"))
+    if not match:
+        raise SessionError("getPosition named no X")
+    return float(match.group(1))
+
+
 def left_mid_move(port, poller):
+    """A client leaves once its move has begun: the move stops short, and the controller is free."""
     leaver = Client(port)
-    leaver.send("moveTo 300 200 0 20")
-    wait_until_busy(poller)
-    for poll in POLLS:
-        poller.ask(poll)
+    leaver.send(f"moveTo {LONG_MOVE_X} 200 0 20")
+    for _ in range(BUSY_TRIES):
+        for poll in POLLS:
+            poller.ask(poll)
+        if position_x(poller) > 0:
+            break
+    else:
+        raise SessionError("the move never began")
     leaver.close()
     poller.expect("lock", "OK: Controller locked")  # held until the move has stopped
     poller.expect("unlock", "OK: Controller unlocked")
+    if position_x(poller) >= LONG_MOVE_X:
+        raise SessionError("the move ran to its end after its client had left")
 
 
 def session(port):
