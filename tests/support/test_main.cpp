@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     g_tests_process = getpid();
     atexit(failAnExitInsideTheTests);
     at_quick_exit(failAnExitInsideTheTests);
-    // Read once: the programs the tests start are not ours to mark.
+    // Taken out of the environment: the programs the tests start are not the ones to mark it.
     const std::string marker = getenv("QOR_TESTS_END_MARKER") ? getenv("QOR_TESTS_END_MARKER") : "";
     unsetenv("QOR_TESTS_END_MARKER");
     const int status = RUN_ALL_TESTS();
