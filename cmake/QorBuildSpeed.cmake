@@ -7,9 +7,9 @@ if(QOR_CCACHE)
     # Precompiled headers are hashed by content, not by their time stamps or the macros that made them,
     # so a fresh clone in the same folder reuses the cache; -fpch-preprocess keeps the header's use
     # visible to the cache.
-    # Paths stay absolute: tests find their data through __FILE__.
-    set(launcher ${CMAKE_COMMAND} -E env
-        CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${QOR_CCACHE})
+    # Paths stay absolute: tests find their data through __FILE__. A header's time stamps stay checked:
+    # a file saved while it compiles must not leave an object that later builds reuse as its own.
+    set(launcher ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=pch_defines,time_macros ${QOR_CCACHE})
     set(CMAKE_C_COMPILER_LAUNCHER ${launcher})
     set(CMAKE_CXX_COMPILER_LAUNCHER ${launcher})
     add_compile_options(-fpch-preprocess)

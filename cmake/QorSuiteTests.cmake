@@ -4,14 +4,19 @@
 #
 # Each binary lists its suites into a file when it is linked (a run of the binary as the build's last
 # step, this file in script mode), and ctest only reads those files: a sanitized start of every binary
-# at every ctest call took a minute and more on a busy machine. A list older than its binary (or none)
-# is made again when ctest reads it.
+# at every ctest call took a minute and more on a busy machine. A list older than its binary, one whose
+# listing failed (a time-out on a loaded machine too), or none is made again when ctest reads it.
+#
+# Each test runs through tests/support/run_to_the_end.sh, which fails a binary that ended before its
+# last test did.
+
+set(QOR_SUITE_RUNNER "${CMAKE_CURRENT_LIST_DIR}/../tests/support/run_to_the_end.sh")
 
 # qor_list_suites(BINARY FILTER LIST): writes the binary's exit status on LIST's first line, then the
 # suites FILTER selects, one a line.
 function(qor_list_suites binary filter list)
     execute_process(COMMAND "${binary}" --gtest_list_tests "--gtest_filter=${filter}"
-                    OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 60)
+                    OUTPUT_VARIABLE listing RESULT_VARIABLE result TIMEOUT 300)
     # Suites stand at the line's start ("Suite." or "Prefix/Suite.  # TypeParam = ..."), their tests
     # indented below them.
     string(REGEX MATCHALL "(^|\n)[^ \n]+\\." suites "${listing}")
@@ -31,7 +36,11 @@ function(qor_count_suites binary filter list)
     if(NOT EXISTS "${binary}")
         set(suites "not built")  # no start to pay for: it could only fail
     else()
-        if(NOT EXISTS "${list}" OR "${binary}" IS_NEWER_THAN "${list}")
+        set(listed "")
+        if(EXISTS "${list}" AND NOT "${binary}" IS_NEWER_THAN "${list}")
+            file(STRINGS "${list}" listed LIMIT_COUNT 1)
+        endif()
+        if(NOT listed STREQUAL "0")
             qor_list_suites("${binary}" "${filter}" "${list}")
         endif()
         file(STRINGS "${list}" suites)
@@ -49,8 +58,8 @@ function(qor_count_suites binary filter list)
 endfunction()
 
 # qor_add_suites(BINARY LIST [property value...]): a test for each suite of LIST; one met in another
-# binary too is named "binary.Suite". A binary that cannot list its tests fails as a test of its own
-# instead of running none.
+# binary too is named "binary.Suite". A binary that cannot list its tests stands as one test of its own
+# that fails, whatever a later start of it would do: its tests were not run.
 function(qor_add_suites binary list)
     get_filename_component(name "${binary}" NAME)
     get_property(status GLOBAL PROPERTY "qor_status_${list}")
@@ -58,7 +67,9 @@ function(qor_add_suites binary list)
         get_property(reported GLOBAL PROPERTY "qor_unlisted_${binary}" SET)
         if(NOT reported)
             set_property(GLOBAL PROPERTY "qor_unlisted_${binary}" TRUE)
-            add_test("${name}.ListsItsTests" "${binary}" --gtest_list_tests)
+            add_test("${name}.ListsItsTests" /bin/sh -c
+                     "echo '${name}: tests not listed (${status})' >&2; exit 1")
+            set_tests_properties("${name}.ListsItsTests" PROPERTIES ${ARGN})  # its labels: it runs where they would
         endif()
         return()
     endif()
@@ -70,7 +81,7 @@ function(qor_add_suites binary list)
         if(count GREATER 1)
             set(test "${name}.${suite}")
         endif()
-        add_test("${test}" "${binary}" "--gtest_filter=${suite}.*")
+        add_test("${test}" /bin/sh "${QOR_SUITE_RUNNER}" "${binary}" "--gtest_filter=${suite}.*")
         set_tests_properties("${test}" PROPERTIES ${ARGN})
     endforeach()
 endfunction()

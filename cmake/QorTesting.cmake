@@ -1,3 +1,15 @@
+# The suites where threads meet: the command server's loop beside its commands' threads and its
+# clients, the controller's waits and stops asked from other threads, the preferences published while
+# other threads read them, and the job worker with the launcher that starts it. The ThreadSanitizer
+# build (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the
+# folder's files that hold no test), so that its pass adds a few minutes to `make test`, not a second
+# build of everything.
+set(QOR_THREAD_SUITES
+    CtrlServerTest CtrlServerWaits CtrlServerThreads RemoteStatusCmd RemoteStatusCmdBus
+    ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
+    PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
+    RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload)
+
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.
 set(QOR_TEST_FILE_OPTIONS -O0 -g1 -pthread)
@@ -23,6 +35,14 @@ function(qor_test_binary name)
     if(NOT sources)
         return()
     endif()
+    if(QOR_TSAN)
+        qor_thread_suite_files(sources threads)
+        if(NOT threads)  # made only for the folder's own settings of it, never built
+            add_executable(${name} EXCLUDE_FROM_ALL ${sources})
+            return()
+        endif()
+        set(sources "${threads}")
+    endif()
     add_executable(${name} ${sources})
     # Eight test files to a translation unit, as the libraries do: the headers and GoogleTest's
     # precompiled header are parsed once for the eight. So the file-private names of the test files of
@@ -39,6 +59,12 @@ function(qor_test_binary name)
     # ctest starts the binary once for every suite. Linked position-dependent, it starts without
     # relocating the sanitizers' megabytes of check data, a third of a sanitized start.
     target_link_options(${name} PRIVATE -no-pie)
+    if(QOR_TSAN)
+        list(JOIN QOR_THREAD_SUITES ".*:" suites)
+        qor_suite_tests(${name} "${suites}.*" LABELS threads TIMEOUT 600)
+        add_dependencies(thread_checks ${name})
+        return()
+    endif()
     qor_suite_tests(${name} "-*Peer.*:*Gui.*" TIMEOUT 600)
     qor_suite_tests(${name} "*Peer.*:-*WorkdayPeer.*" LABELS peer TIMEOUT 600)
     qor_suite_tests(${name} "*WorkdayPeer.*" LABELS peer RUN_SERIAL TRUE TIMEOUT 600)
@@ -49,6 +75,9 @@ function(qor_test_binary name)
             list(JOIN ARG_${kind} ":" apart)
             string(APPEND gui ":${apart}")
             string(COMPARE EQUAL ${kind} ALONE alone)
+            # The tests GoogleTest's module adds run, as the suites do, through the check of their end.
+            set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+                "/bin/sh;${PROJECT_SOURCE_DIR}/tests/support/run_to_the_end.sh")
             gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${apart}"
                                  PROPERTIES LABELS gui TIMEOUT 120 RUN_SERIAL ${alone})
         endif()
@@ -57,12 +86,59 @@ function(qor_test_binary name)
     qor_suite_tests(${name} "*ClipboardGui.*" LABELS gui RESOURCE_LOCK x_clipboard TIMEOUT 600)
 endfunction()
 
+# qor_thread_suite_files(SOURCES KEPT): KEPT gets, of the test files SOURCES names, those that hold a
+# suite of QOR_THREAD_SUITES, with those that hold no test (a fixture or a peer they may use); none when
+# no file holds such a suite.
+function(qor_thread_suite_files all_variable kept_variable)
+    list(JOIN QOR_THREAD_SUITES "|" suites)
+    set(threads "")
+    set(helpers "")
+    foreach(source IN LISTS ${all_variable})
+        file(STRINGS "${source}" tests REGEX "^(TYPED_)?TEST(_F|_P)?\\(")
+        file(STRINGS "${source}" selected REGEX "^(TYPED_)?TEST(_F|_P)?\\((${suites}),")
+        if(selected)
+            list(APPEND threads "${source}")
+            list(TRANSFORM selected REPLACE "^[A-Z_]+\\(([A-Za-z0-9_]+),.*" "\\1")
+            set_property(GLOBAL APPEND PROPERTY QOR_THREAD_SUITES_MET ${selected})
+        elseif(NOT tests)
+            list(APPEND helpers "${source}")
+        endif()
+    endforeach()
+    if(threads)
+        list(APPEND threads ${helpers})
+    endif()
+    set(${kept_variable} "${threads}" PARENT_SCOPE)
+endfunction()
+
+# A suite named in QOR_THREAD_SUITES that no test file holds (renamed or not yet written) would leave
+# the pass unseen.
+function(qor_check_thread_suites)
+    get_property(met GLOBAL PROPERTY QOR_THREAD_SUITES_MET)
+    foreach(suite IN LISTS QOR_THREAD_SUITES)
+        if(NOT suite IN_LIST met)
+            message(WARNING "The thread suite ${suite} is in no test file: the ThreadSanitizer pass skips it")
+        endif()
+    endforeach()
+endfunction()
+
+# What the ThreadSanitizer pass of `make test` builds: the binaries of the thread suites, and the
+# programs they and the pass's scripts start.
+if(QOR_TSAN)
+    add_custom_target(thread_checks)
+    add_dependencies(thread_checks ctrlserve)
+    cmake_language(DEFER CALL qor_check_thread_suites)
+endif()
+
 # qor_suite_tests(TARGET FILTER [property value...])
 # One ctest test for each suite of TARGET that FILTER selects, as cmake/QorSuiteTests.cmake makes them:
 # the binary lists the suites when it is linked, and ctest reads the lists of all binaries, since
 # whether a suite's name is met in more than one binary shows only across all of them.
 function(qor_suite_tests target filter)
     string(MAKE_C_IDENTIFIER "${filter}" tag)
+    string(LENGTH "${tag}" length)
+    if(length GREATER 64)  # a file name has its bounds
+        string(MD5 tag "${filter}")
+    endif()
     set(list "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_${tag}.txt")
     set(binary "$<TARGET_FILE:${target}>")
     add_custom_command(TARGET ${target} POST_BUILD

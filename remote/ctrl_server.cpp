@@ -33,7 +33,6 @@ const char kCtrlMakerLine[] = "Vantrel CNC command server";
 
 namespace {
 
-constexpr int kListenBacklog = 32;
 constexpr int kPollIntervalMs = 50;
 constexpr size_t kReceiveChunk = 65536;
 constexpr int kControllerWaitMs = 1;
@@ -208,12 +207,13 @@ const char* endedReply(CtrlWorkKind kind) {
 
 // The task on the controller it got; its waits end once the work is ended.
 std::string runWork(CtrlWaitingWork& work, QorControl& controller,
-                    const std::function<std::string(QorControl&)>& task) {
+                    const std::function<std::string(QorControl&)>& task, std::atomic<int>& begun) {
     if (work.kind != CtrlWorkKind::kDelay && !controller.driver) {
         return kNoDriverReply;
     }
     const WaitEndScope waitEnd(work.ended);
     work.started = true;  // before the look at ended: endWork either sees it or is seen
+    ++begun;
     std::string reply = work.ended ? std::string(endedReply(work.kind)) : task(controller);
     controller.handOver();  // a wait outputs no samples, and a move's last one came before its end
     return reply;
@@ -690,12 +690,12 @@ void CtrlServer::runWaiting(CtrlConnection& connection, std::function<std::strin
     connection.waiting = work;
     works_.push_back(work);
     ++g_remote_works_running;
-    std::thread([work, task = std::move(task), wake = wake_] {
+    std::thread([work, task = std::move(task), wake = wake_, begun = waits_begun_] {
         std::string reply = endedReply(work->kind);
         while (!work->ended) {
             const ControllerUse controller(ControllerHold::kWork);
             if (controller) {
-                reply = runWork(*work, *controller.get(), task);
+                reply = runWork(*work, *controller.get(), task, *begun);
                 break;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(kControllerWaitMs));

@@ -80,6 +80,7 @@ struct CtrlConnection {
 class CtrlServer {
   public:
     static constexpr int kMaxConnections = 32;
+    static constexpr int kListenBacklog = 32;  // connections the kernel holds for the next accepts
     static constexpr int kDefaultPort = 9999;
     static constexpr size_t kReceiveBufferSize = 524288;  // longest line, line end included
     static constexpr size_t kReplyBufferSize = 2048;      // one reply with its CR LF and zero
@@ -113,6 +114,9 @@ class CtrlServer {
     // Sets the stop flag and ends a wait for GTK work (remote_request.h).
     void requestStop();
     bool stopRequested() const { return stop_; }
+    // How many waiting commands have begun their task, their end already handed to the controller's
+    // wait: from any thread, for a peer that must know a wait runs before it ends it.
+    int waitsBegun() const { return *waits_begun_; }
     int boundPort() const { return port_; }
 
     CtrlConnection* acceptConnection();
@@ -337,6 +341,8 @@ class CtrlServer {
     int listener_ = -1;
     std::shared_ptr<const int>
         wake_;  // an eventfd a finished waiting command writes to, so its reply goes out at once
+    // Counted by the commands' threads, which may outlive the server.
+    std::shared_ptr<std::atomic<int>> waits_begun_ = std::make_shared<std::atomic<int>>(0);
     std::vector<std::shared_ptr<CtrlWaitingWork>> works_;  // running, whether their client stayed
     std::unique_ptr<CtrlConnection> connections_[kMaxConnections];
     // Accepted, not yet welcomed, in the order they came: they wait for a place. Taken out of the listen

@@ -13,6 +13,7 @@ packages=(
   libjpeg62-turbo-dev libfreetype-dev gettext libmodbus-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
+  libtsan2  # ThreadSanitizer's run-time library, for the thread pass of `make test`
   time  # /usr/bin/time, with which bench/gcode_vs_rs274.sh measures peak memory
   xvfb xauth x11-utils libgl1-mesa-dri
   openbox  # the window manager that the GUI peer tests start on an X server of their own

@@ -24,6 +24,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -39,11 +40,11 @@ using qortest::WidgetPlaces;
 using qortest::xdotool;
 using testsupport::writeFile;
 
-// Generous limits: a sanitized program starting GTK and running a job on a loaded machine. The
-// slowed-down job's run takes its own time whatever the load.
+// Generous limits: a sanitized program starting GTK and running a job on a loaded machine. A job's run
+// takes its own time whatever the load, and is waited for as long as the head moves (jobDone).
 constexpr int kStartLimitS = 60;
 constexpr int kStepLimitS = 40;
-constexpr int kSlowRunLimitS = 90;
+constexpr auto kPollPeriod = std::chrono::milliseconds(100);
 constexpr const char* kLargeScreen = "1280x1024";
 constexpr const char* kSmallScreen = "1024x768";
 // The window refreshes its status every 150 ms.
@@ -274,17 +275,31 @@ class OperatorWorkday : public testsupport::GuiTest {
     }
 
     // Waits until the job is done, as the window shows it: the job finished and its share done full,
-    // for two of the window's refresh periods, by which its status button says so too.
-    bool jobDone(int limitS) {
+    // for two of the window's refresh periods, by which its status button says so too. A job runs as
+    // long as its own feed makes it, however long a loaded machine takes: the wait gives up only when
+    // the head has not moved for a step's limit.
+    bool jobDone() {
         Clock::time_point doneSince{};
-        return waitUntil(limitS, [&] {
+        std::string position;
+        Clock::time_point moved = Clock::now();
+        for (;;) {
             const bool done = status("job_status") == "4" && status("running") == "0" &&
                               shown("percent_entry") == "OK: [\"100%\"]";
             if (!done || doneSince == Clock::time_point{}) {
                 doneSince = done ? Clock::now() : Clock::time_point{};
             }
-            return done && Clock::now() - doneSince >= kTwoRefreshPeriods;
-        });
+            if (done && Clock::now() - doneSince >= kTwoRefreshPeriods) {
+                return true;
+            }
+            const std::string now = client_->ask("getPosition");
+            if (now != position) {
+                position = now;
+                moved = Clock::now();
+            } else if (Clock::now() - moved > std::chrono::seconds(kStepLimitS)) {
+                return false;
+            }
+            std::this_thread::sleep_for(kPollPeriod);
+        }
     }
 
     // Whether the job named by path became the window's job.
@@ -385,7 +400,7 @@ TEST_P(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
         << "the client saw the job run";
     EXPECT_LT(runningX, kLastX);
     EXPECT_TRUE(shoot());
-    ASSERT_TRUE(jobDone(kStepLimitS)) << client_->ask("getStatus") << shown("percent_entry");
+    ASSERT_TRUE(jobDone()) << client_->ask("getStatus") << shown("percent_entry");
     EXPECT_NEAR(x(), kLastX, 0.01);
     EXPECT_TRUE(shoot());
 
@@ -456,7 +471,7 @@ TEST_P(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
     ASSERT_TRUE(questionSays("Restart job from the begin ?"));
     EXPECT_TRUE(shoot());
     ASSERT_TRUE(answer(Target::kNo));
-    ASSERT_TRUE(jobDone(kSlowRunLimitS)) << client_->ask("getStatus") << shown("percent_entry");
+    ASSERT_TRUE(jobDone()) << client_->ask("getStatus") << shown("percent_entry");
     EXPECT_NEAR(x(), kLastX, 0.01);
     EXPECT_TRUE(shoot());
 
@@ -471,7 +486,7 @@ TEST_P(OperatorWorkdayPeer, AWorkingDayDrivenFromOutside) {
     ASSERT_TRUE(questionSays("Restart job from the begin ?"));
     ASSERT_TRUE(answerWithEnter());
     EXPECT_TRUE(waitUntil(kStepLimitS, [&] { return y() < kFirstLineY + 1; })) << "back on the first line";
-    ASSERT_TRUE(jobDone(kSlowRunLimitS)) << client_->ask("getStatus") << shown("percent_entry");
+    ASSERT_TRUE(jobDone()) << client_->ask("getStatus") << shown("percent_entry");
     EXPECT_TRUE(shoot());
 
     // The client loads a second job, which the window then shows.
