@@ -1,14 +1,15 @@
 # The suites where threads meet: the command server's loop beside its commands' threads and its
 # clients, the controller's waits and stops asked from other threads, the preferences published while
-# other threads read them, and the job worker with the launcher that starts it. The ThreadSanitizer
-# build (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the
-# folder's files that hold no test), so that its pass adds a few minutes to `make test`, not a second
-# build of everything.
+# other threads read them, the job worker with the launcher that starts it, and the bus drivers read
+# and written by a wait and the server at once. The ThreadSanitizer build (QOR_TSAN) builds and runs
+# only these, and only the test files that hold them (with the folder's files that hold no test), so
+# that its pass adds a few minutes to `make test`, not a second build of everything.
 set(QOR_THREAD_SUITES
     CtrlServerTest CtrlServerWaits CtrlServerThreads RemoteStatusCmd RemoteStatusCmdBus
     ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
     PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
-    RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload)
+    RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload
+    QorBusThreads LogicInput)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.
@@ -125,7 +126,7 @@ endfunction()
 # programs they and the pass's scripts start.
 if(QOR_TSAN)
     add_custom_target(thread_checks)
-    add_dependencies(thread_checks ctrlserve)
+    add_dependencies(thread_checks ctrlserve qorbus_sim_peer)
     cmake_language(DEFER CALL qor_check_thread_suites)
 endif()
 

@@ -133,14 +133,14 @@ TEST_F(RemoteReload, ARunningControllerRefusesAndNothingIsReloaded) {
 
 TEST_F(RemoteReload, AnIdleControllerIsRebuiltFromTheFile) {
     writePrefsFile(4711);
-    QorControl* const before = g_controller;
+    const unsigned generation = controllerGeneration();
     EXPECT_EQ(client().ask("reloadCtrlConfig"), "OK");
     port_.drain();
     EXPECT_EQ(countOf(log_.text(), "Reload Preferences\n"), 1);
     ASSERT_NE(currentPrefs(), nullptr);
     EXPECT_EQ(currentPrefs()->interface_base_port, 4711);
     ASSERT_NE(g_controller, nullptr);
-    EXPECT_NE(g_controller, before);
+    EXPECT_NE(controllerGeneration(), generation) << "rebuilt (the new one may take the old one's address)";
     EXPECT_EQ(g_controller->deviceNumber, 4711);
     // The server keeps answering over the new controller.
     EXPECT_EQ(client().ask("isExecutingJob"), "Not Running");
@@ -169,9 +169,10 @@ TEST_F(RemoteReload, AJobStartedBeforeTheIdlePassDelaysTheReloadToItsEnd) {
     }
     EXPECT_EQ(g_controller, before);
     EXPECT_EQ(log_.text().find("Reload Preferences"), std::string::npos);
+    const unsigned generation = controllerGeneration();
     before->running = false;  // the job ends
     port_.drain();
-    EXPECT_NE(g_controller, before);
+    EXPECT_NE(controllerGeneration(), generation);
     EXPECT_EQ(countOf(log_.text(), "Reload Preferences\n"), 1);
 }
 

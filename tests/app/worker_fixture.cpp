@@ -3,12 +3,15 @@
 #include "app/thread_launcher.h"
 #include "control/controller.h"
 
+#include <cstdlib>
 #include <mutex>
 #include <utility>
 
 namespace workertest {
 
 namespace {
+
+constexpr int kLauncherStopWaitMs = 1000;
 
 void* doNothing(void*) {
     return nullptr;
@@ -18,7 +21,11 @@ void* doNothing(void*) {
 
 void ensureLauncher() {
     static std::once_flag started;
-    std::call_once(started, [] { ASSERT_TRUE(startThread(threadLauncher, nullptr, true)); });
+    std::call_once(started, [] {
+        ASSERT_TRUE(startThread(threadLauncher, nullptr, true));
+        // Stopped before the launcher's own statics go at the process's end, as the program stops it.
+        std::atexit([] { stopThreadLauncher(kLauncherStopWaitMs); });
+    });
 }
 
 // The no-op is detached, so it leaves nothing to join behind.

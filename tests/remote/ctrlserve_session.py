@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """A short working session of several clients against ctrlserve, for a build under ThreadSanitizer.
 
-Usage: ctrlserve_session.py CTRLSERVE
+Usage: ctrlserve_session.py CTRLSERVE [QORBUS_SIM_PEER]
 
-One client homes and moves the simulated machine, waits (a delay, an input) and has its waits ended by
-another client's emergencyStop; a third leaves in the middle of a move; meanwhile the second polls the
-status and the inputs and sets outputs, so the server's thread reads what the commands' threads write.
-Exit status 0 when every reply was the expected one and ctrlserve ended on SIGTERM with status 0 and
-no ThreadSanitizer report; otherwise the step that failed and ctrlserve's own output are printed.
+On the Null Driver: one client homes and moves the simulated machine, waits (a delay, an input) and
+has its waits ended by another client's emergencyStop; a third leaves in the middle of a move;
+meanwhile the second polls the status and the inputs and sets outputs, so the server's thread reads
+what the commands' threads write. With the simulated QorBUS cards' program, ctrlserve then runs again on
+the QorBUS-UDP driver against one card: the waits, ended by time or by a stop, beside the same polls,
+so the bus driver is read and written from the server's thread beside a wait's.
+Exit status 0 when every reply was the expected one and each ctrlserve ended on SIGTERM with status 0
+and no ThreadSanitizer report; otherwise the step that failed and ctrlserve's own output are printed.
 """
 
 import os
@@ -24,9 +27,16 @@ PREFS = """<?xml version="1.0" encoding="utf-8"?>
 <storable-file><object id="0" class="STORABLE-HEADER"><int name="num-objects">2</int></object>
 <object id="1" class="qorcontrol_prefs">
 <string name="server_password_a" index="0">secret1</string>
-<int name="driver_type">0</int>
+{driver}
 </object></storable-file>
 """
+NULL_DRIVER = '<int name="driver_type">0</int>'
+# The QorBUS-UDP driver with one card, the simulated one at 127.255.255.1, its broadcasts on loopback.
+QORBUS_CARD = """<int name="driver_type">4</int>
+<int name="qorbus_udp_ncards">1</int>
+<int name="qorbus_udp_port">{port}</int>
+<string name="qorbus_ipaddr" index="0">127.255.255.1</string>
+<string name="qorbus_ipaddr" index="10">127.255.255.255</string>"""
 # The Null Driver's device marker is made in this folder of HOME; without it there is no driver.
 DRIVES = os.path.join(".qorcontrol", "drives", "c", "temp")
 REPORT = "WARNING: ThreadSanitizer"
@@ -157,31 +167,54 @@ def session(port):
         ("homing after the second stop", lambda: poll_while_running(mover, other, "moveHome", "OK: Home")),
         ("a client leaving mid-move", lambda: left_mid_move(port, other)),
     ]
+    run_steps(steps)
+    mover.close()
+    other.close()
+
+
+def bus_session(port):
+    waiter, other = Client(port), Client(port)
+    run_steps([
+        ("a delay", lambda: poll_while_running(waiter, other, "delay 500", "OK: Delay")),
+        ("an input wait timed out", lambda: poll_while_running(waiter, other, "waitDigitalInput 5 1 500",
+                                                               "ERROR: Timeout")),
+        # A stop stands afterwards (ctrlserve has no idle check to forget it): the delay, which looks
+        # at it only after its first slice, comes last.
+        ("an input wait stopped",
+         lambda: stopped_by_other(waiter, other, "waitDigitalInput 5 1 60000", "ERROR: Timeout")),
+        ("a delay stopped", lambda: stopped_by_other(waiter, other, "delay 60000", "ERROR: Emergency")),
+    ])
+    waiter.close()
+    other.close()
+
+
+def run_steps(steps):
     for name, step in steps:
         try:
             step()
         except (SessionError, OSError) as error:
             raise SessionError(f"{name}: {error}") from error
-    mover.close()
-    other.close()
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        return 2
+def first_port(process):
+    """The port its first line names ("...: port N")."""
+    return int(process.stdout.readline().split()[-1])
+
+
+def serve(ctrlserve, driver, run):
+    """ctrlserve with the driver's preferences under run(port); the failure, or None."""
     with tempfile.TemporaryDirectory() as home:
         os.makedirs(os.path.join(home, DRIVES))
         prefs = os.path.join(home, "ctrlserve.rc")
         with open(prefs, "w", encoding="utf-8") as file:
-            file.write(PREFS)
+            file.write(PREFS.format(driver=driver))
         errors = os.path.join(home, "stderr")
         with open(errors, "w+", encoding="utf-8") as stderr:
-            server = subprocess.Popen([sys.argv[1], "--prefs", prefs, "--port", "0"], stdout=subprocess.PIPE,
+            server = subprocess.Popen([ctrlserve, "--prefs", prefs, "--port", "0"], stdout=subprocess.PIPE,
                                       stderr=stderr, env=dict(os.environ, HOME=home), text=True)
             failure = None
             try:
-                session(int(server.stdout.readline().split()[-1]))
+                run(first_port(server))
             except (SessionError, ValueError, IndexError, OSError) as error:
                 failure = str(error) or repr(error)
             server.send_signal(signal.SIGTERM)
@@ -198,8 +231,24 @@ def main():
     elif status != 0:
         failure = failure or f"ctrlserve ended with status {status}"
     if failure:
-        print(f"ctrlserve session: {failure}", file=sys.stderr)
         print(output, file=sys.stderr)
+    return failure
+
+
+def main():
+    if len(sys.argv) not in (2, 3):
+        print(__doc__, file=sys.stderr)
+        return 2
+    failure = serve(sys.argv[1], NULL_DRIVER, session)
+    if not failure and len(sys.argv) == 3:
+        cards = subprocess.Popen([sys.argv[2], "1"], stdout=subprocess.PIPE, text=True)
+        try:
+            failure = serve(sys.argv[1], QORBUS_CARD.format(port=first_port(cards)), bus_session)
+        finally:
+            cards.terminate()
+            cards.wait()
+    if failure:
+        print(f"ctrlserve session: {failure}", file=sys.stderr)
         return 1
     print("ctrlserve session: every reply as expected, no ThreadSanitizer report")
     return 0

@@ -3,12 +3,15 @@
 #include "app/thread_launcher.h"
 #include "control/controller.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
 #include <stdexcept>
 
 namespace testsupport {
 namespace {
+
+constexpr int kLauncherStopWaitMs = 1000;
 
 void* harnessNoWork(void*) {
     return nullptr;
@@ -26,6 +29,8 @@ void ensureWorkerLauncher() {
         if (!startThread(threadLauncher, nullptr, true)) {
             throw std::runtime_error("the worker launcher did not start");
         }
+        // Stopped before the launcher's own statics go at the process's end, as the program stops it.
+        std::atexit([] { stopThreadLauncher(kLauncherStopWaitMs); });
     });
 }
 
