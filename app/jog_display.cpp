@@ -10,6 +10,7 @@
 
 #include <gtk/gtk.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -47,10 +48,14 @@ const JogColours& jogColours() {
     return colours;
 }
 
+// A value the spin's digits show as zero is set as zero: the tool point's rounding leaves a tiny
+// negative, which would read "-0.000".
 void setSpinValue(GtkWidget* spin, double value) {
-    if (spin) {
-        gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), value);
+    if (!spin) {
+        return;
     }
+    const double shownStep = std::pow(10.0, -double(gtk_spin_button_get_digits(GTK_SPIN_BUTTON(spin))));
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(spin), std::fabs(value) < shownStep / 2 ? 0.0 : value);
 }
 
 void showJogPosition(const std::vector<GtkWidget*>& spins, const PathPoint& p, double units) {

@@ -3,6 +3,7 @@
 // the toggle from another thread, and the dialog's picture with TCP jog on.
 #include "commands/tcp_jog.h"
 
+#include "app/jog_display.h"
 #include "app/widget_image.h"
 #include "config/toolbox_current.h"
 #include "geometry/angles.h"
@@ -211,8 +212,14 @@ TEST_F(TcpJogControlsGui, TheDialogWithTcpJogOnScreenshot) {
     std::filesystem::remove(path);
     JogOperator jogger({[&] {
         setActive("tcp_togglebutton");
+        g_jog_tcp_tool_length = 1e-6;  // the tool point a hair below zero, as the chain's rounding leaves it
+        updateJogCoordinates(false);   // as the refresh shows the tool point
         testsupport::paintShown(g_jog_dialog);
         EXPECT_TRUE(saveWidgetImage(g_jog_dialog, path.c_str()));
+        for (const char* axis : {"curr_x", "curr_y", "curr_z"}) {
+            EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(jogWidget(axis))), std::string("0.000"))
+                << axis << ": the chain's rounding shows no minus";
+        }
     }});
     clickJogButton();
     EXPECT_TRUE(std::filesystem::exists(path));
