@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "tests/remote/ctrl_server_runner.h"
 #include "tests/remote/ctrl_test_client.h"
+#include "tests/remote/ctrlserve_process.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
@@ -27,16 +28,6 @@ namespace {
 
 using ctrltest::TestClient;
 
-// A preferences file as ctrlserve's user writes one: an account, the Null Driver, the rest as a file
-// without them reads.
-constexpr char kPrefs[] =
-    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-    "<storable-file><object id=\"0\" class=\"STORABLE-HEADER\"><int name=\"num-objects\">2</int></object>\n"
-    "<object id=\"1\" class=\"qorcontrol_prefs\">\n"
-    "<string name=\"server_password_a\" index=\"0\">secret1</string>\n"
-    "<int name=\"driver_type\">0</int>\n"
-    "</object></storable-file>\n";
-
 // The simulated machine's controller, as ctrlserve makes it from its preferences file, and the server.
 class ServedMachine {
   public:
@@ -45,7 +36,7 @@ class ServedMachine {
         mkdir(folder_.file("c").c_str(), 0755);
         mkdir(folder_.file("c/temp").c_str(), 0755);
         const std::string file = folder_.file("ctrlserve.rc");
-        testsupport::writeFile(file, kPrefs);
+        testsupport::writeFile(file, ctrltest::kCtrlservePrefs);
         prefs_.reset(QorControlPrefs::load(file.c_str()));
         setCurrentPrefs(std::shared_ptr<QorControlPrefs>(std::shared_ptr<QorControlPrefs>(), prefs_.get()));
         g_tsc_ticks_per_second = platform::currentClock().rate();

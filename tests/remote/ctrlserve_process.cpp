@@ -16,22 +16,23 @@
 
 namespace ctrltest {
 
-namespace {
-
-constexpr char kPrefs[] =
+const char kCtrlservePrefs[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
     "<storable-file><object id=\"0\" class=\"STORABLE-HEADER\"><int name=\"num-objects\">2</int></object>\n"
     "<object id=\"1\" class=\"qorcontrol_prefs\">\n"
     "<string name=\"server_password_a\" index=\"0\">secret1</string>\n"
     "<int name=\"driver_type\">0</int>\n"
     "</object></storable-file>\n";
+
+namespace {
+
 constexpr int kBusyTries = 20000;
 
 }  // namespace
 
 Ctrlserve::Ctrlserve(bool withDrives) {
     const std::string prefs = home_.file("ctrlserve.rc");
-    testsupport::writeFile(prefs, kPrefs);
+    testsupport::writeFile(prefs, kCtrlservePrefs);
     if (withDrives) {
         for (const char* folder :
              {".qorcontrol", ".qorcontrol/drives", ".qorcontrol/drives/c", ".qorcontrol/drives/c/temp"}) {

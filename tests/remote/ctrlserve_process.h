@@ -12,6 +12,10 @@
 
 namespace ctrltest {
 
+// A preferences file as ctrlserve's user writes one: an account (user1, secret1), the Null Driver, the
+// rest as a file without them reads.
+extern const char kCtrlservePrefs[];
+
 class Ctrlserve {
   public:
     explicit Ctrlserve(bool withDrives);
