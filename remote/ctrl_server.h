@@ -114,8 +114,8 @@ class CtrlServer {
     // Sets the stop flag and ends a wait for GTK work (remote_request.h).
     void requestStop();
     bool stopRequested() const { return stop_; }
-    // How many waiting commands have begun their task, their end already handed to the controller's
-    // wait: from any thread, for a peer that must know a wait runs before it ends it.
+    // How many waiting commands have begun their task, their end already the waiting thread's own:
+    // from any thread, for a peer that must know a wait runs before it ends it.
     int waitsBegun() const { return *waits_begun_; }
     int boundPort() const { return port_; }
 

@@ -41,11 +41,11 @@ bool withdrawControllerForSettings() {
     if (!g_controller) {
         return true;
     }
-    g_controller->disableDrivesOnDestroy = false;
+    const bool disablesDrives = g_controller->disableDrivesOnDestroy.exchange(false);
     if (withdrawIdleController()) {
         return true;
     }
-    g_controller->disableDrivesOnDestroy = true;
+    g_controller->disableDrivesOnDestroy = disablesDrives;
     return false;
 }
 
