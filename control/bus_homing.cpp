@@ -88,7 +88,7 @@ void BusHoming::endStopped() {
     c_.driver->reset();
     c_.driver->flushMotion(true);
     restore();
-    c_.homing = false;
+    c_.endWork(c_.homing);
     c_.mustHome = true;
 }
 
@@ -103,7 +103,7 @@ bool BusHoming::homeSequence() {
             if (c_.checkStop(true)) {
                 return false;
             }
-            c_.homing = true;
+            c_.beginWork(c_.homing);
         }
     }
     return true;
@@ -121,7 +121,7 @@ bool BusHoming::homeMidTravelAxes() {
         if (c_.checkStop(true)) {
             return false;
         }
-        c_.homing = true;
+        c_.beginWork(c_.homing);
     }
     return true;
 }
@@ -201,7 +201,7 @@ void BusHoming::finish() {
     for (QorControlAxis* axis : c_.axes) {
         homing::setAtHome(*axis);
     }
-    c_.homing = false;
+    c_.endWork(c_.homing);
     c_.mustHome = false;
     c_.currentSpeed = 0;
     QorControlAxis* slave = keptSlave_;
@@ -228,11 +228,11 @@ void BusHoming::finish() {
 bool BusHoming::run() {
     c_.resumePoint.n = 0;
     ticks_.zero();
-    c_.homing = true;
+    c_.beginWork(c_.homing);
     c_.clock.sleep(kStartPauseMs);
     c_.reset();
     if (c_.driver->pollError(true)) {
-        c_.homing = false;
+        c_.endWork(c_.homing);
         return true;
     }
     c_.setRunning(true);

@@ -174,7 +174,7 @@ void AxisHoming::run(bool release) {
         axis_.stepDistance = homing::nominalStepDistance(axis_);
     }
     const double w = homing::travelFraction(axis_);
-    c_.homing = true;
+    c_.beginWork(c_.homing);
     c_.clock.sleep(kAxisStartPauseMs);
     if (!axis_.isLinear()) {
         homing::scaleRotaryForHoming(c_, axis_);
@@ -219,5 +219,5 @@ void QorControlFeed::homeAxis(QorControlAxis* axis, bool release) {
     }
     resumePoint.n = 0;
     AxisHoming(*this, *axis).run(release);
-    homing = false;
+    endWork(homing);
 }

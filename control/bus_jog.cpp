@@ -336,7 +336,7 @@ void BusJog::start() {
     }
     v_ = startStep_;
     takePositions();
-    c_.jogging = true;
+    c_.beginWork(c_.jogging);
     if (!threeAxis_) {
         c_.outputFiltered(-2, standstill());
     }
@@ -360,7 +360,7 @@ int BusJog::run() {
             if (c_.stopRequested) {
                 c_.resumePoint.n = 0;
             }
-            c_.jogging = false;
+            c_.endWork(c_.jogging);
             return c_.stopRequested;
         }
         fillWindow();
@@ -397,7 +397,7 @@ int BusJog::run() {
     zeroFiltered(-2);
     c_.driver->flushMotion(true);
     const int result = c_.driver->waitQueueLevel(0);
-    c_.jogging = false;
+    c_.endWork(c_.jogging);
     return result;
 }
 

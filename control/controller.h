@@ -191,15 +191,20 @@ class QorControl {
     // Stops, alarms, pauses and waits.
     // True when motion must stop; with poll a pending stop is performed at each call.
     virtual bool checkStop(bool poll);
-    // Requests a stop that forces homing, from any thread. The resume point is the moving thread's to
-    // record: it settles the request at its next stop test or when it lets the machine go; with
-    // nothing moving, the caller settles it at once.
+    // Requests a stop that forces homing, from any thread; homing is forced before it returns. The
+    // resume point is the moving thread's to record: it settles the request at its next stop test or
+    // when it lets the machine go; with nothing moving, the caller records it at once.
     void emergencyStop();
-    // Keeps the resume point and forces homing once for a pending emergencyStop: only the thread that
-    // moves calls it, or one that knows nothing moves.
+    // Records the resume point of a pending emergencyStop (once) and forces homing again: only the
+    // thread that moves calls it.
     void settleEmergencyStop();
     // A thread works the machine: a move, a homing, a jog, a dwell or work holding the controller.
     bool machineMoving() const;
+    // Marks the start and the end of a homing, a jog or a dwell (mark: homing, jogging, delaying). Under
+    // stopLock, as emergencyStop decides who records: so a stop asked as a work ends is settled by the
+    // one thread that still counted as moving, and a work starts only after an idle record.
+    void beginWork(std::atomic<bool>& mark);
+    void endWork(std::atomic<bool>& mark);
     // Not running, or standing still while paused or jogging.
     bool isAtRest();
     // The current position with the tool offset added back; the resume kind (1 moving, 2 at rest) in n.
@@ -384,6 +389,7 @@ class QorControl {
     std::atomic<bool> emergencyRequested{false};   // an emergencyStop the moving thread has not settled
     std::atomic<int> workHolds{0};                 // threads holding the controller for machine work
     std::mutex handOverLock;                       // see askToolIntensity
+    std::mutex stopLock;                           // see beginWork; taken after handOverLock
     std::atomic<bool> manualStopRequested{false};  // ends a jog or manual-motion loop
     std::atomic<bool> homing{false};
     std::atomic<bool> initialised{false};  // the device marker was taken and the driver chain built
@@ -579,6 +585,10 @@ class QorControl {
     int64_t motionTicks = 0;
 
   protected:
+    // The last instant of a work that still counts as moving, after its last stop test: a stop asked
+    // here is the working thread's to settle. Tests ask one here.
+    virtual void workEnding() {}
+
     // Shows an output sample to the sample observer: a six-axis one, or a three-axis one whose mode
     // 1 carries the C angle in value. Each sample also hands over (handOver).
     void reportSample(const PathPoint& sample);
@@ -597,6 +607,13 @@ class QorControl {
   private:
     // The side effects of a pending stop; poll asks for the reset (or the drives off).
     void performStop(bool poll);
+    // Under stopLock: settles a pending emergencyStop.
+    void settleLocked();
+    // Forces homing; the resume point is recorded when this forced it, under stopLock, so that a stop
+    // asked meanwhile records no second one.
+    void forceHoming();
+    // Under stopLock: whether the pending emergencyStop found homing not yet forced.
+    bool resumePointDue = false;
     // The speed reachable at the end of the segment p, q (C angles cvals[i], cvals[i + 1]) from v.
     double reachableSpeed(const point3d& p, const point3d& q, const double* cvals, int i, double v,
                           bool braking, bool conservative) const;

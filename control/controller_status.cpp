@@ -122,20 +122,20 @@ void QorControl::enableDrives(bool on) {
     } else {
         driver->enableDrives(on);
     }
-    if (!on && !mustHome) {
-        recordResumePoint();
+    if (on) {
+        mustHome = true;
+    } else {
+        forceHoming();
     }
-    mustHome = true;
 }
 
 void QorControl::setRunning(bool on) {
     if (on) {
-        running = true;
+        beginWork(running);
     } else {
-        settleEmergencyStop();  // asked after the motion's last stop test
         std::lock_guard<std::mutex> lock(handOverLock);
         handOver();
-        running = false;
+        endWork(running);
     }
     if (!driver || stopRequested || driver->pollError(false) || !runningOutputEnabled) {
         return;
@@ -239,14 +239,18 @@ void QorControl::askToolIntensity(double fraction, double spindleFraction) {
 }
 
 void QorControl::takeWorkHold() {
-    std::lock_guard<std::mutex> lock(handOverLock);
+    std::lock_guard<std::mutex> handOverGuard(handOverLock);
+    std::lock_guard<std::mutex> stopGuard(stopLock);
     ++workHolds;
 }
 
+// As endWork, for the count of holds.
 void QorControl::releaseWorkHold() {
-    settleEmergencyStop();
-    std::lock_guard<std::mutex> lock(handOverLock);
+    std::lock_guard<std::mutex> handOverGuard(handOverLock);
     handOver();
+    workEnding();
+    std::lock_guard<std::mutex> stopGuard(stopLock);
+    settleLocked();
     --workHolds;
 }
 

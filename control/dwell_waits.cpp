@@ -89,7 +89,7 @@ void QorControl::delay(double ms) {
         addSimulatedTime(*this, ms);
         return;
     }
-    delaying = true;
+    beginWork(delaying);
     // What is left after the slices counts from the last one's end. Timed on a local: the controller's
     // tick fields are the motion's.
     int64_t sliceEnd = clock.now();
@@ -98,14 +98,14 @@ void QorControl::delay(double ms) {
         sliceEnd = clock.now();
         ms -= kSliceMs;
         if (checkStop(true) || waitEnded()) {
-            delaying = false;
+            endWork(delaying);
             return;
         }
         handOver();  // an intensity asked for meanwhile is not kept back for a long dwell
         if (!correctionDue(*this)) {
             pollAlarms(true, true);
         } else if (!feedOutCorrection(*this, ms)) {
-            delaying = false;
+            endWork(delaying);
             return;
         }
     }
@@ -117,7 +117,7 @@ void QorControl::delay(double ms) {
         while (clock.now() < end) {
         }
     }
-    delaying = false;
+    endWork(delaying);
 }
 
 void QorControl::dwellOscillating(const point3d& centre, double radius, double speed, double ms) {

@@ -226,12 +226,12 @@ void QorControl::homeAll() {
             }
         }
     }
-    homing = true;
+    beginWork(homing);
     delay(kSettleMs);
     prepareAll(*this, true);
     if (!homing::homingSkipped(*driver)) {
         if (!runPasses(*this, [this](QorControlAxis& a, int64_t now) { return searchStep(*this, a, now); })) {
-            homing = false;
+            endWork(homing);
             return;
         }
         delay(kReleasePauseMs);
@@ -239,7 +239,7 @@ void QorControl::homeAll() {
         prepareAll(*this, false);
         if (!runPasses(*this,
                        [this](QorControlAxis& a, int64_t now) { return releaseStep(*this, a, now); })) {
-            homing = false;
+            endWork(homing);
             return;
         }
     }
@@ -251,7 +251,7 @@ void QorControl::homeAll() {
     currentSpeed = 0;
     positionChanged = true;
     mustHome = false;
-    homing = false;
+    endWork(homing);
     delay(kEndPauseMs);
     ticksNow = clock.now();
 }
@@ -262,13 +262,13 @@ void QorControl::homeAxis(QorControlAxis* axis, bool release) {
     if (checkStop(true)) {
         return;
     }
-    homing = true;
+    beginWork(homing);
     if (axis->enabled && !homing::homingSkipped(*driver) && !homeOneAxis(*this, *axis, release)) {
-        homing = false;
+        endWork(homing);
         return;
     }
     homing::setAtHome(*axis);
-    homing = false;
+    endWork(homing);
 }
 
 void QorControl::homeAxisByNumber(int n) {

@@ -11,6 +11,7 @@
 #include "control/controller.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -57,10 +58,7 @@ bool QorControl::checkStop(bool poll) {
     if (!driver || !driver->pollError(poll)) {
         return false;
     }
-    if (!mustHome) {
-        recordResumePoint();
-    }
-    mustHome = true;
+    forceHoming();
     return true;
 }
 
@@ -79,8 +77,16 @@ void QorControl::performStop(bool poll) {
         alarmIndex = alarm;
     }
     stopRequested = true;
-    settleEmergencyStop();
+    std::lock_guard<std::mutex> lock(stopLock);
+    settleLocked();
     if (!mustHome) {
+        recordResumePoint();
+    }
+}
+
+void QorControl::forceHoming() {
+    std::lock_guard<std::mutex> lock(stopLock);
+    if (!mustHome.exchange(true)) {
         recordResumePoint();
     }
 }
@@ -89,22 +95,47 @@ bool QorControl::machineMoving() const {
     return workHolds > 0 || running || homing || jogging || delaying;
 }
 
+// Who records the resume point is decided under stopLock, against the works' starts and ends: a work
+// still marked settles the stop when it ends; otherwise nothing moves until the record is made here.
 void QorControl::emergencyStop() {
-    emergencyRequested = true;
+    std::lock_guard<std::mutex> lock(stopLock);
     stopRequested = true;
+    const bool forcedNow = !mustHome.exchange(true);
     if (!machineMoving()) {
-        settleEmergencyStop();
+        if (forcedNow) {
+            recordResumePoint();
+        }
+        return;
     }
+    resumePointDue = resumePointDue || forcedNow;
+    emergencyRequested = true;
 }
 
 void QorControl::settleEmergencyStop() {
+    std::lock_guard<std::mutex> lock(stopLock);
+    settleLocked();
+}
+
+void QorControl::settleLocked() {
     if (!emergencyRequested.exchange(false)) {
         return;
     }
-    if (!mustHome) {
+    if (std::exchange(resumePointDue, false)) {
         recordResumePoint();
     }
-    mustHome = true;
+    mustHome = true;  // a homing that ended after the request cleared it
+}
+
+void QorControl::beginWork(std::atomic<bool>& mark) {
+    std::lock_guard<std::mutex> lock(stopLock);
+    mark = true;
+}
+
+void QorControl::endWork(std::atomic<bool>& mark) {
+    workEnding();
+    std::lock_guard<std::mutex> lock(stopLock);
+    settleLocked();
+    mark = false;
 }
 
 bool QorControl::checkHardware() {

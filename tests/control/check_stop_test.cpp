@@ -115,8 +115,9 @@ TEST_F(ControllerCheckStop, ResumeKindFollowsTheMotion) {
         c().mustHome = false;
         c().resumePoint = restingPathPoint();
         c().emergencyStop();
+        EXPECT_TRUE(c().mustHome) << k.what << ": forced before the asker is answered";
         if (k.running) {
-            EXPECT_FALSE(c().mustHome) << k.what << ": the stop is the moving thread's to record";
+            EXPECT_EQ(c().resumePoint.n, 0) << k.what << ": the point is the moving thread's to record";
             c().checkStop(false);  // that thread's next stop test
         }
         EXPECT_EQ(c().resumePoint.n, k.kind) << k.what;

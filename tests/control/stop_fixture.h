@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stoptest {
@@ -121,7 +122,14 @@ class Controller : public QorControlFeed {
         spindle = false;
     }
     bool isSpindleOn() override { return spindle; }
+    // Runs once, on the working thread, at the last instant its work still counts as moving.
+    void workEnding() override {
+        if (std::function<void()> step = std::exchange(atWorkEnding, nullptr)) {
+            step();
+        }
+    }
 
+    std::function<void()> atWorkEnding;
     bool referenced = false;
     bool spindle = false;
     int keepAlives = 0;
