@@ -6,8 +6,8 @@
 # that its pass adds a few minutes to `make test`, not a second build of everything.
 set(QOR_THREAD_SUITES
     CtrlServerTest CtrlServerWaits CtrlServerThreads RemoteStatusCmd RemoteStatusCmdBus
-    ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord StopsAndFaultsSettle
-    PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
+    ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
+    StopsAndFaultsSettle PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
     RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload
     QorBusThreads LogicInput)
 
