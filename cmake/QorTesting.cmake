@@ -1,11 +1,12 @@
-# The suites where threads meet: the command server's loop beside its commands' threads and its
-# clients, the controller's waits and stops asked from other threads, the preferences published while
-# other threads read them, the job worker with the launcher that starts it, and the bus drivers read
-# and written by a wait and the server at once. The ThreadSanitizer build (QOR_TSAN) builds and runs
-# only these, and only the test files that hold them (with the folder's files that hold no test), so
-# that its pass adds a few minutes to `make test`, not a second build of everything.
+# The suites where threads meet: the command server's loop beside its commands' threads, its request
+# log's writer and its clients, the controller's waits and stops asked from other threads, the
+# preferences published while other threads read them, the job worker with the launcher that starts
+# it, and the bus drivers read and written by a wait and the server at once. The ThreadSanitizer build
+# (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the folder's
+# files that hold no test), so that its pass adds a few minutes to `make test`, not a second build of
+# everything.
 set(QOR_THREAD_SUITES
-    CtrlServerTest CtrlServerWaits CtrlServerThreads RemoteStatusCmd RemoteStatusCmdBus
+    CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall RemoteStatusCmd RemoteStatusCmdBus
     ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
     StopsAndFaultsSettle PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
     RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload

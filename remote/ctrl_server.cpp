@@ -96,7 +96,6 @@ CtrlServer::CtrlServer(int port, const char* bindAddress) : line_(kReceiveBuffer
 
 CtrlServer::~CtrlServer() {
     endAllWorks();  // their threads go on alone and write to nothing of the server
-    log_.reset();
     if (listener_ >= 0) {
         shutdown(listener_, SHUT_RDWR);
         close(listener_);
@@ -110,6 +109,7 @@ CtrlServer::~CtrlServer() {
     for (const std::unique_ptr<CtrlConnection>& newcomer : newcomers_) {
         close(newcomer->socket);
     }
+    log_.reset();  // last: a log file that stalls keeps it up to a second, and the clients see the end first
 }
 
 bool CtrlServer::openListener(int port, const char* bindAddress) {
