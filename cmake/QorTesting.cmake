@@ -6,7 +6,8 @@
 # files that hold no test), so that its pass adds a few minutes to `make test`, not a second build of
 # everything.
 set(QOR_THREAD_SUITES
-    CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall RemoteStatusCmd RemoteStatusCmdBus
+    CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall RemoteStatusCmd
+    RemoteStatusCmdBus
     ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
     StopsAndFaultsSettle PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
     RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload
