@@ -400,6 +400,9 @@ class QorControl {
     std::atomic<bool> driveMoveActive{false};
     std::atomic<int> alarmIndex{-1};
     std::atomic<bool> outsideLimits{false};
+    // Whether the last stop test that asked the driver found a fault: beside machine work the bus is the
+    // working thread's, so other threads read this instead of polling it.
+    std::atomic<bool> driveFaultSeen{false};
     // Cleared by the shell when it quits after a job named on the command line: the drives stay on.
     std::atomic<bool> disableDrivesOnDestroy{true};
     bool autoToolZ = true;  // switching the tool also lowers and lifts Z

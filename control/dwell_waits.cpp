@@ -65,6 +65,18 @@ bool inputReads(IBDriver& driver, int input, bool state) {
     return driver.readInput(n, nullptr) == state && driver.readInput(n, nullptr) == state;
 }
 
+// An input wait runs the full stop test once a slice, as a long dwell does: nothing else asks the bus
+// for a fault beside the wait, and the remote status tells what this test saw. Between slices a fault
+// the driver already holds ends the wait too.
+bool faultEndsWait(QorControl& c, int64_t& nextFaultPoll) {
+    const int64_t now = c.clock.now();
+    if (now < nextFaultPoll) {
+        return c.driver->pollError(false) && c.checkStop(true);
+    }
+    nextFaultPoll = now + ticksIn(kSliceMs);
+    return c.checkStop(true);
+}
+
 thread_local const std::atomic<bool>* t_waitEnd = nullptr;
 
 }  // namespace
@@ -155,6 +167,7 @@ bool QorControl::waitDigitalInput(int input, bool state, double timeoutMs) {
         waitMotionQueue(0);
     }
     const int64_t deadline = clock.now() + ticksIn(timeoutMs);
+    int64_t nextFaultPoll = clock.now();
     const unsigned n = unsigned(input);
     for (;;) {
         const bool met = n >= kFirstPlcFlagInput && n <= kLastPlcFlagInput
@@ -163,8 +176,7 @@ bool QorControl::waitDigitalInput(int input, bool state, double timeoutMs) {
         if (met) {
             return true;
         }
-        if (stopRequested || waitEnded() || (driver->pollError(false) && checkStop(true)) ||
-            clock.now() > deadline) {
+        if (stopRequested || waitEnded() || faultEndsWait(*this, nextFaultPoll) || clock.now() > deadline) {
             return false;
         }
         if (correctionDue(*this)) {

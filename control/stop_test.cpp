@@ -56,8 +56,10 @@ bool QorControl::checkStop(bool poll) {
         return true;
     }
     if (!driver || !driver->pollError(poll)) {
+        driveFaultSeen = false;
         return false;
     }
+    driveFaultSeen = true;
     forceHoming();
     return true;
 }

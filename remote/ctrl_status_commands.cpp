@@ -95,7 +95,8 @@ void CtrlServer::getStatus(CtrlConnection& connection) {
           int(job && job->changed.exchange(false)), statusEditMode(), int(view.spindleOn));
 }
 
-// An idle controller is polled in full; beside a move or a wait only its stop flags are read.
+// An idle controller is polled in full; beside a move or a wait only its stop flags and the fault the
+// working thread's stop test found are read.
 void CtrlServer::getEmergency(CtrlConnection& connection) {
     const ControllerUse controller;
     const bool stop =

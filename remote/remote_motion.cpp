@@ -69,7 +69,7 @@ bool remoteMachineWorks(const QorControl& controller) {
 
 bool remoteStopPending(QorControl& controller) {
     if (remoteMachineWorks(controller)) {
-        return controller.stopRequested || controller.emergencyRequested;
+        return controller.stopRequested || controller.emergencyRequested || controller.driveFaultSeen;
     }
     return controller.checkStop(false);
 }

@@ -63,7 +63,8 @@ ControllerView remoteView(QorControl& controller);
 bool remoteMachineWorks(const QorControl& controller);
 
 // True when motion must stop: the controller's stop test without the full driver poll. Beside a move
-// or a wait the test is the thread's that works: only the stop flags it settles are read.
+// or a wait the test and the bus are the thread's that works: only the stop flags it settles and the
+// fault its last stop test found are read.
 bool remoteStopPending(QorControl& controller);
 
 // A move asked for while the controller runs: "ERROR: Controller is running" replied, and true. Every

@@ -3,19 +3,9 @@
 // and the lines that other clients pipelined behind a wait. The server is in this process, so a test
 // sees when a wait has begun (CtrlServer::waitsBegun) and ends that wait, never one that has yet to
 // start.
-#include "control/controller_factory.h"
-#include "control/controller_use.h"
-#include "platform/clock.h"
-#include "tests/remote/ctrl_server_runner.h"
-#include "tests/remote/ctrl_test_client.h"
-#include "tests/remote/ctrlserve_process.h"
-#include "tests/support/control/scoped_prefs.h"
-#include "tests/support/temp_dir.h"
-#include "tests/support/watchdog.h"
+#include "tests/remote/served_machine.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,61 +16,8 @@
 
 namespace {
 
+using ctrltest::ServedMachine;
 using ctrltest::TestClient;
-
-// The simulated machine's controller, as ctrlserve makes it from its preferences file, and the server.
-class ServedMachine {
-  public:
-    ServedMachine() : drives_("QORCONTROL_DRIVES", folder_.path()) {
-        // The Null Driver makes its device marker in drive c's temp folder; without it there is no driver.
-        mkdir(folder_.file("c").c_str(), 0755);
-        mkdir(folder_.file("c/temp").c_str(), 0755);
-        const std::string file = folder_.file("ctrlserve.rc");
-        testsupport::writeFile(file, ctrltest::kCtrlservePrefs);
-        prefs_.reset(QorControlPrefs::load(file.c_str()));
-        setCurrentPrefs(std::shared_ptr<QorControlPrefs>(std::shared_ptr<QorControlPrefs>(), prefs_.get()));
-        g_tsc_ticks_per_second = platform::currentClock().rate();
-        replaceController(createController(*prefs_).release());
-        runner_ = std::make_unique<ctrltest::ServerRunner>();
-    }
-    ~ServedMachine() {
-        stopServer();
-        replaceController(nullptr);  // waits until no command holds it
-    }
-    ServedMachine(const ServedMachine&) = delete;
-    ServedMachine& operator=(const ServedMachine&) = delete;
-
-    std::unique_ptr<TestClient> login() {
-        auto client = std::make_unique<TestClient>(runner_->port());
-        client->welcome();
-        EXPECT_EQ(client->ask("USER user1 secret1"), "OK: Welcome");
-        return client;
-    }
-
-    // Sends command and returns once its wait has begun on its thread; false when it never began.
-    bool beginWait(TestClient& client, const std::string& command) {
-        const int before = runner_->server().waitsBegun();
-        client.send(command + "\r\n");
-        const testsupport::Stopwatch watch;
-        while (runner_->server().waitsBegun() == before) {
-            if (watch.seconds() > testsupport::kWatchdogSeconds) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
-    }
-
-    // Ends the server's loop (its clients' sockets close) and deletes it.
-    void stopServer() { runner_.reset(); }
-
-  private:
-    testsupport::TempDir folder_;
-    testsupport::ScopedEnv drives_;
-    std::unique_ptr<QorControlPrefs> prefs_;
-    testsupport::ScopedPrefs previous_;  // gives the process's record back before prefs_ goes
-    std::unique_ptr<ctrltest::ServerRunner> runner_;
-};
 
 std::string repeated(const std::string& line, size_t count) {
     std::string text;

@@ -247,6 +247,10 @@ std::optional<std::string> QorBusSimCard::stateAnswer(const std::string& request
     char text[64];
     unsigned a = 0;
     unsigned b = 0;
+    if (request == "S" && s.driveFault > 0) {
+        snprintf(text, sizeof text, "Emergency: %x", unsigned(s.driveFault));
+        return std::string(text);
+    }
     if (request == "G" || request == "V" || request == "S") {
         return request == "G" ? s.identity : request == "V" ? s.version : s.status;
     }

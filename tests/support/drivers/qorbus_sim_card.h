@@ -50,6 +50,7 @@ struct QorBusSimState {
     std::string identity = "Mt=02 DI=10 DO=08 AI=04 AO=2 Va=4 DB=1 ABS=1";  // the "G" answer
     std::string version;  // the "V" answer; the drive prefix and a V4 firmware by default
     std::string status = "S=E E=1 IF=1";
+    int driveFault = 0;      // above 0: the "S" answer reports this drive fault instead of status
     uint32_t inputs = 0;     // bit j: input j
     uint32_t variables = 0;  // bit v: bit variable v ("XW" changes them)
     uint32_t outputs = 0;    // bit k: output k as last switched by "O"
