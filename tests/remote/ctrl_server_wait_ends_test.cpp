@@ -11,7 +11,6 @@
 #include "tests/remote/ctrlserve_process.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -50,25 +49,11 @@ class ServedMachine {
     ServedMachine(const ServedMachine&) = delete;
     ServedMachine& operator=(const ServedMachine&) = delete;
 
-    std::unique_ptr<TestClient> login() {
-        auto client = std::make_unique<TestClient>(runner_->port());
-        client->welcome();
-        EXPECT_EQ(client->ask("USER user1 secret1"), "OK: Welcome");
-        return client;
-    }
+    std::unique_ptr<TestClient> login() { return runner_->login(); }
 
     // Sends command and returns once its wait has begun on its thread; false when it never began.
     bool beginWait(TestClient& client, const std::string& command) {
-        const int before = runner_->server().waitsBegun();
-        client.send(command + "\r\n");
-        const testsupport::Stopwatch watch;
-        while (runner_->server().waitsBegun() == before) {
-            if (watch.seconds() > testsupport::kWatchdogSeconds) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return runner_->beginWait(client, command);
     }
 
     // Ends the server's loop (its clients' sockets close) and deletes it.
