@@ -1,6 +1,7 @@
 // The main window beside a remote command that waits on its own thread, on a machine whose driver
-// notes which threads touch it meanwhile: the window's Emergency ends the wait as a remote stop does.
-// The real window under Xvfb, the command server on loopback, the Null Driver in real time.
+// notes which threads touch it meanwhile: the window's Emergency ends the wait as a remote stop does,
+// and the intensity slider hands its value to the waiting thread instead of writing it from the GTK
+// thread. The real window under Xvfb, the command server on loopback, the Null Driver in real time.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -8,14 +9,21 @@
 #include "app/pixmaps.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
+#include "commands/main_window_controls.h"
 #include "control/controller.h"
 #include "tests/remote/watched_machine.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/watchdog.h"
 
+#include <algorithm>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
+
+using testsupport::Touch;
+using testsupport::TouchRecord;
 
 class StopsAndFaultsGui : public testsupport::GuiTest {
   protected:
@@ -28,6 +36,7 @@ class StopsAndFaultsGui : public testsupport::GuiTest {
         previousController_ = g_controller;
         g_controller = nullptr;
         g_main_window = create_main_window();
+        ASSERT_EQ(connectMainWindowSliders(g_main_window), nullptr);
     }
     void TearDown() override {
         if (g_main_window) {
@@ -63,6 +72,25 @@ TEST_F(StopsAndFaultsGui, EmergencyEndsARemoteWaitAsARemoteStopDoes) {
         EXPECT_LT(watch.seconds(), 1) << c.command;
         EXPECT_EQ(other->ask("getEmergency"), "ERROR: Emergency") << c.command;
     }
+}
+
+// The slider moved while a remote delay holds the machine: the delay's thread writes the value at its
+// next hand-over, and the GTK thread touches nothing.
+TEST_F(StopsAndFaultsGui, TheIntensitySliderBesideRemoteWorkHandsItsValueToTheWorkingThread) {
+    ctrltest::WatchedMachine machine;
+    GtkRange* slider = GTK_RANGE(lookup_widget(g_main_window, "intensity_hscale"));
+    gtk_range_set_range(slider, 0, 100);
+    auto waiting = machine.login();
+    ASSERT_TRUE(machine.beginWait(*waiting, "delay 600"));
+    gtk_range_set_value(slider, 25);
+    EXPECT_EQ(waiting->line(), "OK: Delay\r\n");
+    EXPECT_EQ(waiting->ask("getToolIntensity"), "OK: Intensity=25.000 Aux= 0.000");
+    const std::vector<TouchRecord> touches = machine.driver().touches();
+    EXPECT_EQ(testsupport::touchesBy(touches, std::this_thread::get_id()), std::vector<TouchRecord>{});
+    const std::vector<TouchRecord> delays = testsupport::touchesOfOthers(touches, std::this_thread::get_id());
+    EXPECT_TRUE(std::any_of(delays.begin(), delays.end(), [](const TouchRecord& touch) {
+        return touch.what == Touch::kAnalogWrite;
+    })) << "the delay's thread wrote the intensity";
 }
 
 }  // namespace
