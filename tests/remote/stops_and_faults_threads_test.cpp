@@ -1,14 +1,19 @@
 // Where the command server's threads meet the machine's, watched by a driver that notes which thread
 // touches the machine while a thread works it: the status commands and an intensity asked beside the
-// operator's work leave the machine to the working thread. A real controller on the Null Driver moves
-// in real time, as in the program.
+// operator's work leave the machine to the working thread, and another client's wait waits for a
+// moveTo6D that does not wait until its worker lets the machine go. A real controller on the Null
+// Driver moves in real time, as in the program.
 #include "control/controller.h"
 #include "control/controller_use.h"
+#include "remote/gui_port.h"
+#include "remote/remote_motion.h"
 #include "tests/remote/watched_machine.h"
+#include "tests/support/remote/recording_gui_port.h"
 #include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -124,6 +129,49 @@ TEST(StopsAndFaultsThreads, CommandsBesideTheOperatorsWorkLeaveTheMachineToItsTh
         EXPECT_FALSE(touches.empty()) << "the work touched the machine while it held it";
         EXPECT_EQ(testsupport::touchesOfOthers(touches, work.id()), std::vector<TouchRecord>{});
     }
+}
+
+// The worker of a moveTo6D that does not wait holds the machine from the command to the move's end:
+// another client's delay waits until then. That client holds the lock, since the running mark refuses
+// the others' waits. The worker stays at its move's start until the delay has been served and the
+// machine is held for work, so a delay that took the machine from under the worker runs beside its
+// steps.
+TEST(StopsAndFaultsThreads, AnotherClientsWaitWaitsForTheDontWaitMovesWorker) {
+    ctrltest::WatchedMachine machine;
+    testsupport::RecordingGuiPort port;
+    std::mutex workerMutex;
+    std::thread worker;
+    port.setLauncher([&](GuiPort::WorkerEntry entry, void* argument) {
+        std::lock_guard<std::mutex> lock(workerMutex);
+        worker = std::thread(entry, argument);
+        return true;
+    });
+    port.setWorkHook([](bool starting) {
+        EXPECT_TRUE(!starting || lookUntil([](QorControl& controller) {
+            return g_remote_works_running > 0 && controller.workHolds > 0;
+        })) << "the delay was never served";
+        return true;
+    });
+    auto moving = machine.login();
+    auto waiting = machine.login();
+    ASSERT_EQ(waiting->ask("lock"), "OK: Controller locked");
+    EXPECT_EQ(moving->ask("moveTo6D 20 20 0 nan nan nan 1200 DontWait"), "OK: MoveTo6D Started");
+    EXPECT_EQ(waiting->ask("delay 400"), "OK: Delay");
+    std::thread::id workerId;
+    {
+        std::lock_guard<std::mutex> lock(workerMutex);
+        ASSERT_TRUE(worker.joinable()) << "no worker was started";
+        workerId = worker.get_id();
+        worker.join();
+    }
+    const std::vector<TouchRecord> touches = machine.driver().touches();
+    const auto isWorkers = [workerId](const TouchRecord& touch) { return touch.thread == workerId; };
+    const auto first = std::find_if(touches.begin(), touches.end(), isWorkers);
+    ASSERT_NE(first, touches.end()) << "the worker moved while the machine was held";
+    const auto last = std::find_if(touches.rbegin(), touches.rend(), isWorkers).base();
+    EXPECT_EQ(testsupport::touchesOfOthers(std::vector<TouchRecord>(first, last), workerId),
+              std::vector<TouchRecord>{})
+        << "another thread worked the machine between the worker's first and last step";
 }
 
 }  // namespace
