@@ -29,11 +29,16 @@ void showRefusal(const char* text) {
     showMessage(catalogueText(kTextDomain, text), false, true, false);
 }
 
+bool machineWorkRunning() {
+    // Only the GTK thread replaces g_controller, so it reads it without a guard. A remote command
+    // waiting or moving on its thread has the machine as a run has it.
+    return (g_controller && g_controller->running) || g_remote_works_running > 0;
+}
+
 bool controllerOrEstimateRunning() {
-    // Only the GTK thread replaces g_controller, so it reads it without a guard. The estimate runs
-    // the current job on a worker of its own: the job must not change or go meanwhile either. A
-    // remote command waiting or moving on its thread has the machine as a run has it.
-    return (g_controller && g_controller->running) || g_simulation_in_progress || g_remote_works_running > 0;
+    // The estimate runs the current job on a worker of its own: the job must not change or go
+    // meanwhile either.
+    return machineWorkRunning() || g_simulation_in_progress;
 }
 
 bool refusedWhileRunning() {

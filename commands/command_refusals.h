@@ -10,8 +10,11 @@ std::string catalogueFormatted(const char* format, ...) __attribute__((format(pr
 // Shows the catalogue's text with the stop icon and returns once the operator pressed OK.
 void showRefusal(const char* text);
 
-// The controller runs, the execution-time estimate runs the job, or a remote command waits or moves:
-// the job must not change, and the machine does nothing else.
+// The controller runs (a job, a worker) or a remote command waits or moves: another thread has the
+// machine, and only that thread may stop it.
+bool machineWorkRunning();
+// That, or the execution-time estimate runs the job: the job must not change, and the machine does
+// nothing else.
 bool controllerOrEstimateRunning();
 // While that holds: "Controller is running !" shown, and true.
 bool refusedWhileRunning();

@@ -104,11 +104,13 @@ void on_interrupt_execution_activate(GtkAction*, gpointer) {
     showStopText(text);
 }
 
+// Work on another thread, a remote wait's too, is stopped by that thread at its next stop test:
+// switching the drives off from here would touch the machine beside it and leave the wait running.
 void on_emergency_stop_activate(GtkAction*, gpointer) {
     if (!g_controller) {
         return;
     }
-    if (!g_controller->running) {
+    if (!machineWorkRunning()) {
         g_controller->enableDrives(false);
         g_controller->spindleOff(false);
         return;

@@ -97,7 +97,8 @@ void on_intensity_hscale_value_changed(GtkAdjustment* adjustment, gpointer) {
         return;
     }
     waitForIntensityPacing();
-    g_controller->setToolIntensity(gtk_adjustment_get_value(adjustment) / fullScale);
+    // A job or a remote command may be writing the intensity on its thread: it is handed the value.
+    g_controller->askToolIntensity(gtk_adjustment_get_value(adjustment) / fullScale, QorControl::kNoRequest);
     g_timer_start(g_intensity_timer);
 }
 

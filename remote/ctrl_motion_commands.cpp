@@ -139,29 +139,33 @@ void CtrlServer::moveTo6D(CtrlConnection& connection) {
                 remoteText("OK: MoveTo6D %s", "Done"));
             return;
         }
-        // Marked before the worker exists, so no other move starts in between.
-        controller->setRunning(true);
     }
     target.f = speed;
     startMoveWorker(connection, target);
 }
 
-// The worker gets a copy of its own, so a later command cannot change a target not yet taken. The
-// controller is not held while the launcher starts the worker: that may wait for the previous one.
+// The worker gets a copy of its own, so a later command cannot change a target not yet taken, and the
+// machine taken for work here and marked running before the worker exists, so no other move starts
+// and no other client's wait runs in between. The launcher may wait for the previous worker meanwhile:
+// a worker refuses a machine held for work at once, so none waits for this hold. Held by other work
+// (the operator's), the machine takes no move.
 void CtrlServer::startMoveWorker(CtrlConnection& connection, const PathPoint& target) {
-    auto* copy = new PathPoint(target);
+    auto work = std::make_unique<RemoteMoveWork>(target);
+    if (!work->use) {
+        reply(connection, "ERROR: Controller is running");
+        return;
+    }
+    QorControl& marked = *work->use.get();
+    marked.setRunning(true);
     GuiPort* const port = g_gui_port;
-    const bool started = port && port->requestThread(moveTo6DThread, copy);
-    const ControllerUse controller;
-    if (!started) {
-        delete copy;
-        if (controller) {
-            controller->setRunning(false);
-        }
+    if (!port || !port->requestThread(moveTo6DThread, work.get())) {
+        marked.setRunning(false);
         reply(connection, "ERROR: Cannot start thread");
         return;
     }
+    work.release();  // the worker's: it lets the machine go at the move's end
     platform::currentClock().sleep(kPostSettleMs);
+    const ControllerUse controller;
     g_remote_motion = true;
     if (!controller || !replyWhenStopped(*this, connection, *controller.get())) {
         reply(connection, "OK: MoveTo6D %s", "Started");

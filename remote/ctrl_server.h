@@ -330,7 +330,8 @@ class CtrlServer {
     const char* holderName() const;
     int64_t nowMs() const;
     void setJobPaused(CtrlConnection& connection, bool paused);
-    // moveTo6D's "DontWait": posts the move's worker on a controller already marked running.
+    // moveTo6D's "DontWait": takes the machine for work, marks it running and posts the move's worker
+    // with both.
     void startMoveWorker(CtrlConnection& connection, const PathPoint& target);
     std::shared_ptr<Job> jobForLineCommand(CtrlConnection& connection, int& id);
 

@@ -154,16 +154,13 @@ double remoteArcSweep(const point3d& start, const point3d& end, const point3d& c
 }
 
 void* moveTo6DThread(void* argument) {
-    const std::unique_ptr<PathPoint> target(static_cast<PathPoint*>(argument));
-    const ControllerUse controller;
-    if (!controller) {
-        return nullptr;
-    }
-    controller->setRunning(true);
+    const std::unique_ptr<RemoteMoveWork> work(static_cast<RemoteMoveWork*>(argument));
+    QorControl& controller = *work->use.get();
+    controller.setRunning(true);
     remoteWorkHook(true);
-    controller->moveToPoint(*target, target->f);
+    controller.moveToPoint(work->target, work->target.f);
     remoteWorkHook(false);
-    controller->clock.sleep(kWorkerSettleMs);
-    controller->setRunning(false);
+    controller.clock.sleep(kWorkerSettleMs);
+    controller.setRunning(false);
     return nullptr;
 }

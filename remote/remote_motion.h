@@ -95,7 +95,16 @@ void runWaitingMove(CtrlServer& server, CtrlConnection& connection, std::functio
 // clockwise (-2 pi to 0). Z plays no part.
 double remoteArcSweep(const point3d& start, const point3d& end, const point3d& centre, bool positive);
 
-// The worker of a move that does not wait: argument is a PathPoint made with new (A, B, C in
-// radians, F the speed), which it owns. The poster has marked the controller running; the worker
-// moves in the work hook and clears the mark 200 ms after the move.
+// What the poster of a move that does not wait hands its worker: a copy of the target (A, B, C in
+// radians, F the speed) and the machine, taken for work by the poster and marked running, so that
+// from the command's checks to the move's end no other move starts and no other client's wait runs.
+struct RemoteMoveWork {
+    explicit RemoteMoveWork(const PathPoint& point) : target(point) {}
+    PathPoint target;
+    ControllerUse use{ControllerHold::kWork};
+};
+
+// The worker of a move that does not wait: argument is a RemoteMoveWork made with new whose use holds
+// the controller, which the worker owns. It moves in the work hook, clears the running mark 200 ms
+// after the move, and then lets the machine go.
 void* moveTo6DThread(void* argument);

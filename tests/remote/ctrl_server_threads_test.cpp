@@ -6,7 +6,6 @@
 #include "control/controller.h"
 #include "control/controller_factory.h"
 #include "control/controller_use.h"
-#include "platform/clock.h"
 #include "tests/remote/ctrl_server_runner.h"
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/control/scoped_prefs.h"
@@ -19,8 +18,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,11 +44,7 @@ ThreadsPosition threadsPositionOf(const std::string& reply) {
 class CtrlServerThreads : public ::testing::Test {
   protected:
     CtrlServerThreads() {
-        std::filesystem::create_directories(drives_.path() + "/c/temp");  // the device marker's folder
-        std::strcpy(prefs_->server_username_a[0], "user1");
-        std::strcpy(prefs_->server_password_a[0], "secret1");
-        prefs_->driver_type = 0;
-        g_tsc_ticks_per_second = platform::currentClock().rate();
+        ctrltest::prepareServedMachine(*prefs_, drives_.path());
         replaceController(createController(*prefs_).release());
         runner_ = std::make_unique<ctrltest::ServerRunner>();
     }
@@ -60,12 +53,7 @@ class CtrlServerThreads : public ::testing::Test {
         replaceController(nullptr);
     }
 
-    std::unique_ptr<TestClient> login() {
-        auto client = std::make_unique<TestClient>(runner_->port());
-        client->welcome();
-        EXPECT_EQ(client->ask("USER user1 secret1"), "OK: Welcome");
-        return client;
-    }
+    std::unique_ptr<TestClient> login() { return runner_->login(); }
 
     // Looks at the controller until the condition holds; false when it never did.
     static bool lookUntil(const std::function<bool(QorControl&)>& condition) {

@@ -4,14 +4,8 @@
 #include "control/controller_use.h"
 #include "platform/clock.h"
 #include "tests/remote/ctrlserve_process.h"
-#include "tests/support/watchdog.h"
-
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
-
-#include <chrono>
-#include <thread>
 
 namespace ctrltest {
 
@@ -35,26 +29,6 @@ ServedMachine::ServedMachine(const std::function<void(QorControlPrefs&)>& adjust
 ServedMachine::~ServedMachine() {
     stopServer();
     replaceController(nullptr);  // waits until no command holds it
-}
-
-std::unique_ptr<TestClient> ServedMachine::login() {
-    auto client = std::make_unique<TestClient>(runner_->port());
-    client->welcome();
-    EXPECT_EQ(client->ask("USER user1 secret1"), "OK: Welcome");
-    return client;
-}
-
-bool ServedMachine::beginWait(TestClient& client, const std::string& command) {
-    const int before = runner_->server().waitsBegun();
-    client.send(command + "\r\n");
-    const testsupport::Stopwatch watch;
-    while (runner_->server().waitsBegun() == before) {
-        if (watch.seconds() > testsupport::kWatchdogSeconds) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
 }
 
 }  // namespace ctrltest

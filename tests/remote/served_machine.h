@@ -23,10 +23,10 @@ class ServedMachine {
     ServedMachine(const ServedMachine&) = delete;
     ServedMachine& operator=(const ServedMachine&) = delete;
 
-    // A client that has read the welcome and logged in as user1.
-    std::unique_ptr<TestClient> login();
-    // Sends command and returns once its wait has begun on its thread; false when it never began.
-    bool beginWait(TestClient& client, const std::string& command);
+    std::unique_ptr<TestClient> login() { return runner_->login(); }
+    bool beginWait(TestClient& client, const std::string& command) {
+        return runner_->beginWait(client, command);
+    }
     // Ends the server's loop (its clients' sockets close) and deletes it.
     void stopServer() { runner_.reset(); }
 

@@ -13,6 +13,9 @@
 // GTK, GLib, fontconfig and the GL stack keep memory for the life of the process, which the suppression
 // file names; everything else still counts as a leak.
 #define QOR_LEAK_OPTIONS "suppressions=" QOR_LSAN_SUPPRESSIONS ":" QOR_TLS_OPTION
+// The GUI suites of the ThreadSanitizer pass build windows while pango sets fontconfig up on threads of
+// its own: their meetings inside the uninstrumented library are named in the suppression file.
+#define QOR_THREAD_OPTIONS "suppressions=" QOR_TSAN_SUPPRESSIONS
 
 // Read by the sanitizer runtimes before main. They live beside setUpTestEnvironment, which every main
 // calls, so the linker always takes them.
@@ -21,6 +24,9 @@ extern "C" const char* __asan_default_options() {
 }
 extern "C" const char* __lsan_default_options() {
     return QOR_LEAK_OPTIONS;
+}
+extern "C" const char* __tsan_default_options() {
+    return QOR_THREAD_OPTIONS;
 }
 extern "C" const char* __ubsan_default_options() {
     return "print_stacktrace=1:halt_on_error=1";

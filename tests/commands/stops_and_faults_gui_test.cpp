@@ -1,0 +1,96 @@
+// The main window beside a remote command that waits on its own thread, on a machine whose driver
+// notes which threads touch it meanwhile: the window's Emergency ends the wait as a remote stop does,
+// and the intensity slider hands its value to the waiting thread instead of writing it from the GTK
+// thread. The real window under Xvfb, the command server on loopback, the Null Driver in real time.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "app/main_window.h"
+#include "app/pixmaps.h"
+#include "app/widget_lookup.h"
+#include "app/work_area_view.h"
+#include "commands/main_window_controls.h"
+#include "control/controller.h"
+#include "tests/remote/watched_machine.h"
+#include "tests/support/gui/gui_session.h"
+#include "tests/support/watchdog.h"
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using testsupport::Touch;
+using testsupport::TouchRecord;
+
+class StopsAndFaultsGui : public testsupport::GuiTest {
+  protected:
+    void SetUp() override {
+        GuiTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        add_pixmap_directory(QOR_PIXMAPS_DIR);
+        previousController_ = g_controller;
+        g_controller = nullptr;
+        g_main_window = create_main_window();
+        ASSERT_EQ(connectMainWindowSliders(g_main_window), nullptr);
+    }
+    void TearDown() override {
+        if (g_main_window) {
+            gtk_widget_destroy(g_main_window);
+            g_main_window = nullptr;
+        }
+        g_controller = previousController_;
+    }
+
+    QorControl* previousController_ = nullptr;
+};
+
+// F4 while a client waits: its command ends at once with the reply another client's emergencyStop
+// gives it, and the machine then reports the emergency. Taken for idle, the window would switch the
+// drives off beside the wait, and the wait would run its full time and report no emergency.
+TEST_F(StopsAndFaultsGui, EmergencyEndsARemoteWaitAsARemoteStopDoes) {
+    struct Case {
+        const char* command;
+        const char* reply;
+    };
+    const Case cases[] = {
+        {"waitDigitalInput 5 1 60000", "ERROR: Timeout\r\n"},
+        {"delay 60000", "ERROR: Emergency\r\n"},
+    };
+    for (const Case& c : cases) {
+        ctrltest::WatchedMachine machine;
+        auto waiting = machine.login();
+        auto other = machine.login();
+        ASSERT_TRUE(machine.beginWait(*waiting, c.command)) << c.command;
+        gtk_menu_item_activate(GTK_MENU_ITEM(lookup_widget(g_main_window, "emergency_stop")));
+        const testsupport::Stopwatch watch;
+        EXPECT_EQ(waiting->line(), c.reply) << c.command;
+        EXPECT_LT(watch.seconds(), 1) << c.command;
+        EXPECT_EQ(other->ask("getEmergency"), "ERROR: Emergency") << c.command;
+    }
+}
+
+// The slider moved while a remote delay holds the machine: the delay's thread writes the value at its
+// next hand-over, and the GTK thread touches nothing.
+TEST_F(StopsAndFaultsGui, TheIntensitySliderBesideRemoteWorkHandsItsValueToTheWorkingThread) {
+    ctrltest::WatchedMachine machine;
+    GtkRange* slider = GTK_RANGE(lookup_widget(g_main_window, "intensity_hscale"));
+    gtk_range_set_range(slider, 0, 100);
+    auto waiting = machine.login();
+    ASSERT_TRUE(machine.beginWait(*waiting, "delay 600"));
+    gtk_range_set_value(slider, 25);
+    EXPECT_EQ(waiting->line(), "OK: Delay\r\n");
+    EXPECT_EQ(waiting->ask("getToolIntensity"), "OK: Intensity=25.000 Aux= 0.000");
+    const std::vector<TouchRecord> touches = machine.driver().touches();
+    EXPECT_EQ(testsupport::touchesBy(touches, std::this_thread::get_id()), std::vector<TouchRecord>{});
+    const std::vector<TouchRecord> delays = testsupport::touchesOfOthers(touches, std::this_thread::get_id());
+    EXPECT_TRUE(std::any_of(delays.begin(), delays.end(), [](const TouchRecord& touch) {
+        return touch.what == Touch::kAnalogWrite;
+    })) << "the delay's thread wrote the intensity";
+}
+
+}  // namespace
