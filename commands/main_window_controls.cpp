@@ -105,7 +105,8 @@ void on_intensity_hscale_value_changed(GtkAdjustment* adjustment, gpointer) {
 void on_intensity2_hscale_value_changed(GtkAdjustment* adjustment, gpointer) {
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
     if (prefs->enable_intensity2 && g_controller && prefs->intensity_range2 != 0) {
-        g_controller->setSpindleSpeed(gtk_adjustment_get_value(adjustment) / prefs->intensity_range2);
+        g_controller->askToolIntensity(QorControl::kNoRequest,
+                                       gtk_adjustment_get_value(adjustment) / prefs->intensity_range2);
     }
 }
 

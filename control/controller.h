@@ -167,7 +167,7 @@ class QorControl {
     void handOver();
     // Asks the moving thread for an intensity or a spindle speed (NaN: none); the latest asked wins.
     void requestToolIntensity(double fraction, double spindleFraction);
-    // From another thread: sets the intensity (and the spindle speed, unless NaN) at once while no
+    // From another thread: sets the intensity and the spindle speed (NaN: none) at once while no
     // thread works the machine, else asks the working thread for them. Decided under handOverLock,
     // under which a working thread makes its last hand-over as it lets the machine go, so a request
     // is never left waiting on an idle machine.

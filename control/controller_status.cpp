@@ -232,7 +232,9 @@ void QorControl::askToolIntensity(double fraction, double spindleFraction) {
         requestToolIntensity(fraction, spindleFraction);
         return;
     }
-    setToolIntensity(fraction);
+    if (!std::isnan(fraction)) {
+        setToolIntensity(fraction);
+    }
     if (!std::isnan(spindleFraction)) {
         setSpindleSpeed(spindleFraction);
     }

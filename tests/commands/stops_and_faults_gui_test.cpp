@@ -1,6 +1,6 @@
 // The main window beside a remote command that waits on its own thread, on a machine whose driver
 // notes which threads touch it meanwhile: the window's Emergency ends the wait as a remote stop does,
-// and the intensity slider hands its value to the waiting thread instead of writing it from the GTK
+// and the intensity sliders hand their values to the waiting thread instead of writing it from the GTK
 // thread. The real window under Xvfb, the command server on loopback, the Null Driver in real time.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -74,23 +74,36 @@ TEST_F(StopsAndFaultsGui, EmergencyEndsARemoteWaitAsARemoteStopDoes) {
     }
 }
 
-// The slider moved while a remote delay holds the machine: the delay's thread writes the value at its
-// next hand-over, and the GTK thread touches nothing.
-TEST_F(StopsAndFaultsGui, TheIntensitySliderBesideRemoteWorkHandsItsValueToTheWorkingThread) {
-    ctrltest::WatchedMachine machine;
-    GtkRange* slider = GTK_RANGE(lookup_widget(g_main_window, "intensity_hscale"));
-    gtk_range_set_range(slider, 0, 100);
-    auto waiting = machine.login();
-    ASSERT_TRUE(machine.beginWait(*waiting, "delay 600"));
-    gtk_range_set_value(slider, 25);
-    EXPECT_EQ(waiting->line(), "OK: Delay\r\n");
-    EXPECT_EQ(waiting->ask("getToolIntensity"), "OK: Intensity=25.000 Aux= 0.000");
-    const std::vector<TouchRecord> touches = machine.driver().touches();
-    EXPECT_EQ(testsupport::touchesBy(touches, std::this_thread::get_id()), std::vector<TouchRecord>{});
-    const std::vector<TouchRecord> delays = testsupport::touchesOfOthers(touches, std::this_thread::get_id());
-    EXPECT_TRUE(std::any_of(delays.begin(), delays.end(), [](const TouchRecord& touch) {
-        return touch.what == Touch::kAnalogWrite;
-    })) << "the delay's thread wrote the intensity";
+// Either slider moved while a remote delay holds the machine: the delay's thread writes the value at
+// its next hand-over, and the GTK thread touches nothing.
+TEST_F(StopsAndFaultsGui, TheIntensitySlidersBesideRemoteWorkHandTheirValuesToTheWorkingThread) {
+    struct Case {
+        const char* slider;
+        const char* intensity;
+    };
+    const Case cases[] = {
+        {"intensity_hscale", "OK: Intensity=25.000 Aux= 0.000"},
+        {"intensity2_hscale", "OK: Intensity= 0.000 Aux=25.000"},
+    };
+    for (const Case& c : cases) {
+        ctrltest::WatchedMachine machine;
+        GtkRange* slider = GTK_RANGE(lookup_widget(g_main_window, c.slider));
+        gtk_range_set_range(slider, 0, 100);
+        gtk_range_set_value(slider, 0);
+        auto waiting = machine.login();
+        ASSERT_TRUE(machine.beginWait(*waiting, "delay 600")) << c.slider;
+        gtk_range_set_value(slider, 25);
+        EXPECT_EQ(waiting->line(), "OK: Delay\r\n") << c.slider;
+        EXPECT_EQ(waiting->ask("getToolIntensity"), c.intensity) << c.slider;
+        const std::vector<TouchRecord> touches = machine.driver().touches();
+        EXPECT_EQ(testsupport::touchesBy(touches, std::this_thread::get_id()), std::vector<TouchRecord>{})
+            << c.slider;
+        const std::vector<TouchRecord> delays =
+            testsupport::touchesOfOthers(touches, std::this_thread::get_id());
+        EXPECT_TRUE(std::any_of(delays.begin(), delays.end(),
+                                [](const TouchRecord& touch) { return touch.what == Touch::kAnalogWrite; }))
+            << c.slider << ": the delay's thread wrote the value";
+    }
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // A machine whose driver notes which threads touch it while a thread works it (the
-// ThreadWatchDriver), served on loopback: default preferences with one user and the intensity on
-// analog output 0, a scratch drives folder for the device marker, the controller (as createController
-// makes it for the Null Driver, referenced) as g_controller, and the command server. Made and gone
-// within one test, or one row of a table, on a thread that is not the server's.
+// ThreadWatchDriver), served on loopback: default preferences with one user, the intensity on analog
+// output 0 and the spindle speed on 1, a scratch drives folder for the device marker, the controller (as
+// createController makes it for the Null Driver, referenced) as g_controller, and the command server. Made
+// and gone within one test, or one row of a table, on a thread that is not the server's.
 #pragma once
 
 #include "control/controller_feed.h"
@@ -23,6 +23,8 @@ class WatchedMachine {
     WatchedMachine() {
         prepareServedMachine(*prefs_, drives_.path());
         prefs_->enable_intensity = true;
+        prefs_->enable_intensity2 = true;
+        prefs_->intensity_output2 = 1;
         auto driver = std::make_unique<testsupport::ThreadWatchDriver>();
         driver_ = driver.get();
         auto controller = std::make_unique<QorControlFeed>(*prefs_, false, std::move(driver));
