@@ -11,6 +11,7 @@
 #include "app/work_area_view.h"
 #include "commands/main_window_controls.h"
 #include "control/controller.h"
+#include "tests/remote/stopped_waits.h"
 #include "tests/remote/watched_machine.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/watchdog.h"
@@ -53,15 +54,7 @@ class StopsAndFaultsGui : public testsupport::GuiTest {
 // gives it, and the machine then reports the emergency. Taken for idle, the window would switch the
 // drives off beside the wait, and the wait would run its full time and report no emergency.
 TEST_F(StopsAndFaultsGui, EmergencyEndsARemoteWaitAsARemoteStopDoes) {
-    struct Case {
-        const char* command;
-        const char* reply;
-    };
-    const Case cases[] = {
-        {"waitDigitalInput 5 1 60000", "ERROR: Timeout\r\n"},
-        {"delay 60000", "ERROR: Emergency\r\n"},
-    };
-    for (const Case& c : cases) {
+    for (const ctrltest::StoppedWait& c : ctrltest::kStoppedWaits) {
         ctrltest::WatchedMachine machine;
         auto waiting = machine.login();
         auto other = machine.login();

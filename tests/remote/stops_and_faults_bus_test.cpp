@@ -6,6 +6,7 @@
 #include "control/controller_use.h"
 #include "drivers/qorbus_card.h"
 #include "tests/remote/served_machine.h"
+#include "tests/remote/stopped_waits.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/drivers/qorbus_sim_card.h"
 #include "tests/support/watchdog.h"
@@ -83,18 +84,9 @@ bool statusSays(TestClient& client, const std::string& field) {
 
 }  // namespace
 
-// Each wait would run for a minute: its reply, which the client reads for 20 s at most, comes only
-// because the fault ended it. An input wait ended early answers as its time-out does.
+// The fault alone ends each wait: its reply comes within the client's 20 s read.
 TEST(StopsAndFaultsBus, AFaultSwitchedOnDuringARemoteWaitIsReportedAndEndsTheWait) {
-    struct Case {
-        const char* command;
-        const char* reply;
-    };
-    const Case cases[] = {
-        {"waitDigitalInput 5 1 60000", "ERROR: Timeout\r\n"},
-        {"delay 60000", "ERROR: Emergency\r\n"},
-    };
-    for (const Case& c : cases) {
+    for (const ctrltest::StoppedWait& c : ctrltest::kStoppedWaits) {
         BusMachine machine;
         auto waiting = machine.served().login();
         auto other = machine.served().login();
