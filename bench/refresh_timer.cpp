@@ -62,7 +62,7 @@ void BM_RefreshTickDuringARun(benchmark::State& state) {
     g_tsc_ticks_per_second = platform::currentClock().rate();
     QorControlFeed controller(prefs, true);
     controller.mustHome = false;
-    controller.running = true;
+    controller.beginWork(controller.running);
     g_controller = &controller;
     const std::shared_ptr<Job> job = refreshBenchJob();
     setCurrentJob(job);
@@ -77,7 +77,7 @@ void BM_RefreshTickDuringARun(benchmark::State& state) {
     job->stop_requested = true;
     controller.stopRequested = true;
     run.join();
-    controller.running = false;
+    controller.endWork(controller.running);
     g_controller = nullptr;
     setCurrentJob(nullptr);
     gtk_widget_destroy(g_main_window);

@@ -11,6 +11,7 @@
 #include "commands/shell_runner.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "control/marked_work.h"
 #include "dialogs/dialog_layout.h"
 #include "platform/program_log.h"
 
@@ -59,10 +60,8 @@ bool alarmsAllowReenable(QorControl& controller) {
 // The bus drives move (the gantry realigns) in this thread: marked running meanwhile, so the
 // command server does not start a move on them.
 bool reenableWhileMarkedRunning(QorControl& controller) {
-    controller.running = true;
-    const bool enabled = controller.reenableDrives();
-    controller.running = false;
-    return enabled;
+    const MarkedWork marked(controller, controller.running);
+    return controller.reenableDrives();
 }
 
 void reenableBusDrives(QorControl& controller) {

@@ -8,9 +8,11 @@
 #include "commands/job_execution.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "control/controller_use.h"
 #include "dialogs/dialog_layout.h"
 #include "jobs/job.h"
 #include "program/cnc_program.h"
+#include "remote/remote_motion.h"
 #include "remote/remote_shared_area_client.h"
 
 #include <chrono>
@@ -54,6 +56,22 @@ void waitForStandstill(const QorControl& controller) {
 
 bool jobIsExecuting(const std::shared_ptr<Job>& job) {
     return job && job->state == kJobExecuting;
+}
+
+// With no work on the machine, the drives and spindle go off from here, under a work hold of this
+// thread's own so that no worker takes the machine meanwhile. False when some work has it: a worker or
+// a remote command holding it (marked running or not yet), or a work marked on this thread.
+bool switchedOffIdleMachine() {
+    if (g_remote_works_running > 0) {
+        return false;
+    }
+    const ControllerUse use(ControllerHold::kWork);
+    if (!use || use->workMarked()) {
+        return false;
+    }
+    use->enableDrives(false);
+    use->spindleOff(false);
+    return true;
 }
 
 }  // namespace
@@ -107,12 +125,7 @@ void on_interrupt_execution_activate(GtkAction*, gpointer) {
 // Work on another thread, a remote wait's too, is stopped by that thread at its next stop test:
 // switching the drives off from here would touch the machine beside it and leave the wait running.
 void on_emergency_stop_activate(GtkAction*, gpointer) {
-    if (!g_controller) {
-        return;
-    }
-    if (!machineWorkRunning()) {
-        g_controller->enableDrives(false);
-        g_controller->spindleOff(false);
+    if (!g_controller || switchedOffIdleMachine()) {
         return;
     }
     g_controller->emergencyStop();

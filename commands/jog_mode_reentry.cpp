@@ -11,6 +11,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
+#include "control/marked_work.h"
 #include "dialogs/dialog_layout.h"
 #include "dialogs/dialog_registry.h"
 
@@ -48,22 +49,11 @@ PathPoint clampedPosition(QorControl& controller) {
     return p;
 }
 
-// The controller is worked in this thread with no worker holding it: marked running meanwhile, so
-// the command server does not start a move on it.
-class MarkedRunning {
-  public:
-    explicit MarkedRunning(QorControl& controller) : controller_(controller) { controller_.running = true; }
-    ~MarkedRunning() { controller_.running = false; }
-    MarkedRunning(const MarkedRunning&) = delete;
-    MarkedRunning& operator=(const MarkedRunning&) = delete;
-
-  private:
-    QorControl& controller_;
-};
-
 // The new tool, and the head within the limits; false when the controller stopped being ready.
 bool changeHeadTool(QorControl& controller, int tool) {
-    MarkedRunning marked(controller);
+    // Worked in this thread with no worker holding it: marked running meanwhile, so the command server
+    // does not start a move on it.
+    const MarkedWork marked(controller, controller.running);
     writeJogOutput(controller, true);
     controller.selectTool(0, true);
     controller.selectTool(tool, true);

@@ -59,14 +59,13 @@ PathPoint escapeTarget(const PathPoint& from, const double* vector) {
 // The move runs on the GTK thread; the running mark keeps remote commands from moving meanwhile, and
 // is taken only when nobody else holds it.
 bool escapeAlong(QorControl& controller, const double* vector) {
-    bool idle = false;
-    if (!controller.running.compare_exchange_strong(idle, true)) {
+    if (!controller.tryBeginWork(controller.running)) {
         showRefusal("Controller is running !");
         return false;
     }
     controller.getPosition(g_head_position);
     controller.moveToPoint(escapeTarget(g_head_position, vector), currentPrefs()->home_speed);
-    controller.running = false;
+    controller.endWork(controller.running);
     return true;
 }
 

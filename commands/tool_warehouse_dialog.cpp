@@ -8,6 +8,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
+#include "control/marked_work.h"
 #include "control/tool_changes.h"
 #include "dialogs/dialog_layout.h"
 #include "dialogs/dialog_registry.h"
@@ -83,9 +84,8 @@ void changeToolFromDialog(ToolBoxTable& table, QorControl* controller, int index
     if (!controller) {
         return;
     }
-    controller->running = true;
+    const MarkedWork marked(*controller, controller->running);
     selectTool(table, controller, index);
-    controller->running = false;
 }
 
 void applyAcceptedToolbox(const std::shared_ptr<ToolBoxTable>& table, int selected) {

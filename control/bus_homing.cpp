@@ -202,7 +202,7 @@ void BusHoming::finish() {
         homing::setAtHome(*axis);
     }
     c_.endWork(c_.homing);
-    c_.mustHome = false;
+    c_.vouchForPosition(stopsBefore_);
     c_.currentSpeed = 0;
     QorControlAxis* slave = keptSlave_;
     restore();
@@ -230,7 +230,7 @@ bool BusHoming::run() {
     ticks_.zero();
     c_.beginWork(c_.homing);
     c_.clock.sleep(kStartPauseMs);
-    c_.reset();
+    c_.reset(stopsBefore_);
     if (c_.driver->pollError(true)) {
         c_.endWork(c_.homing);
         return true;
@@ -289,7 +289,7 @@ bool BusHoming::run() {
         return false;
     }
     c_.clock.sleep(kEndPauseMs);
-    c_.reset();
+    c_.reset(stopsBefore_);
     c_.setRunning(true);
     c_.clock.sleep(kEndPauseMs);
     swingCAxis();

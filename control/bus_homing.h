@@ -12,7 +12,7 @@ namespace homing {
 
 class BusHoming {
   public:
-    explicit BusHoming(QorControlFeed& c) : c_(c), ticks_(c) {}
+    explicit BusHoming(QorControlFeed& c) : c_(c), ticks_(c), stopsBefore_(c.stopsSoFar()) {}
     ~BusHoming() { restore(); }
 
     bool readyForHome();
@@ -44,6 +44,7 @@ class BusHoming {
 
     QorControlFeed& c_;
     BusTicks ticks_;
+    const uint64_t stopsBefore_;  // a stop or fault raised after it leaves homing forced
     bool moving_[QorControl::kAxes] = {};
     double perTick_[QorControl::kAxes] = {};
     int idlePasses_ = 0;

@@ -20,6 +20,7 @@
 #include "control/path_point.h"
 #include "control/published.h"
 #include "control/raster_line.h"
+#include "control/work_mark.h"
 #include "drivers/driver.h"
 #include "geometry/point_list.h"
 #include "persistence/point3d.h"
@@ -152,6 +153,9 @@ class QorControl {
     // Job timer and reset.
     void resetJobTimer();
     void reset();
+    // The same within a work that began when stopsSoFar answered stopsBefore (a homing, a resume): a
+    // stop asked since is not the one the work recovers from, and stays pending for its next stop test.
+    void reset(uint64_t stopsBefore);
     // The driver's axis lines reset and every enabled axis's direction line set.
     void resetAxisOutputs();
     // Tool outputs off, intensity and spindle speed written again, the heads back (part of reset).
@@ -195,16 +199,28 @@ class QorControl {
     // resume point is the moving thread's to record: it settles the request at its next stop test or
     // when it lets the machine go; with nothing moving, the caller records it at once.
     void emergencyStop();
+    // The stops and drive faults raised so far. A work that vouches for the position (a homing, a
+    // resume, a re-enable) reads it as it begins: a flag that anybody may clear cannot tell whether it
+    // was cleared for the stop the work saw.
+    uint64_t stopsSoFar();
+    // Clears mustHome at the end of a work that began when stopsSoFar answered since; false, homing
+    // left forced, when a stop or a drive fault came meanwhile.
+    bool vouchForPosition(uint64_t since);
     // Records the resume point of a pending emergencyStop (once) and forces homing again: only the
     // thread that moves calls it.
     void settleEmergencyStop();
     // A thread works the machine: a move, a homing, a jog, a dwell or work holding the controller.
     bool machineMoving() const;
-    // Marks the start and the end of a homing, a jog or a dwell (mark: homing, jogging, delaying). Under
-    // stopLock, as emergencyStop decides who records: so a stop asked as a work ends is settled by the
-    // one thread that still counted as moving, and a work starts only after an idle record.
-    void beginWork(std::atomic<bool>& mark);
-    void endWork(std::atomic<bool>& mark);
+    // A run, a homing, a jog or a dwell is marked.
+    bool workMarked() const;
+    // The one door of the work marks: marks the start and the end of a run, a homing, a jog or a dwell
+    // (mark: running, homing, jogging, delaying). Under stopLock, as emergencyStop decides who records:
+    // so a stop asked as a work ends is settled by the one thread that still counted as moving, and a
+    // work starts only after an idle record.
+    void beginWork(WorkMark& mark);
+    void endWork(WorkMark& mark);
+    // beginWork unless the mark is set already: false then, and nothing marked.
+    bool tryBeginWork(WorkMark& mark);
     // Not running, or standing still while paused or jogging.
     bool isAtRest();
     // The current position with the tool offset added back; the resume kind (1 moving, 2 at rest) in n.
@@ -378,12 +394,12 @@ class QorControl {
     void scanLine(const point3d& end, double speed, const std::vector<double>& values);
 
     // Run state.
-    std::atomic<bool> running{false};
+    WorkMark running;
     std::atomic<bool> paused{false};
     std::atomic<bool> interruptRequested{false};  // interrupt the job after the pause
     std::atomic<bool> toolSwitching{false};
     std::atomic<bool> toolOffRequested{false};  // tool off asked for while paused
-    std::atomic<bool> delaying{false};
+    WorkMark delaying;
     std::atomic<bool> mustHome{true};
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> emergencyRequested{false};   // an emergencyStop the moving thread has not settled
@@ -391,11 +407,11 @@ class QorControl {
     std::mutex handOverLock;                       // see askToolIntensity
     std::mutex stopLock;                           // see beginWork; taken after handOverLock
     std::atomic<bool> manualStopRequested{false};  // ends a jog or manual-motion loop
-    std::atomic<bool> homing{false};
+    WorkMark homing;
     std::atomic<bool> initialised{false};  // the device marker was taken and the driver chain built
     std::atomic<bool> positionChanged{true};
     bool plcEnabled = false;
-    std::atomic<bool> jogging{false};
+    WorkMark jogging;
     std::atomic<bool> slowJog{false};
     std::atomic<bool> driveMoveActive{false};
     std::atomic<int> alarmIndex{-1};
@@ -588,6 +604,9 @@ class QorControl {
     int64_t motionTicks = 0;
 
   protected:
+    // Clears stopRequested for a work that began when stopsSoFar answered since (a reset, a re-enable),
+    // unless a stop came meanwhile: that one is left for the work's next stop test. False then.
+    bool clearStopsBefore(uint64_t since);
     // The last instant of a work that still counts as moving, after its last stop test: a stop asked
     // here is the working thread's to settle. Tests ask one here.
     virtual void workEnding() {}
@@ -617,6 +636,10 @@ class QorControl {
     void forceHoming();
     // Under stopLock: whether the pending emergencyStop found homing not yet forced.
     bool resumePointDue = false;
+    // Under stopLock: see stopsSoFar.
+    uint64_t stopsRaised = 0;
+    // Clears the mark under stopLock, settling the pending emergencyStop first.
+    void letGo(WorkMark& mark);
     // The speed reachable at the end of the segment p, q (C angles cvals[i], cvals[i + 1]) from v.
     double reachableSpeed(const point3d& p, const point3d& q, const double* cvals, int i, double v,
                           bool braking, bool conservative) const;

@@ -74,6 +74,10 @@ PathPoint parkPoint(const PathPoint& resumeAt, int kind) {
 }  // namespace
 
 void QorControl::reset() {
+    reset(stopsSoFar());
+}
+
+void QorControl::reset(uint64_t stopsBefore) {
     if (!driver) {
         return;  // nothing was ever output, so nothing is to be taken back
     }
@@ -84,11 +88,17 @@ void QorControl::reset() {
     if (running) {
         setRunning(true);
     }
-    for (std::atomic<bool>* flag :
-         {&paused, &pauseDrivesOff, &interruptRequested, &toolSwitching, &toolOffRequested, &delaying,
-          &stopRequested, &manualStopRequested, &homing, &driveMoveActive, &slowJog, &jogging}) {
+    for (std::atomic<bool>* flag : {&paused, &pauseDrivesOff, &interruptRequested, &toolSwitching,
+                                    &toolOffRequested, &manualStopRequested, &driveMoveActive, &slowJog}) {
         *flag = false;
     }
+    for (WorkMark* mark : {&delaying, &homing, &jogging}) {
+        if (*mark) {
+            letGo(*mark);
+        }
+    }
+    // A stop asked while the reset ran (a homing's reset takes the bus a while) is the work's to obey.
+    clearStopsBefore(stopsBefore);
     alarmIndex = -1;
     outsideLimits = false;
     plcAxisRequest.store({'1', -1, 0.001, -1, -1});
@@ -176,6 +186,7 @@ void QorControl::resetToolState() {
 }
 
 void QorControl::resume() {
+    const uint64_t stopsBefore = stopsSoFar();
     int kind = resumePoint.n;
     const bool usableHere = (!mustHome && !stopRequested && kind == kNoResume && !checkStop(true)) ||
                             (std::strcmp(driver->getName(), kDrivesKeepReference) == 0 &&
@@ -188,13 +199,14 @@ void QorControl::resume() {
         return;
     }
     resumePoint.n = kNoResume;
-    reset();
+    reset(stopsBefore);
     disableTool(false);
     selectTool(0, true);
     headUp();
-    reset();
+    reset(stopsBefore);
     const PathPoint park = parkPoint(resumePoint, kind);
-    setCurrentPosition(false, resumePoint);
+    setCurrentPosition(true, resumePoint);
+    vouchForPosition(stopsBefore);
     const double speed = maxManualSpeed / 2;
     PathPoint target = resumePoint;
     for (const char* step = homingSequence; *step && *step != kSequenceEnd; ++step) {

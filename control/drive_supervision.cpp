@@ -99,6 +99,7 @@ bool QorControlFeed::checkGantryAlignment() {
 }
 
 bool QorControlFeed::reenableDrives() {
+    const uint64_t stopsBefore = stopsSoFar();
     if (!homing::onUdpBus(*this) || driver->pollError(true)) {
         return false;
     }
@@ -130,8 +131,12 @@ bool QorControlFeed::reenableDrives() {
     if (!readDrivePositions() || !drivesReferenced() || !checkGantryAlignment() || driver->pollError(true)) {
         return false;
     }
-    mustHome = false;
-    stopRequested = false;
+    // A stop asked meanwhile is not the one this re-enable recovers from: it stays asked and homing
+    // stays forced, and the drives go off again as it asks.
+    if (!clearStopsBefore(stopsBefore) || !vouchForPosition(stopsBefore)) {
+        checkStop(true);
+        return false;
+    }
     paused = false;
     alarmIndex = -1;
     if (toolEnabled) {

@@ -209,6 +209,7 @@ bool homeOneAxis(QorControl& c, QorControlAxis& axis, bool release) {
 }  // namespace
 
 void QorControl::homeAll() {
+    const uint64_t stopsBefore = stopsSoFar();
     driver->enableDrives(true);
     headUp();
     disableTool(true);
@@ -216,7 +217,7 @@ void QorControl::homeAll() {
     if (axes[kAxisC]->enabled) {
         static_cast<QorControlOrientationAxis&>(*axes[kAxisC]).setSymmetric(false);
     }
-    reset();
+    reset(stopsBefore);
     for (int i : kFirstAxes) {
         if (axes[i]->enabled) {
             homeAxis(axes[i], false);
@@ -250,7 +251,7 @@ void QorControl::homeAll() {
     }
     currentSpeed = 0;
     positionChanged = true;
-    mustHome = false;
+    vouchForPosition(stopsBefore);
     endWork(homing);
     delay(kEndPauseMs);
     ticksNow = clock.now();

@@ -88,19 +88,25 @@ void QorControl::performStop(bool poll) {
 
 void QorControl::forceHoming() {
     std::lock_guard<std::mutex> lock(stopLock);
+    ++stopsRaised;
     if (!mustHome.exchange(true)) {
         recordResumePoint();
     }
 }
 
+bool QorControl::workMarked() const {
+    return running || homing || jogging || delaying;
+}
+
 bool QorControl::machineMoving() const {
-    return workHolds > 0 || running || homing || jogging || delaying;
+    return workHolds > 0 || workMarked();
 }
 
 // Who records the resume point is decided under stopLock, against the works' starts and ends: a work
 // still marked settles the stop when it ends; otherwise nothing moves until the record is made here.
 void QorControl::emergencyStop() {
     std::lock_guard<std::mutex> lock(stopLock);
+    ++stopsRaised;
     stopRequested = true;
     const bool forcedNow = !mustHome.exchange(true);
     if (!machineMoving()) {
@@ -128,16 +134,52 @@ void QorControl::settleLocked() {
     mustHome = true;  // a homing that ended after the request cleared it
 }
 
-void QorControl::beginWork(std::atomic<bool>& mark) {
+uint64_t QorControl::stopsSoFar() {
     std::lock_guard<std::mutex> lock(stopLock);
-    mark = true;
+    return stopsRaised;
 }
 
-void QorControl::endWork(std::atomic<bool>& mark) {
-    workEnding();
+bool QorControl::vouchForPosition(uint64_t since) {
     std::lock_guard<std::mutex> lock(stopLock);
+    if (stopsRaised != since) {
+        return false;
+    }
+    mustHome = false;
+    return true;
+}
+
+bool QorControl::clearStopsBefore(uint64_t since) {
+    std::lock_guard<std::mutex> lock(stopLock);
+    if (stopsRaised != since) {
+        return false;
+    }
+    stopRequested = false;
+    return true;
+}
+
+void QorControl::beginWork(WorkMark& mark) {
+    std::unique_lock<std::mutex> lock(stopLock);
+    mark.set(true, lock);
+}
+
+bool QorControl::tryBeginWork(WorkMark& mark) {
+    std::unique_lock<std::mutex> lock(stopLock);
+    if (mark) {
+        return false;
+    }
+    mark.set(true, lock);
+    return true;
+}
+
+void QorControl::endWork(WorkMark& mark) {
+    workEnding();
+    letGo(mark);
+}
+
+void QorControl::letGo(WorkMark& mark) {
+    std::unique_lock<std::mutex> lock(stopLock);
     settleLocked();
-    mark = false;
+    mark.set(false, lock);
 }
 
 bool QorControl::checkHardware() {

@@ -53,7 +53,7 @@ struct NotReadyScene {
 
     // A running controller answers the hardware test from its configuration: failed here.
     void boardNotAnswering() {
-        controller->running = true;
+        controller->beginWork(controller->running);
         controller->hardwareOk = false;
         controller->stopRequested = true;
     }

@@ -17,6 +17,7 @@
 #include "program/cnc_program.h"
 #include "program/dh_chain.h"
 #include "tests/app/coordinate_display_fixture.h"
+#include "tests/support/control/work_marks.h"
 #include "tests/support/gui/main_loop.h"
 
 #include <memory>
@@ -69,7 +70,7 @@ class CoordDisplayGui : public apptest::DisplayTest {
         job->state = state;
         job->current_work_offset = workOffset;
         setCurrentJob(job);
-        controller_->running = running;
+        testsupport::markWork(*controller_, controller_->running, running);
         return job;
     }
     std::string text(const char* name) { return entryText(window_, name); }

@@ -11,6 +11,7 @@
 #include "dialogs/dialog_registry.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/control/virtual_clock.h"
+#include "tests/support/control/work_marks.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/message_clicker.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
@@ -76,7 +77,7 @@ TEST_F(HeadAreaRegistrationGui, AGrantAsksForThePointWithTheHeadTool) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tool + (c.running ? " running" : ""));
         FakeSharedAreaClient master;
-        controller_->running = c.running;
+        testsupport::markWork(*controller_, controller_->running, c.running);
         EXPECT_TRUE(registerHeadOnSharedArea(false, c.any_state));
         EXPECT_EQ(master.log, std::vector<std::string>{"requestArea " + c.tool + " " + position()});
     }
@@ -84,9 +85,9 @@ TEST_F(HeadAreaRegistrationGui, AGrantAsksForThePointWithTheHeadTool) {
 
 TEST_F(HeadAreaRegistrationGui, NoRegistrationWhileRunningOrBeforeHoming) {
     FakeSharedAreaClient master;
-    controller_->running = true;
+    controller_->beginWork(controller_->running);
     EXPECT_FALSE(registerHeadOnSharedArea(false, false));
-    controller_->running = false;
+    controller_->endWork(controller_->running);
     controller_->mustHome = true;
     EXPECT_FALSE(registerHeadOnSharedArea(false, true));
     EXPECT_TRUE(master.log.empty());

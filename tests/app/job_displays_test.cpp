@@ -9,6 +9,7 @@
 #include "control/controller_use.h"
 #include "jobs/polyline.h"
 #include "tests/app/refresh_timer_fixture.h"
+#include "tests/support/control/work_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ class JobDisplaysGui : public timertest::RefreshTimerTest {
     }
     // Pauses the run as the operator does, with the tool on, so the tool button is offered.
     void pauseWithToolOn() {
-        controller_->running = true;
+        controller_->beginWork(controller_->running);
         controller_->paused = false;
         controller_->toolEnabled = true;
         on_pause_activate(nullptr, nullptr);
@@ -112,7 +113,7 @@ TEST_F(JobDisplaysGui, AStoppedRunNoLongerReadsExecuting) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         makeCurrentJob(c.state);
-        controller_->running = c.running;
+        testsupport::markWork(*controller_, controller_->running, c.running);
         g_simulation_in_progress = c.estimating;
         tick();
         EXPECT_EQ(statusLabel(), c.shown);
@@ -126,20 +127,20 @@ TEST_F(JobDisplaysGui, TheToolButtonAndTheRunningTimeBelongToTheirJob) {
     pauseWithToolOn();
     tick();
     EXPECT_TRUE(toolButtonShown());
-    controller_->running = false;
+    controller_->endWork(controller_->running);
     endWorkerRun();
     tick();
     EXPECT_FALSE(toolButtonShown()) << "after the run's end";
 
     makeCurrentJob(kJobExecuting)->run_time.begin(*controller_);
-    controller_->running = true;
+    controller_->beginWork(controller_->running);
     controller_->pausedTicks = 0;
     controller_->jobStartTicks = clock_.current() - int64_t(62.5 * g_tsc_ticks_per_second);
     tick();
     EXPECT_EQ(entryText("elapsed_time_entry"), "   1:02.50");
     pauseWithToolOn();
     EXPECT_TRUE(toolButtonShown());
-    controller_->running = false;
+    controller_->endWork(controller_->running);
     makeCurrentJob(kJobReady);
     tick();
     EXPECT_FALSE(toolButtonShown()) << "after another job was loaded";

@@ -90,12 +90,12 @@ TEST_F(MoveToAndWaitTrace, AMovePostedWhileTheControllerRunsWaitsThenMovesOrRefu
     for (const Case& k : cases) {
         SCOPED_TRACE(k.stillRunning ? "still running after a second" : "stopped running meanwhile");
         controller->clearTrace();
-        controller->running = true;
+        controller->beginWork(controller->running);
         ScopedTimeout otherRunEnds(5, [this, &k] {
             if (k.stillRunning && !g_worker_started) {
                 return true;
             }
-            controller->running = false;
+            controller->endWork(controller->running);
             return false;
         });
         const Clock::time_point posted = Clock::now();

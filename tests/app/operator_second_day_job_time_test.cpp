@@ -31,9 +31,9 @@ class OperatorSecondDayJobTime : public timertest::RefreshTimerTest {
     }
     // T: as the refresh shows it while the machine is busy (homing, jogging, moving by hand).
     std::string shownWhileBusy() {
-        controller_->running = true;
+        controller_->beginWork(controller_->running);
         tick();
-        controller_->running = false;
+        controller_->endWork(controller_->running);
         return entryText("elapsed_time_entry");
     }
     void standIdle(double seconds) { clock_.advance(clock_.ticksOf(seconds * 1000)); }

@@ -40,7 +40,7 @@ TEST_F(ServerPollTimerGui, FetchesOnlyForAnIdleMachineWithoutAJobToRun) {
              prefs_->shared_wa_slave = true;
          },
          false},
-        {"controller running", [this] { controller_->running = true; }, false},
+        {"controller running", [this] { controller_->beginWork(controller_->running); }, false},
     };
     for (const Case& c : cases) {
         setCurrentJob(nullptr);
@@ -51,7 +51,7 @@ TEST_F(ServerPollTimerGui, FetchesOnlyForAnIdleMachineWithoutAJobToRun) {
         EXPECT_FALSE(g_server_poll_active) << c.what;
         gtk_widget_hide(message);
         prefs_->shared_wa_enabled = prefs_->shared_wa_slave = false;
-        controller_->running = false;
+        controller_->endWork(controller_->running);
     }
     prefs_->enable_pool_server = false;
     commands_.clear();
@@ -77,7 +77,7 @@ TEST_F(SpindleSampleTimerGui, ReadsWhileARunningToolsSpindleTurnsThinnedBySlowRe
     controller.driver->writeOutput(5, true);
     controller.currentTool = 1;
     controller.toolEnabled = true;
-    controller.running = true;
+    controller.beginWork(controller.running);
     auto sampledTicks = [&](double readSeconds) {
         std::vector<int> ticks;
         g_sample_ticks = 0;
@@ -97,7 +97,8 @@ TEST_F(SpindleSampleTimerGui, ReadsWhileARunningToolsSpindleTurnsThinnedBySlowRe
         const char* what;
         std::function<void()> arrange, undo;
     } quiet[] = {
-        {"not running", [&] { controller.running = false; }, [&] { controller.running = true; }},
+        {"not running", [&] { controller.endWork(controller.running); },
+         [&] { controller.beginWork(controller.running); }},
         {"tool off", [&] { controller.toolEnabled = false; }, [&] { controller.toolEnabled = true; }},
         {"spindle off", [&] { controller.driver->writeOutput(5, false); },
          [&] { controller.driver->writeOutput(5, true); }},

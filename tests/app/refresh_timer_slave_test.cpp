@@ -83,7 +83,7 @@ TEST_F(SlaveRefreshTimerGui, ASlaveHeadHomesWithItsMasterAndRunsItsShareOfTheMas
 
 TEST_F(SlaveRefreshTimerGui, ARunningSlaveStopsWhenItsMasterReportsAnEmergency) {
     makeCurrentJob(kJobExecuting);
-    controller_->running = true;
+    controller_->beginWork(controller_->running);
     controller_->mustHome = false;
     script("getemergency OK: Read\n");
     g_refresh_ticks = 1;  // the emergency is asked on ticks 2, 7, 12...

@@ -287,7 +287,7 @@ TEST_F(RefreshTimerGui, ARunShowsTimeSpeedAndToolAndIsSavedAsAScreenshot) {
     const std::shared_ptr<Job> job = makeCurrentJob(kJobExecuting, 2);
     job->firstPage();
     job->run_time.begin(*controller_);
-    controller_->running = true;
+    controller_->beginWork(controller_->running);
     controller_->pausedTicks = 0;
     controller_->jobStartTicks = clock_.current() - int64_t(125.5 * g_tsc_ticks_per_second);
     controller_->currentSpeed = 100;
@@ -317,7 +317,7 @@ TEST_F(RefreshTimerGui, TheViewFollowsAHeadOutsideItAndTheRulersMarkIt) {
     head.x = 500;
     head.y = 400;
     controller_->setMachinePosition(head);
-    controller_->running = true;
+    controller_->beginWork(controller_->running);
     tick();
     EXPECT_DOUBLE_EQ(g_view_box.minX, 400);
     EXPECT_DOUBLE_EQ(g_view_box.maxX, 600);
@@ -344,15 +344,15 @@ TEST_F(RefreshTimerGui, TheViewFollowsAHeadOutsideItAndTheRulersMarkIt) {
 }
 
 TEST_F(RefreshTimerGui, TheStatusBarShowsPauseHomingAndTheActiveAlarm) {
-    controller_->running = true;
+    controller_->beginWork(controller_->running);
     controller_->paused = true;
     tick();
     EXPECT_EQ(statusText(), "Paused");
     controller_->paused = false;
-    controller_->homing = true;
+    controller_->beginWork(controller_->homing);
     tick();
     EXPECT_EQ(statusText(), "Moving Home");
-    controller_->homing = false;
+    controller_->endWork(controller_->homing);
     std::snprintf(prefs_->alarm_caption[2], sizeof prefs_->alarm_caption[2], "Door");
     struct Case {
         bool error, pause;

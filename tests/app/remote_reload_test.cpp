@@ -122,13 +122,13 @@ class RemoteReload : public ::testing::Test {
 TEST_F(RemoteReload, ARunningControllerRefusesAndNothingIsReloaded) {
     writePrefsFile(4711);
     QorControl* const before = g_controller;
-    before->running = true;
+    before->beginWork(before->running);
     EXPECT_EQ(client().ask("reloadCtrlConfig"), "ERROR: Controller is running");
     port_.drain();
     EXPECT_EQ(reloadCalls_, 0);
     EXPECT_EQ(g_controller, before);
     EXPECT_EQ(log_.text().find("Reload Preferences"), std::string::npos);
-    before->running = false;
+    before->endWork(before->running);
 }
 
 TEST_F(RemoteReload, AnIdleControllerIsRebuiltFromTheFile) {
@@ -162,7 +162,7 @@ TEST_F(RemoteReload, AJobStartedBeforeTheIdlePassDelaysTheReloadToItsEnd) {
     PortGate gate;
     gate.closeOn(port_);
     EXPECT_EQ(client().ask("reloadCtrlConfig"), "OK");
-    before->running = true;  // the job starts before the GUI thread comes to the reload
+    before->beginWork(before->running);  // the job starts before the GUI thread comes to the reload
     gate.open();
     while (reloadCalls_ < 3) {
         std::this_thread::yield();
@@ -170,7 +170,7 @@ TEST_F(RemoteReload, AJobStartedBeforeTheIdlePassDelaysTheReloadToItsEnd) {
     EXPECT_EQ(g_controller, before);
     EXPECT_EQ(log_.text().find("Reload Preferences"), std::string::npos);
     const unsigned generation = controllerGeneration();
-    before->running = false;  // the job ends
+    before->endWork(before->running);  // the job ends
     port_.drain();
     EXPECT_NE(controllerGeneration(), generation);
     EXPECT_EQ(countOf(log_.text(), "Reload Preferences\n"), 1);
@@ -237,10 +237,10 @@ TEST_F(RemoteReload, TheWarehouseReload) {
     saved.entries[3].holder = 1;
     saved.entries[3].comp_h = 12.5;
     ASSERT_TRUE(ToolBoxTable::saveFile(&saved, toolboxFilePath().c_str()));
-    g_controller->running = true;
+    g_controller->beginWork(g_controller->running);
     EXPECT_TRUE(idleReloadToolbox());
     EXPECT_EQ(currentToolbox(), current);
-    g_controller->running = false;
+    g_controller->endWork(g_controller->running);
 
     EXPECT_FALSE(idleReloadToolbox());
     const std::shared_ptr<ToolBoxTable> reloaded = currentToolbox();

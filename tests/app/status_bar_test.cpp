@@ -122,7 +122,7 @@ TEST_F(StatusButtonGui, LabelsStateBlockAndRepetition) {
         {"done", kJobDone, 7, 0, 0, "N0007 Done"},
     };
     testsupport::RecordingController running;  // an Executing job's run goes on
-    running.running = true;
+    running.beginWork(running.running);
     QorControl* previous = g_controller;
     g_controller = &running;
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include "dialogs/dialog_registry.h"
 #include "dialogs/manual_controls_dialog.h"
 #include "tests/app/pointer_fixture.h"
+#include "tests/support/control/work_marks.h"
 #include "tests/support/program/recording_controller.h"
 
 #include <atomic>
@@ -85,7 +86,7 @@ TEST_F(PointerModesGuiSeek, AButtonSetsTheTargetAndAReleaseAlsoTheSpinButtons) {
 TEST_F(PointerModesGuiSeek, TheRightButtonStopsTheSeekOnlyWhileRunning) {
     for (bool running : {false, true}) {
         SCOPED_TRACE(running);
-        controller_->running = running;
+        testsupport::markWork(*controller_, controller_->running, running);
         controller_->manualStopRequested = false;
         g_mouse_mode = 4;
         press(400, 300, 3);
@@ -93,7 +94,7 @@ TEST_F(PointerModesGuiSeek, TheRightButtonStopsTheSeekOnlyWhileRunning) {
         EXPECT_DOUBLE_EQ(controller_->seekTarget().x, 400);
         EXPECT_EQ(g_mouse_mode, 4);
     }
-    controller_->running = false;
+    controller_->endWork(controller_->running);
 }
 
 // Every target the handler sets has y = x / 2; a reader on its own thread checks each copy it takes.

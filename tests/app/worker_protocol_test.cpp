@@ -76,14 +76,14 @@ TEST_F(WorkerProtocol, RefusalSetsBothMarksAndFreesEitherCaller) {
         SCOPED_TRACE(std::string(k.controllerPresent ? "running controller, " : "no controller, ") +
                      (k.wait == WorkerWait::Started ? "waiting for the start" : "waiting for the end"));
         g_controller = k.controllerPresent ? controller.get() : nullptr;
-        controller->running = true;
+        controller->beginWork(controller->running);
         g_work_seen = {};
         const unsigned runs = g_worker_runs;
         ScopedTimeout otherRunEnds(5, [this] {
             if (!g_worker_started) {
                 return true;
             }
-            controller->running = false;
+            controller->endWork(controller->running);
             return false;
         });
 

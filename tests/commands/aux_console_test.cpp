@@ -343,7 +343,7 @@ TEST_F(AuxConsoleCmdGui, IndicatorsFollowTheNullInputsAndTheFlags) {
 
 TEST_F(AuxConsoleCmdGui, WhileTheControllerRunsAClickAndAnOpeningAreRefused) {
     open();
-    controller_->running = true;
+    controller_->beginWork(controller_->running);
     const std::vector<int> before = ioImage();
     {
         testsupport::PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
@@ -372,9 +372,9 @@ TEST_F(AuxConsoleCmdGui, AJobStartFreezesTheIndicatorsUntilTheConsoleOpensAgain)
     input(7) = !isActive(console("input1"));
     ASSERT_TRUE(rounds.pass(1));
     ASSERT_EQ(refreshes.count(), 1);
-    controller_->running = true;
+    controller_->beginWork(controller_->running);
     ASSERT_TRUE(rounds.pass(1));
-    controller_->running = false;
+    controller_->endWork(controller_->running);
     ASSERT_TRUE(rounds.pass(2));
     EXPECT_EQ(refreshes.count(), 1) << "the timeout ended at its tick while the job ran";
     open();

@@ -290,11 +290,11 @@ TEST_F(EngraveWorker, RunsThatCannotEngraveMoveNothing) {
 
 // The hand-off's refusal: the worker neither moves nor clears the running mark of whoever runs.
 TEST_F(EngraveWorker, ARunningControllerIsLeftAlone) {
-    controller().running = true;
+    controller().beginWork(controller().running);
     engrave();
     EXPECT_TRUE(controller().trace().empty());
     EXPECT_TRUE(controller().running);
-    controller().running = false;
+    controller().endWork(controller().running);
 }
 
 // The laser on the simulation controller, the Null Driver in simulated time: every row is streamed,

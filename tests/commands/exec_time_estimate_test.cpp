@@ -145,10 +145,10 @@ TEST_F(ExecTimeEstimateGui, RefusalsAndThePartlyRunJobsQuestion) {
         EXPECT_EQ(g_controllers_made, 0);
         EXPECT_TRUE(job->polylines[0]->done) << "the restart point is kept";
     }
-    controller().running = true;
+    controller().beginWork(controller().running);
     testsupport::DrivePromptAnswerer answerer(true);
     activate("calculate_exec_time");
-    controller().running = false;
+    controller().endWork(controller().running);
     EXPECT_EQ(answerer.seen(), Lines{"stop: Controller is running !"});
     EXPECT_EQ(g_controllers_made, 0);
 }

@@ -6,6 +6,7 @@
 #include "commands/workpiece_rotation.h"
 #include "config/qorcontrol_prefs.h"
 #include "tests/commands/job_file_fixture.h"
+#include "tests/support/control/work_marks.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
 
@@ -97,7 +98,7 @@ TEST_F(JobFileCommandsGui, ARunningControllerOrASlaveHeadRefusesEveryLoad) {
     } cases[] = {{"Controller is running !", true, false}, {"Multi-Head Slave Mode !", false, true}};
     for (const auto& c : cases) {
         const std::shared_ptr<Job> job = squareJob();
-        controller().running = c.running;
+        testsupport::markWork(controller(), controller().running, c.running);
         currentPrefs()->shared_wa_enabled = c.slave;
         currentPrefs()->shared_wa_slave = c.slave;
         PromptRobot robot({{"message_dialog", PromptAnswer::Ok}, {"message_dialog", PromptAnswer::Ok}});
@@ -106,7 +107,7 @@ TEST_F(JobFileCommandsGui, ARunningControllerOrASlaveHeadRefusesEveryLoad) {
         EXPECT_EQ(robot.transcript(), (Transcript{refusal(c.text), refusal(c.text)}));
         EXPECT_EQ(currentJob(), job) << c.text;
     }
-    controller().running = false;
+    controller().endWork(controller().running);
 }
 
 // A head of a shared table that serves no area itself sends its material's border to the master.

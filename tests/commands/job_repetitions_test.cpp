@@ -11,6 +11,7 @@
 #include "dialogs/prompt_windows.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
+#include "tests/support/control/work_marks.h"
 
 #include <climits>
 #include <memory>
@@ -117,7 +118,7 @@ TEST_F(JobRepeatCmdGui, RefusalsChangeNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         midRepetitions();
-        controller().running = c.running;
+        testsupport::markWork(controller(), controller().running, c.running);
         setCurrentJob(c.job ? squareJob() : nullptr);
         if (c.job) {
             currentJob()->state = c.state;
@@ -132,7 +133,7 @@ TEST_F(JobRepeatCmdGui, RefusalsChangeNothing) {
         EXPECT_EQ(currentPrefs()->job_repeat_max, 3);
         EXPECT_TRUE(g_repetition_restart);
         EXPECT_EQ(g_job_restart_handler, anyRestart);
-        controller().running = false;
+        controller().endWork(controller().running);
     }
 }
 

@@ -21,11 +21,11 @@ class JobStopCommandsGui : public jobexec::JobExecutionGui {
     std::shared_ptr<Job> runningJob() {
         auto job = squareJob();
         job->state = kJobExecuting;
-        controller().running = true;
+        controller().beginWork(controller().running);
         return job;
     }
     void TearDown() override {
-        controller().running = false;
+        controller().endWork(controller().running);
         JobExecutionGui::TearDown();
     }
     static void clickToolbar(const char* button) {
@@ -93,7 +93,7 @@ TEST_F(JobStopCommandsGui, TheTopDialogsContinueResumesOrStartsOver) {
     EXPECT_FALSE(controller().paused);
     EXPECT_EQ(jobexec::g_posts, 0);
 
-    controller().running = false;
+    controller().endWork(controller().running);
     job->markDone(*job->polylines[0]);
     job->state = kJobError;
     PromptRobot robot({});

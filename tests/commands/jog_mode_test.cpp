@@ -69,7 +69,9 @@ TEST_F(JogModeGui, EnteringIsRefusedWhileRunningOnASharedTableOrWithoutHoming) {
         std::function<void()> prepare;
         std::vector<std::string> seen;
     } cases[] = {
-        {"running", [this] { controller().running = true; }, {"stop: Controller is running !"}},
+        {"running",
+         [this] { controller().beginWork(controller().running); },
+         {"stop: Controller is running !"}},
         {"shared table",
          [] { currentPrefs()->shared_wa_enabled = true; },
          {"stop: Operation disabled with shared-workarea/multi-heads !"}},
@@ -89,7 +91,7 @@ TEST_F(JogModeGui, EnteringIsRefusedWhileRunningOnASharedTableOrWithoutHoming) {
         EXPECT_EQ(jogger.stepsRun(), 0u);
         EXPECT_FALSE(g_jog_dialog && GTK_WIDGET_VISIBLE(g_jog_dialog));
         EXPECT_TRUE(controller().jogCommands().empty());
-        controller().running = false;
+        controller().endWork(controller().running);
         controller().mustHome = false;
         currentPrefs()->shared_wa_enabled = false;
     }

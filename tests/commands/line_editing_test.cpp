@@ -442,7 +442,7 @@ TEST_F(LineEditingGui, EveryCommandIsRefusedWhileTheControllerRuns) {
     const point3d square[] = {{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}};
     job().addPolyline(new Polyline(5, square), -1, 0, 0, 0);
     const std::string before = jobDump();
-    harness_.controller().running = true;
+    harness_.controller().beginWork(harness_.controller().running);
     for (const char* item : kEveryCommand) {
         SCOPED_TRACE(item);
         select({kA, kC});
@@ -450,7 +450,7 @@ TEST_F(LineEditingGui, EveryCommandIsRefusedWhileTheControllerRuns) {
         EXPECT_EQ(jobDump(), before);
         EXPECT_EQ(g_selection.count, 2u);
     }
-    harness_.controller().running = false;
+    harness_.controller().endWork(harness_.controller().running);
 }
 
 TEST_F(LineEditingGui, WithoutASelectionOrAJobNothingChanges) {
@@ -488,7 +488,7 @@ TEST_F(LineEditingGui, AnAnswerGivenAfterTheControllerStartedChangesNothing) {
             if (!g_value_dialog || !GTK_WIDGET_MAPPED(g_value_dialog)) {
                 return TRUE;
             }
-            remote->controller->running = true;
+            remote->controller->beginWork(remote->controller->running);
             remote->done = true;
             return FALSE;
         },
@@ -499,7 +499,7 @@ TEST_F(LineEditingGui, AnAnswerGivenAfterTheControllerStartedChangesNothing) {
         g_source_remove(source);
     }
     EXPECT_TRUE(harness_.controller().running);
-    harness_.controller().running = false;
+    harness_.controller().endWork(harness_.controller().running);
     EXPECT_EQ(jobDump(), before);
 }
 

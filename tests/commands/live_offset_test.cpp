@@ -6,6 +6,7 @@
 #include "tests/commands/manual_move_fixture.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "tests/support/control/work_marks.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/temp_dir.h"
 
@@ -134,7 +135,7 @@ TEST_F(LiveOffsetCmdGui, RadialAdjustmentOpensOnlyWhileRunningAndStaysWithinHalf
     for (const auto& c : refusals) {
         SCOPED_TRACE(c.name);
         setCurrentJob(c.job ? manualtest::drawingJob() : nullptr);
-        controller().running = c.running;
+        testsupport::markWork(controller(), controller().running, c.running);
         currentPrefs()->spline_interpolator = c.spline;
         DrivePromptAnswerer operatorSaw(true);
         activate("manual_radial_adjustment");
@@ -144,7 +145,7 @@ TEST_F(LiveOffsetCmdGui, RadialAdjustmentOpensOnlyWhileRunningAndStaysWithinHalf
     currentPrefs()->spline_interpolator = false;
     activate("manual_radial_adjustment");
     ASSERT_TRUE(g_radial_adjustment_dialog && GTK_WIDGET_VISIBLE(g_radial_adjustment_dialog));
-    controller().running = false;
+    controller().endWork(controller().running);
 
     GtkWidget* entry = lookup_widget(g_radial_adjustment_dialog, "adjustment_entry");
     for (int press = 0; press < 11; ++press) {
@@ -165,9 +166,9 @@ TEST_F(LiveOffsetCmdGui, RadialAdjustmentOpensOnlyWhileRunningAndStaysWithinHalf
 TEST_F(LiveOffsetCmdGui, MainWindowKeysWorkInsideBothDialogs) {
     openZ();
     setCurrentJob(manualtest::drawingJob());
-    controller().running = true;
+    controller().beginWork(controller().running);
     activate("manual_radial_adjustment");
-    controller().running = false;
+    controller().endWork(controller().running);
     GtkRange* speed = GTK_RANGE(lookup_widget(g_main_window, "speed_hscale"));
     gtk_range_set_value(speed, 50);
     for (GtkWidget* dialog : {g_manual_offset_dialog, g_radial_adjustment_dialog}) {

@@ -191,7 +191,7 @@ TEST_F(MainWindowControlsGui, TheLayoutToolbarAndCoordinateSwitches) {
 // While a job runs the close request is refused and the window stays; idle, it ends the main loop
 // and the window is still not destroyed by GTK.
 TEST_F(MainWindowControlsGui, ClosingTheWindowWhileRunningIsRefused) {
-    controller_.running = true;
+    controller_.beginWork(controller_.running);
     {
         PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
         testsupport::sendDelete(g_main_window);
@@ -200,7 +200,7 @@ TEST_F(MainWindowControlsGui, ClosingTheWindowWhileRunningIsRefused) {
     }
     EXPECT_TRUE(GTK_IS_WIDGET(g_main_window) && GTK_WIDGET_VISIBLE(g_main_window));
 
-    controller_.running = false;
+    controller_.endWork(controller_.running);
     g_idle_add(
         +[](gpointer) -> gboolean {
             testsupport::sendDelete(g_main_window);

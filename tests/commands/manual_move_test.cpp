@@ -7,6 +7,7 @@
 #include "app/job_run_worker.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
+#include "tests/support/control/work_marks.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 #include "tests/support/temp_dir.h"
 
@@ -145,7 +146,7 @@ TEST_F(ManualMoveCmdGui, OpeningFollowsTheMachineState) {
         EXPECT_TRUE(jogged);
         EXPECT_FALSE(g_manual_controls_dialog && GTK_WIDGET_VISIBLE(g_manual_controls_dialog));
     }
-    controller().running = true;
+    controller().beginWork(controller().running);
     {
         DrivePromptAnswerer operatorSaw(true);
         activate("manual_controls");
@@ -155,7 +156,7 @@ TEST_F(ManualMoveCmdGui, OpeningFollowsTheMachineState) {
     activate("manual_controls");
     EXPECT_TRUE(g_manual_offset_dialog && GTK_WIDGET_VISIBLE(g_manual_offset_dialog));
     EXPECT_FALSE(g_manual_controls_dialog && GTK_WIDGET_VISIBLE(g_manual_controls_dialog));
-    controller().running = false;
+    controller().endWork(controller().running);
 
     // Opening hides the live adjustments and cancels them.
     controller().correctionTarget.z = 1.5;
@@ -255,14 +256,14 @@ TEST_F(ManualMoveCmdGui, EscapeRefusals) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setCurrentJob(c.job);
-        controller().running = c.running;
+        testsupport::markWork(controller(), controller().running, c.running);
         controller().clearTrace();
         DrivePromptAnswerer operatorSaw(true);
         activate("escape_from_material");
         EXPECT_EQ(operatorSaw.seen(), Lines{std::string("stop: ") + c.text});
         EXPECT_TRUE(controller().trace().empty()) << ::testing::PrintToString(controller().trace());
         EXPECT_FALSE(controller().mustHome);
-        controller().running = false;
+        controller().endWork(controller().running);
     }
 }
 

@@ -153,7 +153,7 @@ TEST_F(MaterialTopCmdWorker, AStopDuringTheProbeMakesNoWayBackAndSwitchesTheSens
 }
 
 TEST_F(MaterialTopCmdWorker, ARunningControllerIsNotMovedAndBothMarksAreSet) {
-    probe_.running = true;
+    probe_.beginWork(probe_.running);
     g_worker_started = false;
 
     runProbe();
@@ -162,7 +162,7 @@ TEST_F(MaterialTopCmdWorker, ARunningControllerIsNotMovedAndBothMarksAreSet) {
     EXPECT_TRUE(g_worker_finished.load());
     EXPECT_TRUE(probe_.trace().empty());
     EXPECT_EQ(top_, -101);
-    probe_.running = false;
+    probe_.endWork(probe_.running);
 }
 
 // The button inside jog mode, over the recording controller, in display units of cm.

@@ -272,7 +272,7 @@ TEST_F(MeasureCmdGui, GuardsRefuseInOrderAndMeasureNothing) {
         {"thickness while running", on_auto_measure_material_thickness_activate,
          [this](QorControlPrefs& p) {
              p.shared_wa_enabled = true;
-             controller().running = true;
+             controller().beginWork(controller().running);
          },
          running},
         {"thickness on a shared table", on_auto_measure_material_thickness_activate,
@@ -300,7 +300,7 @@ TEST_F(MeasureCmdGui, GuardsRefuseInOrderAndMeasureNothing) {
         p.enable_mode_3d = p.mat_thick_measuring_enabled = p.tool_measuring_enabled = true;
         p.radius_measuring_enabled = true;
         p.shared_wa_enabled = p.use_toolbox = false;
-        controller().running = false;
+        controller().endWork(controller().running);
         g_thickness_probe.asked.clear();
         const int measured = tools_.lengthCalls + tools_.radiusCalls;
         c.set(p);
@@ -308,7 +308,7 @@ TEST_F(MeasureCmdGui, GuardsRefuseInOrderAndMeasureNothing) {
 
         c.command(nullptr, nullptr);
 
-        controller().running = false;
+        controller().endWork(controller().running);
         const bool ran =
             tools_.lengthCalls + tools_.radiusCalls > measured || !g_thickness_probe.asked.empty();
         EXPECT_EQ(ran, c.refusal.empty());

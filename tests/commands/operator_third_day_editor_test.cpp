@@ -90,7 +90,7 @@ TEST_F(OperatorThirdDayEditorPeer, TheJobIsReadAgainOnlyWhenTheEditorSavedIt) {
             before->translate({5, 0, 0});
         }
         if (c.duringARun) {
-            g_controller->running = true;
+            g_controller->beginWork(g_controller->running);
         }
         ASSERT_TRUE(testsupport::writeFile(file("release"), ""));
         if (c.duringARun) {
@@ -99,7 +99,7 @@ TEST_F(OperatorThirdDayEditorPeer, TheJobIsReadAgainOnlyWhenTheEditorSavedIt) {
             })) << log_.text();
             testsupport::pumpUntil([] { return false; }, 500);  // a run's time, which the reload waits out
             EXPECT_EQ(currentJob(), before) << "read while the run went on";
-            g_controller->running = false;
+            g_controller->endWork(g_controller->running);
         }
         ASSERT_TRUE(testsupport::pumpUntil([&] { return logged(c.outcome); })) << log_.text();
         EXPECT_TRUE(robot.done());

@@ -153,7 +153,7 @@ TEST_F(PageCmdGui, NextPreviousAndRewindGoRoundTheRing) {
 // A run walks the cut list that a page change would replace.
 TEST_F(PageCmdGui, EveryPageCommandIsRefusedWhileTheControllerRuns) {
     const std::shared_ptr<Job> job = pagedJob(3);
-    controller().running = true;
+    controller().beginWork(controller().running);
     for (const char* item : {"goto_page_nr", "next_page", "previous_page", "rewind"}) {
         SCOPED_TRACE(item);
         goToPage(*job, 2);
@@ -167,7 +167,7 @@ TEST_F(PageCmdGui, EveryPageCommandIsRefusedWhileTheControllerRuns) {
         EXPECT_EQ(g_selection.count, 1u);
         EXPECT_FALSE(job->changed);
     }
-    controller().running = false;
+    controller().endWork(controller().running);
 }
 
 // Without pages the cut list is the job's own: it stays, only the selection goes.

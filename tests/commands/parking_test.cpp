@@ -186,7 +186,7 @@ TEST_F(ParkCmd, AStopAfterTheLiftMovesNothingMoreAndTheWorkerFinishes) {
 }
 
 TEST_F(ParkCmd, ARunningControllerIsLeftAloneWithBothMarksSet) {
-    controller().running = true;
+    controller().beginWork(controller().running);
     g_worker_started = false;
 
     runParkWorker();
@@ -194,7 +194,7 @@ TEST_F(ParkCmd, ARunningControllerIsLeftAloneWithBothMarksSet) {
     EXPECT_TRUE(g_worker_started.load());
     EXPECT_TRUE(g_worker_finished.load());
     EXPECT_TRUE(controller().trace().empty());
-    controller().running = false;
+    controller().endWork(controller().running);
 }
 
 // The end of a run on a shared table, against a scripted master.

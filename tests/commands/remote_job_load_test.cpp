@@ -100,13 +100,13 @@ TEST_F(RemoteJobLoadGui, DownloadServerJobFetchesWithoutANumberOrWithAWord) {
 TEST_F(RemoteJobLoadGui, StartJobAnswersOneLine) {
     // Running, refused by the row's check, and by the command's own for the lock's holder.
     squareJob();
-    controller().running = true;
+    controller().beginWork(controller().running);
     EXPECT_EQ(ask("startJob"), "ERROR: Controller is running");
-    controller().running = false;
+    controller().endWork(controller().running);
     EXPECT_EQ(ask("lock"), "OK: Controller locked");
-    controller().running = true;
+    controller().beginWork(controller().running);
     EXPECT_EQ(ask("startJob"), "ERROR: Controller is running");
-    controller().running = false;
+    controller().endWork(controller().running);
     EXPECT_EQ(ask("unlock"), "OK: Controller unlocked");
     EXPECT_EQ(jobexec::g_posts, 0);
 

@@ -75,13 +75,13 @@ TEST_F(RollPageCmdGui, TheGuardsInTheirOrder) {
         {"no roll option",
          [](testsupport::RecordingController& c) {
              currentPrefs()->enable_roll_control = false;
-             c.running = true;
+             c.beginWork(c.running);
          },
          {{"message_dialog", PromptAnswer::Ok}},
          {stopMessage("Automatic Material Roll Not Enabled !")}},
         {"running",
          [](testsupport::RecordingController& c) {
-             c.running = true;
+             c.beginWork(c.running);
              g_roll_feed_in_progress = true;
          },
          {{"message_dialog", PromptAnswer::Ok}},
@@ -117,7 +117,7 @@ TEST_F(RollPageCmdGui, TheGuardsInTheirOrder) {
         EXPECT_FALSE(currentJob());
         EXPECT_EQ(g_roll_feed_in_progress, markBefore);
         currentPrefs()->enable_roll_control = true;
-        controller().running = false;
+        controller().endWork(controller().running);
         controller().mustHome = false;
         controller().stopRequested = false;
         g_roll_feed_in_progress = false;

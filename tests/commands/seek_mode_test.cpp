@@ -55,7 +55,8 @@ TEST_F(SeekModeCmdGui, Refusals) {
         std::function<void(testsupport::RecordingController&)> arrange;
         const char* text;
     } cases[] = {
-        {"running", [](testsupport::RecordingController& c) { c.running = true; }, "Controller is running !"},
+        {"running", [](testsupport::RecordingController& c) { c.beginWork(c.running); },
+         "Controller is running !"},
         {"shared table", [](testsupport::RecordingController&) { currentPrefs()->shared_wa_enabled = true; },
          "Operation disabled with shared-workarea/multi-heads !"},
         {"motion validator",
@@ -73,7 +74,7 @@ TEST_F(SeekModeCmdGui, Refusals) {
         EXPECT_EQ(operatorSaw.seen(), Lines{std::string("stop: ") + c.text});
         EXPECT_TRUE(traced("manualMotion").empty());
         EXPECT_EQ(statusText(), idleStatus);
-        controller().running = false;
+        controller().endWork(controller().running);
         currentPrefs()->shared_wa_enabled = false;
         setPlcTrajectoryHook(nullptr);
         installSeekPoster(nullptr);

@@ -22,6 +22,7 @@
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/scoped_log.h"
+#include "tests/support/control/work_marks.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
 #include "tests/support/gui/statusbar_text.h"
@@ -336,7 +337,7 @@ TEST_F(SelectionCommandsGui, EachRefusalShowsItsTextAndChangesNothing) {
         if (c.selected) {
             select({kOutside});
         }
-        harness_.controller().running = c.running;
+        testsupport::markWork(harness_.controller(), harness_.controller().running, c.running);
         currentPrefs()->auto_cnc_tool_management = !c.programsLoad;
         g_mouse_mode = 1;
         g_draw_point_count = 5;
@@ -346,7 +347,7 @@ TEST_F(SelectionCommandsGui, EachRefusalShowsItsTextAndChangesNothing) {
             activate(c.item);
             EXPECT_EQ(robot.transcript(), std::vector<std::string>{stopLine(c.message)});
         }
-        harness_.controller().running = false;
+        harness_.controller().endWork(harness_.controller().running);
         EXPECT_EQ(g_mouse_mode, 1);
         EXPECT_EQ(g_draw_point_count, 5);
         EXPECT_EQ(currentJob().get(), job);
@@ -382,13 +383,13 @@ TEST_F(SelectionCommandsGui, TheModeCommandsSetTheirModeAndStatusAndMakeAJobWhen
             select({kOutline});
         }
         const Job* job = currentJob().get();
-        harness_.controller().running = c.running;
+        testsupport::markWork(harness_.controller(), harness_.controller().running, c.running);
         g_mouse_mode = 1;
         g_draw_point_count = 5;
         setStatus("before");
         PromptRobot robot({});
         activate(c.item);
-        harness_.controller().running = false;
+        harness_.controller().endWork(harness_.controller().running);
         EXPECT_TRUE(robot.transcript().empty()) << testing::PrintToString(robot.transcript());
         EXPECT_EQ(g_mouse_mode, c.mode);
         EXPECT_EQ(statusText(), c.status);

@@ -6,6 +6,7 @@
 #include "commands/job_execution_state.h"
 #include "program/action_context.h"
 #include "tests/commands/server_job_fixture.h"
+#include "tests/support/control/work_marks.h"
 #include "tests/support/gui/statusbar_text.h"
 
 namespace serverjob {
@@ -218,7 +219,7 @@ TEST_F(ServerJobCommandsPeer, ARunningControllerOrASlaveHeadFetchesNothing) {
     };
     for (const auto& c : cases) {
         const std::shared_ptr<Job> old = squareJob();
-        controller().running = c.running;
+        testsupport::markWork(controller(), controller().running, c.running);
         currentPrefs()->shared_wa_enabled = c.slave;
         currentPrefs()->shared_wa_slave = c.slave;
         PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
@@ -226,7 +227,7 @@ TEST_F(ServerJobCommandsPeer, ARunningControllerOrASlaveHeadFetchesNothing) {
         EXPECT_EQ(robot.transcript(), c.shown);
         EXPECT_EQ(currentJob(), old);
     }
-    controller().running = false;
+    controller().endWork(controller().running);
     EXPECT_TRUE(requests().empty());
 }
 

@@ -27,7 +27,7 @@ class SettingsApplyGui : public SettingsFrameTest {
     // A running controller in place of none: a job started through the command server.
     testsupport::RecordingController& runningController() {
         auto* controller = new testsupport::RecordingController;
-        controller->running = true;
+        controller->beginWork(controller->running);
         replaceController(controller);
         return *controller;
     }
@@ -253,9 +253,9 @@ TEST_F(SettingsApplyGui, HomeRotorPositionsNeedTheUdpBus) {
                                "stop"));
     EXPECT_FALSE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(setting("fine_tune_home_checkbutton"))));
     EXPECT_EQ(prefs_->x_home_rotor_pos, 5);
-    controller->running = true;
+    controller->beginWork(controller->running);
     EXPECT_TRUE(click("setup_home_rotor_pos_button").empty());
-    controller->running = false;
+    controller->endWork(controller->running);
 }
 
 }  // namespace

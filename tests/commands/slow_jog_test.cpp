@@ -16,14 +16,14 @@ using testsupport::PromptRobot;
 class SlowJogGui : public jogtest::JogModeFixture {};
 
 TEST_F(SlowJogGui, IsRefusedWhileRunning) {
-    controller().running = true;
+    controller().beginWork(controller().running);
     testsupport::DrivePromptAnswerer answerer(false);
     JogOperator jogger({});
     activate("slow_jog");
     EXPECT_EQ(answerer.seen(), std::vector<std::string>{"stop: Controller is running !"});
     EXPECT_EQ(jogger.stepsRun(), 0u);
     EXPECT_FALSE(controller().slowJog);
-    controller().running = false;
+    controller().endWork(controller().running);
 }
 
 // The toolbar's jog is refused on a shared table; slow jog enters, slow, with the TCP toggle hidden.

@@ -254,7 +254,7 @@ TEST_F(TableMaintWorker, ARunningControllerIsLeftAloneWithBothMarksSet) {
     const std::pair<ThreadEntry, void*> workers[] = {{drillTableThread, &drill},
                                                      {equalizeTableThread, &equalize}};
     for (const auto& [worker, request] : workers) {
-        controller().running = true;
+        controller().beginWork(controller().running);
         g_worker_started = false;
 
         run(worker, request);
@@ -263,7 +263,7 @@ TEST_F(TableMaintWorker, ARunningControllerIsLeftAloneWithBothMarksSet) {
         EXPECT_TRUE(g_worker_finished.load());
         EXPECT_TRUE(controller().trace().empty());
     }
-    controller().running = false;
+    controller().endWork(controller().running);
 }
 
 // Drilling on the simulation controller, the Null Driver in simulated time: the head reaches the
@@ -321,8 +321,9 @@ TEST_F(TableMaintGui, TheGuardsRefuseInTheirOrderBeforeAnyPrompt) {
         std::function<void(QorControlPrefs&)> prepare;
         const char* text;
     } cases[] = {
-        {[this](QorControlPrefs&) { controller().running = true; }, "Controller is running !"},
-        {[this](QorControlPrefs&) { controller().running = false; },
+        {[this](QorControlPrefs&) { controller().beginWork(controller().running); },
+         "Controller is running !"},
+        {[this](QorControlPrefs&) { controller().endWork(controller().running); },
          "Operation disabled with shared-workarea/multi-heads !"},
         {[](QorControlPrefs& p) { p.shared_wa_enabled = false; },
          "Error: Z Axis / 3D Mode isn't enabled !\n"},
@@ -346,7 +347,7 @@ TEST_F(TableMaintGui, TheGuardsRefuseInTheirOrderBeforeAnyPrompt) {
 
             EXPECT_EQ(robot.transcript(), Lines{stopMessage(c.text)});
         }
-        controller().running = false;
+        controller().endWork(controller().running);
     }
     EXPECT_TRUE(controller().trace().empty());
 }

@@ -115,7 +115,7 @@ TEST_F(ToolChangeCmd, AFailedChangeMovesNothingAndGivesTheControllerBack) {
 }
 
 TEST_F(ToolChangeCmd, ARunningControllerIsLeftAloneWithBothMarksSet) {
-    controller().running = true;
+    controller().beginWork(controller().running);
     g_worker_started = false;
 
     runWorker(kTool12);
@@ -124,7 +124,7 @@ TEST_F(ToolChangeCmd, ARunningControllerIsLeftAloneWithBothMarksSet) {
     EXPECT_TRUE(g_worker_finished.load());
     EXPECT_TRUE(controller().trace().empty());
     EXPECT_EQ(table().tool_in_use, -1);
-    controller().running = false;
+    controller().endWork(controller().running);
 }
 
 TEST_F(ToolChangeCmd, TheHolderTextNamesEachLoadedHolderInOrder) {

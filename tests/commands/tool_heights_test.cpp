@@ -274,11 +274,11 @@ TEST_F(ToolHeightsCmdGui, WrongToolsAreRefusedBeforeTheDialog) {
         EXPECT_EQ(transcript.back(), stopMessage(c.text));
         EXPECT_FALSE(elev.shown());
     }
-    controller().running = true;
+    controller().beginWork(controller().running);
     PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
     activate("edit_tool_approach_depth1");
     EXPECT_EQ(robot.transcript(), Lines{stopMessage("Controller is running !")});
-    controller().running = false;
+    controller().endWork(controller().running);
 }
 
 // A grid 4 mm higher at X 100 than at X 0: at X 50 the table top lies 2 mm above its first point.

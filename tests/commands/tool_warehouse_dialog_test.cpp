@@ -362,7 +362,7 @@ TEST_F(WarehouseDialogGui, WithToolChangingOkChangesToTheHighestToggledRowAndSav
 }
 
 TEST_F(WarehouseDialogGui, OkWhileTheControllerRunsChangesNothing) {
-    harness_.controller().running = true;
+    harness_.controller().beginWork(harness_.controller().running);
     const std::shared_ptr<ToolBoxTable> original = currentToolbox();
     fillToolboxDialog();
     gtk_widget_show(g_toolbox_dialog);
@@ -371,7 +371,7 @@ TEST_F(WarehouseDialogGui, OkWhileTheControllerRunsChangesNothing) {
 
     gtk_button_clicked(GTK_BUTTON(widget("ok_button")));
 
-    harness_.controller().running = false;
+    harness_.controller().endWork(harness_.controller().running);
     EXPECT_EQ(robot.transcript(),
               std::vector<std::string>{"message_dialog \"Controller is running !\" [stop] -> ok"});
     EXPECT_EQ(currentToolbox(), original);
@@ -385,13 +385,13 @@ TEST_F(WarehouseDialogGui, OpenWhileTheControllerRunsKeepsTheWarehouse) {
     ToolBoxTable stored;
     ASSERT_TRUE(ToolBoxTable::saveFile(&stored, other.c_str()));
     const std::shared_ptr<ToolBoxTable> original = currentToolbox();
-    harness_.controller().running = true;
+    harness_.controller().beginWork(harness_.controller().running);
     PromptRobot robot(
         {{"file_selection_dialog", PromptAnswer::File, other}, {"message_dialog", PromptAnswer::Ok}});
 
     on_toolbox_open_button_clicked(nullptr, nullptr);
 
-    harness_.controller().running = false;
+    harness_.controller().endWork(harness_.controller().running);
     EXPECT_TRUE(robot.done()) << transcriptOf(robot);
     EXPECT_EQ(robot.transcript().back(), "message_dialog \"Controller is running !\" [stop] -> ok");
     EXPECT_EQ(currentToolbox(), original);

@@ -90,10 +90,10 @@ TEST_F(TopProgramsGui, TheDialogsKeysLoadStartPauseAndHide) {
     ASSERT_TRUE(testsupport::sendKey(g_top_dialog, GDK_8));
     EXPECT_EQ(currentJob(), loaded);
 
-    controller().running = true;
+    controller().beginWork(controller().running);
     ASSERT_TRUE(testsupport::sendKey(g_top_dialog, GDK_0));
     EXPECT_TRUE(controller().paused);
-    controller().running = false;
+    controller().endWork(controller().running);
     controller().paused = false;
 
     ASSERT_TRUE(testsupport::sendKey(g_top_dialog, GDK_Return));

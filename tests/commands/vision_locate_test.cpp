@@ -234,7 +234,7 @@ TEST_F(VisionLocatePeer, TargetCountsAndTheCorrectionMap) {
         EXPECT_NEAR(cutStart(*job).x, c.refusal ? 0 : 0.5, 1e-6);
         EXPECT_NEAR(cutStart(*job).y, c.refusal ? 0 : 0.25, 1e-6);
         EXPECT_EQ(g_posts, c.refusal ? 0 : 1);
-        controller().running = false;
+        controller().endWork(controller().running);
     }
 }
 
@@ -344,11 +344,11 @@ TEST_F(VisionLocatePeer, GuardsInOrder) {
     QorControlPrefs& prefs = *currentPrefs();
     prefs.target_location_enabled = false;
     prefs.shared_wa_enabled = true;
-    controller().running = true;
+    controller().beginWork(controller().running);
     expectMessages({"Optional Vision system not enabled/installed !"});
     prefs.target_location_enabled = true;
     expectMessages({"Controller is running !"});
-    controller().running = false;
+    controller().endWork(controller().running);
     expectMessages({"Operation disabled with shared-workarea/multi-heads !"});
     prefs.shared_wa_enabled = false;
     setCurrentJob(nullptr);

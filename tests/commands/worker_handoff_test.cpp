@@ -70,7 +70,7 @@ WorkerScene* g_scene = nullptr;
 void* handBackMidWorkWorker(void*) {
     runWorker(WorkerOptions{}, [](QorControl& controller) {
         g_scene->worked = true;
-        controller.running = false;
+        controller.endWork(controller.running);
         g_scene->midWork.open();
         g_scene->release.wait();
         g_scene->ended = true;

@@ -1,6 +1,7 @@
 // The stop test: when it answers true, what a pending stop does at each call, the alarm index an
 // error keeps through the reset, driver faults, and the resume point a stop leaves.
 #include "tests/control/stop_fixture.h"
+#include "tests/support/control/work_marks.h"
 
 #include <functional>
 #include <tuple>
@@ -109,7 +110,7 @@ TEST_F(ControllerCheckStop, ResumeKindFollowsTheMotion) {
         {"running, standing, not paused", true, 0, false, 1},
     };
     for (const Case& k : cases) {
-        c().running = k.running;
+        testsupport::markWork(c(), c().running, k.running);
         c().currentSpeed = k.speed;
         c().paused = k.paused;
         c().mustHome = false;
@@ -139,10 +140,10 @@ TEST_F(ControllerCheckStop, ResumeKindFollowsTheMotion) {
 }
 
 TEST_F(ControllerCheckStop, HardwareCheckWhileIdle) {
-    c().running = true;
+    c().beginWork(c().running);
     c().hardwareOk = false;
     EXPECT_FALSE(c().checkHardware()) << "while running the last known state answers";
-    c().running = false;
+    c().endWork(c().running);
     c().stopRequested = true;
     EXPECT_TRUE(c().checkHardware());
     EXPECT_FALSE(c().stopRequested) << "an idle check forgets an old stop";

@@ -19,9 +19,11 @@ TEST_F(ControllerReset, ClearsTheStateWithoutToolChangeOrMotion) {
         Controller& k = c();
         for (std::atomic<bool>* flag :
              {&k.paused, &k.pauseDrivesOff, &k.interruptRequested, &k.toolSwitching, &k.toolOffRequested,
-              &k.delaying, &k.stopRequested, &k.manualStopRequested, &k.homing, &k.driveMoveActive,
-              &k.slowJog, &k.jogging}) {
+              &k.stopRequested, &k.manualStopRequested, &k.driveMoveActive, &k.slowJog}) {
             *flag = true;
+        }
+        for (WorkMark* mark : {&k.delaying, &k.homing, &k.jogging}) {
+            k.beginWork(*mark);
         }
         k.alarmIndex = 4;
         k.outsideLimits = true;

@@ -1,6 +1,7 @@
 // Positions, limits, the drives' enable, the job timer and the error text.
 #include "tests/control/reset_fixture.h"
 #include "tests/support/control/feed_harness.h"
+#include "tests/support/control/work_marks.h"
 
 #include <cstring>
 #include <string>
@@ -115,13 +116,13 @@ TEST_F(ControllerStatus, SwitchingTheDrivesOffKeepsTheResumeKind) {
     for (const Case& k : cases) {
         c().mustHome = false;
         c().resumePoint.n = 9;
-        c().running = k.moving;
+        testsupport::markWork(c(), c().running, k.moving);
         c().currentSpeed = k.moving ? 50 : 0;
         c().enableDrives(k.on);
         EXPECT_EQ(c().resumePoint.n, k.kind < 0 ? 9 : k.kind) << k.what;
         EXPECT_TRUE(c().mustHome) << k.what;
     }
-    c().running = false;
+    c().endWork(c().running);
     c().drivesEnableOutputEnabled = true;
     c().drivesEnableOutput = 12;
     c().drivesEnableOutputDelay = 250;

@@ -29,7 +29,7 @@ class ControllerFeedHold : public StopTest {
 
     // A job running with tool 1 and the spindle on, the held outputs and the lamp on.
     void startJob() {
-        c().running = true;
+        c().beginWork(c().running);
         c().currentTool = 1;
         c().toolEnabled = true;
         c().spindle = true;
@@ -112,7 +112,7 @@ TEST_F(ControllerFeedHold, NestedCallReturnsAtOnce) {
 
 // The planners call the hold after every move; with nothing paused it costs no time and counts none.
 TEST_F(ControllerFeedHold, NoPauseNoHold) {
-    c().running = true;
+    c().beginWork(c().running);
     const int sleeps = clock.sleepCount();
     c().handlePause(false);
     EXPECT_EQ(clock.sleepCount(), sleeps);

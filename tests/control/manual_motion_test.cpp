@@ -41,7 +41,7 @@ class ControllerManualMotion : public StopTest {
         }
         c().maxAxisSpeed = 100;
         c().maxManualSpeed = 500;
-        c().running = true;
+        c().beginWork(c().running);
     }
     ~ControllerManualMotion() override { setPlcTrajectoryHook(nullptr); }
 
@@ -164,7 +164,7 @@ class ControllerManualMotionPulse : public ::testing::Test {
         }
         c->maxAxisSpeed = 100;
         c->mustHome = false;
-        c->running = true;
+        c->beginWork(c->running);
     }
     ~ControllerManualMotionPulse() override {
         c.reset();

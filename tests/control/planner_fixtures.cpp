@@ -143,7 +143,7 @@ void jogStep(QorControlFeed& c) {
 
 void manualPrefs(QorControlFeed& c, testsupport::SimMachineDriver* machine) {
     toOrigin(c, machine);
-    c.running = true;
+    c.beginWork(c.running);
     c.mustHome = false;
     for (int i : {kAxisX, kAxisY}) {
         c.axes[i]->homeSteps = 0;

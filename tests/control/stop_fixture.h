@@ -83,11 +83,21 @@ class EventClock : public testsupport::VirtualClock {
 class Machine : public testsupport::SimMachineDriver {
   public:
     explicit Machine(testsupport::RecordingDriverOptions options) : SimMachineDriver(options) {}
+    void reset() override {
+        SimMachineDriver::reset();
+        if (duringReset) {
+            duringReset();
+        }
+    }
     void refreshInputs() override { ++refreshes; }
     void invalidateInputs() override { ++invalidations; }
     bool pollError(bool full) override {
         ++errorPolls;
-        return SimMachineDriver::pollError(full);
+        const bool fault = SimMachineDriver::pollError(full);
+        if (afterErrorPoll) {
+            afterErrorPoll();
+        }
+        return fault;
     }
     // Every call made to the machine so far.
     size_t callCount() const { return calls().size() + size_t(refreshes + invalidations + errorPolls); }
@@ -96,6 +106,8 @@ class Machine : public testsupport::SimMachineDriver {
     int refreshes = 0;
     int invalidations = 0;
     int errorPolls = 0;
+    std::function<void()> duringReset;  // runs inside every reset, as a reset of the bus takes a while
+    std::function<void()> afterErrorPoll;
 };
 
 class Controller : public QorControlFeed {
@@ -127,9 +139,13 @@ class Controller : public QorControlFeed {
         if (std::function<void()> step = std::exchange(atWorkEnding, nullptr)) {
             step();
         }
+        if (everyWorkEnding) {
+            everyWorkEnding();
+        }
     }
 
     std::function<void()> atWorkEnding;
+    std::function<void()> everyWorkEnding;
     bool referenced = false;
     bool spindle = false;
     int keepAlives = 0;

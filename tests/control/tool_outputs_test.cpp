@@ -4,6 +4,7 @@
 #include "control/status_message.h"
 #include "tests/support/control/fake_script_runner.h"
 #include "tests/support/control/feed_harness.h"
+#include "tests/support/control/work_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -250,7 +251,7 @@ TEST_F(ToolOutputs, RegisterOutputsFillTheNumericRegisters) {
 
 TEST_F(ToolOutputs, FailedIntensityWriteStopsARunningJob) {
     for (bool running : {false, true}) {
-        c.running = running;
+        testsupport::markWork(c, c.running, running);
         c.stopRequested = false;
         c.intensityChannels[0].lastValue = -1;
         machine.lastExchangeOk = false;
@@ -262,7 +263,7 @@ TEST_F(ToolOutputs, FailedIntensityWriteStopsARunningJob) {
         EXPECT_GE(nowMs() - before, 100);
         EXPECT_EQ(c.stopRequested, running);
     }
-    c.running = false;
+    c.endWork(c.running);
     g_status_message.set(nullptr);
     c.intensity2Channels[0] = {4, 0, 1000, -1};
     c.setSpindleSpeed(0.25);

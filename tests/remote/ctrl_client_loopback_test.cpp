@@ -344,7 +344,7 @@ TEST_F(CtrlClientLoopback, EachOperationReachesTheControllerAndReadsItsReply) {
 }
 
 TEST_F(CtrlClientLoopback, TheStatusLineIsReadWhole) {
-    controller_.running = true;
+    controller_.beginWork(controller_.running);
     controller_.paused = true;
     controller_.currentTool = 3;
     controller_.alarmIndex = 4;
@@ -398,7 +398,7 @@ TEST_F(CtrlClientLoopback, AHeadWalksItsShareOfTheMastersJob) {
     job->executing = true;
     job->id = 42;
     std::strcpy(job->name, "panel.xml");
-    controller_.running = true;
+    controller_.beginWork(controller_.running);
     controller_.simulation = false;
 
     CtrlClient* c = client();

@@ -136,9 +136,9 @@ TEST_F(RemoteCoordsCmd, WorkpieceFrameOnlyForIdleProgramJobs) {
         {"setWorkpieceWP 0 0 0 0 inf 0 1 0 0 0 1 0 0 0 1", "ERROR: Insuficient WP parameters"},
     });
     job->executing = true;
-    controller_.running = true;
+    controller_.beginWork(controller_.running);
     EXPECT_EQ(ask("setWorkpieceWP 0 0 0 0 0 0 1 0 0 0 1 0 0 0 1"), "ERROR: Job is running");
-    controller_.running = false;
+    controller_.endWork(controller_.running);
     EXPECT_EQ(workpieceFrame(), nullptr);
     EXPECT_FALSE(g_work_area_redraw);
 }

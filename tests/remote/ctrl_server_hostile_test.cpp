@@ -164,7 +164,7 @@ TEST_F(CtrlServerHostile, EveryMotionCommandRefusesARunningControllerEvenToTheLo
     const std::shared_ptr<ToolBoxTable> previousToolbox = currentToolbox();
     setCurrentToolbox(std::make_shared<ToolBoxTable>());
     ASSERT_EQ(ask("lock"), "OK: Controller locked");
-    controller_.running = true;
+    controller_.beginWork(controller_.running);
     for (const char* command :
          {"moveTo 1 2", "moveTo6D 1 2 3 0 0 0", "moveHome", "arcTo 1 2 3 4 5 6", "polyline 1 1 2 3",
           "polyline6D 1 1 2 3 0 0 0", "scanLine 1 2 3 4 5 6 100 1 0.5", "locateSensor 1 2 3 100 0",
@@ -172,7 +172,7 @@ TEST_F(CtrlServerHostile, EveryMotionCommandRefusesARunningControllerEvenToTheLo
         EXPECT_EQ(ask(command), "ERROR: Controller is running") << command;
     }
     EXPECT_TRUE(controller_.trace().empty());
-    controller_.running = false;
+    controller_.endWork(controller_.running);
     setCurrentToolbox(previousToolbox);
 }
 

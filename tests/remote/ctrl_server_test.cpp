@@ -7,6 +7,7 @@
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/control/virtual_clock.h"
+#include "tests/support/control/work_marks.h"
 #include "tests/support/program/recording_controller.h"
 #include "tests/support/temp_dir.h"
 
@@ -201,7 +202,7 @@ TEST_F(CtrlServerTest, LockCasesAndTheBusyCheckWhileTheControllerRuns) {
         {a.get(), false, "lock", "ERROR: Controller locked by user 'user2'"},
     };
     for (const Step& step : steps) {
-        controller.running = step.running;
+        testsupport::markWork(controller, controller.running, step.running);
         EXPECT_EQ(step.client->ask(step.send), step.reply) << step.send;
     }
     EXPECT_EQ(b->ask("exit"), "OK: ByeBye");  // the holder leaves (a closed socket: the 33rd client's test)

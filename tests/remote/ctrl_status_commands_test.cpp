@@ -46,8 +46,8 @@ class RemoteStatusCmd : public ctrltest::RemoteJobTest {
 };
 
 TEST_F(RemoteStatusCmd, TheStatusLineOfASetState) {
-    controller_.running = true;
-    controller_.homing = true;
+    controller_.beginWork(controller_.running);
+    controller_.beginWork(controller_.homing);
     controller_.mustHome = false;
     controller_.stopRequested = true;
     controller_.paused = true;
@@ -83,7 +83,7 @@ TEST_F(RemoteStatusCmd, NoJobAndTheHomingState) {
     controller_.mustHome = false;
     EXPECT_EQ(statusValue("enabled"), "1");
     expectReplies({{"isHoming", "OK: Done"}});
-    controller_.homing = true;
+    controller_.beginWork(controller_.homing);
     expectReplies({{"isHoming", "OK: HomingNow"}});
 }
 

@@ -163,7 +163,7 @@ TEST_F(RemoteToolCmd, SetIntensityAndSpindle) {
 TEST_F(RemoteToolCmd, BesideAMoveTheIntensityIsHandedOver) {
     prefs_->intensity_range = 200;
     prefs_->intensity_range2 = 400;
-    controller_.running = true;
+    controller_.beginWork(controller_.running);
     controller_.clearTrace();
     EXPECT_EQ(ask("setToolIntensity 20"), "OK");
     EXPECT_EQ(ask("setToolIntensity 50 100"), "OK");

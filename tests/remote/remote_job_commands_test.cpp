@@ -2,6 +2,7 @@
 // commands on the recording controller, and the soft stop's wait in virtual time.
 #include "program/cnc_program.h"
 #include "tests/remote/remote_job_fixture.h"
+#include "tests/support/control/work_marks.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +129,7 @@ TEST_F(RemoteJobCmd, StatusCommandsWithoutJobWithAJobAndWhileItRuns) {
               std::string::npos)
         << progress;
 
-    controller_.running = true;
+    controller_.beginWork(controller_.running);
     controller_.simulation = false;
     job->state = kJobExecuting;
     job->executing = true;
@@ -174,7 +175,7 @@ TEST_F(RemoteJobCmd, SoftStopWaitsForTheMachineToSlowDownThenInterruptsThePause)
     for (const Case& c : cases) {
         job->state = kJobExecuting;
         job->stop_requested = false;
-        controller_.running = c.running;
+        testsupport::markWork(controller_, controller_.running, c.running);
         controller_.currentSpeed = c.speed;
         controller_.mustHome = c.mustHome;
         controller_.paused = false;

@@ -40,7 +40,7 @@ class SharedAreaClientLoopback : public ctrltest::RemoteJobTest {
         job->state = kJobExecuting;
         job->executing = true;
         job->id = 42;
-        controller_.running = true;
+        controller_.beginWork(controller_.running);
         controller_.simulation = false;
     }
 

@@ -174,4 +174,15 @@ TEST(StopsAndFaultsThreads, AnotherClientsWaitWaitsForTheDontWaitMovesWorker) {
         << "another thread worked the machine between the worker's first and last step";
 }
 
+// A moveTo6D that does not wait takes the machine for its worker before answering: beside the
+// operator's work that holds it, even one not yet marked running, the command is refused at once
+// instead of waiting for the machine and moving after the work with nobody waiting for it.
+TEST(StopsDuringWorkThreads, ADontWaitMoveBesideTheOperatorsWorkIsRefusedAtOnce) {
+    ctrltest::WatchedMachine machine;
+    auto client = machine.login();
+    OperatorWork work(false);
+    ASSERT_TRUE(work.held());
+    EXPECT_EQ(client->ask("moveTo6D 20 20 0 nan nan nan 1200 DontWait"), "ERROR: Controller is running");
+}
+
 }  // namespace

@@ -42,7 +42,7 @@ TEST_F(PlcHostCycle, OnlyOneCycleRunsAtATime) {
 }
 
 TEST_F(PlcHostCycle, ThePlcSeesTheMachine) {
-    c.running = true;
+    c.beginWork(c.running);
     c.currentTool = 2;
     c.tools[2].usageTime = 42;
     c.relativeSpeed = 0.75;
