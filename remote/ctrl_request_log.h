@@ -1,7 +1,11 @@
 // The command server's request log, written by a thread of its own: a log file that stalls (a busy or
 // slow disk holds a write for up to hundreds of milliseconds; a stalled network disk or a pipe nobody
-// reads holds it for good) holds neither the server's replies nor emergencyStop nor the server's end.
-// Lines are written in the order they came, each flushed as soon as the writer has it.
+// reads holds it for good, and a pipe nobody opens holds even the open) holds neither the server's start
+// nor its replies nor emergencyStop nor its end. Lines are written in the order they came, each as soon
+// as the writer has it, and each is written whole or counted: a line the log cannot take (past the bound
+// below, or refused by the file: a full disk, a pipe whose reader left) is counted, and the count takes
+// the lost lines' place in the log as the line "N request lines dropped: the log did not take writes"
+// once the log takes writes again, or goes to the program log in those words when the log closes first.
 #pragma once
 
 #include <chrono>
@@ -12,27 +16,32 @@
 
 class CtrlRequestLog {
   public:
-    // Unwritten bytes at most; beyond them lines are dropped and counted, so a file that never catches up
-    // bounds the memory and holds no caller. The count is logged in the dropped lines' place once the
-    // writer takes what waits again.
+    // Unwritten bytes at most, those the writer holds among them; beyond them lines are dropped and
+    // counted, so a file that never catches up bounds the memory and holds no caller.
     static constexpr size_t kMaxWaiting = 8u << 20;
     // How long the close gives the writer to write what waits; a writer the file holds longer is left
     // to finish alone, so a file that never lets go holds the server's end, and the program's, no longer.
     static constexpr std::chrono::milliseconds kCloseWait{1000};
 
-    // Opens path for appending; isOpen() tells whether it could be.
+    // Opens path for appending on the writer's thread; until the file opens, lines wait as they do for a
+    // file that stalls. A file that cannot be opened takes nothing, and its lines are let go uncounted.
     explicit CtrlRequestLog(const std::string& path);
-    // Writes what waits and closes the file, waiting for it kCloseWait at most.
+    // Writes what waits and closes the file, waiting for it kCloseWait at most; the lines still unwritten
+    // then are counted on the program log.
     ~CtrlRequestLog();
     CtrlRequestLog(const CtrlRequestLog&) = delete;
     CtrlRequestLog& operator=(const CtrlRequestLog&) = delete;
 
-    bool isOpen() const { return shared_ != nullptr; }
-    void write(const std::string& line);
+    // lines: whole lines, each ending in a line feed.
+    void write(const std::string& lines);
+    // Returns once the writer has written or counted every line written before the call and waits for
+    // more, or has ended: for tests, which change what the file takes only once the writer stands still.
+    void waitUntilIdle();
 
   private:
+    struct Chunk;
     struct Shared;  // the writer's, kept alive by it while it outlives the log
-    static void writeWaiting(const std::shared_ptr<Shared>& log);
+    class Writer;
 
     std::shared_ptr<Shared> shared_;
     std::thread writer_;

@@ -158,16 +158,12 @@ void CtrlServer::loadUsers(const QorControlPrefs& prefs) {
     log_path_ = log_requests_ ? prefs.server_logfile : "";
 }
 
+// The file opens on the log's own thread: a pipe nobody reads yet, or a stalled disk, holds no start.
 void CtrlServer::openLog() {
     if (!log_path_.empty()) {
         log_ = std::make_unique<CtrlRequestLog>(platform::mapPath(log_path_));
     }
-    if (log_ && !log_->isOpen()) {
-        log_.reset();
-    }
-    if (!log_) {
-        log_requests_ = false;
-    }
+    log_requests_ = log_ != nullptr;
 }
 
 void CtrlServer::logLine(const char* format, ...) {

@@ -1,24 +1,32 @@
-// The command server beside a request log that takes no more writes (a stalled network disk, a full
-// pipe; here a FIFO whose reader reads only when the test says): the clients are served and the server
-// ends while the log hangs, and the lines the log could not take are counted in it once it flows again.
+// The command server beside a request log that takes no writes for a while or for good (a stalled
+// network disk, a full pipe, a pipe nobody opens yet, a full disk; here FIFOs whose readers the test
+// opens, leaves unread and closes, a file that may not grow, /dev/full): the server starts, serves and
+// ends while the log hangs, and every line is logged whole or counted, in the log once it takes writes
+// again or on the program log when it closes first.
 #include "remote/ctrl_request_log.h"
 #include "tests/remote/remote_job_fixture.h"
+#include "tests/support/control/scoped_log.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -27,12 +35,25 @@ using ctrltest::TestClient;
 constexpr char kDroppedCountEnd[] = " request lines dropped: the log did not take writes\n";
 constexpr int kLogPollMs = 100;
 constexpr int kMostLogReads = 100000;
+// Lines past the bound: more than one chunk the writer holds, so that a bound that left it out shows.
+constexpr size_t kSpareLines = 10;
+// What the server logs beside a flood of one client's commands, when that client logs in and quits and
+// another logs in and stops the machine: the main loop's start (an empty line first) and end, two
+// connections, two logins, the quit, its close and the stop.
+constexpr size_t kServerLinesBesideTheFlood = 10;
+// Its lines when one client logs in and quits: the main loop's start and end, the connection, the login,
+// the quit and the close.
+constexpr size_t kServerLinesOfOneQuit = 7;
 
 // What the reader took of the log, and whether the log's writer had closed it by then.
 struct LogRead {
     std::string text;
     bool closed = false;
 };
+
+std::string droppedCount(size_t count) {
+    return std::to_string(count) + kDroppedCountEnd;
+}
 
 // Where the log's count of dropped lines begins; npos when it has none.
 size_t droppedCountAt(const std::string& text) {
@@ -41,54 +62,152 @@ size_t droppedCountAt(const std::string& text) {
                                                 : text.find_last_not_of("0123456789", end - 1) + 1;
 }
 
+size_t lineCount(const std::string& text) {
+    return size_t(std::count(text.begin(), text.end(), '\n'));
+}
+
+// Reads a FIFO opened without waiting until its writer closes it or, when until is given, the text holds
+// it; what was read by the watchdog.
+LogRead readLog(int reader, const std::string& until = "") {
+    LogRead read;
+    const testsupport::Stopwatch watch;
+    for (int i = 0; i < kMostLogReads && watch.seconds() < testsupport::kWatchdogSeconds; ++i) {
+        pollfd ready{reader, POLLIN, 0};
+        poll(&ready, 1, kLogPollMs);
+        char chunk[65536];
+        const ssize_t n = ::read(reader, chunk, sizeof chunk);
+        read.closed = n == 0;
+        const size_t newFrom = read.text.size() - std::min(read.text.size(), until.size());
+        read.text.append(chunk, size_t(std::max<ssize_t>(n, 0)));
+        if (read.closed || (!until.empty() && read.text.find(until, newFrom) != std::string::npos)) {
+            break;
+        }
+    }
+    return read;
+}
+
+std::vector<std::string> numberedLines(const std::string& word, int count) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        lines.push_back("0 CMD: " + word + std::to_string(i) + "\n");
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line;
+    }
+    return text;
+}
+
+const std::vector<std::string> kLinesBefore = numberedLines("before", 3);
+const std::vector<std::string> kLinesRefused = numberedLines("refused", 5);
+const std::vector<std::string> kLinesAfter = numberedLines("after", 3);
+
+// Lines logged while the file takes writes, then while refuse() has it refuse them, then once
+// takeAgain() has it take them again; what read() finds in it once the log has closed.
+std::string logAroundARefusal(const std::string& path, const std::function<void()>& refuse,
+                              const std::function<void()>& takeAgain,
+                              const std::function<std::string()>& read) {
+    auto log = std::make_unique<CtrlRequestLog>(path);
+    const auto writeEach = [&log](const std::vector<std::string>& lines) {
+        for (const std::string& line : lines) {
+            log->write(line);
+        }
+        log->waitUntilIdle();
+    };
+    writeEach(kLinesBefore);
+    refuse();
+    writeEach(kLinesRefused);
+    takeAgain();
+    writeEach(kLinesAfter);
+    log.reset();
+    return read();
+}
+
+// A file that may grow no further than the test says, as on a disk that fills: the write that reaches
+// the limit is cut short, the next ones are refused (EFBIG; SIGXFSZ ignored meanwhile).
+class FileSizeLimit {
+  public:
+    FileSizeLimit() {
+        getrlimit(RLIMIT_FSIZE, &unlimited_);
+        previousSignal_ = signal(SIGXFSZ, SIG_IGN);
+    }
+    ~FileSizeLimit() {
+        lift();
+        signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    void set(off_t bytes) {
+        rlimit limited = unlimited_;
+        limited.rlim_cur = rlim_t(bytes);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    void lift() { setrlimit(RLIMIT_FSIZE, &unlimited_); }
+
+  private:
+    rlimit unlimited_{};
+    sighandler_t previousSignal_ = SIG_DFL;
+};
+
+off_t fileSize(const std::string& path) {
+    struct stat status {};
+    return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
+}
+
 class CtrlServerLogStall : public ctrltest::RemoteJobTest {
   protected:
     void SetUp() override {
         ASSERT_EQ(mkfifo(logPath_.c_str(), 0600), 0);
-        reader_ = open(logPath_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);  // the log's open finds it
-        ASSERT_GE(reader_, 0);
         prefs_->server_log_requests = true;
         strcpy(prefs_->server_logfile, logPath_.c_str());
     }
-    ~CtrlServerLogStall() override { close(reader_); }
-
-    // How many lines of lineBytes each take the log past its bound however its writer took them: the
-    // pipe, the chunk its write then hangs in (the bound and a line at most), the bound waiting behind
-    // that, and lines to spare.
-    size_t linesPastTheBound(size_t lineBytes) const {
-        const size_t pipe = size_t(fcntl(reader_, F_GETPIPE_SZ));
-        return (pipe + 2 * CtrlRequestLog::kMaxWaiting) / lineBytes + 3;
+    ~CtrlServerLogStall() override {
+        stopServer();  // while the program log is still the test's
+        close(reader_);
     }
 
-    // Reads the log until its writer closes it or, when until is given, the text holds it; what was
-    // read by the watchdog.
-    LogRead readLog(const std::string& until = "") const {
-        LogRead read;
-        const testsupport::Stopwatch watch;
-        for (int i = 0; i < kMostLogReads && watch.seconds() < testsupport::kWatchdogSeconds; ++i) {
-            pollfd ready{reader_, POLLIN, 0};
-            poll(&ready, 1, kLogPollMs);
-            char chunk[65536];
-            const ssize_t n = ::read(reader_, chunk, sizeof chunk);
-            read.closed = n == 0;
-            const size_t newFrom = read.text.size() - std::min(read.text.size(), until.size());
-            read.text.append(chunk, size_t(std::max<ssize_t>(n, 0)));
-            if (read.closed || (!until.empty() && read.text.find(until, newFrom) != std::string::npos)) {
-                break;
-            }
+    // Opens the log's FIFO for reading without waiting for a writer, so that the log's open finds it.
+    void openReader() {
+        reader_ = open(logPath_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader_, 0);
+    }
+
+    // Fills the FIFO's pipe with whole pages of lines, so that the log's first write finds no room; the
+    // text it wrote.
+    std::string fillPipe() const {
+        const int writer = open(logPath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        const std::string page = std::string(PIPE_BUF - 1, '#') + "\n";
+        std::string filled;
+        while (::write(writer, page.data(), page.size()) == ssize_t(page.size())) {
+            filled += page;
         }
-        return read;
+        close(writer);
+        return filled;
+    }
+
+    // How many lines of lineBytes each take the log past its bound however its writer took them: the
+    // pipe, the bound behind it, and lines to spare.
+    size_t linesPastTheBound(size_t lineBytes) const {
+        const size_t pipe = size_t(fcntl(reader_, F_GETPIPE_SZ));
+        return (pipe + CtrlRequestLog::kMaxWaiting) / lineBytes + kSpareLines;
     }
 
     testsupport::TempDir dir_;
     const std::string logPath_ = dir_.file("server.log");
     int reader_ = -1;
+    testsupport::ScopedLog programLog_;
 };
 
 // One client's flood of getStatus takes the log past its bound while nothing reads it. Another client
-// still logs in and has its emergencyStop answered, and the server's end lets the log's writer go with
-// the log still hanging; that writer finishes alone once the log flows, the count last.
+// still logs in and has its emergencyStop answered, and the server's end leaves the log's writer with the
+// log still hanging: what the log did not take by then is counted on the program log, none of it lost.
 TEST_F(CtrlServerLogStall, AClientAndTheServersEndAreServedWhileTheLogTakesNoWrites) {
+    openReader();
     const size_t flood = linesPastTheBound(strlen("0 CMD: getStatus\n"));
     std::string lines;
     for (size_t i = 0; i < flood; ++i) {
@@ -111,25 +230,30 @@ TEST_F(CtrlServerLogStall, AClientAndTheServersEndAreServedWhileTheLogTakesNoWri
     EXPECT_TRUE(stopping.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
         << "the server's end waited for the log";
     EXPECT_EQ(other.readUntilClosed(), 0);
-    const LogRead rest = readLog();  // so a server held by the log ends too
+    const LogRead logged = readLog(reader_);  // so a server held by the log ends too
     stopping.get();
-    EXPECT_TRUE(rest.closed);
-    const size_t countAt = droppedCountAt(rest.text);
-    ASSERT_NE(countAt, std::string::npos);
-    EXPECT_EQ(rest.text.find('\n', countAt), rest.text.size() - 1) << "the count is the last line";
+    EXPECT_TRUE(logged.closed);
+    ASSERT_FALSE(logged.text.empty());
+    EXPECT_EQ(logged.text.back(), '\n') << "the log ends in a cut line";
+    EXPECT_EQ(programLog_.text(), droppedCount(flood + kServerLinesBesideTheFlood - lineCount(logged.text)));
 }
 
-// The log itself, past its bound: lines are dropped, not waited for; once the log flows again their
-// count comes in their place, after the lines taken before them and before the next line.
+// The log itself, its writer held from its first write: lines past the bound are dropped, not waited
+// for, and the bound holds the lines the writer holds too; once the log flows again their count comes
+// in their place, after the lines taken before them and before the next line.
 TEST_F(CtrlServerLogStall, DroppedLinesAreCountedInTheirPlaceOnceTheLogFlows) {
+    openReader();
+    const std::string filler = fillPipe();
     const std::string padding(1000, '.');
+    constexpr size_t kFirstNumber = 100000;  // so that every line is as long
+    const size_t lineBytes = std::to_string(kFirstNumber).size() + padding.size() + 1;
+    const size_t bound = CtrlRequestLog::kMaxWaiting / lineBytes;
+    const size_t count = bound + kSpareLines;
     auto log = std::make_unique<CtrlRequestLog>(logPath_);
-    ASSERT_TRUE(log->isOpen());
-    const size_t count = linesPastTheBound(padding.size() + 1);
     std::string written;
     auto writing = std::async(std::launch::async, [&] {
         for (size_t i = 0; i < count; ++i) {
-            const std::string line = std::to_string(i) + padding + "\n";
+            const std::string line = std::to_string(kFirstNumber + i) + padding + "\n";
             log->write(line);
             written += line;
         }
@@ -137,18 +261,82 @@ TEST_F(CtrlServerLogStall, DroppedLinesAreCountedInTheirPlaceOnceTheLogFlows) {
     EXPECT_TRUE(writing.wait_for(std::chrono::seconds(testsupport::kWatchdogSeconds)) ==
                 std::future_status::ready)
         << "a line waited for the log";
-    const LogRead flowing = readLog(kDroppedCountEnd);  // so lines held by the log are written too
+    const LogRead flowing = readLog(reader_, kDroppedCountEnd);  // so lines held by the log are written too
     writing.get();
     log->write("one more line\n");
     log.reset();
-    const LogRead rest = readLog();
+    const LogRead rest = readLog(reader_);
     ASSERT_TRUE(rest.closed);
     const std::string text = flowing.text + rest.text;
-    const size_t countAt = droppedCountAt(text);
+    ASSERT_EQ(text.compare(0, filler.size(), filler), 0);
+    const std::string logged = text.substr(filler.size());
+    const size_t countAt = droppedCountAt(logged);
     ASSERT_NE(countAt, std::string::npos);
-    EXPECT_EQ(text.compare(0, countAt, written, 0, countAt), 0) << "not the first lines written, whole";
-    const auto logged = size_t(std::count(text.begin(), text.begin() + long(countAt), '\n'));
-    EXPECT_EQ(text.substr(countAt), std::to_string(count - logged) + kDroppedCountEnd + "one more line\n");
+    EXPECT_EQ(countAt, bound * lineBytes) << "the lines taken are not those the bound holds";
+    EXPECT_EQ(logged.compare(0, countAt, written, 0, countAt), 0) << "not the first lines written, whole";
+    EXPECT_EQ(logged.substr(countAt), droppedCount(count - bound) + "one more line\n");
+}
+
+// A log collector that starts later: a FIFO nobody opens holds the log's open for good, and neither the
+// server's start nor its end; the lines the log never took are counted on the program log.
+TEST_F(CtrlServerLogStall, AFifoNobodyOpensHoldsNeitherTheServersStartNorItsEnd) {
+    auto quitting = std::async(std::launch::async, [this] { return client().ask("quit"); });
+    if (quitting.wait_for(std::chrono::seconds(1)) != std::future_status::ready) {
+        ADD_FAILURE() << "the log's open held the server's start";
+        openReader();  // so that it starts
+    }
+    EXPECT_EQ(quitting.get(), "OK: ByeBye");
+    EXPECT_EQ(client().readUntilClosed(), 0);  // the close is logged before the socket closes
+
+    auto stopping = std::async(std::launch::async, [this] { stopServer(); });
+    EXPECT_TRUE(stopping.wait_for(std::chrono::seconds(3)) == std::future_status::ready)
+        << "the server's end waited for the log";
+    if (reader_ < 0) {
+        openReader();  // the writer left alone opens it, and then writes nothing
+    }
+    const LogRead logged = readLog(reader_);
+    stopping.get();
+    EXPECT_EQ(logged.text, "");
+    EXPECT_EQ(programLog_.text(), droppedCount(kServerLinesOfOneQuit));
+}
+
+// A pipe whose reader left refuses every write (EPIPE) until a new reader comes: the lines it refused
+// meanwhile are counted in their place.
+TEST_F(CtrlServerLogStall, LinesAPipeRefusedAreCountedOnceANewReaderComes) {
+    openReader();
+    const std::string text = logAroundARefusal(
+        logPath_,
+        [this] {
+            close(reader_);
+            reader_ = -1;
+        },
+        [this] { openReader(); }, [this] { return readLog(reader_).text; });
+    EXPECT_EQ(text, joined(kLinesBefore) + droppedCount(kLinesRefused.size()) + joined(kLinesAfter));
+    EXPECT_EQ(programLog_.text(), "");
+}
+
+// A file that fills cuts the line that reaches the limit and refuses the next ones: once it takes writes
+// again, the rest of the cut line comes first, then the count of the others.
+TEST_F(CtrlServerLogStall, ALineAFullFileCutIsEndedFirstOnceItTakesWritesAgain) {
+    constexpr off_t kCutAfter = 5;
+    const std::string path = dir_.file("limited.log");
+    FileSizeLimit limit;
+    const std::string text = logAroundARefusal(
+        path, [&] { limit.set(fileSize(path) + kCutAfter); }, [&] { limit.lift(); },
+        [&] { return testsupport::readFile(path); });
+    EXPECT_EQ(text, joined(kLinesBefore) + kLinesRefused[0] + droppedCount(kLinesRefused.size() - 1) +
+                        joined(kLinesAfter));
+    EXPECT_EQ(programLog_.text(), "");
+}
+
+// A log that never takes a write (/dev/full): every line is counted on the program log when it closes.
+TEST_F(CtrlServerLogStall, LinesALogNeverTookAreCountedOnTheProgramLogAtItsClose) {
+    auto log = std::make_unique<CtrlRequestLog>("/dev/full");
+    for (const std::string& line : kLinesRefused) {
+        log->write(line);
+    }
+    log.reset();
+    EXPECT_EQ(programLog_.text(), droppedCount(kLinesRefused.size()));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "remote/ctrl_server.h"
 #include "tools/common/tool_prefs.h"
 
+#include <atomic>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -20,10 +21,23 @@ namespace {
 
 constexpr long kHighestPort = 65535;
 
+// A signal that comes before the server is published is kept here, and main asks the stop once it is.
+std::atomic<bool> g_stop_signalled{false};
+
 void stopServer(int) {
+    g_stop_signalled = true;
     if (CtrlServer* server = g_command_server.load()) {
         server->requestStop();
     }
+}
+
+// Before anything that may wait (the controller's start, the server's), so that SIGTERM always ends the
+// program through the server's end.
+void catchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = stopServer;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
 }
 
 bool readPort(const char* text, int* port) {
@@ -38,6 +52,7 @@ bool readPort(const char* text, int* port) {
 int main(int argc, char** argv) {
     setlocale(LC_NUMERIC, "C");
     platform::ignoreSigpipe();
+    catchStopSignals();
     // The port comes last, after "--port"; without it the usage is printed.
     const bool portGiven = argc >= 3 && strcmp(argv[argc - 2], "--port") == 0;
     const char* portOption = nullptr;
@@ -60,10 +75,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     g_command_server = &server;
-    struct sigaction action {};
-    action.sa_handler = stopServer;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    if (g_stop_signalled) {
+        server.requestStop();
+    }
     printf("ctrlserve: port %d\n", server.boundPort());
     fflush(stdout);
     server.run();
