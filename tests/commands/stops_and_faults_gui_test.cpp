@@ -5,15 +5,11 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app/main_window.h"
-#include "app/pixmaps.h"
 #include "app/widget_lookup.h"
-#include "app/work_area_view.h"
-#include "commands/main_window_controls.h"
 #include "control/controller.h"
+#include "tests/commands/watched_window_fixture.h"
 #include "tests/remote/stopped_waits.h"
 #include "tests/remote/watched_machine.h"
-#include "tests/support/gui/gui_session.h"
 #include "tests/support/watchdog.h"
 
 #include <algorithm>
@@ -26,29 +22,7 @@ namespace {
 using testsupport::Touch;
 using testsupport::TouchRecord;
 
-class StopsAndFaultsGui : public testsupport::GuiTest {
-  protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        add_pixmap_directory(QOR_PIXMAPS_DIR);
-        previousController_ = g_controller;
-        g_controller = nullptr;
-        g_main_window = create_main_window();
-        ASSERT_EQ(connectMainWindowSliders(g_main_window), nullptr);
-    }
-    void TearDown() override {
-        if (g_main_window) {
-            gtk_widget_destroy(g_main_window);
-            g_main_window = nullptr;
-        }
-        g_controller = previousController_;
-    }
-
-    QorControl* previousController_ = nullptr;
-};
+class StopsAndFaultsGui : public windowtest::WatchedWindowTest {};
 
 // F4 while a client waits: its command ends at once with the reply another client's emergencyStop
 // gives it, and the machine then reports the emergency. Taken for idle, the window would switch the

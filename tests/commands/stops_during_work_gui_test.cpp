@@ -11,6 +11,7 @@
 #include "config/toolbox_current.h"
 #include "control/controller_use.h"
 #include "dialogs/toolbox_dialog.h"
+#include "tests/commands/watched_window_fixture.h"
 #include "tests/remote/watched_machine.h"
 #include "tests/support/control/fake_script_runner.h"
 #include "tests/support/watchdog.h"
@@ -242,30 +243,11 @@ class HeldWorker {
     std::thread thread_;
 };
 
-class StopsDuringWorkHeldGui : public testsupport::GuiTest {
+class StopsDuringWorkHeldGui : public windowtest::WatchedWindowTest {
   protected:
-    void SetUp() override {
-        GuiTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        add_pixmap_directory(QOR_PIXMAPS_DIR);
-        previousController_ = g_controller;
-        g_controller = nullptr;
-        g_main_window = create_main_window();
-    }
-    void TearDown() override {
-        if (g_main_window) {
-            gtk_widget_destroy(g_main_window);
-            g_main_window = nullptr;
-        }
-        g_controller = previousController_;
-    }
     static void pressEmergency() {
         gtk_menu_item_activate(GTK_MENU_ITEM(lookup_widget(g_main_window, "emergency_stop")));
     }
-
-    QorControl* previousController_ = nullptr;
 };
 
 // Taken for idle, the window would switch the drives off from its own thread beside the worker, raise
