@@ -20,6 +20,8 @@
 namespace {
 
 constexpr char kDroppedNote[] = " request lines dropped: the log did not take writes\n";
+// Lines the close neither saw written nor may count as lost: the file may still take them.
+constexpr char kHeldNote[] = " request lines were in a write the log file still held at its close\n";
 
 // Lines go to the file in chunks of at most this much (a longer line alone): a pipe takes such a write
 // whole or not at all, so a line is never cut there.
@@ -74,7 +76,8 @@ struct CtrlRequestLog::Shared {
     size_t unsettled = 0;
     bool withoutFile = false;  // it could not be opened: lines are let go
     bool closing = false;
-    bool inCall = false;     // the writer is in an open or a write that the file may hold for good
+    bool inCall = false;     // the writer is in a call that the file may hold for good
+    size_t inCallLines = 0;  // the unsettled lines that call settles if it ends well: a write's
     bool leftAlone = false;  // the close has counted what the writer holds: it writes no more
     bool idle = false;       // the writer waits for lines
     bool done = false;       // the writer has closed the file
@@ -84,14 +87,7 @@ struct CtrlRequestLog::Shared {
 // the lines it refused), both written first once the file takes writes again.
 class CtrlRequestLog::Writer {
   public:
-    explicit Writer(Shared& log) : log_(log) {}
-    ~Writer() {
-        if (fd_ >= 0) {
-            close(fd_);
-        }
-    }
-    Writer(const Writer&) = delete;
-    Writer& operator=(const Writer&) = delete;
+    Writer(Shared& log, FileCalls& calls) : log_(log), calls_(calls) {}
 
     void run() {
         if (!openFile()) {
@@ -107,17 +103,20 @@ class CtrlRequestLog::Writer {
             release(chunk);
         }
         writeOwed();
+        closeFile();
     }
 
   private:
     // Blocks on this thread alone, as long as the file wants (a pipe nobody opens, a stalled disk).
     bool openFile() {
-        if (!enterCall()) {
+        if (!enterCall(0)) {
             return false;
         }
         do {
-            fd_ = open(log_.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+            fd_ = calls_.open(log_.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
         } while (fd_ < 0 && errno == EINTR);
+        struct stat status {};
+        const bool known = fd_ >= 0 && calls_.fstat(fd_, &status) == 0;
         endCall(0);
         if (fd_ < 0) {
             letLinesGo();
@@ -125,10 +124,21 @@ class CtrlRequestLog::Writer {
         }
         // A pipe or a socket, made non-blocking, never holds a write: the writer waits for room where the
         // close can end the wait. A file on a stalled disk holds a write whatever the flags say.
-        struct stat status {};
-        mayHold_ = fstat(fd_, &status) != 0 || !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
+        mayHold_ = !known || !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode));
         fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
         return true;
+    }
+
+    // Even once left alone: the descriptor is the writer's to close. The close may flush to a stalled
+    // disk, so it is a call the file may hold, and the log's close waits to see the writer in it.
+    void closeFile() {
+        {
+            const std::lock_guard<std::mutex> lock(log_.mutex);
+            log_.inCall = mayHold_;
+            log_.changed.notify_all();
+        }
+        calls_.close(fd_);
+        endCall(0);
     }
 
     void letLinesGo() {
@@ -178,10 +188,10 @@ class CtrlRequestLog::Writer {
     bool write(const Chunk& chunk) {
         size_t at = 0;
         while (at < chunk.text.size()) {
-            if (!enterCall()) {
+            if (!enterCall(chunk.weight * lineEnds(chunk.text, at, chunk.text.size()))) {
                 return false;
             }
-            const ssize_t n = ::write(fd_, chunk.text.data() + at, chunk.text.size() - at);
+            const ssize_t n = calls_.write(fd_, chunk.text.data() + at, chunk.text.size() - at);
             const int error = n < 0 ? errno : 0;
             const size_t written = size_t(std::max<ssize_t>(n, 0));
             endCall(chunk.weight * lineEnds(chunk.text, at, at + written));
@@ -213,19 +223,24 @@ class CtrlRequestLog::Writer {
         return (ready > 0 || errno == EINTR) && watched[1].revents == 0;
     }
 
-    bool enterCall() {
+    // Before a call that settles lines if it ends well; false, and no call, once the close has left the
+    // writer alone.
+    bool enterCall(size_t lines) {
         const std::lock_guard<std::mutex> lock(log_.mutex);
         log_.inCall = mayHold_ && !log_.leftAlone;
+        log_.inCallLines = log_.inCall ? lines : 0;
         return !log_.leftAlone;
     }
 
     void endCall(size_t settledLines) {
         const std::lock_guard<std::mutex> lock(log_.mutex);
         log_.inCall = false;
+        log_.inCallLines = 0;
         log_.unsettled -= settledLines;
     }
 
     Shared& log_;
+    FileCalls& calls_;
     // A plain descriptor rather than a FILE: a writer left hung in a write holds no stream buffer that
     // the program's exit would flush into the same stalled file.
     int fd_ = -1;
@@ -234,14 +249,30 @@ class CtrlRequestLog::Writer {
     size_t refused_ = 0;   // lines the file refused, their note owed after owed_
 };
 
-CtrlRequestLog::CtrlRequestLog(const std::string& path) {
+int CtrlRequestLog::FileCalls::open(const char* path, int flags, mode_t mode) {
+    return ::open(path, flags, mode);
+}
+
+int CtrlRequestLog::FileCalls::fstat(int fd, struct stat* status) {
+    return ::fstat(fd, status);
+}
+
+ssize_t CtrlRequestLog::FileCalls::write(int fd, const void* data, size_t size) {
+    return ::write(fd, data, size);
+}
+
+int CtrlRequestLog::FileCalls::close(int fd) {
+    return ::close(fd);
+}
+
+CtrlRequestLog::CtrlRequestLog(const std::string& path, std::shared_ptr<FileCalls> calls) {
     const int wake = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wake < 0) {  // a writer whose wait the close cannot end: no log, as for a file that cannot be opened
         return;
     }
     shared_ = std::make_shared<Shared>(path, wake);
-    writer_ = std::thread([shared = shared_] {
-        Writer(*shared).run();
+    writer_ = std::thread([shared = shared_, calls = std::move(calls)] {
+        Writer(*shared, *calls).run();
         const std::lock_guard<std::mutex> lock(shared->mutex);
         shared->done = true;
         shared->changed.notify_all();
@@ -256,18 +287,18 @@ CtrlRequestLog::~CtrlRequestLog() {
     std::unique_lock<std::mutex> lock(log.mutex);
     log.closing = true;
     log.changed.notify_all();
-    const bool finished = log.changed.wait_for(lock, kCloseWait, [&log] { return log.done; });
-    if (!finished) {
+    if (!log.changed.wait_for(lock, kCloseWait, [&log] { return log.done; })) {
+        // A writer in no call the file may hold stops at its next step; one the file holds is left to
+        // it, with the file and the shared state.
         log.leftAlone = true;
         eventfd_write(log.wake, 1);
+        log.changed.wait(lock, [&log] { return log.done || log.inCall; });
     }
-    // A writer in no call the file holds stops at once; one the file holds is left to it, with the
-    // file and the shared state, and what it holds is counted now.
-    const bool held = !finished && log.inCall;
-    if (!held) {
-        log.changed.wait(lock, [&log] { return log.done; });
-    }
-    const size_t lost = log.withoutFile ? 0 : log.unsettled;
+    const bool held = !log.done;
+    const size_t inHeldWrite = log.withoutFile ? 0 : log.inCallLines;
+    const size_t lost = log.withoutFile ? 0 : log.unsettled - inHeldWrite;
+    std::deque<Chunk> unwritten;  // let go here, not kept by a writer that may never write again
+    unwritten.swap(log.waiting);
     lock.unlock();
     if (held) {
         writer_.detach();
@@ -276,6 +307,9 @@ CtrlRequestLog::~CtrlRequestLog() {
     }
     if (lost > 0) {
         fprintf(g_log_file, "%zu%s", lost, kDroppedNote);
+    }
+    if (inHeldWrite > 0) {
+        fprintf(g_log_file, "%zu%s", inHeldWrite, kHeldNote);
     }
 }
 

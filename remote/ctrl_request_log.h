@@ -8,26 +8,44 @@
 // once the log takes writes again, or goes to the program log in those words when the log closes first.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <thread>
 
+struct stat;
+
 class CtrlRequestLog {
   public:
     // Unwritten bytes at most, those the writer holds among them; beyond them lines are dropped and
     // counted, so a file that never catches up bounds the memory and holds no caller.
     static constexpr size_t kMaxWaiting = 8u << 20;
-    // How long the close gives the writer to write what waits; a writer the file holds longer is left
-    // to finish alone, so a file that never lets go holds the server's end, and the program's, no longer.
+    // How long the close gives the writer to write what waits; a writer that the file holds longer, in
+    // whatever call, is left to finish alone, so a file that never lets go holds the server's end, and the
+    // program's, no longer.
     static constexpr std::chrono::milliseconds kCloseWait{1000};
+
+    // The writer's calls on its file: the system's, any of which a stalled network disk holds as long as
+    // it stalls (a close too, which flushes there). Tests replace them to hold one.
+    class FileCalls {
+      public:
+        virtual ~FileCalls() = default;
+        virtual int open(const char* path, int flags, mode_t mode);
+        virtual int fstat(int fd, struct stat* status);
+        virtual ssize_t write(int fd, const void* data, size_t size);
+        virtual int close(int fd);
+    };
 
     // Opens path for appending on the writer's thread; until the file opens, lines wait as they do for a
     // file that stalls. A file that cannot be opened takes nothing, and its lines are let go uncounted.
-    explicit CtrlRequestLog(const std::string& path);
-    // Writes what waits and closes the file, waiting for it kCloseWait at most; the lines still unwritten
-    // then are counted on the program log.
+    explicit CtrlRequestLog(const std::string& path,
+                            std::shared_ptr<FileCalls> calls = std::make_shared<FileCalls>());
+    // Writes what waits and closes the file, waiting for it kCloseWait at most; the lines unwritten then
+    // are counted on the program log, those of a write the file still holds apart from the others (the
+    // file may yet take them), and the lines that wait are let go.
     ~CtrlRequestLog();
     CtrlRequestLog(const CtrlRequestLog&) = delete;
     CtrlRequestLog& operator=(const CtrlRequestLog&) = delete;

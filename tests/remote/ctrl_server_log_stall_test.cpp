@@ -1,8 +1,8 @@
 // The command server beside a request log that takes no writes for a while or for good (a stalled
 // network disk, a full pipe, a pipe nobody opens yet, a full disk; here FIFOs whose readers the test
-// opens, leaves unread and closes, a file that may not grow, /dev/full): the server starts, serves and
-// ends while the log hangs, and every line is logged whole or counted, in the log once it takes writes
-// again or on the program log when it closes first.
+// opens, leaves unread and closes, a file that may not grow, /dev/full, calls on a file held until the test
+// lets them go): the server starts, serves and ends while the log hangs, and every line is logged whole or
+// counted, in the log once it takes writes again or on the program log when it closes first.
 #include "remote/ctrl_request_log.h"
 #include "tests/remote/remote_job_fixture.h"
 #include "tests/support/control/scoped_log.h"
@@ -20,10 +20,12 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -33,6 +35,9 @@ namespace {
 using ctrltest::TestClient;
 
 constexpr char kDroppedCountEnd[] = " request lines dropped: the log did not take writes\n";
+constexpr char kHeldCountEnd[] = " request lines were in a write the log file still held at its close\n";
+// Where a file that fills cuts the line that reaches its limit: bytes past its size when the limit is set.
+constexpr off_t kCutAfter = 5;
 constexpr int kLogPollMs = 100;
 constexpr int kMostLogReads = 100000;
 // Lines past the bound: more than one chunk the writer holds, so that a bound that left it out shows.
@@ -53,6 +58,10 @@ struct LogRead {
 
 std::string droppedCount(size_t count) {
     return std::to_string(count) + kDroppedCountEnd;
+}
+
+std::string heldCount(size_t count) {
+    return std::to_string(count) + kHeldCountEnd;
 }
 
 // Where the log's count of dropped lines begins; npos when it has none.
@@ -158,6 +167,67 @@ off_t fileSize(const std::string& path) {
     struct stat status {};
     return stat(path.c_str(), &status) == 0 ? status.st_size : -1;
 }
+
+// The log file's calls as a stalled network disk makes them: the first call of the kind named is held,
+// once begun, until letGo(); the others, and it then, are the system's.
+class HeldFileCalls : public CtrlRequestLog::FileCalls {
+  public:
+    enum class Call { open, fstat, write, close };
+
+    explicit HeldFileCalls(Call held) : held_(held) {}
+
+    int open(const char* path, int flags, mode_t mode) override {
+        hold(Call::open);
+        return FileCalls::open(path, flags, mode);
+    }
+    int fstat(int fd, struct stat* status) override {
+        hold(Call::fstat);
+        return FileCalls::fstat(fd, status);
+    }
+    ssize_t write(int fd, const void* data, size_t size) override {
+        hold(Call::write);
+        return FileCalls::write(fd, data, size);
+    }
+    int close(int fd) override {
+        hold(Call::close);
+        const int result = FileCalls::close(fd);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        closed_ = true;
+        changed_.notify_all();
+        return result;
+    }
+
+    // False when the watchdog ran out first.
+    bool waitUntilHeld() { return waitFor(holding_); }
+    bool waitUntilClosed() { return waitFor(closed_); }
+    void letGo() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        letGo_ = true;
+        changed_.notify_all();
+    }
+
+  private:
+    void hold(Call call) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (call == held_ && !letGo_) {
+            holding_ = true;
+            changed_.notify_all();
+            changed_.wait(lock, [this] { return letGo_; });
+        }
+    }
+    bool waitFor(const bool& mark) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
+                                 [&mark] { return mark; });
+    }
+
+    const Call held_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    bool letGo_ = false;
+    bool closed_ = false;
+};
 
 class CtrlServerLogStall : public ctrltest::RemoteJobTest {
   protected:
@@ -318,7 +388,6 @@ TEST_F(CtrlServerLogStall, LinesAPipeRefusedAreCountedOnceANewReaderComes) {
 // A file that fills cuts the line that reaches the limit and refuses the next ones: once it takes writes
 // again, the rest of the cut line comes first, then the count of the others.
 TEST_F(CtrlServerLogStall, ALineAFullFileCutIsEndedFirstOnceItTakesWritesAgain) {
-    constexpr off_t kCutAfter = 5;
     const std::string path = dir_.file("limited.log");
     FileSizeLimit limit;
     const std::string text = logAroundARefusal(
@@ -337,6 +406,61 @@ TEST_F(CtrlServerLogStall, LinesALogNeverTookAreCountedOnTheProgramLogAtItsClose
     }
     log.reset();
     EXPECT_EQ(programLog_.text(), droppedCount(kLinesRefused.size()));
+}
+
+// A file that stays full through the close: the lines it refused are counted on the program log, the one
+// it cut among them, and no line is glued to the cut one.
+TEST_F(CtrlServerLogStall, LinesAFileFullThroughTheCloseRefusedAreCountedTheCutOneAmongThem) {
+    const std::string path = dir_.file("full.log");
+    // The limit binds the program log too: the log holds a longer line of an earlier run.
+    const std::string earlier = std::string(PIPE_BUF, '#') + "\n";
+    testsupport::writeFile(path, earlier);
+    FileSizeLimit limit;
+    const std::string text = logAroundARefusal(
+        path, [&] { limit.set(fileSize(path) + kCutAfter); }, [] {},
+        [&] { return testsupport::readFile(path); });
+    EXPECT_EQ(text, earlier + joined(kLinesBefore) + kLinesRefused[0].substr(0, kCutAfter));
+    EXPECT_EQ(programLog_.text(), droppedCount(kLinesRefused.size() + kLinesAfter.size()));
+}
+
+// A log on a stalled network disk, held in each call its writer makes on the file in turn: the log's
+// close leaves the writer after its wait and counts on the program log the lines it did not write, those
+// of the write the file holds apart, as the file may yet take them (here it does once it lets go).
+TEST_F(CtrlServerLogStall, ACloseLeavesAWriterTheFileHoldsInAnyCallAndCountsWhatItDidNotWrite) {
+    using Call = HeldFileCalls::Call;
+    const std::string first = joined(kLinesBefore);
+    const std::string second = joined(kLinesAfter);
+    const size_t all = kLinesBefore.size() + kLinesAfter.size();
+    const struct {
+        Call held;
+        std::string file;
+        std::string programLog;
+    } cases[] = {
+        {Call::open, "", droppedCount(all)},
+        {Call::fstat, "", droppedCount(all)},
+        {Call::write, first, droppedCount(kLinesAfter.size()) + heldCount(kLinesBefore.size())},
+        {Call::close, first + second, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.held));
+        const std::string path = dir_.file("held" + std::to_string(int(c.held)) + ".log");
+        const size_t logFrom = programLog_.text().size();
+        auto calls = std::make_shared<HeldFileCalls>(c.held);
+        auto log = std::make_unique<CtrlRequestLog>(path, calls);
+        log->write(first);
+        if (c.held != Call::close) {  // the writer closes the file only once the log closes
+            EXPECT_TRUE(calls->waitUntilHeld());
+        }
+        log->write(second);
+        auto closing = std::async(std::launch::async, [&log] { log.reset(); });
+        EXPECT_TRUE(closing.wait_for(std::chrono::seconds(5)) == std::future_status::ready)
+            << "the log's close waited for the call the file held";
+        calls->letGo();
+        closing.get();
+        EXPECT_TRUE(calls->waitUntilClosed());
+        EXPECT_EQ(testsupport::readFile(path), c.file);
+        EXPECT_EQ(programLog_.text().substr(logFrom), c.programLog);
+    }
 }
 
 }  // namespace

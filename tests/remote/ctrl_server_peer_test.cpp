@@ -3,6 +3,7 @@
 #include "platform/process.h"
 #include "tests/remote/ctrl_server_runner.h"
 #include "tests/remote/ctrl_test_client.h"
+#include "tests/remote/ctrlserve_process.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/control/virtual_clock.h"
 
@@ -104,4 +105,12 @@ TEST(CtrlServerPeer, CtrlserveServesOnTheFreePortItPrintsUntilSigterm) {
           {CTRLSERVE_PATH, "--prefs", "/nonexistent", "--port", "0"}}) {
         EXPECT_EQ(platform::runProgram(usage), 1) << usage.size();
     }
+}
+
+// SIGTERM while ctrlserve's start waits (here for its preferences, which come through a FIFO) ends it
+// through its server all the same: the server is made and prints its port, and ends at once, status 0.
+TEST(CtrlServerPeer, CtrlserveStoppedWhileItsStartWaitsEndsThroughItsServer) {
+    ctrltest::Ctrlserve ctrlserve(false, SIGTERM);
+    EXPECT_NE(ctrlserve.port(), 0) << "it ended before its server was made";
+    EXPECT_EQ(ctrlserve.exitStatus(), 0);
 }

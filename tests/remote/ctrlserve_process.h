@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <string>
 
 namespace ctrltest {
 
@@ -18,18 +19,25 @@ extern const char kCtrlservePrefs[];
 
 class Ctrlserve {
   public:
-    explicit Ctrlserve(bool withDrives);
+    // With signalWhileStarting (0: none), its preferences come through a FIFO: the signal is sent once
+    // ctrlserve has opened it, while its start waits there for them, and they come after it.
+    explicit Ctrlserve(bool withDrives, int signalWhileStarting = 0);
     ~Ctrlserve();
     Ctrlserve(const Ctrlserve&) = delete;
     Ctrlserve& operator=(const Ctrlserve&) = delete;
 
+    // The port it printed once its server was made; 0 when it printed none.
     int port() const { return port_; }
     // A client from source that has read the welcome and logged in as user1.
     std::unique_ptr<TestClient> login(const char* source = "127.0.0.1");
-    // SIGTERM, then the exit status once it has ended on its own; -1 when it had not within the watchdog.
+    // SIGTERM, then its exitStatus().
     int terminate();
+    // The exit status once it has ended on its own; -1 when it had not within the watchdog.
+    int exitStatus();
 
   private:
+    void signalThenSendPrefs(const std::string& prefs, int signal) const;
+
     testsupport::TempDir home_;
     pid_t pid_ = -1;
     int port_ = 0;

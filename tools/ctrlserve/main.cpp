@@ -31,11 +31,13 @@ void stopServer(int) {
     }
 }
 
-// Before anything that may wait (the controller's start, the server's), so that SIGTERM always ends the
-// program through the server's end.
+// Before anything that may wait (the preferences' read, the controller's start, the server's), so that
+// SIGTERM always ends the program through the server's end. The calls a signal breaks off are taken up
+// again: a read of the preferences ended by it would leave them unread and the program without a server.
 void catchStopSignals() {
     struct sigaction action {};
     action.sa_handler = stopServer;
+    action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGINT, &action, nullptr);
 }
