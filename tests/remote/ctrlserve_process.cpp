@@ -54,11 +54,11 @@ bool sleepsInRead(pid_t pid) {
     return procFile(pid, "syscall").rfind(std::to_string(SYS_read) + " ", 0) == 0;
 }
 
-// The signal was sent to it, and it has not taken it yet.
+// The signal was sent to it, and it has neither taken it yet nor ended.
 bool signalPending(pid_t pid, int signal) {
     const std::string status = procFile(pid, "status");
     const size_t at = status.find("ShdPnd:");
-    return at != std::string::npos &&
+    return at != std::string::npos && status.find("State:\tZ") == std::string::npos &&
            ((std::stoull(status.substr(at + strlen("ShdPnd:")), nullptr, 16) >> (signal - 1)) & 1) != 0;
 }
 
