@@ -31,6 +31,16 @@ size_t lineEnds(const std::string& text, size_t from, size_t to) {
     return size_t(std::count(text.begin() + long(from), text.begin() + long(to), '\n'));
 }
 
+// What the log's close could not write, on the program log.
+void reportUnwritten(size_t lost, size_t inHeldWrite) {
+    if (lost > 0) {
+        fprintf(g_log_file, "%zu%s", lost, kDroppedNote);
+    }
+    if (inHeldWrite > 0) {
+        fprintf(g_log_file, "%zu%s", inHeldWrite, kHeldNote);
+    }
+}
+
 }  // namespace
 
 // Text for the file and the request lines it stands for, so that a line the file refuses is counted
@@ -62,6 +72,19 @@ struct CtrlRequestLog::Shared {
     void push(Chunk chunk) {
         unwrittenBytes += chunk.text.size();
         waiting.push_back(std::move(chunk));
+    }
+
+    // Gives the writer kCloseWait to end, then leaves it: a writer in no call the file may hold stops at
+    // its next step, one the file holds is left to it, with the file and this state. True once it ended.
+    bool endWriter(std::unique_lock<std::mutex>& lock) {
+        closing = true;
+        changed.notify_all();
+        if (!changed.wait_for(lock, kCloseWait, [this] { return done; })) {
+            leftAlone = true;
+            eventfd_write(wake, 1);
+            changed.wait(lock, [this] { return done || inCall; });
+        }
+        return done;
     }
 
     const std::string path;
@@ -285,32 +308,18 @@ CtrlRequestLog::~CtrlRequestLog() {
     }
     Shared& log = *shared_;
     std::unique_lock<std::mutex> lock(log.mutex);
-    log.closing = true;
-    log.changed.notify_all();
-    if (!log.changed.wait_for(lock, kCloseWait, [&log] { return log.done; })) {
-        // A writer in no call the file may hold stops at its next step; one the file holds is left to
-        // it, with the file and the shared state.
-        log.leftAlone = true;
-        eventfd_write(log.wake, 1);
-        log.changed.wait(lock, [&log] { return log.done || log.inCall; });
-    }
-    const bool held = !log.done;
+    const bool ended = log.endWriter(lock);
     const size_t inHeldWrite = log.withoutFile ? 0 : log.inCallLines;
     const size_t lost = log.withoutFile ? 0 : log.unsettled - inHeldWrite;
     std::deque<Chunk> unwritten;  // let go here, not kept by a writer that may never write again
     unwritten.swap(log.waiting);
     lock.unlock();
-    if (held) {
-        writer_.detach();
-    } else {
+    if (ended) {
         writer_.join();
+    } else {
+        writer_.detach();
     }
-    if (lost > 0) {
-        fprintf(g_log_file, "%zu%s", lost, kDroppedNote);
-    }
-    if (inHeldWrite > 0) {
-        fprintf(g_log_file, "%zu%s", inHeldWrite, kHeldNote);
-    }
+    reportUnwritten(lost, inHeldWrite);
 }
 
 void CtrlRequestLog::write(const std::string& lines) {
