@@ -29,8 +29,8 @@ namespace {
 using testsupport::Touch;
 using testsupport::TouchRecord;
 
-constexpr double kMoveToX = 40;    // mm: the change's move from X 0
-constexpr double kMoveSpeed = 50;  // mm/s: most of a second when nothing stops it
+constexpr double kChangeToX = 40;    // mm: the change's move from X 0
+constexpr double kChangeSpeed = 50;  // mm/s: most of a second when nothing stops it
 constexpr int kNewHeadTool = 2;
 
 // Presses the main window's Emergency during the change's move: at the first tick the row's
@@ -106,7 +106,7 @@ class ToolChangeWorkerGui : public windowtest::WatchedWindowTest {
         currentPrefs()->use_toolbox = true;
         currentPrefs()->tool_changing = true;
         testsupport::FakeScriptRunner loadProgram;
-        loadProgram.during = [](QorControl& c) { c.moveTo({kMoveToX, 0, 0}, kMoveSpeed); };
+        loadProgram.during = [](QorControl& c) { c.moveTo({kChangeToX, 0, 0}, kChangeSpeed); };
         const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
         setCurrentToolbox(std::make_shared<ToolBoxTable>());
         g_toolbox_dialog = create_toolbox_dialog();
@@ -124,8 +124,8 @@ class ToolChangeWorkerGui : public windowtest::WatchedWindowTest {
 
     // In jog mode, head tool 2 chosen and Change Tool: the head moves into the limits' X.
     static void changeTheHeadTool() {
-        currentPrefs()->limit_min.x = kMoveToX;
-        currentPrefs()->manual_speed = kMoveSpeed * 4;
+        currentPrefs()->limit_min.x = kChangeToX;
+        currentPrefs()->manual_speed = kChangeSpeed * 4;
         jogtest::JogOperator jogger({[] {
             jogtest::setActive("tool2_radiobutton");
             gtk_button_clicked(GTK_BUTTON(jogtest::jogWidget("change_tool_button")));
