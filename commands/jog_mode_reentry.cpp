@@ -8,10 +8,10 @@
 #include "commands/aux_console.h"
 #include "commands/command_refusals.h"
 #include "commands/jog_mode.h"
+#include "commands/worker_handoff.h"
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
-#include "control/marked_work.h"
 #include "dialogs/dialog_layout.h"
 #include "dialogs/dialog_registry.h"
 
@@ -49,20 +49,39 @@ PathPoint clampedPosition(QorControl& controller) {
     return p;
 }
 
-// The new tool, and the head within the limits; false when the controller stopped being ready.
-bool changeHeadTool(QorControl& controller, int tool) {
-    // Worked in this thread with no worker holding it: marked running meanwhile, so the command server
-    // does not start a move on it.
-    const MarkedWork marked(controller, controller.running);
+// The new tool, and the head within the limits. A stop or a fault that came with the select leaves
+// the head where it is; the window tells the operator why once it has the machine back.
+void changeHeadTool(QorControl& controller, int tool) {
     writeJogOutput(controller, true);
     controller.selectTool(0, true);
     controller.selectTool(tool, true);
-    if (controllerNotReady(false, true)) {
-        return false;
+    if (!controller.hardwareOk || controller.checkStop(false)) {
+        return;
     }
     controller.moveToPoint(clampedPosition(controller),
                            currentPrefs()->manual_speed * kToolChangeSpeedFactor);
-    return !controllerNotReady(false, true);
+}
+
+void* headToolChangeThread(void* tool) {
+    runWorker(WorkerOptions{},
+              [tool](QorControl& controller) { changeHeadTool(controller, GPOINTER_TO_INT(tool)); });
+    return nullptr;
+}
+
+// The change's wait is homing's: its notice closed stops the machine.
+constexpr HandoffWait kHeadToolChangeWait = kHomingWait;
+
+// A head tool change under way: the dialog stays live meanwhile, and neither button leaves jog mode
+// again before the change has ended.
+bool g_head_tool_changing = false;
+
+// The selecting and the move run on a worker, so the window keeps drawing and its Emergency stops
+// them on the thread that moves; false when nothing was posted or the machine is not ready after.
+bool changedHeadTool(int tool) {
+    g_head_tool_changing = true;
+    const HandoffEnd end = handOffToWorker(headToolChangeThread, GINT_TO_POINTER(tool), kHeadToolChangeWait);
+    g_head_tool_changing = false;
+    return end != HandoffEnd::NotPosted && !controllerNotReady(false, true);
 }
 
 }  // namespace
@@ -80,7 +99,7 @@ int chosenHeadTool() {
 }
 
 void on_change_tool_button_clicked(GtkButton*, gpointer) {
-    if (!g_jog_dialog || !g_controller) {
+    if (!g_jog_dialog || !g_controller || g_head_tool_changing) {
         return;
     }
     if (g_jog_tcp_chain) {
@@ -100,7 +119,7 @@ void on_change_tool_button_clicked(GtkButton*, gpointer) {
         return;
     }
     showMessage(catalogueText(kTextDomain, "Changing Tool"), true, false, false);
-    if (controllerNotReady(false, true) || !changeHeadTool(*g_controller, tool)) {
+    if (controllerNotReady(false, true) || !changedHeadTool(tool)) {
         return;
     }
     hideMessage();
@@ -108,7 +127,7 @@ void on_change_tool_button_clicked(GtkButton*, gpointer) {
 }
 
 void on_jog_console_button_clicked(GtkButton*, gpointer) {
-    if (!g_jog_dialog) {
+    if (!g_jog_dialog || g_head_tool_changing) {
         return;
     }
     if (g_controller && g_controller->slowJog) {

@@ -4,11 +4,11 @@
 #include "commands/command_refusals.h"
 #include "commands/file_prompt.h"
 #include "commands/tool_warehouse_rows.h"
+#include "commands/worker_handoff.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
-#include "control/marked_work.h"
 #include "control/tool_changes.h"
 #include "dialogs/dialog_layout.h"
 #include "dialogs/dialog_registry.h"
@@ -78,14 +78,37 @@ int toggledTool(const ToolBoxTable& table) {
     return selected;
 }
 
-// The change moves the machine from the GTK thread: marked running meanwhile, so the command server
-// starts no move of its own.
-void changeToolFromDialog(ToolBoxTable& table, QorControl* controller, int index) {
-    if (!controller) {
+// OK saves the table once the change has let it go; no notice is shown, so none is watched.
+constexpr HandoffWait kWarehouseChangeWait{true,
+                                           HandoffCondition::WorkerEnd,
+                                           20,
+                                           false,
+                                           0,
+                                           MessageClose::Ignored,
+                                           "Error: Cannot start load tool thread."};
+
+// What the change's worker copies before it takes the machine: the accepted table, already published,
+// and the entry to change to.
+struct DialogToolChange {
+    std::shared_ptr<ToolBoxTable> table;
+    int index;
+};
+
+void* dialogToolChangeThread(void* argument) {
+    const DialogToolChange change = *static_cast<const DialogToolChange*>(argument);
+    runWorker(WorkerOptions{},
+              [&change](QorControl& controller) { selectTool(*change.table, &controller, change.index); });
+    return nullptr;
+}
+
+// The tool programs move the machine for seconds: a worker holds it meanwhile, so the window keeps
+// drawing and its Emergency stops the change on the thread that moves.
+void changeToolFromDialog(const std::shared_ptr<ToolBoxTable>& table, int index) {
+    if (!g_controller) {
         return;
     }
-    const MarkedWork marked(*controller, controller->running);
-    selectTool(table, controller, index);
+    DialogToolChange change{table, index};
+    handOffToWorker(dialogToolChangeThread, &change, kWarehouseChangeWait);
 }
 
 void applyAcceptedToolbox(const std::shared_ptr<ToolBoxTable>& table, int selected) {
@@ -93,7 +116,7 @@ void applyAcceptedToolbox(const std::shared_ptr<ToolBoxTable>& table, int select
     QorControl* controller = g_controller;
     applyAll(*table, controller);
     if (currentPrefs()->tool_changing && selected != table->tool_in_use) {
-        changeToolFromDialog(*table, controller, selected);
+        changeToolFromDialog(table, selected);
     } else {
         applyTool(*table, controller, table->tool_in_use);
     }

@@ -18,6 +18,6 @@ void buildToolboxTableRows();
 void fillToolboxDialog();
 // Takes the rows into a copy of the warehouse. Only a table whose toggled tools use each holder once
 // and whose loaded tools still sit on their own holders is published as the warehouse and applied to
-// the controller (changing tools at once with automatic tool changing); false, after telling the
-// operator, otherwise, and while the controller runs.
+// the controller (with automatic tool changing, the tools changed at once by a worker while the window
+// keeps drawing); false, after telling the operator, otherwise, and while the controller runs.
 bool readToolboxDialog();

@@ -1,6 +1,7 @@
-// A client's emergency stop beside the work the window does on its own thread: the bus drives
-// re-enabled, the tool changed in jog mode or from the toolbox, the escape from the material. The
-// work that held the machine settles the stop as it lets go, so the next run starts and ends clean.
+// A client's emergency stop beside the work the window starts: the bus drives re-enabled and the
+// escape from the material (on the window's own thread), the tool changed in jog mode or from the
+// toolbox (on a worker the window waits for). The work that held the machine settles the stop as it
+// lets go, so the next run starts and ends clean.
 // And the window's Emergency beside a worker that holds the machine but has not yet marked it
 // running: the worker performs the stop and its move ends. Every stop lands at a fixed instant of
 // the work, asked from a thread of its own as a client's command is; no timing decides where.

@@ -34,8 +34,9 @@ void ensureWorkerLauncher() {
     });
 }
 
+// The no-op is detached, so it leaves nothing to join behind at the process's end.
 void joinLastWorker() {
-    startThread(harnessNoWork, nullptr, false);
+    startThread(harnessNoWork, nullptr, true);
 }
 
 CommandHarness::CommandHarness()

@@ -31,11 +31,13 @@ std::vector<TouchRecord> ThreadWatchDriver::touches() const {
     return touches_;
 }
 
-void ThreadWatchDriver::note(Touch what) {
-    if (holds_ && *holds_ > 0) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        touches_.push_back({what, std::this_thread::get_id()});
+bool ThreadWatchDriver::note(Touch what) {
+    if (!holds_ || *holds_ <= 0) {
+        return false;
     }
+    std::lock_guard<std::mutex> lock(mutex_);
+    touches_.push_back({what, std::this_thread::get_id()});
+    return true;
 }
 
 bool ThreadWatchDriver::pollError(bool full) {
@@ -49,7 +51,12 @@ void ThreadWatchDriver::writeAnalogOutput(unsigned n, int value) {
 }
 
 bool ThreadWatchDriver::pushMotionTick(int valueCount, const int* values, bool flush) {
-    note(Touch::kMotion);
+    if (note(Touch::kMotion)) {
+        const size_t tick = ++ticks_;
+        if (tickHook_) {
+            tickHook_(tick);
+        }
+    }
     return IBDummyDriver::pushMotionTick(valueCount, values, flush);
 }
 

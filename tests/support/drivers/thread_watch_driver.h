@@ -9,6 +9,7 @@
 #include "drivers/dummy_driver.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <ostream>
 #include <thread>
@@ -35,6 +36,12 @@ class ThreadWatchDriver : public IBDummyDriver {
     void watch(const std::atomic<int>& workHolds) { holds_ = &workHolds; }
     // The touches noted so far, in order.
     std::vector<TouchRecord> touches() const;
+    // Called on the moving thread at each motion tick sent while watched, with its number (from 1),
+    // before the tick goes out: a test acts there at a known instant of a move. Set before any thread
+    // works.
+    void onMotionTick(std::function<void(size_t tick)> hook) { tickHook_ = std::move(hook); }
+    // The motion ticks sent while watched.
+    size_t motionTicks() const { return ticks_; }
 
     bool pollError(bool full) override;
     void writeAnalogOutput(unsigned n, int value) override;
@@ -43,9 +50,12 @@ class ThreadWatchDriver : public IBDummyDriver {
     bool waitQueueLevel(int ticks) override;
 
   private:
-    void note(Touch what);
+    // Whether the touch was noted.
+    bool note(Touch what);
 
     const std::atomic<int>* holds_ = nullptr;
+    std::function<void(size_t)> tickHook_;
+    std::atomic<size_t> ticks_{0};
     mutable std::mutex mutex_;
     std::vector<TouchRecord> touches_;
 };
