@@ -243,6 +243,7 @@ void QorControl::askToolIntensity(double fraction, double spindleFraction) {
 void QorControl::takeWorkHold() {
     std::lock_guard<std::mutex> handOverGuard(handOverLock);
     std::lock_guard<std::mutex> stopGuard(stopLock);
+    acceptWorkLocked();
     ++workHolds;
 }
 
