@@ -4,7 +4,7 @@
 // Each instant is struck by the machine's or the clock's hooks, the stop asked from a thread of its
 // own as a client's is. After it no moving tick or step goes out, homing stays forced, the stop is
 // carried out (the machine reset, or the referenced drives switched off) and stays asked, and the work
-// reports no success.
+// reports no success. Drives switched off beside a homing count as a stop too.
 #include "tests/control/bus_homing_fixture.h"
 #include "tests/control/pulse_homing_fixture.h"
 
@@ -230,6 +230,20 @@ TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
         const bool success = row.run(*this);
         expectObeyed(c(), m(), struck, movingTicks(), success);
     }
+}
+
+// Drives switched off beside a homing (a client's "disable") lose their reference: the homing goes on
+// as it would, but may no longer vouch for the position at its end.
+TEST_F(StopsObeyedBus, DrivesSwitchedOffDuringAHomingLeaveItToBeDoneAgain) {
+    QorControl& k = homed({kAxisX, kAxisY});
+    m().afterTick = [this, &k](const std::vector<int>&, bool) {
+        if (++counted == 5) {
+            std::thread disabler([&k] { k.enableDrives(false); });
+            disabler.join();
+        }
+    };
+    EXPECT_FALSE(homeAsAWork(k, [] {}));
+    EXPECT_TRUE(k.mustHome);
 }
 
 // The pulse controller, X to B stepped on their own lines.
