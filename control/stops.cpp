@@ -219,10 +219,12 @@ bool QorControl::checkHardware() {
         mustHome = true;
         return false;
     }
+    // Beside a work held but not yet marked running, a stop asked since its acceptance stays its own.
+    const uint64_t stopsBefore = stopsOfWork();
     if (driver->resetPending()) {
-        reset();
+        reset(stopsBefore);
     } else {
-        stopRequested = false;
+        clearStopsBefore(stopsBefore);
     }
     return true;
 }

@@ -246,6 +246,30 @@ TEST_F(StopsObeyedBus, DrivesSwitchedOffDuringAHomingLeaveItToBeDoneAgain) {
     EXPECT_TRUE(k.mustHome);
 }
 
+// Neither the window's idle hardware check nor a position preset undoes a stop asked after a work
+// took the machine (held, not yet marked running).
+TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkTookTheMachineOutlivesAnIdleCheckAndAPreset) {
+    const Row<StopsObeyedBus> rows[] = {
+        {"the idle hardware check", [](StopsObeyedBus& t) { return t.c().checkHardware(); }},
+        {"a position preset",
+         [](StopsObeyedBus& t) {
+             t.c().setCurrentPosition(false, restingPathPoint());
+             return true;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QorControl& k = homed({kAxisX, kAxisY});
+        k.takeWorkHold();
+        strike();
+        row.run(*this);
+        EXPECT_TRUE(k.stopRequested);
+        EXPECT_TRUE(k.mustHome);
+        k.releaseWorkHold();
+        struck = {};
+    }
+}
+
 // The pulse controller, X to B stepped on their own lines.
 class StopsObeyedPulse : public pulsehoming::PulseHomingTest {
   public:
