@@ -66,8 +66,11 @@ bool recoveredFromPauseInterrupt(QorControl& controller, const Job& job) {
     if (!job.stop_requested || !controller.paused || controller.mustHome || !controller.interruptRequested) {
         return false;
     }
+    // An emergency stop asked since the job was accepted is no interrupt: it stays asked.
+    if (!controller.clearStopsBefore(controller.stopsOfWork())) {
+        return false;
+    }
     std::fputs("Recover from pause-interrupt\n", g_log_file);
-    controller.stopRequested = false;
     controller.interruptRequested = false;
     controller.paused = false;
     jobRunDrainQueue(controller);

@@ -58,7 +58,7 @@ bool alarmsAllowReenable(QorControl& controller) {
 }
 
 // The bus drives move (the gantry realigns) in this thread: marked running meanwhile, so the
-// command server does not start a move on them.
+// command server does not start a move on them, and a stop asked from the mark on ends the re-enable.
 bool reenableWhileMarkedRunning(QorControl& controller) {
     const MarkedWork marked(controller, controller.running);
     return controller.reenableDrives();

@@ -167,8 +167,7 @@ int QorControl::pollAlarms(bool localOnly, bool runPlc) {
     }
     int fired = firstConfirmedAlarm(*this, localOnly, AlarmKind::Error);
     if (fired >= 0) {
-        stopRequested = true;
-        mustHome = true;
+        raiseErrorStop();
         alarmIndex = fired;
         return fired;
     }

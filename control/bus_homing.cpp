@@ -174,16 +174,20 @@ void BusHoming::logDriveOffsets() {
     }
 }
 
-// Turns C by +10, -20 and +10 degrees so its feedback encoder sees its index.
-void BusHoming::swingCAxis() {
+// Turns C by +10, -20 and +10 degrees so its feedback encoder sees its index; false when a stop came
+// before one of the turns or during the last.
+bool BusHoming::swingCAxis() {
     const QorControlAxis& cAxis = *c_.axes[kAxisC];
     const auto* rotary = dynamic_cast<const QorControlOrientationAxis*>(&cAxis);
     if (!cAxis.enabled || !rotary || rotary->feedbackEncoderResolution == 0 ||
         unsigned(cAxis.drive) >= unsigned(QorControlFeed::kDrives)) {
-        return;
+        return true;
     }
     const int s = BusTicks::stepsOf(cAxis, kQuarterDegree);
     for (int turn : {kSwingTicks, -2 * kSwingTicks, kSwingTicks}) {
+        if (c_.checkStop(false)) {
+            return false;
+        }
         ticks_.zero();
         c_.driveSteps[cAxis.drive] = turn < 0 ? -s : s;
         for (int i = 0; i < std::abs(turn); ++i) {
@@ -195,6 +199,7 @@ void BusHoming::swingCAxis() {
         ticks_.push(true);
         ticks_.waitEmpty();
     }
+    return !c_.checkStop(false);
 }
 
 void BusHoming::finish() {
@@ -292,7 +297,9 @@ bool BusHoming::run() {
     c_.reset(stopsBefore_);
     c_.setRunning(true);
     c_.clock.sleep(kEndPauseMs);
-    swingCAxis();
+    if (!swingCAxis()) {
+        return false;
+    }
     finish();
     return true;
 }

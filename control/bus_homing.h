@@ -12,7 +12,7 @@ namespace homing {
 
 class BusHoming {
   public:
-    explicit BusHoming(QorControlFeed& c) : c_(c), ticks_(c), stopsBefore_(c.stopsSoFar()) {}
+    explicit BusHoming(QorControlFeed& c) : c_(c), ticks_(c), stopsBefore_(c.stopsOfWork()) {}
     ~BusHoming() { restore(); }
 
     bool readyForHome();
@@ -34,7 +34,7 @@ class BusHoming {
     bool release();
     bool alignSlaves();
     void logDriveOffsets();
-    void swingCAxis();
+    bool swingCAxis();
     void finish();
     bool anyMoving() const {
         return std::any_of(std::begin(moving_), std::end(moving_), [](bool m) { return m; });
@@ -44,7 +44,7 @@ class BusHoming {
 
     QorControlFeed& c_;
     BusTicks ticks_;
-    const uint64_t stopsBefore_;  // a stop or fault raised after it leaves homing forced
+    const uint64_t stopsBefore_;  // the work's count: a stop or fault raised since leaves homing forced
     bool moving_[QorControl::kAxes] = {};
     double perTick_[QorControl::kAxes] = {};
     int idlePasses_ = 0;

@@ -199,13 +199,24 @@ class QorControl {
     // resume point is the moving thread's to record: it settles the request at its next stop test or
     // when it lets the machine go; with nothing moving, the caller records it at once.
     void emergencyStop();
-    // The stops and drive faults raised so far. A work that vouches for the position (a homing, a
-    // resume, a re-enable) reads it as it begins: a flag that anybody may clear cannot tell whether it
-    // was cleared for the stop the work saw.
+    // The stops, error alarms and drive faults raised so far: a flag that anybody may clear cannot
+    // tell whether it was cleared for the stop a work saw.
     uint64_t stopsSoFar();
+    // The count of the work in hand: stopsSoFar as it answered when the work was accepted (the first
+    // of its work hold and its marks; see backdateWork), or the count now with no work in hand. A
+    // homing, a resume or a re-enable compares it, so a stop asked at any instant after its work was
+    // accepted ends it, while one asked before is the stop it recovers from.
+    uint64_t stopsOfWork();
+    // The work in hand was accepted before it took the machine, when stopsSoFar answered
+    // acceptedStops (a remote command's acceptance, the window's hand-off): a stop since ends it too.
+    void backdateWork(uint64_t acceptedStops);
     // Clears mustHome at the end of a work that began when stopsSoFar answered since; false, homing
     // left forced, when a stop or a drive fault came meanwhile.
     bool vouchForPosition(uint64_t since);
+    // Clears stopRequested for a work that began when stopsSoFar answered since (a reset, a re-enable,
+    // the interrupt of a paused job), unless a stop came meanwhile: that one is left for the work's next
+    // stop test. False then.
+    bool clearStopsBefore(uint64_t since);
     // Records the resume point of a pending emergencyStop (once) and forces homing again: only the
     // thread that moves calls it.
     void settleEmergencyStop();
@@ -604,9 +615,6 @@ class QorControl {
     int64_t motionTicks = 0;
 
   protected:
-    // Clears stopRequested for a work that began when stopsSoFar answered since (a reset, a re-enable),
-    // unless a stop came meanwhile: that one is left for the work's next stop test. False then.
-    bool clearStopsBefore(uint64_t since);
     // The last instant of a work that still counts as moving, after its last stop test: a stop asked
     // here is the working thread's to settle. Tests ask one here.
     virtual void workEnding() {}
@@ -634,6 +642,13 @@ class QorControl {
     // Forces homing; the resume point is recorded when this forced it, under stopLock, so that a stop
     // asked meanwhile records no second one.
     void forceHoming();
+    // An error alarm's stop: raised and counted as any stop, homing forced; the resume point is left
+    // as it is.
+    void raiseErrorStop();
+    // Under stopLock, as a work hold or mark is taken: with no work in hand yet, this one dates it.
+    void acceptWorkLocked();
+    // Under stopLock: stopsSoFar as it answered when the work in hand was accepted.
+    uint64_t workAccepted = 0;
     // Under stopLock: whether the pending emergencyStop found homing not yet forced.
     bool resumePointDue = false;
     // Under stopLock: see stopsSoFar.

@@ -81,6 +81,13 @@ class QorControlFeed : public QorControl {
     std::unique_ptr<point3d[]> recordedSamples;
 
   private:
+    // The gantry correction, ended by a stop or fault raised since the count since.
+    bool alignGantryPairs(uint64_t since);
+    // The re-enable's own work: the drives on, settled, read and their gantries realigned; false on
+    // a fault, a failed check, or a stop raised since the count since (the drives left off when it
+    // came before them).
+    bool enableReferencedDrives(uint64_t since);
+
     // The tick output's steps: the drive values of the axes, one drive's entry, the intensity at the
     // current speed, the driver call with the axes' counters booked, and the housekeeping after it.
     void fillDriveSteps();

@@ -186,7 +186,7 @@ void QorControl::resetToolState() {
 }
 
 void QorControl::resume() {
-    const uint64_t stopsBefore = stopsSoFar();
+    const uint64_t stopsBefore = stopsOfWork();
     int kind = resumePoint.n;
     const bool usableHere = (!mustHome && !stopRequested && kind == kNoResume && !checkStop(true)) ||
                             (std::strcmp(driver->getName(), kDrivesKeepReference) == 0 &&

@@ -55,6 +55,7 @@ double shareOf(int last, int minimum, int maximum) {
 
 }  // namespace
 
+// A preset inside a work vouches for the position only when no stop came since the work was accepted.
 void QorControl::setCurrentPosition(bool mustHomeAfter, const PathPoint& p) {
     for (const AxisSlot& slot : kMainAxes) {
         QorControlAxis& axis = *axes[slot.index];
@@ -62,7 +63,11 @@ void QorControl::setCurrentPosition(bool mustHomeAfter, const PathPoint& p) {
             presetAxis(axis, p.*slot.field);
         }
     }
-    mustHome = mustHomeAfter;
+    if (mustHomeAfter) {
+        mustHome = true;
+    } else {
+        vouchForPosition(stopsOfWork());
+    }
 }
 
 PathPoint& QorControl::getPosition(PathPoint& out) {
@@ -243,6 +248,7 @@ void QorControl::askToolIntensity(double fraction, double spindleFraction) {
 void QorControl::takeWorkHold() {
     std::lock_guard<std::mutex> handOverGuard(handOverLock);
     std::lock_guard<std::mutex> stopGuard(stopLock);
+    acceptWorkLocked();
     ++workHolds;
 }
 

@@ -58,6 +58,12 @@ bool QorControlFeed::drivesReferenced() {
 }
 
 bool QorControlFeed::checkGantryAlignment() {
+    return alignGantryPairs(stopsOfWork());
+}
+
+// A stop or fault raised since the work's count ends the correction before its next tick: the slave
+// stays where it stood, out of line, and the caller answers false.
+bool QorControlFeed::alignGantryPairs(uint64_t since) {
     for (const QorControlAxis* axis : axes) {
         const QorControlAxis* slave = axis->gantrySlave;
         if (!axis->enabled || !slave) {
@@ -76,6 +82,9 @@ bool QorControlFeed::checkGantryAlignment() {
         }
         int64_t perTick = kSlowestAlignSteps;
         while (remaining != 0) {
+            if (stopsSoFar() != since) {
+                return false;
+            }
             const int64_t e = std::clamp(remaining, -perTick, perTick);
             if (unsigned(slave->drive) < unsigned(kDrives)) {
                 driveSteps[slave->drive] = int(e);
@@ -99,7 +108,7 @@ bool QorControlFeed::checkGantryAlignment() {
 }
 
 bool QorControlFeed::reenableDrives() {
-    const uint64_t stopsBefore = stopsSoFar();
+    const uint64_t stopsBefore = stopsOfWork();
     if (!homing::onUdpBus(*this) || driver->pollError(true)) {
         return false;
     }
@@ -110,7 +119,31 @@ bool QorControlFeed::reenableDrives() {
     if (!readDrivePositions()) {
         return false;
     }
+    // A stop asked since the work was accepted is not the one this re-enable recovers from: it ends
+    // the re-enable, stays asked with homing forced, and the drives go off again as it asks.
+    if (!enableReferencedDrives(stopsBefore) || !clearStopsBefore(stopsBefore) ||
+        !vouchForPosition(stopsBefore)) {
+        if (stopsSoFar() != stopsBefore) {
+            checkStop(true);
+        }
+        return false;
+    }
+    paused = false;
+    alarmIndex = -1;
+    if (toolEnabled) {
+        disableTool(true);  // re-enabling moves nothing, not even Z
+    }
+    if (isSpindleOn()) {
+        spindleOff(false);
+    }
+    return !driver->pollError(true);
+}
+
+bool QorControlFeed::enableReferencedDrives(uint64_t since) {
     driver->clearError();
+    if (stopsSoFar() != since) {
+        return false;
+    }
     driver->enableDrives(true);
     if (driver->pollError(true)) {
         return false;
@@ -128,24 +161,7 @@ bool QorControlFeed::reenableDrives() {
             axis->stepDistance = homing::nominalStepDistance(*axis);
         }
     }
-    if (!readDrivePositions() || !drivesReferenced() || !checkGantryAlignment() || driver->pollError(true)) {
-        return false;
-    }
-    // A stop asked meanwhile is not the one this re-enable recovers from: it stays asked and homing
-    // stays forced, and the drives go off again as it asks.
-    if (!clearStopsBefore(stopsBefore) || !vouchForPosition(stopsBefore)) {
-        checkStop(true);
-        return false;
-    }
-    paused = false;
-    alarmIndex = -1;
-    if (toolEnabled) {
-        disableTool(true);  // re-enabling moves nothing, not even Z
-    }
-    if (isSpindleOn()) {
-        spindleOff(false);
-    }
-    return !driver->pollError(true);
+    return readDrivePositions() && drivesReferenced() && alignGantryPairs(since) && !driver->pollError(true);
 }
 
 void QorControlFeed::keepDrivesAlive() {

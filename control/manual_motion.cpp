@@ -2,7 +2,8 @@
 // at the square root of the distance, so the axes close in fast from afar and creep at the end
 // without overshooting. The pulse controller steps on the clock; the bus-drive one streams ticks.
 // The target is the controller's seek target, which the GUI moves from its own thread: each turn
-// takes one copy of it, so X and Y always come from the same point.
+// takes one copy of it, so X and Y always come from the same point. A stop ends either seek at once,
+// with no braking after it, and stays asked: the seek's closing stop test carries it out.
 #include "control/controller_feed.h"
 #include "control/plc_host.h"
 
@@ -64,8 +65,10 @@ static void manualPulseStep(QorControl& c, QorControlAxis& axis, double& speed, 
     axis.nextStepTime += period;
 }
 
+// A stop asked once the seek was accepted ends it at once and stays asked: the reset clears only the
+// stops before the seek, and the seek's end clears only its own end and pause.
 bool QorControl::manualMotion() {
-    reset();
+    reset(stopsOfWork());
     pollAlarms(false, true);
     if (checkStop(true)) {
         return true;
@@ -84,7 +87,7 @@ bool QorControl::manualMotion() {
     setSeekTarget(start);
     const int64_t longestPeriod = 2 * int64_t(g_tsc_ticks_per_second / 1000);
     double vx = 0, vy = 0, tx = 0, ty = 0, ax = 0, ay = 0;
-    for (;;) {
+    while (!stopRequested) {
         ticksNow = clock.now();
         const bool xDue = ticksNow >= x.nextStepTime;
         const bool yDue = ticksNow >= y.nextStepTime;
@@ -100,7 +103,7 @@ bool QorControl::manualMotion() {
         }
         if (stepX || stepY) {
             const PathPoint target = clampedSeekTarget(x, y);
-            if (stopRequested || manualStopRequested || paused) {
+            if (manualStopRequested || paused) {
                 tx = ty = 0;
             } else {
                 tx = squareRootLaw((target.x - double(x.position) * x.stepDistance) * maxAxisSpeed);
@@ -111,13 +114,15 @@ bool QorControl::manualMotion() {
         if (std::fabs(vx) >= 1 || std::fabs(vy) >= 1) {
             continue;
         }
-        if (manualStopRequested || stopRequested || paused || !running) {
+        if (manualStopRequested || paused || !running) {
             break;
         }
     }
-    stopRequested = false;
     manualStopRequested = false;
     paused = false;
+    if (stopRequested) {
+        checkStop(true);
+    }
     return true;
 }
 
@@ -205,7 +210,10 @@ bool QorControlFeed::manualMotion() {
         scaleTogether(gx, gy, maxManualSpeed, maxManualSpeed);
         holdShortOfTheTarget(x, gx, dx);
         holdShortOfTheTarget(y, gy, dy);
-        if (manualStopRequested || stopRequested || paused || !running) {
+        if (stopRequested) {
+            break;  // no braking turn goes out after a stop: the drives stop as the stop has them
+        }
+        if (manualStopRequested || paused || !running) {
             if (std::fabs(sx) < 2 && std::fabs(sy) < 2) {
                 break;
             }
@@ -234,7 +242,6 @@ bool QorControlFeed::manualMotion() {
     }
     driver->waitQueueLevel(0);
     manualStopRequested = false;
-    stopRequested = false;
     driver->flushMotion(true);
     driver->waitQueueLevel(0);
     driver->setCardMode(0);

@@ -209,7 +209,7 @@ bool homeOneAxis(QorControl& c, QorControlAxis& axis, bool release) {
 }  // namespace
 
 void QorControl::homeAll() {
-    const uint64_t stopsBefore = stopsSoFar();
+    const uint64_t stopsBefore = stopsOfWork();
     driver->enableDrives(true);
     headUp();
     disableTool(true);

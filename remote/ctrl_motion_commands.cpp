@@ -71,7 +71,10 @@ void CtrlServer::moveHome(CtrlConnection& connection) {
         replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    runWaiting(connection, [](QorControl& c) {
+    // A stop asked once the command is accepted, even before its thread takes the machine, ends it.
+    const uint64_t accepted = controller->stopsSoFar();
+    runWaiting(connection, [accepted](QorControl& c) {
+        c.backdateWork(accepted);
         c.setRunning(true);
         c.homeAll();
         c.setRunning(false);

@@ -91,6 +91,19 @@ class Machine : public testsupport::SimMachineDriver {
     }
     void refreshInputs() override { ++refreshes; }
     void invalidateInputs() override { ++invalidations; }
+    bool pushMotionTick(int valueCount, const int* values, bool flush) override {
+        const bool sent = SimMachineDriver::pushMotionTick(valueCount, values, flush);
+        if (afterTick) {
+            afterTick(ticks().back(), flush);
+        }
+        return sent;
+    }
+    void pulseStep(unsigned axis) override {
+        SimMachineDriver::pulseStep(axis);
+        if (afterStep) {
+            afterStep();
+        }
+    }
     bool pollError(bool full) override {
         ++errorPolls;
         const bool fault = SimMachineDriver::pollError(full);
@@ -108,6 +121,8 @@ class Machine : public testsupport::SimMachineDriver {
     int errorPolls = 0;
     std::function<void()> duringReset;  // runs inside every reset, as a reset of the bus takes a while
     std::function<void()> afterErrorPoll;
+    std::function<void(const std::vector<int>& tick, bool flush)> afterTick;  // once each tick is out
+    std::function<void()> afterStep;                                          // once each pulse step is out
 };
 
 class Controller : public QorControlFeed {

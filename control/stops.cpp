@@ -1,5 +1,6 @@
-// The stop test that every motion loop calls after each step, the stop request, and the small
-// readiness checks around them.
+// The stop itself: the stop test that every motion loop calls after each step or batch, the stop
+// request, the count of stops and the date of the work in hand, the work marks' one door, and the
+// small readiness checks around them.
 //
 // A stop is a flag any thread may set; the moving thread sees it at its next stop test, which with
 // poll performs the stop (a controller reset, or on referenced UDP drives the drives and spindle
@@ -10,6 +11,7 @@
 // pending and the machine is free again once it is cleared.
 #include "control/controller.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -94,6 +96,13 @@ void QorControl::forceHoming() {
     }
 }
 
+void QorControl::raiseErrorStop() {
+    std::lock_guard<std::mutex> lock(stopLock);
+    ++stopsRaised;
+    stopRequested = true;
+    mustHome = true;
+}
+
 bool QorControl::workMarked() const {
     return running || homing || jogging || delaying;
 }
@@ -139,6 +148,24 @@ uint64_t QorControl::stopsSoFar() {
     return stopsRaised;
 }
 
+uint64_t QorControl::stopsOfWork() {
+    std::lock_guard<std::mutex> lock(stopLock);
+    return machineMoving() ? workAccepted : stopsRaised;
+}
+
+void QorControl::backdateWork(uint64_t acceptedStops) {
+    std::lock_guard<std::mutex> lock(stopLock);
+    if (machineMoving()) {
+        workAccepted = std::min(workAccepted, acceptedStops);
+    }
+}
+
+void QorControl::acceptWorkLocked() {
+    if (!machineMoving()) {
+        workAccepted = stopsRaised;
+    }
+}
+
 bool QorControl::vouchForPosition(uint64_t since) {
     std::lock_guard<std::mutex> lock(stopLock);
     if (stopsRaised != since) {
@@ -159,6 +186,7 @@ bool QorControl::clearStopsBefore(uint64_t since) {
 
 void QorControl::beginWork(WorkMark& mark) {
     std::unique_lock<std::mutex> lock(stopLock);
+    acceptWorkLocked();
     mark.set(true, lock);
 }
 
@@ -167,6 +195,7 @@ bool QorControl::tryBeginWork(WorkMark& mark) {
     if (mark) {
         return false;
     }
+    acceptWorkLocked();
     mark.set(true, lock);
     return true;
 }
@@ -190,10 +219,12 @@ bool QorControl::checkHardware() {
         mustHome = true;
         return false;
     }
+    // Beside a work held but not yet marked running, a stop asked since its acceptance stays its own.
+    const uint64_t stopsBefore = stopsOfWork();
     if (driver->resetPending()) {
-        reset();
+        reset(stopsBefore);
     } else {
-        stopRequested = false;
+        clearStopsBefore(stopsBefore);
     }
     return true;
 }

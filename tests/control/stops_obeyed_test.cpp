@@ -1,0 +1,342 @@
+// A stop asked at any instant after a work was accepted ends that work: in the running output's
+// delay before a homing, in the pause before the job's closing homing, between a re-enable's running
+// mark and its start, in a gantry realignment, in the C axis's swing at a homing's end, during a seek.
+// Each instant is struck by the machine's or the clock's hooks, the stop asked from a thread of its
+// own as a client's is. After it no moving tick or step goes out, homing stays forced, the stop is
+// carried out (the machine reset, or the referenced drives switched off) and stays asked, and the work
+// reports no success. Drives switched off beside a homing count as a stop too.
+#include "tests/control/bus_homing_fixture.h"
+#include "tests/control/pulse_homing_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <thread>
+
+namespace stopsobeyed {
+
+using testsupport::DriverCall;
+
+constexpr int kRunningOutput = 5;
+constexpr double kRunningDelayMs = 1000;
+constexpr double kReturnHomePauseMs = 50;  // the job's two settling sleeps before its homing
+constexpr int kGantrySlaveDrive = 6;
+constexpr int64_t kGantryOutOfLine = 2000;  // steps: half a millimetre
+
+// How far the machine had moved when the stop was asked.
+struct Struck {
+    bool done = false;
+    size_t moving = 0;  // moving ticks or steps out
+    size_t calls = 0;   // calls made to the machine
+};
+
+// A row of a machine's table: the work as the program runs it, with its instant armed; true when
+// the work reported success.
+template <class Rig>
+struct Row {
+    const char* what;
+    std::function<bool(Rig&)> run;
+};
+
+// Asks the stop from a thread of its own, once, as a client's emergencyStop comes.
+void askStop(QorControl& c, Struck& struck, size_t moving, size_t calls) {
+    if (struck.done) {
+        return;
+    }
+    struck = {true, moving, calls};
+    std::thread asker([&c] { c.emergencyStop(); });
+    asker.join();
+}
+
+// What must hold once the work struck has ended.
+void expectObeyed(QorControl& c, const stoptest::Machine& m, const Struck& struck, size_t moving,
+                  bool success) {
+    ASSERT_TRUE(struck.done) << "the instant never came";
+    EXPECT_EQ(moving, struck.moving) << "no moving tick or step after the stop";
+    EXPECT_TRUE(c.mustHome) << "homing stays forced";
+    EXPECT_FALSE(success) << "no success reported";
+    EXPECT_TRUE(c.stopRequested) << "the stop stays asked until a reset";
+    EXPECT_FALSE(c.emergencyRequested) << "settled by the working thread";
+    const auto& calls = m.calls();
+    const bool carriedOut =
+        std::any_of(calls.begin() + std::ptrdiff_t(struck.calls), calls.end(), [](const auto& call) {
+            return call.call == DriverCall::Reset ||
+                   (call.call == DriverCall::EnableDrives && call.value == 0);
+        });
+    EXPECT_TRUE(carriedOut) << "the machine reset or its drives switched off after the stop";
+}
+
+// A homing as the window's worker, a remote command or the job runs it: the machine held for work and
+// marked running (the running output's delay), then pause, then the homing itself.
+bool homeAsAWork(QorControl& c, const std::function<void()>& pause) {
+    c.takeWorkHold();
+    c.setRunning(true);
+    pause();
+    c.homeAll();
+    const bool homed = !c.mustHome;
+    c.setRunning(false);
+    c.releaseWorkHold();
+    return homed;
+}
+
+void withRunningOutput(QorControl& c) {
+    c.runningOutput = kRunningOutput;
+    c.runningOutputEnabled = true;
+    c.runningOutputDelay = kRunningDelayMs;
+}
+
+// The bus controller on the simulated QorBUS-UDP machine.
+class StopsObeyedBus : public bushoming::BusHomingTest {
+  public:
+    using BusHomingTest::c;
+    using BusHomingTest::clock;
+    using BusHomingTest::m;
+
+    QorControl& homed(std::initializer_list<int> enabled) {
+        QorControl& k = build(enabled);
+        k.mustHome = false;
+        return k;
+    }
+    void strike() { askStop(c(), struck, movingTicks(), m().calls().size()); }
+    size_t movingTicks() const {
+        const auto& ticks = const_cast<StopsObeyedBus*>(this)->m().ticks();
+        return size_t(std::count_if(ticks.begin(), ticks.end(), [](const std::vector<int>& tick) {
+            return std::any_of(tick.begin(), tick.end(), [](int steps) { return steps != 0; });
+        }));
+    }
+    // Drives that keep their reference, whose re-enable may follow the stop they reported.
+    void referencedAfterAStop(QorControl& k) {
+        referenced(k);
+        k.mustHome = true;
+        k.stopRequested = true;
+    }
+    void referenced(QorControl& k) {
+        c().referenced = true;
+        for (QorControlAxis* axis : k.axes) {
+            axis->homeEncoderOffset = 0;
+            if (axis->gantrySlave) {
+                axis->gantrySlave->homeEncoderOffset = 0;
+            }
+        }
+    }
+    // The re-enable as the window runs it: the machine marked running around it.
+    bool reenableMarked(QorControl& k, const std::function<void()>& afterMark) {
+        k.beginWork(k.running);
+        afterMark();
+        const bool enabled = k.reenableDrives();
+        k.endWork(k.running);
+        return enabled;
+    }
+    QorControl& outOfLineGantry() {
+        QorControl& k = homed({kAxisX, kAxisY});
+        addSlave(kAxisX, kGantrySlaveDrive, 0, false);
+        m().setDrivePosition(kGantrySlaveDrive, bushoming::kStart - kGantryOutOfLine);
+        referencedAfterAStop(k);
+        return k;
+    }
+
+    Struck struck;
+    int resets = 0;
+    int counted = 0;  // the ticks a row's instant counts
+};
+
+TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
+    const Row<StopsObeyedBus> rows[] = {
+        {"in the running output's delay before a homing",
+         [](StopsObeyedBus& t) {
+             QorControl& k = t.homed({kAxisX, kAxisY});
+             withRunningOutput(k);
+             t.clock.after(kRunningDelayMs / 2, [&t] { t.strike(); });
+             return homeAsAWork(k, [] {});
+         }},
+        {"in the pause before the job's closing homing",
+         [](StopsObeyedBus& t) {
+             QorControl& k = t.homed({kAxisX, kAxisY});
+             return homeAsAWork(k, [&t] {
+                 t.clock.after(kReturnHomePauseMs * 1.5, [&t] { t.strike(); });
+                 t.clock.sleep(kReturnHomePauseMs);
+                 t.clock.sleep(kReturnHomePauseMs);
+             });
+         }},
+        {"between a re-enable's running mark and its start",
+         [](StopsObeyedBus& t) {
+             QorControl& k = t.homed({kAxisX, kAxisY});
+             t.referencedAfterAStop(k);
+             return t.reenableMarked(k, [&t] { t.strike(); });
+         }},
+        {"in the settle before a re-enable's gantry realignment",
+         [](StopsObeyedBus& t) {
+             QorControl& k = t.outOfLineGantry();
+             return t.reenableMarked(k, [&t] { t.clock.after(1, [&t] { t.strike(); }); });
+         }},
+        {"in a re-enable's gantry realignment",
+         [](StopsObeyedBus& t) {
+             QorControl& k = t.outOfLineGantry();
+             t.m().afterTick = [&t](const std::vector<int>& tick, bool) {
+                 if (tick[kGantrySlaveDrive] != 0 && ++t.counted == 10) {
+                     t.strike();
+                 }
+             };
+             return t.reenableMarked(k, [] {});
+         }},
+        {"in the C axis's swing after a homing's second reset",
+         [](StopsObeyedBus& t) {
+             QorControl& k = t.homed({kAxisX, kAxisY, kAxisC});
+             // The encoder is read only after the search, which would otherwise take its index for the
+             // switch.
+             t.m().duringReset = [&t, &k] {
+                 if (++t.resets == 2) {
+                     static_cast<QorControlOrientationAxis&>(*k.axes[kAxisC]).feedbackEncoderResolution =
+                         4096;
+                 }
+             };
+             t.m().afterTick = [&t](const std::vector<int>& tick, bool flush) {
+                 t.counted += t.resets >= 2 && tick[kAxisC] != 0;
+                 if (t.counted > 0 && flush) {
+                     t.strike();  // the first turn has gone out whole
+                 }
+             };
+             return homeAsAWork(k, [] {});
+         }},
+        {"during a seek",
+         [](StopsObeyedBus& t) {
+             QorControl& k = t.homed({kAxisX, kAxisY});
+             t.referenced(k);
+             t.c().spindle = true;
+             k.maxAxisSpeed = 100;
+             k.maxManualSpeed = 500;
+             t.clock.after(1, [&k] { k.lastCommandedPoint.x = 50; });
+             t.m().afterTick = [&t](const std::vector<int>& tick, bool flush) {
+                 const bool moving =
+                     std::any_of(tick.begin(), tick.end(), [](int steps) { return steps != 0; });
+                 if (moving && flush && ++t.counted == 3) {
+                     t.strike();
+                 }
+             };
+             k.beginWork(k.running);
+             const bool ended = k.manualMotion();
+             k.endWork(k.running);
+             EXPECT_FALSE(t.c().spindle) << "the spindle stops as the stop has it";
+             return !ended;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        struck = {};
+        resets = 0;
+        counted = 0;
+        const bool success = row.run(*this);
+        expectObeyed(c(), m(), struck, movingTicks(), success);
+    }
+}
+
+// Drives switched off beside a homing (a client's "disable") lose their reference: the homing goes on
+// as it would, but may no longer vouch for the position at its end.
+TEST_F(StopsObeyedBus, DrivesSwitchedOffDuringAHomingLeaveItToBeDoneAgain) {
+    QorControl& k = homed({kAxisX, kAxisY});
+    m().afterTick = [this, &k](const std::vector<int>&, bool) {
+        if (++counted == 5) {
+            std::thread disabler([&k] { k.enableDrives(false); });
+            disabler.join();
+        }
+    };
+    EXPECT_FALSE(homeAsAWork(k, [] {}));
+    EXPECT_TRUE(k.mustHome);
+}
+
+// Neither the window's idle hardware check nor a position preset undoes a stop asked after a work
+// took the machine (held, not yet marked running).
+TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkTookTheMachineOutlivesAnIdleCheckAndAPreset) {
+    const Row<StopsObeyedBus> rows[] = {
+        {"the idle hardware check", [](StopsObeyedBus& t) { return t.c().checkHardware(); }},
+        {"a position preset",
+         [](StopsObeyedBus& t) {
+             t.c().setCurrentPosition(false, restingPathPoint());
+             return true;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QorControl& k = homed({kAxisX, kAxisY});
+        k.takeWorkHold();
+        strike();
+        row.run(*this);
+        EXPECT_TRUE(k.stopRequested);
+        EXPECT_TRUE(k.mustHome);
+        k.releaseWorkHold();
+        struck = {};
+    }
+}
+
+// The pulse controller, X to B stepped on their own lines.
+class StopsObeyedPulse : public pulsehoming::PulseHomingTest {
+  public:
+    using PulseHomingTest::clock;
+    using PulseHomingTest::m;
+
+    QorControl& homed() {
+        rebuild();
+        c->mustHome = false;
+        return *c;
+    }
+    size_t steps() const { return m->callsOf(DriverCall::PulseStep).size(); }
+    void strike() { askStop(*c, struck, steps(), m->calls().size()); }
+
+    Struck struck;
+    int counted = 0;  // the steps a row's instant counts
+};
+
+TEST_F(StopsObeyedPulse, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
+    const Row<StopsObeyedPulse> rows[] = {
+        {"in the running output's delay before a homing",
+         [](StopsObeyedPulse& t) {
+             QorControl& k = t.homed();
+             withRunningOutput(k);
+             t.clock.after(kRunningDelayMs / 2, [&t] { t.strike(); });
+             return homeAsAWork(k, [] {});
+         }},
+        {"in the pause before the job's closing homing",
+         [](StopsObeyedPulse& t) {
+             QorControl& k = t.homed();
+             return homeAsAWork(k, [&t] {
+                 t.clock.after(kReturnHomePauseMs * 1.5, [&t] { t.strike(); });
+                 t.clock.sleep(kReturnHomePauseMs);
+                 t.clock.sleep(kReturnHomePauseMs);
+             });
+         }},
+        {"during a seek",
+         [](StopsObeyedPulse& t) {
+             QorControl& k = t.homed();
+             for (int i : {kAxisX, kAxisY}) {
+                 QorControlAxis& axis = *k.axes[i];
+                 axis.minLimit = 0;
+                 axis.maxLimit = 100;
+                 for (int row = 0; row < QorControlAxis::kTorqueRows; ++row) {
+                     axis.speedTorqueTable[row] = {10.0 * row, 1e-3};
+                 }
+             }
+             k.maxAxisSpeed = 100;
+             t.clock.after(50, [&k] { k.lastCommandedPoint.x = 5; });
+             t.m->afterStep = [&t] {
+                 if (++t.counted == 20) {
+                     t.strike();
+                 }
+             };
+             k.beginWork(k.running);
+             const bool ended = k.manualMotion();
+             k.endWork(k.running);
+             return !ended;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        struck = {};
+        counted = 0;
+        const bool success = row.run(*this);
+        expectObeyed(*c, *m, struck, steps(), success);
+    }
+}
+
+}  // namespace stopsobeyed
