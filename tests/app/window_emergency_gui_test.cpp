@@ -1,0 +1,357 @@
+// The window's Emergency whatever window of the program holds the input while the machine works: F4
+// and a click on the toolbar's Emergency button, sent through the X server by xdotool (XTest) while a
+// "please wait" notice or the Jog dialog is up. The real main window under Xvfb over the bus-drive
+// controller on the simulated machine (named as a QorBUS-UDP driver, in simulated time); the work is
+// held at a fixed tick of its own until the window has taken the gesture, so no timing decides where.
+#include "app/job_run_worker.h"
+#include "app/main_menu.h"
+#include "app/main_toolbars.h"
+#include "app/message_window.h"
+#include "app/start_options.h"
+#include "app/widget_lookup.h"
+#include "app/worker_threads.h"
+#include "commands/jog_mode.h"
+#include "control/controller.h"
+#include "dialogs/dialog_registry.h"
+#include "jobs/job.h"
+#include "tests/app/program_on_screen.h"
+#include "tests/commands/watched_window_fixture.h"
+#include "tests/support/commands/command_harness.h"
+#include "tests/support/control/feed_harness.h"
+#include "tests/support/dialogs/dialog_dump.h"
+#include "tests/support/gui/main_loop.h"
+#include "tests/support/watchdog.h"
+
+#include <gdk/gdkx.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// Named, not anonymous: the folder's test files share translation units.
+namespace windowemergency {
+
+constexpr size_t kGestureTick = 40;   // the tick of the work at which the operator reaches for the Emergency
+constexpr int kTakenWithinMs = 5000;  // the window takes the gesture long before; after it, a failure
+constexpr int kOperatorRoundMs = 5;
+
+// Holds the working thread at its gesture tick until the stop is raised (or the bound passes: then it
+// raises the stop itself, so that a window that never took the gesture still ends the work).
+class GestureTick {
+  public:
+    explicit GestureTick(QorControl& controller) : controller_(controller) {}
+
+    void onTick(size_t ticks) {
+        if (ticks != kGestureTick) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        held_ = true;
+        taken_ = changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
+                                   [this] { return controller_.stopRequested.load(); });
+        held_ = false;
+        passed_ = true;
+        lock.unlock();
+        if (!taken_) {
+            controller_.emergencyStop();
+        }
+    }
+    // The GTK thread, each operator round: the stop may have come.
+    void look() { changed_.notify_all(); }
+
+    bool held() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return held_;
+    }
+    bool passed() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return passed_;
+    }
+    bool taken() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return taken_;
+    }
+
+  private:
+    QorControl& controller_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool passed_ = false;
+    bool taken_ = false;
+};
+
+enum class Gesture { Key, Click };
+
+unsigned long xidOf(GtkWidget* window) {
+    return window && window->window ? GDK_WINDOW_XID(window->window) : 0;
+}
+
+// The Emergency button's middle, in root-window pixels.
+std::string emergencyButtonPlace() {
+    GtkWidget* button = gtk_bin_get_child(GTK_BIN(lookup_widget(g_main_window, "emergency_button")));
+    int x = 0, y = 0;
+    gdk_window_get_origin(button->window, &x, &y);
+    const GtkAllocation& box = button->allocation;
+    return std::to_string(x + box.x + box.width / 2) + " " + std::to_string(y + box.y + box.height / 2);
+}
+
+bool reachForEmergency(Gesture gesture, GtkWidget* focused) {
+    if (gesture == Gesture::Key) {
+        return qortest::xdotool("windowfocus --sync " + std::to_string(xidOf(focused)) + " key F4");
+    }
+    return qortest::xdotool("mousemove --sync " + emergencyButtonPlace() + " click 1");
+}
+
+// One work of the window, up to the window that holds the input while it moves.
+struct WindowWork {
+    const char* name;
+    std::function<void()> start;         // runs the command; returns once its work has ended
+    std::function<bool()> ready;         // the work is up for the operator's step (none: at once)
+    std::function<void()> step;          // what the operator does then (none: nothing)
+    std::function<GtkWidget*()> window;  // the window that has the input
+    std::function<void()> finish;        // after the gesture: what ends the command (none: it ends itself)
+    const char* shot;                    // the screenshot saved once F4 was taken, the work still held there
+};
+
+// The operator inside the command's own loop: the work's step, the gesture while the work is held,
+// then what ends the command.
+class Operator {
+  public:
+    Operator(const WindowWork& work, Gesture gesture, GestureTick& tick, QorControl& controller)
+        : work_(work),
+          gesture_(gesture),
+          tick_(tick),
+          controller_(controller),
+          source_(g_timeout_add(kOperatorRoundMs, round, this)) {}
+    ~Operator() { g_source_remove(source_); }
+    Operator(const Operator&) = delete;
+    Operator& operator=(const Operator&) = delete;
+
+    bool sent() const { return sent_; }
+
+  private:
+    static gboolean round(gpointer data) {
+        static_cast<Operator*>(data)->play();
+        return TRUE;
+    }
+    void play() {
+        if (reached_ && !shot_ && controller_.stopRequested) {
+            shot_ = true;
+            if (gesture_ == Gesture::Key) {
+                qortest::saveScreenshot(gdk_display_get_default(), work_.shot);
+            }
+        }
+        tick_.look();
+        if (!stepped_ && (!work_.ready || work_.ready())) {
+            stepped_ = true;
+            if (work_.step) {
+                work_.step();
+            }
+        }
+        if (!reached_ && tick_.held()) {
+            reached_ = true;
+            sent_ = reachForEmergency(gesture_, work_.window());
+        }
+        if (reached_ && !finished_ && tick_.passed() && work_.finish) {
+            finished_ = true;
+            work_.finish();
+        }
+    }
+
+    const WindowWork& work_;
+    Gesture gesture_;
+    GestureTick& tick_;
+    QorControl& controller_;
+    bool stepped_ = false;
+    bool shot_ = false;
+    bool reached_ = false;
+    bool sent_ = false;
+    bool finished_ = false;
+    guint source_;
+};
+
+void activate(const char* action) {
+    gtk_action_activate(gtk_action_group_get_action(mainWindowActions(g_main_window), action));
+}
+
+GtkWidget* messageWindow() {
+    return g_message_dialog;
+}
+
+GtkWidget* jogDialog() {
+    return g_jog_dialog;
+}
+
+bool jogDialogFocused() {
+    return g_jog_dialog && GTK_WIDGET_VISIBLE(g_jog_dialog) && isWorkerStarted() &&
+           gtk_window_has_toplevel_focus(GTK_WINDOW(g_jog_dialog));
+}
+
+void holdJogRight() {
+    gtk_button_pressed(GTK_BUTTON(lookup_widget(g_jog_dialog, "x_right_button")));
+}
+
+void leaveJog() {
+    gtk_button_released(GTK_BUTTON(lookup_widget(g_jog_dialog, "x_right_button")));
+    gtk_widget_hide(g_jog_dialog);
+}
+
+const WindowWork kHoming{"the homing's notice",
+                         [] { activate("on_move_home_activate"); },
+                         nullptr,
+                         nullptr,
+                         messageWindow,
+                         nullptr,
+                         "window_emergency_homing_notice.png"};
+const WindowWork kHeldJog{"a held jog in the Jog dialog",
+                          [] { activate("on_manual_jog_activate"); },
+                          jogDialogFocused,
+                          holdJogRight,
+                          jogDialog,
+                          leaveJog,
+                          "window_emergency_jog_dialog.png"};
+
+class WindowEmergencyGui : public windowtest::WatchedWindowTest {
+  protected:
+    void SetUp() override {
+        WatchedWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        createMainToolbars(g_main_window);
+        ASSERT_TRUE(testsupport::showAsBuilt(g_main_window));
+    }
+    void TearDown() override {
+        testsupport::joinLastWorker();
+        hideMessage();
+        if (g_jog_dialog) {
+            gtk_widget_hide(g_jog_dialog);
+        }
+        g_controller = nullptr;
+        WatchedWindowTest::TearDown();
+    }
+
+    // The work run with the gesture at its tick on a machine of its own; the machine afterwards.
+    struct Outcome {
+        bool sent = false;
+        bool taken = false;
+        size_t ticksAfter = 0;  // pushed after the gesture's tick
+        bool mustHome = false;
+    };
+    static Outcome runWithGesture(const WindowWork& work, Gesture gesture) {
+        testsupport::FeedHarness harness;
+        QorControlFeed& controller = harness.controller();
+        controller.mustHome = false;
+        GestureTick tick(controller);
+        harness.machine()->setTickHook([&tick](size_t ticks) { tick.onTick(ticks); });
+        g_controller = &controller;
+        Outcome outcome;
+        {
+            const Operator player(work, gesture, tick, controller);
+            work.start();
+            testsupport::joinLastWorker();
+            outcome.sent = player.sent();
+        }
+        g_controller = nullptr;
+        outcome.taken = tick.taken();
+        const size_t ticks = harness.machine()->ticks().size();
+        outcome.ticksAfter = ticks > kGestureTick ? ticks - kGestureTick : 0;
+        outcome.mustHome = controller.mustHome;
+        return outcome;
+    }
+};
+
+TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHoldsTheInput) {
+    const WindowWork* works[] = {&kHoming, &kHeldJog};
+    for (const WindowWork* work : works) {
+        for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
+            SCOPED_TRACE(std::string(work->name) + (gesture == Gesture::Key ? ", F4" : ", the button"));
+            const Outcome outcome = runWithGesture(*work, gesture);
+            ASSERT_TRUE(outcome.sent) << "xdotool sent the gesture";
+            EXPECT_TRUE(outcome.taken) << "the window raised the stop for the working thread";
+            EXPECT_LE(outcome.ticksAfter, 1u) << "beyond the tick in flight";
+            EXPECT_TRUE(outcome.mustHome);
+        }
+    }
+}
+
+// The job the hand-off's worker would run: 200 mm along X.
+const point3d kJobLine[] = {{0, 0, 0}, {200, 0, 0}};
+
+std::shared_ptr<Job> oneLineJob() {
+    auto job = std::make_shared<Job>();
+    job->addPolyline(new Polyline(2, kJobLine), 1, 10, 0, 0);
+    job->state = kJobReady;
+    return job;
+}
+
+// The job worker as the window hands it off, held before it takes the machine until the test opens
+// the gate.
+struct WorkerGate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+
+    void release() {
+        std::lock_guard<std::mutex> lock(mutex);
+        open = true;
+        opened.notify_all();
+    }
+};
+
+void* heldJobThread(void* argument) {
+    auto* gate = static_cast<WorkerGate*>(argument);
+    {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->opened.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
+                              [gate] { return gate->open; });
+    }
+    return runJobThread(nullptr);
+}
+
+bool drivesSwitchedOff(const testsupport::SimMachineDriver& machine) {
+    for (const testsupport::RecordedCall& call : machine.calls()) {
+        if (call.call == testsupport::DriverCall::EnableDrives && call.value == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Taken for an idle machine, the window would switch the drives off from its own thread, raise no
+// stop, and the worker would then take the machine and run the job.
+TEST_F(WindowEmergencyGui, TheEmergencyBetweenTheHandOffAndTheWorkersHoldLeavesTheJobUnmoved) {
+    testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, [](QorControlPrefs& p) {
+        p.home_pos = {0, 0, 20};
+        p.enable_mode_3d = true;
+    });
+    QorControlFeed& controller = harness.controller();
+    controller.mustHome = false;
+    g_controller = &controller;
+    g_do_homing = false;
+    const std::shared_ptr<Job> job = oneLineJob();
+    setCurrentJob(job);
+    WorkerGate gate;
+
+    ASSERT_TRUE(postWindowWorker(heldJobThread, &gate, false));
+    ASSERT_TRUE(reachForEmergency(Gesture::Key, g_main_window));
+    testsupport::pumpUntil([&] { return controller.stopRequested || drivesSwitchedOff(*harness.machine()); },
+                           kTakenWithinMs);
+    gate.release();
+    testsupport::joinLastWorker();
+
+    g_controller = nullptr;
+    setCurrentJob(nullptr);
+    g_do_homing = true;
+    EXPECT_TRUE(controller.stopRequested) << "raised for the worker";
+    EXPECT_TRUE(harness.machine()->ticks().empty()) << "the worker moved nothing";
+    EXPECT_NE(job->state, kJobDone);
+    EXPECT_TRUE(controller.mustHome);
+}
+
+}  // namespace windowemergency
