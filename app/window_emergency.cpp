@@ -40,21 +40,21 @@ bool onEmergencyButton(GtkWidget* widget, GtkAction* action) {
     return false;
 }
 
-bool asksEmergency(GdkEvent* event, GtkAction* action) {
-    GtkWidget* widget = gtk_get_event_widget(event);
-    if (!mainWindowCutOff(widget)) {
+// Only a key or button press may be the Emergency; the action is looked up for those alone.
+bool asksEmergency(GdkEvent* event) {
+    const bool key = event->type == GDK_KEY_PRESS && isEmergencyKey(event->key);
+    const bool click = event->type == GDK_BUTTON_PRESS && event->button.button == 1;
+    if (!key && !click) {
         return false;
     }
-    if (event->type == GDK_KEY_PRESS) {
-        return isEmergencyKey(event->key);
-    }
-    return event->type == GDK_BUTTON_PRESS && event->button.button == 1 && onEmergencyButton(widget, action);
+    GtkWidget* widget = gtk_get_event_widget(event);
+    GtkAction* action = emergencyAction();
+    return action && mainWindowCutOff(widget) && (key || onEmergencyButton(widget, action));
 }
 
 void dispatchEvent(GdkEvent* event, gpointer) {
-    GtkAction* action = emergencyAction();
-    if (action && asksEmergency(event, action)) {
-        gtk_action_activate(action);
+    if (asksEmergency(event)) {
+        gtk_action_activate(emergencyAction());
         return;
     }
     gtk_main_do_event(event);

@@ -39,18 +39,30 @@ constexpr size_t kGestureTick = 40;   // the tick of the work at which the opera
 constexpr int kTakenWithinMs = 5000;  // the window takes the gesture long before; after it, a failure
 constexpr int kOperatorRoundMs = 5;
 
-// Holds the working thread at its gesture tick until the stop is raised (or the bound passes: then it
-// raises the stop itself, so that a window that never took the gesture still ends the work).
+bool moves(const std::vector<int>& tick) {
+    for (int value : tick) {
+        if (value != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Holds the working thread at the work's kGestureTick-th moving tick until the stop is raised (or the
+// bound passes: then it raises the stop itself, so that a window that never took the gesture still
+// ends the work).
 class GestureTick {
   public:
     explicit GestureTick(QorControl& controller) : controller_(controller) {}
 
-    void onTick(size_t ticks) {
-        if (ticks != kGestureTick) {
+    // On the working thread, after each tick the machine took.
+    void onTick(const std::vector<std::vector<int>>& ticks) {
+        if (!moves(ticks.back()) || ++moving_ != kGestureTick) {
             return;
         }
         std::unique_lock<std::mutex> lock(mutex_);
         held_ = true;
+        heldAt_ = ticks.size();
         taken_ = changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
                                    [this] { return controller_.stopRequested.load(); });
         held_ = false;
@@ -59,6 +71,14 @@ class GestureTick {
         if (!taken_) {
             controller_.emergencyStop();
         }
+    }
+    // The moving ticks after the held one, once the work has ended.
+    size_t movingAfter(const std::vector<std::vector<int>>& ticks) const {
+        size_t count = 0;
+        for (size_t i = heldAt_; i < ticks.size(); ++i) {
+            count += moves(ticks[i]) ? 1 : 0;
+        }
+        return count;
     }
     // The GTK thread, each operator round: the stop may have come.
     void look() { changed_.notify_all(); }
@@ -83,6 +103,8 @@ class GestureTick {
     bool held_ = false;
     bool passed_ = false;
     bool taken_ = false;
+    size_t moving_ = 0;
+    size_t heldAt_ = 0;
 };
 
 enum class Gesture { Key, Click };
@@ -188,7 +210,7 @@ GtkWidget* jogDialog() {
 }
 
 bool jogDialogFocused() {
-    return g_jog_dialog && GTK_WIDGET_VISIBLE(g_jog_dialog) && isWorkerStarted() &&
+    return g_jog_dialog && GTK_WIDGET_VISIBLE(g_jog_dialog) && g_worker_started &&
            gtk_window_has_toplevel_focus(GTK_WINDOW(g_jog_dialog));
 }
 
@@ -240,7 +262,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
     struct Outcome {
         bool sent = false;
         bool taken = false;
-        size_t ticksAfter = 0;  // pushed after the gesture's tick
+        size_t ticksAfter = 0;  // moving ticks after the gesture's
         bool mustHome = false;
     };
     static Outcome runWithGesture(const WindowWork& work, Gesture gesture) {
@@ -248,7 +270,8 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
         QorControlFeed& controller = harness.controller();
         controller.mustHome = false;
         GestureTick tick(controller);
-        harness.machine()->setTickHook([&tick](size_t ticks) { tick.onTick(ticks); });
+        testsupport::SimMachineDriver& machine = *harness.machine();
+        machine.setTickHook([&tick, &machine](size_t) { tick.onTick(machine.ticks()); });
         g_controller = &controller;
         Outcome outcome;
         {
@@ -259,8 +282,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
         }
         g_controller = nullptr;
         outcome.taken = tick.taken();
-        const size_t ticks = harness.machine()->ticks().size();
-        outcome.ticksAfter = ticks > kGestureTick ? ticks - kGestureTick : 0;
+        outcome.ticksAfter = tick.movingAfter(machine.ticks());
         outcome.mustHome = controller.mustHome;
         return outcome;
     }
