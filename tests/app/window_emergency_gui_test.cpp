@@ -17,6 +17,7 @@
 #include "tests/app/program_on_screen.h"
 #include "tests/commands/watched_window_fixture.h"
 #include "tests/support/commands/command_harness.h"
+#include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/feed_harness.h"
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/gui/main_loop.h"
@@ -138,6 +139,8 @@ struct WindowWork {
     std::function<GtkWidget*()> window;  // the window that has the input
     std::function<void()> finish;        // after the gesture: what ends the command (none: it ends itself)
     const char* shot;                    // the screenshot saved once F4 was taken, the work still held there
+    testsupport::FeedHarness::Adjust machine = nullptr;  // the machine's preferences
+    std::vector<testsupport::PromptStep> prompts = {};   // the command's questions, answered before
 };
 
 // The operator inside the command's own loop: the work's step, the gesture while the work is held,
@@ -145,7 +148,8 @@ struct WindowWork {
 class Operator {
   public:
     Operator(const WindowWork& work, Gesture gesture, GestureTick& tick, QorControl& controller)
-        : work_(work),
+        : robot_(work.prompts.empty() ? nullptr : std::make_unique<testsupport::PromptRobot>(work.prompts)),
+          work_(work),
           gesture_(gesture),
           tick_(tick),
           controller_(controller),
@@ -162,6 +166,9 @@ class Operator {
         return TRUE;
     }
     void play() {
+        if (robot_ && robot_->done()) {
+            robot_.reset();  // the "please wait" notice that follows is the gesture's
+        }
         if (reached_ && !shot_ && controller_.stopRequested) {
             shot_ = true;
             if (gesture_ == Gesture::Key) {
@@ -185,6 +192,7 @@ class Operator {
         }
     }
 
+    std::unique_ptr<testsupport::PromptRobot> robot_;
     const WindowWork& work_;
     Gesture gesture_;
     GestureTick& tick_;
@@ -238,6 +246,26 @@ const WindowWork kHeldJog{"a held jog in the Jog dialog",
                           leaveJog,
                           "window_emergency_jog_dialog.png"};
 
+void tableMachine(QorControlPrefs& p) {
+    p.limit_min = {0, 0, -50};
+    p.limit_max = {1000, 1000, 50};
+    p.home_pos = {10, 20, 30};
+    p.enable_mode_3d = true;
+    p.auto_z_control = true;
+    p.auto_z_clearance = 10;
+}
+
+const testsupport::PromptStep kTablePrompt{"value_dialog", testsupport::PromptAnswer::Enter};
+const WindowWork kDrilling{"table maintenance's notice",
+                           [] { activate("on_drill_cutting_table_activate"); },
+                           nullptr,
+                           nullptr,
+                           messageWindow,
+                           nullptr,
+                           "window_emergency_table_notice.png",
+                           tableMachine,
+                           std::vector<testsupport::PromptStep>(5, kTablePrompt)};
+
 class WindowEmergencyGui : public windowtest::WatchedWindowTest {
   protected:
     void SetUp() override {
@@ -266,7 +294,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
         bool mustHome = false;
     };
     static Outcome runWithGesture(const WindowWork& work, Gesture gesture) {
-        testsupport::FeedHarness harness;
+        testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, work.machine);
         QorControlFeed& controller = harness.controller();
         controller.mustHome = false;
         GestureTick tick(controller);
@@ -289,7 +317,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
 };
 
 TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHoldsTheInput) {
-    const WindowWork* works[] = {&kHoming, &kHeldJog};
+    const WindowWork* works[] = {&kHoming, &kDrilling, &kHeldJog};
     for (const WindowWork* work : works) {
         for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
             SCOPED_TRACE(std::string(work->name) + (gesture == Gesture::Key ? ", F4" : ", the button"));
