@@ -3,23 +3,22 @@
 // "please wait" notice or the Jog dialog is up. The real main window under Xvfb over the bus-drive
 // controller on the simulated machine (named as a QorBUS-UDP driver, in simulated time); the work is
 // held at a fixed tick of its own until the window has taken the gesture, so no timing decides where.
-#include "app/job_run_worker.h"
 #include "app/main_menu.h"
 #include "app/main_toolbars.h"
 #include "app/message_window.h"
-#include "app/start_options.h"
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
 #include "commands/jog_mode.h"
+#include "commands/worker_handoff.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
-#include "jobs/job.h"
 #include "tests/app/program_on_screen.h"
 #include "tests/commands/watched_window_fixture.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/feed_harness.h"
 #include "tests/support/dialogs/dialog_dump.h"
+#include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
 #include "tests/support/watchdog.h"
 
@@ -31,6 +30,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // Named, not anonymous: the folder's test files share translation units.
@@ -47,6 +47,15 @@ bool moves(const std::vector<int>& tick) {
         }
     }
     return false;
+}
+
+// The ticks from the first one on that moved an axis.
+size_t movingTicks(const std::vector<std::vector<int>>& ticks, size_t first = 0) {
+    size_t count = 0;
+    for (size_t i = first; i < ticks.size(); ++i) {
+        count += moves(ticks[i]) ? 1 : 0;
+    }
+    return count;
 }
 
 // Holds the working thread at the work's kGestureTick-th moving tick until the stop is raised (or the
@@ -73,14 +82,8 @@ class GestureTick {
             controller_.emergencyStop();
         }
     }
-    // The moving ticks after the held one, once the work has ended.
-    size_t movingAfter(const std::vector<std::vector<int>>& ticks) const {
-        size_t count = 0;
-        for (size_t i = heldAt_; i < ticks.size(); ++i) {
-            count += moves(ticks[i]) ? 1 : 0;
-        }
-        return count;
-    }
+    // Where the working thread was held: the ticks it had pushed.
+    size_t heldAt() const { return heldAt_; }
     // The GTK thread, each operator round: the stop may have come.
     void look() { changed_.notify_all(); }
 
@@ -310,7 +313,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
         }
         g_controller = nullptr;
         outcome.taken = tick.taken();
-        outcome.ticksAfter = tick.movingAfter(machine.ticks());
+        outcome.ticksAfter = movingTicks(machine.ticks(), tick.heldAt());
         outcome.mustHome = controller.mustHome;
         return outcome;
     }
@@ -330,38 +333,19 @@ TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHo
     }
 }
 
-// The job the hand-off's worker would run: 200 mm along X.
-const point3d kJobLine[] = {{0, 0, 0}, {200, 0, 0}};
+constexpr double kMoveLength = 200;  // mm along X
+constexpr double kMoveSpeed = 100;   // mm/s
 
-std::shared_ptr<Job> oneLineJob() {
-    auto job = std::make_shared<Job>();
-    job->addPolyline(new Polyline(2, kJobLine), 1, 10, 0, 0);
-    job->state = kJobReady;
-    return job;
-}
-
-// The job worker as the window hands it off, held before it takes the machine until the test opens
-// the gate.
-struct WorkerGate {
-    std::mutex mutex;
-    std::condition_variable opened;
-    bool open = false;
-
-    void release() {
-        std::lock_guard<std::mutex> lock(mutex);
-        open = true;
-        opened.notify_all();
+// A worker as the window hands one off, held before it takes the machine until the stop is raised
+// (or the bound passes), then moving along X through the worker protocol.
+void* heldMoveThread(void*) {
+    QorControl* controller = g_controller;
+    const testsupport::Stopwatch watch;
+    while (!controller->stopRequested && watch.seconds() * 1000 < kTakenWithinMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-};
-
-void* heldJobThread(void* argument) {
-    auto* gate = static_cast<WorkerGate*>(argument);
-    {
-        std::unique_lock<std::mutex> lock(gate->mutex);
-        gate->opened.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
-                              [gate] { return gate->open; });
-    }
-    return runJobThread(nullptr);
+    runWorker(WorkerOptions{}, [](QorControl& c) { c.moveTo({kMoveLength, 0, 0}, kMoveSpeed); });
+    return nullptr;
 }
 
 bool drivesSwitchedOff(const testsupport::SimMachineDriver& machine) {
@@ -373,35 +357,44 @@ bool drivesSwitchedOff(const testsupport::SimMachineDriver& machine) {
     return false;
 }
 
-// Taken for an idle machine, the window would switch the drives off from its own thread, raise no
-// stop, and the worker would then take the machine and run the job.
-TEST_F(WindowEmergencyGui, TheEmergencyBetweenTheHandOffAndTheWorkersHoldLeavesTheJobUnmoved) {
-    testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, [](QorControlPrefs& p) {
-        p.home_pos = {0, 0, 20};
-        p.enable_mode_3d = true;
-    });
-    QorControlFeed& controller = harness.controller();
-    controller.mustHome = false;
-    g_controller = &controller;
-    g_do_homing = false;
-    const std::shared_ptr<Job> job = oneLineJob();
-    setCurrentJob(job);
-    WorkerGate gate;
+// Once, at the first round of the hand-off's wait: the operator's gesture under the notice.
+struct HandoffGesture {
+    const char* name;
+    void (*make)();
+};
 
-    ASSERT_TRUE(postWindowWorker(heldJobThread, &gate, false));
-    ASSERT_TRUE(reachForEmergency(Gesture::Key, g_main_window));
-    testsupport::pumpUntil([&] { return controller.stopRequested || drivesSwitchedOff(*harness.machine()); },
-                           kTakenWithinMs);
-    gate.release();
-    testsupport::joinLastWorker();
+gboolean makeGestureOnce(gpointer gesture) {
+    static_cast<const HandoffGesture*>(gesture)->make();
+    return FALSE;
+}
 
-    g_controller = nullptr;
-    setCurrentJob(nullptr);
-    g_do_homing = true;
-    EXPECT_TRUE(controller.stopRequested) << "raised for the worker";
-    EXPECT_TRUE(harness.machine()->ticks().empty()) << "the worker moved nothing";
-    EXPECT_NE(job->state, kJobDone);
-    EXPECT_TRUE(controller.mustHome);
+const HandoffGesture kHandoffGestures[] = {
+    {"F4", [] { reachForEmergency(Gesture::Key, g_message_dialog); }},
+    {"the notice's close request", [] { testsupport::sendDelete(g_message_dialog); }},
+};
+
+// Taken for an idle machine, F4 would switch the drives off from the window's thread and raise no
+// stop, and a close would find no work: the worker would then take the machine and move.
+TEST_F(WindowEmergencyGui, BetweenTheHandOffAndTheWorkersHoldTheEmergencyLeavesTheMachineUnmoved) {
+    for (const HandoffGesture& gesture : kHandoffGestures) {
+        SCOPED_TRACE(gesture.name);
+        testsupport::FeedHarness harness;
+        QorControlFeed& controller = harness.controller();
+        controller.mustHome = false;
+        g_controller = &controller;
+        showMessage("Moving Home: Please wait.", true, false, true);
+        g_timeout_add(kOperatorRoundMs, makeGestureOnce, const_cast<HandoffGesture*>(&gesture));
+
+        EXPECT_EQ(handOffToWorker(heldMoveThread, nullptr, kHomingWait), HandoffEnd::Done);
+        testsupport::joinLastWorker();
+        hideMessage();
+
+        g_controller = nullptr;
+        EXPECT_TRUE(controller.stopRequested) << "raised for the worker";
+        EXPECT_FALSE(drivesSwitchedOff(*harness.machine())) << "not beside the worker";
+        EXPECT_EQ(movingTicks(harness.machine()->ticks()), 0u) << "the worker moved nothing";
+        EXPECT_TRUE(controller.mustHome);
+    }
 }
 
 }  // namespace windowemergency
