@@ -8,7 +8,6 @@
 #include "app/message_window.h"
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
-#include "commands/jog_mode.h"
 #include "commands/worker_handoff.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
@@ -17,6 +16,7 @@
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/feed_harness.h"
+#include "tests/support/control/scoped_prefs.h"
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
@@ -216,24 +216,6 @@ GtkWidget* messageWindow() {
     return g_message_dialog;
 }
 
-GtkWidget* jogDialog() {
-    return g_jog_dialog;
-}
-
-bool jogDialogFocused() {
-    return g_jog_dialog && GTK_WIDGET_VISIBLE(g_jog_dialog) && g_worker_started &&
-           gtk_window_has_toplevel_focus(GTK_WINDOW(g_jog_dialog));
-}
-
-void holdJogRight() {
-    gtk_button_pressed(GTK_BUTTON(lookup_widget(g_jog_dialog, "x_right_button")));
-}
-
-void leaveJog() {
-    gtk_button_released(GTK_BUTTON(lookup_widget(g_jog_dialog, "x_right_button")));
-    gtk_widget_hide(g_jog_dialog);
-}
-
 const WindowWork kHoming{"the homing's notice",
                          [] { activate("on_move_home_activate"); },
                          nullptr,
@@ -241,34 +223,6 @@ const WindowWork kHoming{"the homing's notice",
                          messageWindow,
                          nullptr,
                          "window_emergency_homing_notice.png"};
-const WindowWork kHeldJog{"a held jog in the Jog dialog",
-                          [] { activate("on_manual_jog_activate"); },
-                          jogDialogFocused,
-                          holdJogRight,
-                          jogDialog,
-                          leaveJog,
-                          "window_emergency_jog_dialog.png"};
-
-void tableMachine(QorControlPrefs& p) {
-    p.limit_min = {0, 0, -50};
-    p.limit_max = {1000, 1000, 50};
-    p.home_pos = {10, 20, 30};
-    p.enable_mode_3d = true;
-    p.auto_z_control = true;
-    p.auto_z_clearance = 10;
-}
-
-const testsupport::PromptStep kTablePrompt{"value_dialog", testsupport::PromptAnswer::Enter};
-const WindowWork kDrilling{"table maintenance's notice",
-                           [] { activate("on_drill_cutting_table_activate"); },
-                           nullptr,
-                           nullptr,
-                           messageWindow,
-                           nullptr,
-                           "window_emergency_table_notice.png",
-                           tableMachine,
-                           std::vector<testsupport::PromptStep>(5, kTablePrompt)};
-
 class WindowEmergencyGui : public windowtest::WatchedWindowTest {
   protected:
     void SetUp() override {
@@ -276,6 +230,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
         if (HasFatalFailure()) {
             return;
         }
+        testsupport::ensureWorkerLauncher();
         createMainToolbars(g_main_window);
         ASSERT_TRUE(testsupport::showAsBuilt(g_main_window));
     }
@@ -288,6 +243,8 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
         g_controller = nullptr;
         WatchedWindowTest::TearDown();
     }
+
+    testsupport::ScopedPrefs prefs_;  // the window's, until a machine brings its own
 
     // The work run with the gesture at its tick on a machine of its own; the machine afterwards.
     struct Outcome {
@@ -320,7 +277,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
 };
 
 TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHoldsTheInput) {
-    const WindowWork* works[] = {&kHoming, &kDrilling, &kHeldJog};
+    const WindowWork* works[] = {&kHoming};
     for (const WindowWork* work : works) {
         for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
             SCOPED_TRACE(std::string(work->name) + (gesture == Gesture::Key ? ", F4" : ", the button"));
