@@ -5,6 +5,7 @@
 #include "app/main_window_keys.h"
 #include "app/ruler_drawing.h"
 #include "app/widget_lookup.h"
+#include "app/window_emergency.h"
 #include "dialogs/dialog_builder.h"
 
 #include <algorithm>
@@ -178,6 +179,7 @@ GtkWidget* create_main_window() {
     GtkWidget* window = buildDialog(mainWindowLayout());
     // The menus' connections come last, once every state is set, so building runs no handler.
     connectActions(buildMainMenus(window));
+    installWindowEmergency();
     letFocusedEntryTakeKeysFirst(window);
     g_signal_connect_after(lookup_widget(window, "hbox248"), "size-request",
                            G_CALLBACK(keepRowWithinDefaultWidth), nullptr);

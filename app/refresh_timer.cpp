@@ -177,9 +177,10 @@ void refreshSteps() {
         return;
     }
     lookUpRefreshWidgets();
-    // A remote command waiting on its thread has the machine: the idle duties (start keys, hardware
-    // check, stop test, drives off) would run beside it on this thread.
-    if (!runEnded && !controller->running && !g_remote_motion && g_remote_works_running == 0) {
+    // A remote command waiting on its thread, or a worker posted or holding the machine, has it: the
+    // idle duties (start keys, hardware check, stop test, drives off) would run beside it on this thread.
+    if (!runEnded && !machineWorkedBesideWindow(*controller) && !g_remote_motion &&
+        g_remote_works_running == 0) {
         if (refreshIdle(*controller)) {
             return;
         }

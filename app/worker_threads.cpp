@@ -21,6 +21,10 @@ std::atomic<bool> g_machine_work_result{false};
 
 namespace {
 
+// The window's last posted worker: g_worker_runs as it was created. Written and read on the GTK thread.
+bool g_window_worker_posted = false;
+unsigned g_window_worker_runs_before = 0;
+
 bool workerControllerFree() {
     ControllerUse use;
     return use && !use->running;
@@ -71,10 +75,31 @@ bool runWorker(const WorkerOptions& options, const std::function<void(QorControl
     return true;
 }
 
+bool postWindowWorker(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore) {
+    unsigned before = 0;
+    if (!requestThread(entry, argument, detached, &before)) {
+        return false;
+    }
+    g_window_worker_posted = true;
+    g_window_worker_runs_before = before;
+    if (runsBefore) {
+        *runsBefore = before;
+    }
+    return true;
+}
+
+bool windowWorkerPending() {
+    return g_window_worker_posted && !workerEnded(WorkerTicket{g_window_worker_runs_before});
+}
+
+bool machineWorkedBesideWindow(const QorControl& controller) {
+    return windowWorkerPending() || controller.machineMoving();
+}
+
 bool postWorker(ThreadEntry worker, void* argument, WorkerWait wait, WorkerTicket& ticket) {
     (wait == WorkerWait::Started ? g_worker_started : g_worker_finished)
         .store(false, std::memory_order_release);
-    if (requestThread(worker, argument, false, &ticket.runsBefore)) {
+    if (postWindowWorker(worker, argument, false, &ticket.runsBefore)) {
         return true;
     }
     showMessage(dgettext("qorcontrol", "Error: Cannot start controller thread."), false, true, false);

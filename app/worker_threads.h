@@ -58,6 +58,17 @@ struct WorkerOptions {
     bool raisePriority = true;
 };
 
+// The window's one door for handing machine work to a worker: posts it as requestThread does and,
+// once posted, counts it as work on the machine until its run ends (refused, stopped or finished),
+// though it may not hold the controller yet; the window's Emergency then raises the stop for it
+// instead of switching the drives off beside it, and the refresh timer leaves its idle duties.
+bool postWindowWorker(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore = nullptr);
+// A worker the window posted has not ended its run. GTK thread.
+bool windowWorkerPending();
+// Work on the machine, as the window must count it: such a worker, or any work hold or work mark (a
+// run, a homing, a jog, a dwell), whoever set it. GTK thread.
+bool machineWorkedBesideWindow(const QorControl& controller);
+
 // The protocol's two ends, for a worker whose steps differ from runWorker's (the job run): the
 // finished mark, then the run counter; a refusal sets both marks, so a caller waiting on either goes on.
 void endWorkerRun();

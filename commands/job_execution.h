@@ -37,7 +37,7 @@ void on_status_button_clicked(GtkButton* button, gpointer data);
 // Worker entry (argument ignored): waits for the machine's start key.
 void* waitStartKeyThread(void* argument);
 
-// How the start posts the job-run worker (requestThread unless a test installs another; none puts
-// requestThread back).
+// How the start posts the job-run worker (postWindowWorker unless a test installs another; none puts
+// postWindowWorker back).
 using JobRunPoster = WorkerPoster;
 void installJobRunPoster(JobRunPoster poster);

@@ -52,7 +52,7 @@ constexpr int kJobShareLookMs = 200;
 // One look at the table's work areas before the operator is told to wait (ms).
 constexpr int kWorkAreaLookMs = 100;
 
-JobRunPoster g_job_run_poster = requestThread;
+JobRunPoster g_job_run_poster = postWindowWorker;
 
 const char* startCatalogueText(const char* text) {
     return catalogueText(kTextDomain, text);
@@ -336,7 +336,7 @@ void startJob() {
 }  // namespace
 
 void installJobRunPoster(JobRunPoster poster) {
-    g_job_run_poster = poster ? poster : requestThread;
+    g_job_run_poster = poster ? poster : postWindowWorker;
 }
 
 void on_start_activate(GtkAction*, gpointer) {

@@ -4,6 +4,7 @@
 #include "app/job_displays.h"
 #include "app/message_window.h"
 #include "app/work_area_view.h"
+#include "app/worker_threads.h"
 #include "commands/command_refusals.h"
 #include "commands/job_execution.h"
 #include "config/qorcontrol_prefs.h"
@@ -59,10 +60,11 @@ bool jobIsExecuting(const std::shared_ptr<Job>& job) {
 }
 
 // With no work on the machine, the drives and spindle go off from here, under a work hold of this
-// thread's own so that no worker takes the machine meanwhile. False when some work has it: a worker or
-// a remote command holding it (marked running or not yet), or a work marked on this thread.
+// thread's own so that no worker takes the machine meanwhile. False when some work has it: a worker the
+// window posted (holding the machine or not yet), a worker or a remote command holding it (marked
+// running or not yet), or a work marked on this thread.
 bool switchedOffIdleMachine() {
-    if (g_remote_works_running > 0) {
+    if (g_remote_works_running > 0 || windowWorkerPending()) {
         return false;
     }
     const ControllerUse use(ControllerHold::kWork);

@@ -26,7 +26,7 @@ constexpr HandoffWait kMaterialTopWait{true,
                                        1,
                                        false,
                                        0,
-                                       MessageClose::Ignored,
+                                       MessageClose::EmergencyStop,
                                        "Error: Cannot start detectG54Z thread."};
 
 // The output that lowers or arms the sensor: on while it lives (after its settling delay), off again

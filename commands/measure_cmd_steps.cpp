@@ -97,6 +97,9 @@ void waitForMeasurement(const WorkerTicket& ticket, const char* pleaseWait,
     }
     while (!workerEnded(ticket) && !(endsEarly && endsEarly())) {
         runPendingIterations(1);
+        if (pleaseWait) {
+            stopOnClosedMessage();
+        }
         measureSleep(kMeasureWaitSleepMs);
     }
     g_status_message.set(nullptr);

@@ -27,7 +27,7 @@ constexpr HandoffWait kParkWait{false,
                                 MessageClose::EmergencyStop,
                                 "Error: Cannot start park thread."};
 
-JobRunPoster g_park_poster = requestThread;
+JobRunPoster g_park_poster = postWindowWorker;
 
 // A referenced, ready machine, homing it first when it must; false when it is not.
 bool readyToPark() {
@@ -94,7 +94,7 @@ void parkHead(QorControl& controller, const QorControlPrefs& prefs) {
 }  // namespace
 
 void installParkPoster(JobRunPoster poster) {
-    g_park_poster = poster ? poster : requestThread;
+    g_park_poster = poster ? poster : postWindowWorker;
 }
 
 void* parkThread(void*) {

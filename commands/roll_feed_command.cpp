@@ -18,7 +18,7 @@ bool g_roll_feed_in_progress = false;
 
 namespace {
 
-JobRunPoster g_roll_feed_poster = requestThread;
+JobRunPoster g_roll_feed_poster = postWindowWorker;
 
 // Clears the mark however the feed ends.
 class RollFeedMark {
@@ -58,7 +58,7 @@ void feedAndWait() {
 }  // namespace
 
 void installRollFeedPoster(JobRunPoster poster) {
-    g_roll_feed_poster = poster ? poster : requestThread;
+    g_roll_feed_poster = poster ? poster : postWindowWorker;
 }
 
 void* feedRollPageThread(void*) {

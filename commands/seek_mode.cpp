@@ -21,7 +21,7 @@ namespace {
 
 constexpr int kSeekIdleSleepMs = 5;
 
-JobRunPoster g_seek_poster = requestThread;
+JobRunPoster g_seek_poster = postWindowWorker;
 
 bool seekRefused(const QorControlPrefs& prefs) {
     if (refusedWhileRunning()) {
@@ -98,5 +98,5 @@ void* seekTargetThread(void*) {
 }
 
 void installSeekPoster(JobRunPoster poster) {
-    g_seek_poster = poster ? poster : requestThread;
+    g_seek_poster = poster ? poster : postWindowWorker;
 }

@@ -23,14 +23,14 @@ constexpr HandoffWait kDrillTableWait{false,
                                       100,
                                       true,
                                       0,
-                                      MessageClose::Ignored,
+                                      MessageClose::EmergencyStop,
                                       "Error: Cannot start drill thread."};
 constexpr HandoffWait kEqualizeTableWait{false,
                                          HandoffCondition::ControllerBack,
                                          100,
                                          true,
                                          0,
-                                         MessageClose::Ignored,
+                                         MessageClose::EmergencyStop,
                                          "Error: Cannot start equalize thread."};
 
 // The guards both commands share, in their order; true after telling the operator.

@@ -29,14 +29,6 @@ bool messageWindowClosed() {
     return !(g_message_dialog && GTK_WIDGET_VISIBLE(g_message_dialog));
 }
 
-// The operator closed the message while the machine works: that is the stop request of the layout's
-// message (no message window at all is no request).
-void stopOnClosedMessage(QorControl* controller) {
-    if (g_message_dialog && g_layout_mode > 0 && messageWindowClosed() && controller && controller->running) {
-        controller->emergencyStop();
-    }
-}
-
 // Read at every pass: a refresh inside the loop may have rebuilt g_controller.
 QorControl* watchedController(QorControl* given) {
     return given ? given : g_controller;
@@ -53,6 +45,17 @@ void handoffSleep(const HandoffWait& wait, int pass) {
 }
 
 }  // namespace
+
+// The operator closed the message while the machine works, whatever marks the work (a homing, a work
+// hold, a run, the posted worker yet to hold): that is the stop request of the layout's message (no
+// message window at all is no request).
+void stopOnClosedMessage(QorControl* controller) {
+    controller = watchedController(controller);
+    if (g_message_dialog && g_layout_mode > 0 && messageWindowClosed() && controller &&
+        machineWorkedBesideWindow(*controller)) {
+        controller->emergencyStop();
+    }
+}
 
 bool isWorkerStarted() {
     return g_worker_started.load(std::memory_order_acquire);

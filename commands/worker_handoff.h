@@ -26,7 +26,7 @@ enum class HandoffCondition {
 // What a closed message window does while the worker works.
 enum class MessageClose {
     Ignored,
-    EmergencyStop,  // with the main window's layout shown: stops the running controller
+    EmergencyStop,  // with the main window's layout shown: stops the work on the machine
     EndsWait,       // the loop ends
 };
 
@@ -51,7 +51,7 @@ constexpr HandoffWait kStartKeyWait{false,
                                     100,
                                     true,
                                     0,
-                                    MessageClose::Ignored,
+                                    MessageClose::EmergencyStop,
                                     "Error: Cannot start wait thread."};
 constexpr HandoffWait kGcodeWait{
     false, HandoffCondition::ControllerBack, 5, false, 0, MessageClose::Ignored, kThreadFailureText};
@@ -60,7 +60,7 @@ constexpr HandoffWait kRollFeedWait{true,
                                     100,
                                     true,
                                     0,
-                                    MessageClose::Ignored,
+                                    MessageClose::EmergencyStop,
                                     "Error: Cannot start feed roll page thread."};
 constexpr HandoffWait kSimulationWait{true,
                                       HandoffCondition::WorkerEnd,
@@ -76,18 +76,21 @@ enum class HandoffEnd {
     MessageClosed,  // the operator closed the message window (MessageClose::EndsWait)
 };
 
-// How a command posts its worker: requestThread, or what a test installs in its place.
+// How a command posts its worker: postWindowWorker, or what a test installs in its place.
 using WorkerPoster = bool (*)(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore);
 
 // Clears the marks, posts worker (detached false) through post; on failure shows wait.failureText and
 // answers false.
 bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wait, WorkerTicket& ticket,
-                       WorkerPoster post = requestThread);
+                       WorkerPoster post = postWindowWorker);
 // The handler's loop for the ticket's worker: one non-blocking GTK iteration, then the variant's sleep,
 // until the condition holds. controller: the one whose running mark counts and which a closed message
 // stops; none: g_controller.
 HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait,
                           QorControl* controller = nullptr);
+// A closed message window while the machine works (machineWorkedBesideWindow) stops it, with the
+// main window's layout shown; for a wait loop of its own. controller: none is g_controller.
+void stopOnClosedMessage(QorControl* controller = nullptr);
 // Both in one.
 HandoffEnd handOffToWorker(ThreadEntry worker, void* argument, const HandoffWait& wait,
-                           QorControl* controller = nullptr, WorkerPoster post = requestThread);
+                           QorControl* controller = nullptr, WorkerPoster post = postWindowWorker);

@@ -119,6 +119,9 @@ bool SimMachineDriver::pushMotionTick(int valueCount, const int* values, bool fl
         lastTick_[drive] = drive < valueCount ? values[drive] : 0;
         move(drive, lastTick_[drive]);
     }
+    if (tickHook_) {
+        tickHook_(ticks().size());
+    }
     ++queueLevel_;
     if (sendPattern_.empty()) {
         return true;

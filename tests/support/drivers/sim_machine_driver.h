@@ -46,6 +46,8 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     void scriptRegister(int reg, std::vector<int> answers);
     // pushMotionTick answers these in turn, round and round; none: always true (a message went out).
     void setSendPattern(std::vector<bool> pattern) { sendPattern_ = std::move(pattern); }
+    // Called on the pushing thread after each tick has moved the drives, with the ticks pushed so far.
+    void setTickHook(std::function<void(size_t ticks)> hook) { tickHook_ = std::move(hook); }
     void setQueueLevel(int ticks) { queueLevel_ = ticks; }
     int queueLevel() const { return queueLevel_; }
     void setQueueLow(bool low) { queueLow_ = low; }
@@ -126,6 +128,7 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     int cardMode_ = 0;
     std::vector<RawChannelsCall> rawChannelsCalls_;
     double playedUntil_;  // clock time up to which the queue has been played
+    std::function<void(size_t ticks)> tickHook_;
 };
 
 }  // namespace testsupport

@@ -1,0 +1,357 @@
+// The window's Emergency whatever window of the program holds the input while the machine works: F4
+// and a click on the toolbar's Emergency button, sent through the X server by xdotool (XTest) while a
+// "please wait" notice or the Jog dialog is up. The real main window under Xvfb over the bus-drive
+// controller on the simulated machine (named as a QorBUS-UDP driver, in simulated time); the work is
+// held at a fixed tick of its own until the window has taken the gesture, so no timing decides where.
+#include "app/main_menu.h"
+#include "app/main_toolbars.h"
+#include "app/message_window.h"
+#include "app/widget_lookup.h"
+#include "app/worker_threads.h"
+#include "commands/worker_handoff.h"
+#include "control/controller.h"
+#include "dialogs/dialog_registry.h"
+#include "tests/app/program_on_screen.h"
+#include "tests/commands/watched_window_fixture.h"
+#include "tests/support/commands/command_harness.h"
+#include "tests/support/commands/prompt_robot.h"
+#include "tests/support/control/feed_harness.h"
+#include "tests/support/control/scoped_prefs.h"
+#include "tests/support/dialogs/dialog_dump.h"
+#include "tests/support/dialogs/event_senders.h"
+#include "tests/support/gui/main_loop.h"
+#include "tests/support/watchdog.h"
+
+#include <gdk/gdkx.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// Named, not anonymous: the folder's test files share translation units.
+namespace windowemergency {
+
+constexpr size_t kGestureTick = 40;   // the tick of the work at which the operator reaches for the Emergency
+constexpr int kTakenWithinMs = 5000;  // the window takes the gesture long before; after it, a failure
+constexpr int kOperatorRoundMs = 5;
+
+bool moves(const std::vector<int>& tick) {
+    for (int value : tick) {
+        if (value != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The ticks from the first one on that moved an axis.
+size_t movingTicks(const std::vector<std::vector<int>>& ticks, size_t first = 0) {
+    size_t count = 0;
+    for (size_t i = first; i < ticks.size(); ++i) {
+        count += moves(ticks[i]) ? 1 : 0;
+    }
+    return count;
+}
+
+// Holds the working thread at the work's kGestureTick-th moving tick until the stop is raised (or the
+// bound passes: then it raises the stop itself, so that a window that never took the gesture still
+// ends the work).
+class GestureTick {
+  public:
+    explicit GestureTick(QorControl& controller) : controller_(controller) {}
+
+    // On the working thread, after each tick the machine took.
+    void onTick(const std::vector<std::vector<int>>& ticks) {
+        if (!moves(ticks.back()) || ++moving_ != kGestureTick) {
+            return;
+        }
+        std::unique_lock<std::mutex> lock(mutex_);
+        held_ = true;
+        heldAt_ = ticks.size();
+        taken_ = changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
+                                   [this] { return controller_.stopRequested.load(); });
+        held_ = false;
+        passed_ = true;
+        lock.unlock();
+        if (!taken_) {
+            controller_.emergencyStop();
+        }
+    }
+    // Where the working thread was held: the ticks it had pushed.
+    size_t heldAt() const { return heldAt_; }
+    // The GTK thread, each operator round: the stop may have come.
+    void look() { changed_.notify_all(); }
+
+    bool held() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return held_;
+    }
+    bool passed() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return passed_;
+    }
+    bool taken() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return taken_;
+    }
+
+  private:
+    QorControl& controller_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool held_ = false;
+    bool passed_ = false;
+    bool taken_ = false;
+    size_t moving_ = 0;
+    size_t heldAt_ = 0;
+};
+
+enum class Gesture { Key, Click };
+
+unsigned long xidOf(GtkWidget* window) {
+    return window && window->window ? GDK_WINDOW_XID(window->window) : 0;
+}
+
+// The Emergency button's middle, in root-window pixels.
+std::string emergencyButtonPlace() {
+    GtkWidget* button = gtk_bin_get_child(GTK_BIN(lookup_widget(g_main_window, "emergency_button")));
+    int x = 0, y = 0;
+    gdk_window_get_origin(button->window, &x, &y);
+    const GtkAllocation& box = button->allocation;
+    return std::to_string(x + box.x + box.width / 2) + " " + std::to_string(y + box.y + box.height / 2);
+}
+
+bool reachForEmergency(Gesture gesture, GtkWidget* focused) {
+    if (gesture == Gesture::Key) {
+        return qortest::xdotool("windowfocus --sync " + std::to_string(xidOf(focused)) + " key F4");
+    }
+    return qortest::xdotool("mousemove --sync " + emergencyButtonPlace() + " click 1");
+}
+
+// One work of the window, up to the window that holds the input while it moves.
+struct WindowWork {
+    const char* name;
+    std::function<void()> start;         // runs the command; returns once its work has ended
+    std::function<bool()> ready;         // the work is up for the operator's step (none: at once)
+    std::function<void()> step;          // what the operator does then (none: nothing)
+    std::function<GtkWidget*()> window;  // the window that has the input
+    std::function<void()> finish;        // after the gesture: what ends the command (none: it ends itself)
+    const char* shot;                    // the screenshot saved once F4 was taken, the work still held there
+    testsupport::FeedHarness::Adjust machine = nullptr;  // the machine's preferences
+    std::vector<testsupport::PromptStep> prompts = {};   // the command's questions, answered before
+};
+
+// The operator inside the command's own loop: the work's step, the gesture while the work is held,
+// then what ends the command.
+class Operator {
+  public:
+    Operator(const WindowWork& work, Gesture gesture, GestureTick& tick, QorControl& controller)
+        : robot_(work.prompts.empty() ? nullptr : std::make_unique<testsupport::PromptRobot>(work.prompts)),
+          work_(work),
+          gesture_(gesture),
+          tick_(tick),
+          controller_(controller),
+          source_(g_timeout_add(kOperatorRoundMs, round, this)) {}
+    ~Operator() { g_source_remove(source_); }
+    Operator(const Operator&) = delete;
+    Operator& operator=(const Operator&) = delete;
+
+    bool sent() const { return sent_; }
+
+  private:
+    static gboolean round(gpointer data) {
+        static_cast<Operator*>(data)->play();
+        return TRUE;
+    }
+    void play() {
+        if (robot_ && robot_->done()) {
+            robot_.reset();  // the "please wait" notice that follows is the gesture's
+        }
+        if (reached_ && !shot_ && controller_.stopRequested) {
+            shot_ = true;
+            if (gesture_ == Gesture::Key) {
+                qortest::saveScreenshot(gdk_display_get_default(), work_.shot);
+            }
+        }
+        tick_.look();
+        if (!stepped_ && (!work_.ready || work_.ready())) {
+            stepped_ = true;
+            if (work_.step) {
+                work_.step();
+            }
+        }
+        if (!reached_ && tick_.held()) {
+            reached_ = true;
+            sent_ = reachForEmergency(gesture_, work_.window());
+        }
+        if (reached_ && !finished_ && tick_.passed() && work_.finish) {
+            finished_ = true;
+            work_.finish();
+        }
+    }
+
+    std::unique_ptr<testsupport::PromptRobot> robot_;
+    const WindowWork& work_;
+    Gesture gesture_;
+    GestureTick& tick_;
+    QorControl& controller_;
+    bool stepped_ = false;
+    bool shot_ = false;
+    bool reached_ = false;
+    bool sent_ = false;
+    bool finished_ = false;
+    guint source_;
+};
+
+void activate(const char* action) {
+    gtk_action_activate(gtk_action_group_get_action(mainWindowActions(g_main_window), action));
+}
+
+GtkWidget* messageWindow() {
+    return g_message_dialog;
+}
+
+const WindowWork kHoming{"the homing's notice",
+                         [] { activate("on_move_home_activate"); },
+                         nullptr,
+                         nullptr,
+                         messageWindow,
+                         nullptr,
+                         "window_emergency_homing_notice.png"};
+class WindowEmergencyGui : public windowtest::WatchedWindowTest {
+  protected:
+    void SetUp() override {
+        WatchedWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        testsupport::ensureWorkerLauncher();
+        createMainToolbars(g_main_window);
+        ASSERT_TRUE(testsupport::showAsBuilt(g_main_window));
+    }
+    void TearDown() override {
+        testsupport::joinLastWorker();
+        hideMessage();
+        if (g_jog_dialog) {
+            gtk_widget_hide(g_jog_dialog);
+        }
+        g_controller = nullptr;
+        WatchedWindowTest::TearDown();
+    }
+
+    testsupport::ScopedPrefs prefs_;  // the window's, until a machine brings its own
+
+    // The work run with the gesture at its tick on a machine of its own; the machine afterwards.
+    struct Outcome {
+        bool sent = false;
+        bool taken = false;
+        size_t ticksAfter = 0;  // moving ticks after the gesture's
+        bool mustHome = false;
+    };
+    static Outcome runWithGesture(const WindowWork& work, Gesture gesture) {
+        testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, work.machine);
+        QorControlFeed& controller = harness.controller();
+        controller.mustHome = false;
+        GestureTick tick(controller);
+        testsupport::SimMachineDriver& machine = *harness.machine();
+        machine.setTickHook([&tick, &machine](size_t) { tick.onTick(machine.ticks()); });
+        g_controller = &controller;
+        Outcome outcome;
+        {
+            const Operator player(work, gesture, tick, controller);
+            work.start();
+            testsupport::joinLastWorker();
+            outcome.sent = player.sent();
+        }
+        g_controller = nullptr;
+        outcome.taken = tick.taken();
+        outcome.ticksAfter = movingTicks(machine.ticks(), tick.heldAt());
+        outcome.mustHome = controller.mustHome;
+        return outcome;
+    }
+};
+
+TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHoldsTheInput) {
+    const WindowWork* works[] = {&kHoming};
+    for (const WindowWork* work : works) {
+        for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
+            SCOPED_TRACE(std::string(work->name) + (gesture == Gesture::Key ? ", F4" : ", the button"));
+            const Outcome outcome = runWithGesture(*work, gesture);
+            ASSERT_TRUE(outcome.sent) << "xdotool sent the gesture";
+            EXPECT_TRUE(outcome.taken) << "the window raised the stop for the working thread";
+            EXPECT_LE(outcome.ticksAfter, 1u) << "beyond the tick in flight";
+            EXPECT_TRUE(outcome.mustHome);
+        }
+    }
+}
+
+constexpr double kMoveLength = 200;  // mm along X
+constexpr double kMoveSpeed = 100;   // mm/s
+
+// A worker as the window hands one off, held before it takes the machine until the stop is raised
+// (or the bound passes), then moving along X through the worker protocol.
+void* heldMoveThread(void*) {
+    QorControl* controller = g_controller;
+    const testsupport::Stopwatch watch;
+    while (!controller->stopRequested && watch.seconds() * 1000 < kTakenWithinMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    runWorker(WorkerOptions{}, [](QorControl& c) { c.moveTo({kMoveLength, 0, 0}, kMoveSpeed); });
+    return nullptr;
+}
+
+bool drivesSwitchedOff(const testsupport::SimMachineDriver& machine) {
+    for (const testsupport::RecordedCall& call : machine.calls()) {
+        if (call.call == testsupport::DriverCall::EnableDrives && call.value == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Once, at the first round of the hand-off's wait: the operator's gesture under the notice.
+struct HandoffGesture {
+    const char* name;
+    void (*make)();
+};
+
+gboolean makeGestureOnce(gpointer gesture) {
+    static_cast<const HandoffGesture*>(gesture)->make();
+    return FALSE;
+}
+
+const HandoffGesture kHandoffGestures[] = {
+    {"F4", [] { reachForEmergency(Gesture::Key, g_message_dialog); }},
+    {"the notice's close request", [] { testsupport::sendDelete(g_message_dialog); }},
+};
+
+// Taken for an idle machine, F4 would switch the drives off from the window's thread and raise no
+// stop, and a close would find no work: the worker would then take the machine and move.
+TEST_F(WindowEmergencyGui, BetweenTheHandOffAndTheWorkersHoldTheEmergencyLeavesTheMachineUnmoved) {
+    for (const HandoffGesture& gesture : kHandoffGestures) {
+        SCOPED_TRACE(gesture.name);
+        testsupport::FeedHarness harness;
+        QorControlFeed& controller = harness.controller();
+        controller.mustHome = false;
+        g_controller = &controller;
+        showMessage("Moving Home: Please wait.", true, false, true);
+        g_timeout_add(kOperatorRoundMs, makeGestureOnce, const_cast<HandoffGesture*>(&gesture));
+
+        EXPECT_EQ(handOffToWorker(heldMoveThread, nullptr, kHomingWait), HandoffEnd::Done);
+        testsupport::joinLastWorker();
+        hideMessage();
+
+        g_controller = nullptr;
+        EXPECT_TRUE(controller.stopRequested) << "raised for the worker";
+        EXPECT_FALSE(drivesSwitchedOff(*harness.machine())) << "not beside the worker";
+        EXPECT_EQ(movingTicks(harness.machine()->ticks()), 0u) << "the worker moved nothing";
+        EXPECT_TRUE(controller.mustHome);
+    }
+}
+
+}  // namespace windowemergency
