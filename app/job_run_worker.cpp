@@ -262,6 +262,7 @@ bool startJobRun(QorControl* controller, const QorControlPrefs& prefs) {
 void* runJobThread(void*) {
     g_worker_finished.store(false, std::memory_order_release);
     ControllerUse use(ControllerHold::kWork);
+    backdateToWindowPost(use);
     const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
     const QorControlPrefs& prefs = *prefsHeld;
     if (!startJobRun(use.get(), prefs)) {

@@ -12,7 +12,9 @@
 #include <libintl.h>
 
 #include <chrono>
+#include <mutex>
 #include <thread>
+#include <utility>
 
 std::atomic<bool> g_worker_started{false};
 std::atomic<bool> g_worker_finished{false};
@@ -24,6 +26,29 @@ namespace {
 // The window's last posted worker: g_worker_runs as it was created. Written and read on the GTK thread.
 bool g_window_worker_posted = false;
 unsigned g_window_worker_runs_before = 0;
+
+// The controller's stop count as the window posted its worker: that worker's work was accepted then,
+// so a stop asked between the post and its hold ends it (a homing would take it for the stop it
+// recovers from). Valid for the worker of that post alone: while no run has ended since and the
+// controller is the one counted.
+struct PostedStops {
+    bool pending = false;
+    unsigned runsBefore = 0;
+    unsigned generation = 0;
+    uint64_t stops = 0;
+};
+std::mutex g_posted_stops_lock;
+PostedStops g_posted_stops;
+
+// GTK thread, before the post: the worker may hold the machine before the post returns.
+void notePostedStops(unsigned runsBefore) {
+    PostedStops posted{g_controller != nullptr, runsBefore, controllerGeneration(), 0};
+    if (posted.pending) {
+        posted.stops = g_controller->stopsSoFar();
+    }
+    const std::lock_guard<std::mutex> lock(g_posted_stops_lock);
+    g_posted_stops = posted;
+}
 
 bool workerControllerFree() {
     ControllerUse use;
@@ -56,6 +81,7 @@ bool runWorker(const WorkerOptions& options, const std::function<void(QorControl
         refuseWorker();
         return false;
     }
+    backdateToWindowPost(use);
     QorControl& controller = *use.get();
     g_machine_work_result.store(machineWorkHook(true), std::memory_order_release);
     if (options.raisePriority) {
@@ -76,7 +102,8 @@ bool runWorker(const WorkerOptions& options, const std::function<void(QorControl
 }
 
 bool postWindowWorker(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore) {
-    unsigned before = 0;
+    unsigned before = g_worker_runs.load(std::memory_order_acquire);
+    notePostedStops(before);
     if (!requestThread(entry, argument, detached, &before)) {
         return false;
     }
@@ -86,6 +113,19 @@ bool postWindowWorker(ThreadEntry entry, void* argument, bool detached, unsigned
         *runsBefore = before;
     }
     return true;
+}
+
+void backdateToWindowPost(const ControllerUse& use) {
+    PostedStops posted;
+    {
+        const std::lock_guard<std::mutex> lock(g_posted_stops_lock);
+        posted = std::exchange(g_posted_stops, PostedStops{});
+    }
+    const bool ours = posted.pending && posted.generation == controllerGeneration() &&
+                      posted.runsBefore == g_worker_runs.load(std::memory_order_acquire);
+    if (use && ours) {
+        use->backdateWork(posted.stops);
+    }
 }
 
 bool windowWorkerPending() {

@@ -33,6 +33,7 @@
 #include <atomic>
 #include <functional>
 
+class ControllerUse;
 class QorControl;
 
 // Written by the worker, read and cleared by the GUI: the worker has taken the controller (or gave up
@@ -63,6 +64,9 @@ struct WorkerOptions {
 // though it may not hold the controller yet; the window's Emergency then raises the stop for it
 // instead of switching the drives off beside it, and the refresh timer leaves its idle duties.
 bool postWindowWorker(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore = nullptr);
+// On the worker the window posted, once its work guard holds the machine: the work counts as accepted
+// at the post, so a stop asked since ends it. A worker posted otherwise finds nothing to take.
+void backdateToWindowPost(const ControllerUse& use);
 // A worker the window posted has not ended its run. GTK thread.
 bool windowWorkerPending();
 // Work on the machine, as the window must count it: such a worker, or any work hold or work mark (a
