@@ -1,8 +1,8 @@
 // The window's Emergency whatever window of the program holds the input while the machine works: F4
 // and a click on the toolbar's Emergency button, sent through the X server by xdotool (XTest) while a
-// "please wait" notice or the Jog dialog is up. The real main window under Xvfb over the bus-drive
-// controller on the simulated machine (named as a QorBUS-UDP driver, in simulated time); the work is
-// held at a fixed tick of its own until the window has taken the gesture, so no timing decides where.
+// "please wait" notice, the Jog dialog or the Top dialog is up. The real main window under Xvfb over the
+// bus-drive controller on the simulated machine (named as a QorBUS-UDP driver, in simulated time); the work
+// is held at a fixed tick of its own until the window has taken the gesture, so no timing decides where.
 #include "app/main_menu.h"
 #include "app/main_toolbars.h"
 #include "app/message_window.h"
@@ -22,6 +22,7 @@
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 
 #include <gdk/gdkx.h>
@@ -79,7 +80,6 @@ class GestureTick {
         taken_ = changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
                                    [this] { return controller_.stopRequested.load(); });
         held_ = false;
-        passed_ = true;
         lock.unlock();
         if (!taken_) {
             controller_.emergencyStop();
@@ -94,10 +94,6 @@ class GestureTick {
         std::lock_guard<std::mutex> lock(mutex_);
         return held_;
     }
-    bool passed() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return passed_;
-    }
     bool taken() {
         std::lock_guard<std::mutex> lock(mutex_);
         return taken_;
@@ -108,7 +104,6 @@ class GestureTick {
     std::mutex mutex_;
     std::condition_variable changed_;
     bool held_ = false;
-    bool passed_ = false;
     bool taken_ = false;
     size_t moving_ = 0;
     size_t heldAt_ = 0;
