@@ -183,8 +183,8 @@ class Operator {
         if (robot_ && robot_->done()) {
             robot_.reset();  // the "please wait" notice that follows is the gesture's
         }
-        if (reached_ && !shot_ && controller_.stopRequested) {
-            shot_ = true;
+        if (reached_ && !stopSeen_ && controller_.stopRequested) {
+            stopSeen_ = true;
             if (gesture_ == Gesture::Key) {
                 qortest::saveScreenshot(gdk_display_get_default(), work_.shot);
             }
@@ -218,7 +218,7 @@ class Operator {
     GestureTick& tick_;
     QorControl& controller_;
     bool stepped_ = false;
-    bool shot_ = false;
+    bool stopSeen_ = false;
     bool reached_ = false;
     bool sent_ = false;
     const testsupport::Stopwatch watch_;
