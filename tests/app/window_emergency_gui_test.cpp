@@ -1,14 +1,16 @@
 // The window's Emergency whatever window of the program holds the input while the machine works: F4
 // and a click on the toolbar's Emergency button, sent through the X server by xdotool (XTest) while a
-// "please wait" notice or the Jog dialog is up. The real main window under Xvfb over the bus-drive
-// controller on the simulated machine (named as a QorBUS-UDP driver, in simulated time); the work is
-// held at a fixed tick of its own until the window has taken the gesture, so no timing decides where.
+// "please wait" notice, the Jog dialog or the Top dialog is up. The real main window under Xvfb over the
+// bus-drive controller on the simulated machine (named as a QorBUS-UDP driver, in simulated time); the work
+// is held at a fixed tick of its own until the window has taken the gesture, so no timing decides where.
 #include "app/main_menu.h"
 #include "app/main_toolbars.h"
 #include "app/message_window.h"
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
+#include "commands/jog_mode.h"
 #include "commands/worker_handoff.h"
+#include "config/prefs_paths.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
 #include "tests/app/program_on_screen.h"
@@ -20,12 +22,14 @@
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 
 #include <gdk/gdkx.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,7 +80,6 @@ class GestureTick {
         taken_ = changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
                                    [this] { return controller_.stopRequested.load(); });
         held_ = false;
-        passed_ = true;
         lock.unlock();
         if (!taken_) {
             controller_.emergencyStop();
@@ -91,10 +94,6 @@ class GestureTick {
         std::lock_guard<std::mutex> lock(mutex_);
         return held_;
     }
-    bool passed() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return passed_;
-    }
     bool taken() {
         std::lock_guard<std::mutex> lock(mutex_);
         return taken_;
@@ -105,7 +104,6 @@ class GestureTick {
     std::mutex mutex_;
     std::condition_variable changed_;
     bool held_ = false;
-    bool passed_ = false;
     bool taken_ = false;
     size_t moving_ = 0;
     size_t heldAt_ = 0;
@@ -126,28 +124,41 @@ std::string emergencyButtonPlace() {
     return std::to_string(x + box.x + box.width / 2) + " " + std::to_string(y + box.y + box.height / 2);
 }
 
+// Without --sync: xdotool's wait for the pointer to move never ends when it stands on the button
+// already, as the row before left it.
 bool reachForEmergency(Gesture gesture, GtkWidget* focused) {
     if (gesture == Gesture::Key) {
         return qortest::xdotool("windowfocus --sync " + std::to_string(xidOf(focused)) + " key F4");
     }
-    return qortest::xdotool("mousemove --sync " + emergencyButtonPlace() + " click 1");
+    return qortest::xdotool("mousemove " + emergencyButtonPlace() + " click 1");
 }
 
-// One work of the window, up to the window that holds the input while it moves.
+// The moving ticks a stop may still bring after the held one. A homing or a jog tests the stop at
+// every tick: the tick in flight. A path move's stop brakes to the stop speed first (the planner's
+// ramp, which the path tests check); from the speed the work reached at the held tick, that brake is
+// never longer than the way up to it.
+constexpr size_t kInFlight = 1;
+constexpr size_t kBrake = kGestureTick;
+
+// One work of the window, up to the window that holds the input while it moves. Rows differ only in
+// these.
 struct WindowWork {
     const char* name;
     std::function<void()> start;         // runs the command; returns once its work has ended
     std::function<bool()> ready;         // the work is up for the operator's step (none: at once)
     std::function<void()> step;          // what the operator does then (none: nothing)
     std::function<GtkWidget*()> window;  // the window that has the input
-    std::function<void()> finish;        // after the gesture: what ends the command (none: it ends itself)
+    std::function<void()> letGo;         // once the stop is raised: what the operator lets go (none: nothing)
+    size_t stopTicks;                    // kInFlight or kBrake
     const char* shot;                    // the screenshot saved once F4 was taken, the work still held there
-    testsupport::FeedHarness::Adjust machine = nullptr;  // the machine's preferences
-    std::vector<testsupport::PromptStep> prompts = {};   // the command's questions, answered before
+    testsupport::FeedHarness::Adjust machine = nullptr;   // the machine's preferences
+    std::vector<testsupport::PromptStep> prompts = {};    // the command's questions, answered before
+    std::vector<testsupport::PromptStep> afterStop = {};  // what the command tells of the stop, answered
 };
 
-// The operator inside the command's own loop: the work's step, the gesture while the work is held,
-// then what ends the command.
+// The operator inside the command's own loop: the work's step, then the gesture while the work is
+// held. A work that never comes up for the gesture is stopped by the operator itself, so the command
+// returns and the row fails instead of hanging.
 class Operator {
   public:
     Operator(const WindowWork& work, Gesture gesture, GestureTick& tick, QorControl& controller)
@@ -172,10 +183,16 @@ class Operator {
         if (robot_ && robot_->done()) {
             robot_.reset();  // the "please wait" notice that follows is the gesture's
         }
-        if (reached_ && !shot_ && controller_.stopRequested) {
-            shot_ = true;
+        if (reached_ && !stopSeen_ && controller_.stopRequested) {
+            stopSeen_ = true;
             if (gesture_ == Gesture::Key) {
                 qortest::saveScreenshot(gdk_display_get_default(), work_.shot);
+            }
+            if (work_.letGo) {
+                work_.letGo();
+            }
+            if (!work_.afterStop.empty()) {
+                robot_ = std::make_unique<testsupport::PromptRobot>(work_.afterStop);
             }
         }
         tick_.look();
@@ -189,9 +206,9 @@ class Operator {
             reached_ = true;
             sent_ = reachForEmergency(gesture_, work_.window());
         }
-        if (reached_ && !finished_ && tick_.passed() && work_.finish) {
-            finished_ = true;
-            work_.finish();
+        if (!reached_ && watch_.seconds() > testsupport::kWatchdogSeconds) {
+            reached_ = true;
+            controller_.emergencyStop();
         }
     }
 
@@ -201,10 +218,10 @@ class Operator {
     GestureTick& tick_;
     QorControl& controller_;
     bool stepped_ = false;
-    bool shot_ = false;
+    bool stopSeen_ = false;
     bool reached_ = false;
     bool sent_ = false;
-    bool finished_ = false;
+    const testsupport::Stopwatch watch_;
     guint source_;
 };
 
@@ -222,7 +239,93 @@ const WindowWork kHoming{"the homing's notice",
                          nullptr,
                          messageWindow,
                          nullptr,
+                         kInFlight,
                          "window_emergency_homing_notice.png"};
+
+// A table of a metre square.
+void roomyMachine(QorControlPrefs& p) {
+    p.limit_min = {0, 0, -50};
+    p.limit_max = {1000, 1000, 50};
+    p.home_pos = {10, 20, 30};
+}
+
+void tableMachine(QorControlPrefs& p) {
+    roomyMachine(p);
+    p.enable_mode_3d = true;
+    p.auto_z_control = true;
+    p.auto_z_clearance = 10;
+}
+
+const testsupport::PromptStep kTablePrompt{"value_dialog", testsupport::PromptAnswer::Enter};
+const WindowWork kDrilling{"table maintenance's notice",
+                           [] { activate("on_drill_cutting_table_activate"); },
+                           nullptr,
+                           nullptr,
+                           messageWindow,
+                           nullptr,
+                           kBrake,
+                           "window_emergency_table_notice.png",
+                           tableMachine,
+                           std::vector<testsupport::PromptStep>(5, kTablePrompt)};
+
+GtkWidget* jogDialog() {
+    return g_jog_dialog;
+}
+
+// The dialog up and its worker jogging. Not GTK's toplevel focus: the dialog's own focus handler
+// keeps the window from noting it, so it never comes.
+bool jogUp() {
+    return g_jog_dialog && GTK_WIDGET_VISIBLE(g_jog_dialog) && isWorkerStarted();
+}
+
+// Keys into the window as X sends them to it; the focus it is given comes first, as X orders them.
+void typeInto(GtkWidget* window, const std::string& keys) {
+    qortest::xdotool("windowfocus --sync " + std::to_string(xidOf(window)) + " " + keys);
+}
+
+const WindowWork kHeldJog{"a held jog in the Jog dialog",
+                          [] { activate("on_manual_jog_activate"); },
+                          jogUp,
+                          [] { typeInto(g_jog_dialog, "keydown Right"); },
+                          jogDialog,
+                          [] { qortest::xdotool("keyup Right"); },
+                          kInFlight,
+                          "window_emergency_jog_dialog.png",
+                          nullptr,
+                          {},
+                          {{"message_dialog", testsupport::PromptAnswer::Ok}}};
+
+GtkWidget* topDialog() {
+    return g_top_dialog;
+}
+
+bool topUp() {
+    return g_top_dialog && GTK_WIDGET_VISIBLE(g_top_dialog);
+}
+
+// The Top dialog's first program, in a profile folder of its own: a long cut along X. The dialog
+// opened, the command returns once the job the operator starts there has run.
+void runTopProgram() {
+    const testsupport::TempDir profile;
+    const testsupport::ScopedEnv profileEnv("USERPROFILE", profile.path());
+    const std::string program = topProgramPath(1);
+    std::filesystem::create_directories(std::filesystem::path(program).parent_path());
+    testsupport::writeFile(program, "G21 G90\nT1\nG1 Z-1 F300\nG1 X400 F3000\nM30\n");
+    const WorkerTicket job{g_worker_runs.load()};
+    activate("on_top_button_clicked");
+    testsupport::pumpUntil([&job] { return workerEnded(job); });
+}
+
+const WindowWork kTopJob{"a job started from the Top dialog",
+                         runTopProgram,
+                         topUp,
+                         [] { typeInto(g_top_dialog, "key slash Return"); },
+                         topDialog,
+                         [] { gtk_widget_hide(g_top_dialog); },
+                         kBrake,
+                         "window_emergency_top_dialog.png",
+                         roomyMachine};
+
 class WindowEmergencyGui : public windowtest::WatchedWindowTest {
   protected:
     void SetUp() override {
@@ -277,14 +380,14 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
 };
 
 TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHoldsTheInput) {
-    const WindowWork* works[] = {&kHoming};
+    const WindowWork* works[] = {&kHoming, &kDrilling, &kHeldJog, &kTopJob};
     for (const WindowWork* work : works) {
         for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
             SCOPED_TRACE(std::string(work->name) + (gesture == Gesture::Key ? ", F4" : ", the button"));
             const Outcome outcome = runWithGesture(*work, gesture);
             ASSERT_TRUE(outcome.sent) << "xdotool sent the gesture";
             EXPECT_TRUE(outcome.taken) << "the window raised the stop for the working thread";
-            EXPECT_LE(outcome.ticksAfter, 1u) << "beyond the tick in flight";
+            EXPECT_LE(outcome.ticksAfter, work->stopTicks) << "after the stop";
             EXPECT_TRUE(outcome.mustHome);
         }
     }

@@ -2,6 +2,7 @@
 // paused run, the restart question, the working-area checks, homing, the table's work areas, the
 // start key, the repetitions, and starts refused for bad input.
 #include "app/widget_image.h"
+#include "app/widget_lookup.h"
 #include "commands/homing_commands.h"
 #include "config/qorcontrol_prefs.h"
 #include "tests/commands/drive_prompt_answerer.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -299,8 +301,8 @@ TEST_F(JobStartGui, ASharedTableStartsOnlyWithBothAreasRegistered) {
     }
 }
 
-// The worker waits for the key until the operator's OK on the message stands for it; with stop the
-// key wait ends in an emergency stop, which ends the start.
+// The worker waits for the key until the test presses it; with stop the key wait ends in an
+// emergency stop, which ends the start.
 class StartKeyController : public testsupport::RecordingController {
   public:
     bool waitStartButton() override {
@@ -317,6 +319,28 @@ class StartKeyController : public testsupport::RecordingController {
     bool stopInstead = false;
 };
 
+// The key comes once the notice is up; the notice is only read, since closing it would stop the wait.
+// The operator answers what follows it.
+struct StartKeyWatch {
+    StartKeyController* keyed;
+    std::vector<testsupport::PromptStep> afterNotice;
+    std::string notice;
+    std::unique_ptr<PromptRobot> robot;
+};
+
+void pressKeyUnderNotice(StartKeyWatch* watch) {
+    if (watch->notice.empty()) {
+        watch->notice = gtk_label_get_text(GTK_LABEL(lookup_widget(g_message_dialog, "info_label")));
+    }
+    watch->keyed->keyPressed = true;
+}
+
+void answerAfterNotice(StartKeyWatch* watch) {
+    if (!watch->robot) {
+        watch->robot = std::make_unique<PromptRobot>(watch->afterNotice);
+    }
+}
+
 TEST_F(JobStartGui, TheStartKeyAndAStopDuringItsWait) {
     QorControl* const recording = g_controller;
     for (const bool stop : {false, true}) {
@@ -327,25 +351,26 @@ TEST_F(JobStartGui, TheStartKeyAndAStopDuringItsWait) {
         g_controller = &keyed;
         currentPrefs()->start_input = 3;
         currentPrefs()->wait_for_start_input = true;
-        const gulong hook = g_signal_connect_swapped(g_message_dialog, "hide",
-                                                     G_CALLBACK(+[](std::atomic<bool>* key) { *key = true; }),
-                                                     &keyed.keyPressed);
+        StartKeyWatch watch{&keyed, {}, {}, nullptr};
+        if (stop) {
+            watch.afterNotice.push_back({"message_dialog", PromptAnswer::Ok});
+        }
+        const gulong shown =
+            g_signal_connect_swapped(g_message_dialog, "show", G_CALLBACK(pressKeyUnderNotice), &watch);
+        const gulong hidden =
+            g_signal_connect_swapped(g_message_dialog, "hide", G_CALLBACK(answerAfterNotice), &watch);
         squareJob();
         g_posts = 0;
-        std::vector<testsupport::PromptStep> script{{"message_dialog", PromptAnswer::Ok}};
-        if (stop) {
-            script.push_back({"message_dialog", PromptAnswer::Ok});
-        }
-        PromptRobot robot(script);
 
         startCurrentJob();
 
         testsupport::joinLastWorker();
-        g_signal_handler_disconnect(g_message_dialog, hook);
+        g_signal_handler_disconnect(g_message_dialog, shown);
+        g_signal_handler_disconnect(g_message_dialog, hidden);
         g_controller = recording;
-        ASSERT_FALSE(robot.transcript().empty());
-        EXPECT_EQ(robot.transcript()[0], "message_dialog \"Please press the start key.\" [info] -> ok");
-        EXPECT_EQ(robot.transcript().size(), stop ? 2u : 1u);
+        EXPECT_EQ(watch.notice, "Please press the start key.");
+        ASSERT_TRUE(watch.robot) << "the notice went";
+        EXPECT_TRUE(watch.robot->done());
         EXPECT_EQ(g_posts, stop ? 0 : 1);
     }
 }

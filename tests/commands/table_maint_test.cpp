@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -412,32 +413,44 @@ class MoveGatedController : public testsupport::RecordingController {
     std::atomic<bool> open{false};
 };
 
+// The please-wait is read, never closed: a closed one stops the drilling.
+struct DrillingWatch {
+    std::unique_ptr<PromptRobot> robot;
+    MoveGatedController* gated;
+    std::string notice;
+};
+
+gboolean openGateUnderNotice(gpointer data) {
+    auto* watch = static_cast<DrillingWatch*>(data);
+    if (watch->robot && watch->robot->done()) {
+        watch->robot.reset();
+    }
+    if (!watch->robot && g_message_dialog && GTK_WIDGET_VISIBLE(g_message_dialog) && !watch->gated->open) {
+        watch->notice = gtk_label_get_text(GTK_LABEL(lookup_widget(g_message_dialog, "info_label")));
+        watch->gated->open = true;
+    }
+    return TRUE;
+}
+
 TEST_F(TableMaintGui, DrillingAsksConvertsAndWaitsForTheWorkerBehindItsPleaseWait) {
     currentPrefs()->length_units = 10;
     MoveGatedController gated;
     gated.mustHome = false;
     g_controller = &gated;
-    PromptRobot robot({{"value_dialog", PromptAnswer::Value, "10"},  // 100 mm: one hole
-                       {"value_dialog", PromptAnswer::Value, "0.6"},
-                       {"value_dialog", PromptAnswer::Value, "5"},
-                       {"value_dialog", PromptAnswer::Value, "1.5"},
-                       {"value_dialog", PromptAnswer::Value, "2"},
-                       {"message_dialog", PromptAnswer::Ok}});
-    std::pair<PromptRobot*, MoveGatedController*> watched{&robot, &gated};
-    const guint gate = g_timeout_add(
-        10,
-        +[](gpointer data) -> gboolean {
-            auto* pair = static_cast<std::pair<PromptRobot*, MoveGatedController*>*>(data);
-            pair->second->open = pair->first->done();
-            return TRUE;
-        },
-        &watched);
+    DrillingWatch watch{std::make_unique<PromptRobot>(std::vector<PromptStep>{
+                            {"value_dialog", PromptAnswer::Value, "10"},  // 100 mm: one hole
+                            {"value_dialog", PromptAnswer::Value, "0.6"},
+                            {"value_dialog", PromptAnswer::Value, "5"},
+                            {"value_dialog", PromptAnswer::Value, "1.5"},
+                            {"value_dialog", PromptAnswer::Value, "2"}}),
+                        &gated,
+                        {}};
+    const guint gate = g_timeout_add(10, openGateUnderNotice, &watch);
 
     activate("drill_cutting_table");
 
-    EXPECT_TRUE(robot.done());
-    EXPECT_EQ(robot.transcript().back(),
-              "message_dialog \"Drilling suction holes: Please wait !\n\" [info] -> ok");
+    EXPECT_FALSE(watch.robot) << "every prompt answered";
+    EXPECT_EQ(watch.notice, "Drilling suction holes: Please wait !\n");
     EXPECT_EQ(testsupport::movesOf(gated),
               (Lines{"moveTo 50 50 -10 10000", "moveTo 50 50 0 10000", "moveTo 50 50 3 25",
                      "moveTo 50 50 -10 10000", "moveTo 50 50 3 10000", "moveTo 50 50 6 25",
