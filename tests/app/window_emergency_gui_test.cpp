@@ -396,15 +396,32 @@ TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHo
 constexpr double kMoveLength = 200;  // mm along X
 constexpr double kMoveSpeed = 100;   // mm/s
 
+// The work a worker the window hands off does once it holds the machine: a move, or a homing, which
+// recovers from a stop asked before its work was accepted but must end at one asked since the post.
+struct HandedWork {
+    const char* name;
+    void (*work)(QorControl&);
+};
+
+constexpr size_t kGiveUpTicks = 100;
+
+const HandedWork kHandedWorks[] = {
+    {"a move",
+     [](QorControl& c) {
+         c.moveTo({kMoveLength, 0, 0}, kMoveSpeed);
+     }},
+    {"a homing", [](QorControl& c) { c.homeAll(); }},
+};
+
 // A worker as the window hands one off, held before it takes the machine until the stop is raised
-// (or the bound passes), then moving along X through the worker protocol.
-void* heldMoveThread(void*) {
+// (or the bound passes), then doing its work through the worker protocol.
+void* heldWorkerThread(void* handed) {
     QorControl* controller = g_controller;
     const testsupport::Stopwatch watch;
     while (!controller->stopRequested && watch.seconds() * 1000 < kTakenWithinMs) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    runWorker(WorkerOptions{}, [](QorControl& c) { c.moveTo({kMoveLength, 0, 0}, kMoveSpeed); });
+    runWorker(WorkerOptions{}, static_cast<const HandedWork*>(handed)->work);
     return nullptr;
 }
 
@@ -436,24 +453,34 @@ const HandoffGesture kHandoffGestures[] = {
 // Taken for an idle machine, F4 would switch the drives off from the window's thread and raise no
 // stop, and a close would find no work: the worker would then take the machine and move.
 TEST_F(WindowEmergencyGui, BetweenTheHandOffAndTheWorkersHoldTheEmergencyLeavesTheMachineUnmoved) {
-    for (const HandoffGesture& gesture : kHandoffGestures) {
-        SCOPED_TRACE(gesture.name);
-        testsupport::FeedHarness harness;
-        QorControlFeed& controller = harness.controller();
-        controller.mustHome = false;
-        g_controller = &controller;
-        showMessage("Moving Home: Please wait.", true, false, true);
-        g_timeout_add(kOperatorRoundMs, makeGestureOnce, const_cast<HandoffGesture*>(&gesture));
+    for (const HandedWork& handed : kHandedWorks) {
+        for (const HandoffGesture& gesture : kHandoffGestures) {
+            SCOPED_TRACE(std::string(handed.name) + ", " + gesture.name);
+            testsupport::FeedHarness harness;
+            QorControlFeed& controller = harness.controller();
+            controller.mustHome = false;
+            testsupport::SimMachineDriver& machine = *harness.machine();
+            size_t moved = 0;  // a work that took no stop is ended here, so that it fails and ends quickly
+            machine.setTickHook([&](size_t) {
+                if (moves(machine.ticks().back()) && ++moved == kGiveUpTicks) {
+                    controller.emergencyStop();
+                }
+            });
+            g_controller = &controller;
+            showMessage("Moving Home: Please wait.", true, false, true);
+            g_timeout_add(kOperatorRoundMs, makeGestureOnce, const_cast<HandoffGesture*>(&gesture));
 
-        EXPECT_EQ(handOffToWorker(heldMoveThread, nullptr, kHomingWait), HandoffEnd::Done);
-        testsupport::joinLastWorker();
-        hideMessage();
+            EXPECT_EQ(handOffToWorker(heldWorkerThread, const_cast<HandedWork*>(&handed), kHomingWait),
+                      HandoffEnd::Done);
+            testsupport::joinLastWorker();
+            hideMessage();
 
-        g_controller = nullptr;
-        EXPECT_TRUE(controller.stopRequested) << "raised for the worker";
-        EXPECT_FALSE(drivesSwitchedOff(*harness.machine())) << "not beside the worker";
-        EXPECT_EQ(movingTicks(harness.machine()->ticks()), 0u) << "the worker moved nothing";
-        EXPECT_TRUE(controller.mustHome);
+            g_controller = nullptr;
+            EXPECT_TRUE(controller.stopRequested) << "raised for the worker";
+            EXPECT_FALSE(drivesSwitchedOff(*harness.machine())) << "not beside the worker";
+            EXPECT_EQ(movingTicks(harness.machine()->ticks()), 0u) << "the worker moved nothing";
+            EXPECT_TRUE(controller.mustHome);
+        }
     }
 }
 
