@@ -24,6 +24,7 @@ constexpr double kRunningDelayMs = 1000;
 constexpr double kReturnHomePauseMs = 50;  // the job's two settling sleeps before its homing
 constexpr int kGantrySlaveDrive = 6;
 constexpr int64_t kGantryOutOfLine = 2000;  // steps: half a millimetre
+constexpr int kCEncoderResolution = 4096;
 
 // How far the machine had moved when the stop was asked.
 struct Struck {
@@ -39,6 +40,10 @@ struct Row {
     const char* what;
     std::function<bool(Rig&)> run;
 };
+
+bool moves(const std::vector<int>& tick) {
+    return std::any_of(tick.begin(), tick.end(), [](int steps) { return steps != 0; });
+}
 
 // Asks the stop from a thread of its own, once, as a client's emergencyStop comes.
 void askStop(QorControl& c, Struck& struck, size_t moving, size_t calls) {
@@ -81,10 +86,24 @@ bool homeAsAWork(QorControl& c, const std::function<void()>& pause) {
     return homed;
 }
 
-void withRunningOutput(QorControl& c) {
-    c.runningOutput = kRunningOutput;
-    c.runningOutputEnabled = true;
-    c.runningOutputDelay = kRunningDelayMs;
+// The homings both machines run: struck in the running output's delay, or in the second of the job's
+// two settling sleeps before its closing homing.
+template <class Rig>
+bool homeStruckInRunningDelay(Rig& t, QorControl& k) {
+    k.runningOutput = kRunningOutput;
+    k.runningOutputEnabled = true;
+    k.runningOutputDelay = kRunningDelayMs;
+    t.clock.after(kRunningDelayMs / 2, [&t] { t.strike(); });
+    return homeAsAWork(k, [] {});
+}
+
+template <class Rig>
+bool homeStruckInReturnHomePause(Rig& t, QorControl& k) {
+    return homeAsAWork(k, [&t] {
+        t.clock.after(kReturnHomePauseMs * 1.5, [&t] { t.strike(); });
+        t.clock.sleep(kReturnHomePauseMs);
+        t.clock.sleep(kReturnHomePauseMs);
+    });
 }
 
 // The bus controller on the simulated QorBUS-UDP machine.
@@ -100,12 +119,7 @@ class StopsObeyedBus : public bushoming::BusHomingTest {
         return k;
     }
     void strike() { askStop(c(), struck, movingTicks(), m().calls().size()); }
-    size_t movingTicks() const {
-        const auto& ticks = const_cast<StopsObeyedBus*>(this)->m().ticks();
-        return size_t(std::count_if(ticks.begin(), ticks.end(), [](const std::vector<int>& tick) {
-            return std::any_of(tick.begin(), tick.end(), [](int steps) { return steps != 0; });
-        }));
-    }
+    size_t movingTicks() { return size_t(std::count_if(m().ticks().begin(), m().ticks().end(), moves)); }
     // Drives that keep their reference, whose re-enable may follow the stop they reported.
     void referencedAfterAStop(QorControl& k) {
         referenced(k);
@@ -146,19 +160,11 @@ TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
     const Row<StopsObeyedBus> rows[] = {
         {"in the running output's delay before a homing",
          [](StopsObeyedBus& t) {
-             QorControl& k = t.homed({kAxisX, kAxisY});
-             withRunningOutput(k);
-             t.clock.after(kRunningDelayMs / 2, [&t] { t.strike(); });
-             return homeAsAWork(k, [] {});
+             return homeStruckInRunningDelay(t, t.homed({kAxisX, kAxisY}));
          }},
         {"in the pause before the job's closing homing",
          [](StopsObeyedBus& t) {
-             QorControl& k = t.homed({kAxisX, kAxisY});
-             return homeAsAWork(k, [&t] {
-                 t.clock.after(kReturnHomePauseMs * 1.5, [&t] { t.strike(); });
-                 t.clock.sleep(kReturnHomePauseMs);
-                 t.clock.sleep(kReturnHomePauseMs);
-             });
+             return homeStruckInReturnHomePause(t, t.homed({kAxisX, kAxisY}));
          }},
         {"between a re-enable's running mark and its start",
          [](StopsObeyedBus& t) {
@@ -189,7 +195,7 @@ TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
              t.m().duringReset = [&t, &k] {
                  if (++t.resets == 2) {
                      static_cast<QorControlOrientationAxis&>(*k.axes[kAxisC]).feedbackEncoderResolution =
-                         4096;
+                         kCEncoderResolution;
                  }
              };
              t.m().afterTick = [&t](const std::vector<int>& tick, bool flush) {
@@ -209,9 +215,7 @@ TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
              k.maxManualSpeed = 500;
              t.clock.after(1, [&k] { k.lastCommandedPoint.x = 50; });
              t.m().afterTick = [&t](const std::vector<int>& tick, bool flush) {
-                 const bool moving =
-                     std::any_of(tick.begin(), tick.end(), [](int steps) { return steps != 0; });
-                 if (moving && flush && ++t.counted == 3) {
+                 if (moves(tick) && flush && ++t.counted == 3) {
                      t.strike();
                  }
              };
@@ -291,21 +295,9 @@ class StopsObeyedPulse : public pulsehoming::PulseHomingTest {
 TEST_F(StopsObeyedPulse, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
     const Row<StopsObeyedPulse> rows[] = {
         {"in the running output's delay before a homing",
-         [](StopsObeyedPulse& t) {
-             QorControl& k = t.homed();
-             withRunningOutput(k);
-             t.clock.after(kRunningDelayMs / 2, [&t] { t.strike(); });
-             return homeAsAWork(k, [] {});
-         }},
+         [](StopsObeyedPulse& t) { return homeStruckInRunningDelay(t, t.homed()); }},
         {"in the pause before the job's closing homing",
-         [](StopsObeyedPulse& t) {
-             QorControl& k = t.homed();
-             return homeAsAWork(k, [&t] {
-                 t.clock.after(kReturnHomePauseMs * 1.5, [&t] { t.strike(); });
-                 t.clock.sleep(kReturnHomePauseMs);
-                 t.clock.sleep(kReturnHomePauseMs);
-             });
-         }},
+         [](StopsObeyedPulse& t) { return homeStruckInReturnHomePause(t, t.homed()); }},
         {"during a seek",
          [](StopsObeyedPulse& t) {
              QorControl& k = t.homed();
