@@ -46,12 +46,6 @@ ControllerUse::ControllerUse(ControllerHold hold) : hold_(hold) {
     }
 }
 
-ControllerUse::ControllerUse(ControllerHold hold, uint64_t acceptedStops) : ControllerUse(hold) {
-    if (controller_ && hold == ControllerHold::kWork) {
-        controller_->backdateWork(acceptedStops);
-    }
-}
-
 ControllerUse::~ControllerUse() {
     if (!controller_)
         return;

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-
 class QorControl;
 
 // What a thread holds the controller for: a look or a short command, or machine work (a move, a wait,
@@ -20,9 +18,6 @@ enum class ControllerHold { kBrief, kWork };
 class ControllerUse {
   public:
     explicit ControllerUse(ControllerHold hold = ControllerHold::kBrief);
-    // A work guard for a work accepted earlier, when the controller's stopsSoFar answered
-    // acceptedStops: a stop asked since then ends the work too (QorControl::backdateWork).
-    ControllerUse(ControllerHold hold, uint64_t acceptedStops);
     ~ControllerUse();
     ControllerUse(const ControllerUse&) = delete;
     ControllerUse& operator=(const ControllerUse&) = delete;

@@ -11,12 +11,14 @@
 #include "commands/jog_mode.h"
 #include "commands/worker_handoff.h"
 #include "config/prefs_paths.h"
+#include "config/toolbox_current.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
 #include "tests/app/program_on_screen.h"
 #include "tests/commands/watched_window_fixture.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
+#include "tests/support/control/fake_script_runner.h"
 #include "tests/support/control/feed_harness.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/dialogs/dialog_dump.h"
@@ -326,6 +328,49 @@ const WindowWork kTopJob{"a job started from the Top dialog",
                          "window_emergency_top_dialog.png",
                          roomyMachine};
 
+GtkWidget* warehouseDialog() {
+    return g_toolbox_dialog;
+}
+
+bool warehouseUp() {
+    return g_toolbox_dialog && GTK_WIDGET_VISIBLE(g_toolbox_dialog);
+}
+
+// From a source of its own: OK runs the change's wait, inside which the operator's rounds must go on.
+gboolean acceptWithThirdTool(gpointer) {
+    gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(lookup_widget(g_toolbox_dialog, "tool3_togglebutton")),
+                                 TRUE);
+    gtk_button_clicked(GTK_BUTTON(lookup_widget(g_toolbox_dialog, "ok_button")));
+    return FALSE;
+}
+
+// The warehouse opened from the menu, a tool toggled and OK: its load program (a stand-in moving X
+// 150 mm at 50 mm/s, a path move) changes the tool. The command returns once the dialog is closed.
+void changeFromTheWarehouse() {
+    const testsupport::TempDir profile;
+    const testsupport::ScopedEnv profileEnv("USERPROFILE", profile.path());
+    currentPrefs()->use_toolbox = true;
+    currentPrefs()->tool_changing = true;
+    testsupport::FakeScriptRunner loadProgram;
+    loadProgram.during = [](QorControl& c) { c.moveTo({150, 0, 0}, 50); };
+    const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
+    setCurrentToolbox(std::make_shared<ToolBoxTable>());
+    activate("on_tool_warehouse_setup_activate");
+    setCurrentToolbox(previous);
+    currentPrefs()->use_toolbox = false;
+    currentPrefs()->tool_changing = false;
+}
+
+const WindowWork kWarehouseChange{"a tool change from the warehouse",
+                                  changeFromTheWarehouse,
+                                  warehouseUp,
+                                  [] { g_idle_add(acceptWithThirdTool, nullptr); },
+                                  warehouseDialog,
+                                  nullptr,
+                                  kBrake,
+                                  "window_emergency_warehouse.png",
+                                  roomyMachine};
+
 class WindowEmergencyGui : public windowtest::WatchedWindowTest {
   protected:
     void SetUp() override {
@@ -380,7 +425,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
 };
 
 TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHoldsTheInput) {
-    const WindowWork* works[] = {&kHoming, &kDrilling, &kHeldJog, &kTopJob};
+    const WindowWork* works[] = {&kHoming, &kDrilling, &kHeldJog, &kTopJob, &kWarehouseChange};
     for (const WindowWork* work : works) {
         for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
             SCOPED_TRACE(std::string(work->name) + (gesture == Gesture::Key ? ", F4" : ", the button"));
