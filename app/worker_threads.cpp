@@ -55,6 +55,18 @@ bool workerControllerFree() {
     return use && !use->running;
 }
 
+// The running mark, and with it, when withOutput, the machine-running output (its delay waited as
+// it switches on).
+void markRunning(QorControl& controller, bool on, bool withOutput) {
+    if (withOutput) {
+        controller.setRunning(on);
+    } else if (on) {
+        controller.beginWork(controller.running);
+    } else {
+        controller.endWork(controller.running);
+    }
+}
+
 void workerSleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
@@ -90,13 +102,13 @@ bool runWorker(const WorkerOptions& options, const std::function<void(QorControl
     if (options.resetJobTimer) {
         controller.resetJobTimer();
     }
-    controller.setRunning(true);
+    markRunning(controller, true, options.runningOutput);
     g_worker_started.store(true, std::memory_order_release);
     work(controller);
     if (options.drainQueue && controller.driver) {
         controller.driver->waitQueueLevel(0);
     }
-    controller.setRunning(false);
+    markRunning(controller, false, options.runningOutput);
     endWorkerRun();
     return true;
 }

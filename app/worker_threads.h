@@ -9,8 +9,9 @@
 //
 // runWorker clears g_worker_finished; refuses, setting both marks, without a controller or while it
 // is running; otherwise calls machineWorkHook(true) into g_machine_work_result, raises the thread's
-// priority (unless told not to), marks the controller running, sets g_worker_started, works, waits
-// for the driver's queue to drain, clears the running mark and sets g_worker_finished. Each end, a
+// priority (unless told not to), marks the controller running (the machine-running output with it,
+// unless told not to), sets g_worker_started, works, waits for the driver's queue to drain, clears
+// the running mark and sets g_worker_finished. Each end, a
 // refusal too, then advances g_worker_runs. The argument record may live on the poster's stack: copy what the
 // work needs before calling runWorker (the caller may return once g_worker_started is set). The work gets the
 // controller under a ControllerUse, held for the whole run, so a swap waits for the run's end.
@@ -57,6 +58,9 @@ struct WorkerOptions {
     bool drainQueue = true;
     // Motion timing needs the raised priority; waits and feeds keep the one they were started with.
     bool raisePriority = true;
+    // The running mark switches the machine-running output too (and waits its delay); a work that only
+    // brings the drives back marks the machine running without it.
+    bool runningOutput = true;
 };
 
 // The window's one door for handing machine work to a worker: posts it as requestThread does and,

@@ -9,9 +9,9 @@
 #include "commands/command_refusals.h"
 #include "commands/drive_recovery_state.h"
 #include "commands/shell_runner.h"
+#include "commands/worker_handoff.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
-#include "control/marked_work.h"
 #include "dialogs/dialog_layout.h"
 #include "platform/program_log.h"
 
@@ -57,21 +57,36 @@ bool alarmsAllowReenable(QorControl& controller) {
     return true;
 }
 
-// The bus drives move (the gantry realigns) in this thread: marked running meanwhile, so the
-// command server does not start a move on them, and a stop asked from the mark on ends the re-enable.
-bool reenableWhileMarkedRunning(QorControl& controller) {
-    const MarkedWork marked(controller, controller.running);
-    return controller.reenableDrives();
+// The re-enable's wait: its notice closed stops the machine; the window goes on at the worker's end,
+// when its answer is in.
+constexpr HandoffWait kReenableWait{
+    true, HandoffCondition::WorkerEnd, 100, true, 0, MessageClose::EmergencyStop, kThreadFailureText};
+
+// The bus drives move (the gantry realigns) on this worker: marked running meanwhile, so the command
+// server does not start a move on them, and a stop asked from the window's hand-off on ends the
+// re-enable. Bringing the drives back is no run of the machine: the running output stays as it is.
+// argument: the window's answer, which it reads once the worker has ended.
+void* reenableThread(void* argument) {
+    bool& enabled = *static_cast<bool*>(argument);
+    WorkerOptions options;
+    options.drainQueue = false;  // the realignment drains what it pushed
+    options.runningOutput = false;
+    runWorker(options, [&enabled](QorControl& controller) { enabled = controller.reenableDrives(); });
+    return nullptr;
 }
 
-void reenableBusDrives(QorControl& controller) {
+void reenableBusDrives() {
     if (!runDriveScript(currentPrefs()->rearm_drives_script)) {
         return;
     }
     showMessage(catalogueText(kTextDomain, "Enabling drives and gantry realign - Please Wait"), true, false,
                 false);
     runPendingIterations(kRealignIterations);
-    if (reenableWhileMarkedRunning(controller)) {
+    bool enabled = false;
+    if (handOffToWorker(reenableThread, &enabled, kReenableWait) == HandoffEnd::NotPosted) {
+        return;
+    }
+    if (enabled) {
         hideMessage();
         g_drive_recovery_pending = false;
     } else {
@@ -107,7 +122,7 @@ void on_reneable_drives_activate(GtkAction*, gpointer) {
     QorControl& controller = *g_controller;
     if (controller.driver && !controller.driver->resetPending() &&
         currentPrefs()->driver_type == kQorBusUdpDriver) {
-        reenableBusDrives(controller);
+        reenableBusDrives();
     } else {
         showRefusal("Operation supported only supported by QorDrive V3 !");
     }

@@ -371,6 +371,42 @@ const WindowWork kWarehouseChange{"a tool change from the warehouse",
                                   "window_emergency_warehouse.png",
                                   roomyMachine};
 
+constexpr int kGantrySlaveDrive = 7;    // a drive no axis uses
+constexpr int kGantryOutOfLine = 2000;  // steps: the realignment's ramp takes about a hundred ticks
+constexpr int kQorBusUdpDriver = 4;     // the only driver whose drives are re-enabled
+
+// A QorBUS-UDP machine whose drives keep their reference, with a gantry slave under X; no rearm script.
+void referencedGantryMachine(QorControlPrefs& p) {
+    p.driver_type = kQorBusUdpDriver;
+    p.rearm_drives_script[0] = '\0';
+    p.enable_gantry = true;
+    p.gantry_master_axis = 'X';
+    p.uv_drive = kGantrySlaveDrive;
+    p.x_home_encoder_offset = 0;
+    p.y_home_encoder_offset = 0;
+    p.z_home_encoder_offset = 0;
+    p.uv_home_encoder_offset = 0;
+}
+
+// The slave stands out of line with X, so the re-enable realigns it tick by tick.
+void reenableOutOfLineGantry() {
+    auto& machine = dynamic_cast<testsupport::SimMachineDriver&>(*g_controller->driver);
+    machine.setDrivePosition(kGantrySlaveDrive, -kGantryOutOfLine);
+    activate("on_reneable_drives_activate");
+}
+
+const WindowWork kReenable{"the re-enable's notice",
+                           reenableOutOfLineGantry,
+                           nullptr,
+                           nullptr,
+                           messageWindow,
+                           nullptr,
+                           kInFlight,
+                           "window_emergency_reenable_notice.png",
+                           referencedGantryMachine,
+                           {},
+                           {{"message_dialog", testsupport::PromptAnswer::Ok}}};
+
 class WindowEmergencyGui : public windowtest::WatchedWindowTest {
   protected:
     void SetUp() override {
@@ -425,7 +461,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
 };
 
 TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHoldsTheInput) {
-    const WindowWork* works[] = {&kHoming, &kDrilling, &kHeldJog, &kTopJob, &kWarehouseChange};
+    const WindowWork* works[] = {&kHoming, &kDrilling, &kHeldJog, &kTopJob, &kWarehouseChange, &kReenable};
     for (const WindowWork* work : works) {
         for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
             SCOPED_TRACE(std::string(work->name) + (gesture == Gesture::Key ? ", F4" : ", the button"));

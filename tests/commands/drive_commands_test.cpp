@@ -24,6 +24,8 @@
 
 namespace {
 
+constexpr int kRunningOutput = 5;
+
 // Re-enables its drives, noting whether it was marked running meanwhile.
 class RealigningController : public testsupport::RecordingController {
   public:
@@ -101,8 +103,11 @@ TEST_F(DriveScriptsPeer, TheResetScriptRunsBeforeHomingAndItsFailureEndsIt) {
     }
 }
 
+// Bringing the drives back is no run: marked running, the machine-running output is left alone.
 TEST_F(DriveScriptsPeer, OnlyABusDriveOverUdpIsReenabledAndMarkedRunningMeanwhile) {
     RealigningController bus;
+    bus.runningOutputEnabled = true;
+    bus.runningOutput = kRunningOutput;
     g_controller = &bus;
     struct Case {
         const char* name;
@@ -119,6 +124,7 @@ TEST_F(DriveScriptsPeer, OnlyABusDriveOverUdpIsReenabledAndMarkedRunningMeanwhil
         SCOPED_TRACE(c.name);
         testsupport::ScopedLog log;
         bus.reenables = 0;
+        bus.recordingDriver().clearLog();
         g_drive_recovery_pending = true;
         currentPrefs()->driver_type = c.driverType;
         setScript(currentPrefs()->rearm_drives_script, c.rearmScript);
@@ -135,6 +141,8 @@ TEST_F(DriveScriptsPeer, OnlyABusDriveOverUdpIsReenabledAndMarkedRunningMeanwhil
             EXPECT_TRUE(bus.runningInside);
             EXPECT_FALSE(bus.running);
             EXPECT_FALSE(g_drive_recovery_pending);
+            EXPECT_TRUE(bus.recordingDriver().callsOf(testsupport::DriverCall::WriteOutput).empty())
+                << "the running output left alone";
         }
     }
 }

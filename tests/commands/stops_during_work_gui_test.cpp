@@ -1,6 +1,6 @@
-// A client's emergency stop beside the work the window starts: the bus drives re-enabled and the
-// escape from the material (on the window's own thread), the tool changed in jog mode or from the
-// toolbox (on a worker the window waits for). The work that held the machine settles the stop as it
+// A client's emergency stop beside the work the window starts: the escape from the material (on the
+// window's own thread), the bus drives re-enabled and the tool changed in jog mode or from the toolbox
+// (on a worker the window waits for). The work that held the machine settles the stop as it
 // lets go, so the next run starts and ends clean.
 // And the window's Emergency beside a worker that holds the machine but has not yet marked it
 // running: the worker performs the stop and its move ends. Every stop lands at a fixed instant of
