@@ -651,6 +651,8 @@ class QorControl {
     uint64_t workAccepted = 0;
     // Under stopLock: whether the pending emergencyStop found homing not yet forced.
     bool resumePointDue = false;
+    // Clears flag under stopLock unless a stop or fault was raised since the count answered since.
+    bool clearUnlessStoppedSince(uint64_t since, std::atomic<bool>& flag);
     // Under stopLock: see stopsSoFar.
     uint64_t stopsRaised = 0;
     // Clears the mark under stopLock, settling the pending emergencyStop first.

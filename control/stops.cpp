@@ -166,22 +166,21 @@ void QorControl::acceptWorkLocked() {
     }
 }
 
-bool QorControl::vouchForPosition(uint64_t since) {
+bool QorControl::clearUnlessStoppedSince(uint64_t since, std::atomic<bool>& flag) {
     std::lock_guard<std::mutex> lock(stopLock);
     if (stopsRaised != since) {
         return false;
     }
-    mustHome = false;
+    flag = false;
     return true;
 }
 
+bool QorControl::vouchForPosition(uint64_t since) {
+    return clearUnlessStoppedSince(since, mustHome);
+}
+
 bool QorControl::clearStopsBefore(uint64_t since) {
-    std::lock_guard<std::mutex> lock(stopLock);
-    if (stopsRaised != since) {
-        return false;
-    }
-    stopRequested = false;
-    return true;
+    return clearUnlessStoppedSince(since, stopRequested);
 }
 
 void QorControl::beginWork(WorkMark& mark) {
