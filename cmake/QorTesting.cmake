@@ -6,7 +6,7 @@
 # files that hold no test), so that its pass adds a few minutes to `make test`, not a second build of
 # everything.
 set(QOR_THREAD_SUITES
-    CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall RemoteStatusCmd
+    CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall CtrlserveStops RemoteStatusCmd
     RemoteStatusCmdBus
     ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
     StopsAndFaultsSettle PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
