@@ -32,7 +32,8 @@
 #include <thread>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the folder's test files share translation units.
+namespace handoffwarehouse {
 
 constexpr size_t kGestureTick = 40;   // the move's tick at which the operator acts
 constexpr int kTakenWithinMs = 5000;  // the window takes the gesture long before; after it, a failure
@@ -275,7 +276,7 @@ TEST_F(WindowHandoffWarehouseGui,
             EXPECT_EQ(machine.driver().motionTicks(), 0u);
             EXPECT_TRUE(loadProgram.runs.empty());
             EXPECT_EQ(currentToolbox(), before) << "the warehouse as it was";
-            EXPECT_EQ(fileText(toolboxFilePath()), savedBefore);
+            EXPECT_TRUE(fileText(toolboxFilePath()) == savedBefore) << "the saved warehouse rewritten";
         }
         gtk_widget_destroy(g_toolbox_dialog);
         g_toolbox_dialog = nullptr;
@@ -283,4 +284,4 @@ TEST_F(WindowHandoffWarehouseGui,
     }
 }
 
-}  // namespace
+}  // namespace handoffwarehouse
