@@ -143,7 +143,8 @@ bool changeToolFromDialog(const std::shared_ptr<ToolBoxTable>& table, int index)
         showRefusal("Controller is running !");
         return false;
     }
-    // A stop or a fault the change met: the dialog goes, the operator reads why.
+    // What stopped the change, if anything did, stays up without holding the dialog's end: the
+    // operator reads it when he turns to it.
     controllerNotReady(false, false);
     return true;
 }
