@@ -13,7 +13,7 @@ set(QOR_THREAD_SUITES
     RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload
     QorBusThreads LogicInput StopsAndFaultsBus StopsAndFaultsThreads StopsAndFaultsGui
     StopsDuringWorkBus StopsDuringWorkPulse StopsDuringWorkThreads StopsDuringWorkHeldGui
-    ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus)
+    ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.
