@@ -1,5 +1,7 @@
 #include "tests/support/gui/main_loop.h"
 
+#include "tests/support/gui/window_manager_question.h"
+
 #include <X11/extensions/Xcomposite.h>
 #include <gdk/gdkx.h>
 
@@ -73,6 +75,15 @@ bool showAndPaint(GtkWidget* toplevel) {
     }
     paintNow(toplevel);
     return true;
+}
+
+bool windowManagerAnswered(GtkWidget* toplevel, int bound_ms) {
+    // GTK asks for a window's new size from an idle: the question must come after it.
+    if (!pumpUntil([] { return !gtk_events_pending(); }, bound_ms)) {
+        return false;
+    }
+    WindowManagerQuestion question(toplevel);
+    return pumpUntil([&] { return question.answered() && answersTakenIn(toplevel); }, bound_ms);
 }
 
 void paintShown(GtkWidget* toplevel) {
