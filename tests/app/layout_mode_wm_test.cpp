@@ -13,7 +13,7 @@
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
-#include "tests/support/gui/window_manager_question.h"
+#include "tests/support/gui/window_manager_answer.h"
 
 namespace {
 

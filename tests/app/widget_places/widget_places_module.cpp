@@ -5,7 +5,7 @@
 // named widget that is mapped on screen, "window widget x y width height" in root-window pixels, to
 // "<answer>", whole (written aside and renamed), and removes the request. The window is the toplevel's
 // name, or for an unnamed toplevel (a menu's popup) the first named widget in it.
-#include "tests/support/gui/window_manager_question.h"
+#include "tests/support/gui/window_manager_answer.h"
 
 #include <gtk/gtk.h>
 
@@ -20,10 +20,10 @@ namespace {
 constexpr guint kRequestPollMs = 50;
 
 std::string g_answer;
-// The question put to the window manager about each window shown since the request came. Never freed:
-// the program's end must not put questions to a display it has left.
-using Questions = std::map<GtkWidget*, std::unique_ptr<testsupport::WindowManagerQuestion>>;
-Questions* g_questions = new Questions;
+// The wait for the window manager's answer about each window shown since the request came. Never
+// freed: the program's end must not put questions to a display it has left.
+using Waits = std::map<GtkWidget*, std::unique_ptr<testsupport::WindowManagerAnswer>>;
+Waits* g_waits = new Waits;
 
 struct Walk {
     FILE* out;
@@ -67,10 +67,10 @@ void visit(GtkWidget* widget, gpointer data) {
 }
 
 // Whether the window manager has answered about every shown window it manages (a popup's place is the
-// program's own) and the program has taken the answers in. A window shown since the request is asked
-// about now; one hidden since is no longer waited for.
+// program's own) and the program has taken the answers in. A window shown since the request is waited
+// for from now; one hidden since is no longer waited for.
 bool windowManagerAnswered() {
-    Questions asked;
+    Waits waited;
     bool answered = true;
     GList* toplevels = gtk_window_list_toplevels();
     for (GList* item = toplevels; item; item = item->next) {
@@ -79,15 +79,14 @@ bool windowManagerAnswered() {
             !GTK_WIDGET_MAPPED(toplevel)) {
             continue;
         }
-        const auto before = g_questions->find(toplevel);
-        std::unique_ptr<testsupport::WindowManagerQuestion>& question = asked[toplevel];
-        question = before != g_questions->end()
-                       ? std::move(before->second)
-                       : std::make_unique<testsupport::WindowManagerQuestion>(toplevel);
-        answered = question->answered() && testsupport::answersTakenIn(toplevel) && answered;
+        const auto before = g_waits->find(toplevel);
+        std::unique_ptr<testsupport::WindowManagerAnswer>& answer = waited[toplevel];
+        answer = before != g_waits->end() ? std::move(before->second)
+                                          : std::make_unique<testsupport::WindowManagerAnswer>(toplevel);
+        answered = answer->done() && answered;
     }
     g_list_free(toplevels);
-    g_questions->swap(asked);
+    g_waits->swap(waited);
     return answered;
 }
 
@@ -96,7 +95,7 @@ gboolean answerRequest(gpointer) {
     if (!g_file_test(request.c_str(), G_FILE_TEST_EXISTS) || !windowManagerAnswered()) {
         return TRUE;
     }
-    g_questions->clear();
+    g_waits->clear();
     const std::string written = g_answer + ".part";
     if (FILE* out = std::fopen(written.c_str(), "w")) {
         GList* toplevels = gtk_window_list_toplevels();

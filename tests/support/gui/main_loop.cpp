@@ -1,6 +1,6 @@
 #include "tests/support/gui/main_loop.h"
 
-#include "tests/support/gui/window_manager_question.h"
+#include "tests/support/gui/window_manager_answer.h"
 
 #include <X11/extensions/Xcomposite.h>
 #include <gdk/gdkx.h>
@@ -78,12 +78,8 @@ bool showAndPaint(GtkWidget* toplevel) {
 }
 
 bool windowManagerAnswered(GtkWidget* toplevel, int bound_ms) {
-    // GTK asks for a window's new size from an idle: the question must come after it.
-    if (!pumpUntil([] { return !gtk_events_pending(); }, bound_ms)) {
-        return false;
-    }
-    WindowManagerQuestion question(toplevel);
-    return pumpUntil([&] { return question.answered() && answersTakenIn(toplevel); }, bound_ms);
+    WindowManagerAnswer answer(toplevel);
+    return pumpUntil([&answer] { return answer.done(); }, bound_ms);
 }
 
 void paintShown(GtkWidget* toplevel) {
