@@ -128,6 +128,12 @@ GdkRectangle fittedToScreen(GtkWidget* window, GtkWidget* other, GdkRectangle ou
     GtkRequisition after;
     gtk_widget_size_request(window, &after);
     gtk_window_resize(GTK_WINDOW(window), after.width, after.height);
+    // The window manager may pass through the window's earlier size on its way to this one, and GTK then
+    // asks for that size back: a window bounded by the screen cannot be left larger than it.
+    GdkGeometry bound{};
+    bound.max_width = screenWidth - frame.width;
+    bound.max_height = screenHeight - frame.height;
+    gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &bound, GDK_HINT_MAX_SIZE);
     return {0, 0, frame.width + after.width, frame.height + after.height};
 }
 

@@ -13,9 +13,7 @@
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
-
-#include <algorithm>
-#include <vector>
+#include "tests/support/gui/window_manager_answer.h"
 
 namespace {
 
@@ -23,42 +21,10 @@ bool maximised(GtkWidget* window) {
     return window->window && (gdk_window_get_state(window->window) & GDK_WINDOW_STATE_MAXIMIZED);
 }
 
-// Whether the window has the property; its atoms, when it holds atoms, in atoms.
-bool readProperty(GtkWidget* window, const char* name, std::vector<GdkAtom>& atoms) {
-    GdkAtom type;
-    gint format, length = 0;
-    guchar* data = nullptr;
-    const bool found = gdk_property_get(window->window, gdk_atom_intern(name, FALSE), GDK_NONE, 0, 64, FALSE,
-                                        &type, &format, &length, &data);
-    atoms.clear();
-    if (found && type == gdk_atom_intern_static_string("ATOM")) {
-        const auto* first = reinterpret_cast<const GdkAtom*>(data);
-        atoms.assign(first, first + length / sizeof(GdkAtom));
-    }
-    g_free(data);
-    return found;
-}
-
-// Whether the window manager lists that state in the window's _NET_WM_STATE (GTK 2 reports no "above"
-// state of its own).
-bool managerSays(GtkWidget* window, const char* state) {
-    std::vector<GdkAtom> atoms;
-    readProperty(window, "_NET_WM_STATE", atoms);
-    return std::count(atoms.begin(), atoms.end(), gdk_atom_intern(state, FALSE)) > 0;
-}
-
-// Shows the window and waits until the window manager frames it.
+// Shows the window and waits until the window manager has framed and placed it.
 bool shownManaged(GtkWidget* window) {
     gtk_widget_show(window);
-    return testsupport::pumpUntil([window] { return testsupport::isFramed(window->window); });
-}
-
-// Waits until the window manager has handled every earlier request about the window: it handles them
-// in order, so once it reports a later state change, the earlier ones are done.
-bool windowManagerCaughtUp(GtkWidget* window) {
-    const bool above = managerSays(window, "_NET_WM_STATE_ABOVE");
-    gtk_window_set_keep_above(GTK_WINDOW(window), !above);
-    return testsupport::pumpUntil([&] { return managerSays(window, "_NET_WM_STATE_ABOVE") != above; });
+    return testsupport::windowManagerAnswered(window);
 }
 
 class LayoutModeWmPeer : public testsupport::GuiTest {
@@ -103,17 +69,19 @@ TEST_F(LayoutModeWmPeer, MaximisedStaysMaximisedInTheNormalLayoutAndNotInTheMini
     ASSERT_FALSE(maximised(window_));
 
     setLayoutMode(2);
-    EXPECT_TRUE(testsupport::pumpUntil([&] { return maximised(window_); }));
+    ASSERT_TRUE(testsupport::windowManagerAnswered(window_));
+    EXPECT_TRUE(maximised(window_));
 
     setLayoutMode(1);
-    ASSERT_TRUE(windowManagerCaughtUp(window_));
+    ASSERT_TRUE(testsupport::windowManagerAnswered(window_));
     EXPECT_TRUE(maximised(window_));
     EXPECT_EQ(g_layout_mode, 1);
 
     setLayoutMode(2);
-    ASSERT_TRUE(windowManagerCaughtUp(window_));
+    ASSERT_TRUE(testsupport::windowManagerAnswered(window_));
     setLayoutMode(0);
-    EXPECT_TRUE(testsupport::pumpUntil([&] { return !maximised(window_); }));
+    ASSERT_TRUE(testsupport::windowManagerAnswered(window_));
+    EXPECT_FALSE(maximised(window_));
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(lookup_widget(window_, "file_handlebox")));
 }
 
@@ -122,10 +90,13 @@ TEST_F(LayoutModeWmPeer, APresentedDialogIsKeptAboveOtherWindows) {
     dialog_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     ASSERT_TRUE(shownManaged(other_));
     ASSERT_TRUE(shownManaged(dialog_));
-    ASSERT_FALSE(managerSays(dialog_, "_NET_WM_STATE_ABOVE"));
+    // GTK 2 reports no "above" state of its own: it is read as the window manager lists it.
+    constexpr const char* kAbove = "_NET_WM_STATE_ABOVE";
+    ASSERT_FALSE(testsupport::windowManagerLists(dialog_->window, kAbove));
     presentNearWindow(dialog_, other_);
-    EXPECT_TRUE(testsupport::pumpUntil([&] { return managerSays(dialog_, "_NET_WM_STATE_ABOVE"); }));
-    EXPECT_FALSE(managerSays(other_, "_NET_WM_STATE_ABOVE"));
+    ASSERT_TRUE(testsupport::windowManagerAnswered(dialog_));
+    EXPECT_TRUE(testsupport::windowManagerLists(dialog_->window, kAbove));
+    EXPECT_FALSE(testsupport::windowManagerLists(other_->window, kAbove));
 }
 
 }  // namespace

@@ -58,16 +58,13 @@ class OperatorSecondDayWindowPeer : public testsupport::GuiTest {
         ASSERT_EQ(client_->ask(qortest::kOperatorLogin), "OK: Welcome");
     }
 
-    // Where the widget is on the screen once two answers in a row agree on it: a window just shown may
-    // still be placed by the window manager.
+    // Where the widget is on the screen, once the program shows it (the module answers once the window
+    // manager has answered what the program asked of its windows).
     std::optional<WidgetPlace> placeOf(const std::string& window, const std::string& widget) {
-        std::optional<WidgetPlace> place, last;
+        std::optional<WidgetPlace> place;
         waitUntil(kProgramStartLimitS, [&] {
             place = placeIn(places_.live(kProgramStepLimitS), window, widget);
-            const bool settled = place && last && place->left == last->left && place->top == last->top &&
-                                 place->width == last->width;
-            last = place;
-            return settled;
+            return place.has_value();
         });
         return place;
     }

@@ -56,25 +56,6 @@ class OperatorThirdDayWindowPeer : public testsupport::GuiTest {
         g_pixmap_directories = nullptr;
     }
 
-    // Shown, framed by the window manager, and at one place for two looks in a row.
-    static bool settled(GtkWidget* window, GtkWidget* widget) {
-        GdkRectangle last{-1, -1, -1, -1};
-        int same = 0;
-        return testsupport::pumpUntil([&] {
-            if (!GTK_WIDGET_MAPPED(widget) || !testsupport::isFramed(window->window) ||
-                gtk_events_pending()) {
-                return false;
-            }
-            const GdkRectangle place = onScreen(widget);
-            same = place.x == last.x && place.y == last.y && place.width == last.width &&
-                           place.height == last.height
-                       ? same + 1
-                       : 0;
-            last = place;
-            return same >= 2;
-        });
-    }
-
     static ::testing::AssertionResult wholeOnScreen(GtkWidget* widget) {
         const GdkRectangle at = onScreen(widget);
         if (at.x < 0 || at.y < 0 || at.x + at.width > kSmallWidth || at.y + at.height > kSmallHeight ||
@@ -95,7 +76,7 @@ TEST_F(OperatorThirdDayWindowPeer, OnASmallScreenTheJogDialogFitsWithItsButtonsO
     g_main_window = create_main_window();
     gtk_widget_hide(lookup_widget(g_main_window, "scrolledwindow1"));  // its GL belongs to the other display
     gtk_widget_show(g_main_window);
-    ASSERT_TRUE(settled(g_main_window, g_main_window));
+    ASSERT_TRUE(testsupport::windowManagerAnswered(g_main_window));
 
     g_jog_dialog = create_jog_dialog();
     GtkRequisition asked;
@@ -105,7 +86,7 @@ TEST_F(OperatorThirdDayWindowPeer, OnASmallScreenTheJogDialogFitsWithItsButtonsO
     gtk_widget_show(g_jog_dialog);
     presentNearWindow(g_jog_dialog, g_main_window);
     GtkWidget* ok = lookup_widget(g_jog_dialog, "okbutton5");
-    ASSERT_TRUE(settled(g_jog_dialog, ok));
+    ASSERT_TRUE(testsupport::windowManagerAnswered(g_jog_dialog));
     EXPECT_TRUE(qortest::saveScreenshot(display_, "third_day_800x600_jog.png"));
     for (const char* button : {"okbutton5", "cancelbutton5"}) {
         EXPECT_TRUE(wholeOnScreen(lookup_widget(g_jog_dialog, button)));
@@ -122,7 +103,7 @@ TEST_F(OperatorThirdDayWindowPeer, OnASmallScreenTheJogDialogFitsWithItsButtonsO
     ASSERT_TRUE(viewport) << "the content scrolls";
     GtkAdjustment* across = gtk_viewport_get_hadjustment(GTK_VIEWPORT(viewport));
     gtk_adjustment_set_value(across, across->upper - across->page_size);
-    ASSERT_TRUE(settled(g_jog_dialog, console));
+    ASSERT_TRUE(testsupport::windowManagerAnswered(g_jog_dialog));
     EXPECT_TRUE(wholeOnScreen(console));
     EXPECT_TRUE(wholeOnScreen(ok));
     EXPECT_TRUE(qortest::saveScreenshot(display_, "third_day_800x600_jog_scrolled.png"));

@@ -185,18 +185,12 @@ class OperatorWorkday : public testsupport::GuiTest {
     // Where the named widgets are now, as the module in the program answers; "" when it did not.
     std::string livePlaces() { return places_.live(kStepLimitS); }
 
-    // The widget's centre on the screen once two answers in a row agree on it: a window just shown
-    // may still be placed by the window manager.
+    // The widget's centre on the screen, once the program shows it (the module answers once the window
+    // manager has answered what the program asked of its windows: a dialog just shown may still be
+    // moving).
     bool placeOnScreen(Target target, int& x, int& y) {
         const Place& place = placeOf(target);
-        int lastX = -1, lastY = -1;
-        const bool found = waitUntil(kStepLimitS, [&] {
-            const bool listed = centreIn(livePlaces(), place, x, y);
-            const bool settled = listed && x == lastX && y == lastY;
-            lastX = listed ? x : -1;
-            lastY = listed ? y : -1;
-            return settled;
-        });
+        const bool found = waitUntil(kStepLimitS, [&] { return centreIn(livePlaces(), place, x, y); });
         EXPECT_TRUE(found) << place.widget << " of " << place.window << " never showed";
         return found;
     }

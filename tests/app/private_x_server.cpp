@@ -57,6 +57,17 @@ std::vector<std::string> environmentFor(const std::string& display) {
     return variables;
 }
 
+// Whether the window manager frames the window: it gives every window it frames its frame's size.
+bool isFramed(GdkWindow* window) {
+    GdkAtom type;
+    gint format, length = 0;
+    guchar* data = nullptr;
+    const bool found = gdk_property_get(window, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"), GDK_NONE,
+                                        0, 4, FALSE, &type, &format, &length, &data);
+    g_free(data);
+    return found;
+}
+
 // Whether openbox frames a new window within a second. It announces itself before it handles windows,
 // and a window mapped in between stays unmanaged, so only a framed window shows that it is ready.
 bool framesNewWindow(GdkDisplay* display) {
@@ -81,16 +92,6 @@ void stop(pid_t& pid) {
 }
 
 }  // namespace
-
-bool isFramed(GdkWindow* window) {
-    GdkAtom type;
-    gint format, length = 0;
-    guchar* data = nullptr;
-    const bool found = gdk_property_get(window, gdk_atom_intern_static_string("_NET_FRAME_EXTENTS"), GDK_NONE,
-                                        0, 4, FALSE, &type, &format, &length, &data);
-    g_free(data);
-    return found;
-}
 
 PrivateXServer& PrivateXServer::instance(const std::string& screen) {
     static std::map<std::string, std::unique_ptr<PrivateXServer>> servers;

@@ -10,9 +10,6 @@
 
 namespace testsupport {
 
-// Whether the window manager frames the window: it gives every window it frames its frame's size.
-bool isFramed(GdkWindow* window);
-
 class PrivateXServer {
   public:
     // The process's one server with openbox for each screen size ("WIDTHxHEIGHT"), started at the

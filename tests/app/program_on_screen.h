@@ -46,8 +46,9 @@ class WidgetPlaces {
     // What the program's environment needs for the module to load and answer.
     std::string modulesVariable() const;
     std::string answerVariable() const;
-    // Where the named widgets are now, one "window widget x y width height" line each, as the module in
-    // the program answers within limitS seconds; "" when it did not.
+    // Where the named widgets are, one "window widget x y width height" line each, as the module in the
+    // program answers within limitS seconds once the window manager has answered everything the program
+    // asked of its windows; "" when it did not.
     std::string live(int limitS) const;
 
   private:

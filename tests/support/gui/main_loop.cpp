@@ -1,5 +1,7 @@
 #include "tests/support/gui/main_loop.h"
 
+#include "tests/support/gui/window_manager_answer.h"
+
 #include <X11/extensions/Xcomposite.h>
 #include <gdk/gdkx.h>
 
@@ -73,6 +75,11 @@ bool showAndPaint(GtkWidget* toplevel) {
     }
     paintNow(toplevel);
     return true;
+}
+
+bool windowManagerAnswered(GtkWidget* toplevel, int bound_ms) {
+    WindowManagerAnswer answer(toplevel);
+    return pumpUntil([&answer] { return answer.done(); }, bound_ms);
 }
 
 void paintShown(GtkWidget* toplevel) {

@@ -20,6 +20,11 @@ bool pumpUntil(const std::function<bool()>& condition, int bound_ms = kPumpBound
 // windows cover it; false when that does not happen within the bound.
 bool showAndPaint(GtkWidget* toplevel);
 
+// Waits until the window manager has answered everything asked of the shown toplevel so far (its map,
+// a move, a resize, a state) and GTK has laid the window out as answered; false when that does not
+// happen within the bound. A test that judges where a window stands asks this first.
+bool windowManagerAnswered(GtkWidget* toplevel, int bound_ms = kPumpBoundMs);
+
 // Paints a window the code under test has shown into storage of its own, so it can be read back
 // whatever covers it. It runs no main loop, so it can be called from inside the code's own loop.
 void paintShown(GtkWidget* toplevel);
