@@ -14,6 +14,7 @@
 #include "config/toolbox_current.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
+#include "tests/app/private_x_server.h"
 #include "tests/app/program_on_screen.h"
 #include "tests/commands/watched_window_fixture.h"
 #include "tests/support/commands/command_harness.h"
@@ -117,22 +118,64 @@ unsigned long xidOf(GtkWidget* window) {
     return window && window->window ? GDK_WINDOW_XID(window->window) : 0;
 }
 
-// The Emergency button's middle, in root-window pixels.
-std::string emergencyButtonPlace() {
+// Keys into the window as X sends them to it; the focus it is given comes first, as X orders them.
+// A window manager gives the focus itself, when asked to activate the window.
+bool typeInto(GtkWidget* window, const std::string& keys) {
+    const bool managed = gdk_x11_screen_supports_net_wm_hint(
+        gtk_widget_get_screen(window), gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+    return qortest::xdotool(std::string(managed ? "windowactivate" : "windowfocus") + " --sync " +
+                            std::to_string(xidOf(window)) + " " + keys);
+}
+
+// The Emergency button, in root-window pixels.
+GdkRectangle emergencyButtonBox() {
     GtkWidget* button = gtk_bin_get_child(GTK_BIN(lookup_widget(g_main_window, "emergency_button")));
     int x = 0, y = 0;
     gdk_window_get_origin(button->window, &x, &y);
     const GtkAllocation& box = button->allocation;
-    return std::to_string(x + box.x + box.width / 2) + " " + std::to_string(y + box.y + box.height / 2);
+    return {x + box.x, y + box.y, box.width, box.height};
+}
+
+std::string placeText(int x, int y) {
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
+// The Emergency button's middle.
+std::string emergencyButtonPlace() {
+    const GdkRectangle box = emergencyButtonBox();
+    return placeText(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+bool coversEmergencyButton(GtkWidget* window) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window->window, &frame);
+    const GdkRectangle button = emergencyButtonBox();
+    return gdk_rectangle_intersect(&frame, &button, nullptr);
+}
+
+// As the operator puts a window that hides the button out of its way: a window manager maximises a
+// window larger than the screen, so it is made smaller first, then moved below the button.
+bool uncoverEmergencyButton(GtkWidget* window) {
+    if (!window || !window->window || !coversEmergencyButton(window)) {
+        return true;
+    }
+    const GdkRectangle button = emergencyButtonBox();
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    gtk_window_unmaximize(GTK_WINDOW(window));
+    gtk_window_resize(GTK_WINDOW(window), gdk_screen_get_width(screen) / 2,
+                      gdk_screen_get_height(screen) / 2);
+    gtk_window_move(GTK_WINDOW(window), 0, button.y + button.height + 1);
+    return testsupport::pumpUntil([window] { return !coversEmergencyButton(window); });
 }
 
 // Without --sync: xdotool's wait for the pointer to move never ends when it stands on the button
 // already, as the row before left it.
 bool reachForEmergency(Gesture gesture, GtkWidget* focused) {
     if (gesture == Gesture::Key) {
-        return qortest::xdotool("windowfocus --sync " + std::to_string(xidOf(focused)) + " key F4");
+        return typeInto(focused, "key F4");
     }
-    return qortest::xdotool("mousemove " + emergencyButtonPlace() + " click 1");
+    return uncoverEmergencyButton(focused) &&
+           qortest::xdotool("mousemove " + emergencyButtonPlace() + " click 1");
 }
 
 // The moving ticks a stop may still bring after the held one. A homing or a jog tests the stop at
@@ -280,11 +323,6 @@ bool jogUp() {
     return g_jog_dialog && GTK_WIDGET_VISIBLE(g_jog_dialog) && isWorkerStarted();
 }
 
-// Keys into the window as X sends them to it; the focus it is given comes first, as X orders them.
-void typeInto(GtkWidget* window, const std::string& keys) {
-    qortest::xdotool("windowfocus --sync " + std::to_string(xidOf(window)) + " " + keys);
-}
-
 const WindowWork kHeldJog{"a held jog in the Jog dialog",
                           [] { activate("on_manual_jog_activate"); },
                           jogUp,
@@ -407,6 +445,18 @@ const WindowWork kReenable{"the re-enable's notice",
                            {},
                            {{"message_dialog", testsupport::PromptAnswer::Ok}}};
 
+// The shared display has no window manager; openbox on a server of the test's own moves, frames and
+// focuses the windows as an operator's desktop does.
+enum class Screen { Bare, WindowManager };
+constexpr Screen kScreens[] = {Screen::Bare, Screen::WindowManager};
+
+const char* screenName(Screen screen) {
+    return screen == Screen::Bare ? "no window manager" : "openbox";
+}
+
+// The windows a row opens, made on the display they were first shown on.
+GtkWidget** const kRowWindows[] = {&g_message_dialog, &g_jog_dialog, &g_top_dialog, &g_toolbox_dialog};
+
 class WindowEmergencyGui : public windowtest::WatchedWindowTest {
   protected:
     void SetUp() override {
@@ -425,10 +475,49 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
             gtk_widget_hide(g_jog_dialog);
         }
         g_controller = nullptr;
+        if (bareDisplay_) {
+            destroyRowWindows();
+            WatchedWindowTest::TearDown();
+            gdk_display_manager_set_default_display(gdk_display_manager_get(), bareDisplay_);
+            return;
+        }
         WatchedWindowTest::TearDown();
     }
 
-    testsupport::ScopedPrefs prefs_;  // the window's, until a machine brings its own
+    // The main window shown anew on the screen's display (the bare one is SetUp's); false when it could
+    // not be.
+    bool onScreen(Screen screen) {
+        if (screen == Screen::Bare) {
+            return true;
+        }
+        GdkDisplay* display = testsupport::PrivateXServer::instance().display();
+        if (!display) {
+            return false;
+        }
+        destroyRowWindows();
+        gtk_widget_destroy(g_main_window);
+        bareDisplay_ = gdk_display_get_default();
+        gdk_display_manager_set_default_display(gdk_display_manager_get(), display);
+        xdotoolDisplay_ = std::make_unique<testsupport::ScopedEnv>("DISPLAY", gdk_display_get_name(display));
+        g_main_window = create_main_window();
+        connectMainWindowSliders(g_main_window);
+        createMainToolbars(g_main_window);
+        gtk_widget_hide(lookup_widget(g_main_window, "scrolledwindow1"));  // its GL is the bare display's
+        return testsupport::showAsBuilt(g_main_window);
+    }
+
+    static void destroyRowWindows() {
+        for (GtkWidget** window : kRowWindows) {
+            if (*window) {
+                gtk_widget_destroy(*window);
+                *window = nullptr;
+            }
+        }
+    }
+
+    testsupport::ScopedPrefs prefs_;     // the window's, until a machine brings its own
+    GdkDisplay* bareDisplay_ = nullptr;  // once the window moved to the window manager's display
+    std::unique_ptr<testsupport::ScopedEnv> xdotoolDisplay_;
 
     // The work run with the gesture at its tick on a machine of its own; the machine afterwards.
     struct Outcome {
@@ -462,14 +551,18 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
 
 TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHoldsTheInput) {
     const WindowWork* works[] = {&kHoming, &kDrilling, &kHeldJog, &kTopJob, &kWarehouseChange, &kReenable};
-    for (const WindowWork* work : works) {
-        for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
-            SCOPED_TRACE(std::string(work->name) + (gesture == Gesture::Key ? ", F4" : ", the button"));
-            const Outcome outcome = runWithGesture(*work, gesture);
-            ASSERT_TRUE(outcome.sent) << "xdotool sent the gesture";
-            EXPECT_TRUE(outcome.taken) << "the window raised the stop for the working thread";
-            EXPECT_LE(outcome.ticksAfter, work->stopTicks) << "after the stop";
-            EXPECT_TRUE(outcome.mustHome);
+    for (Screen screen : kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << screenName(screen);
+        for (const WindowWork* work : works) {
+            for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
+                SCOPED_TRACE(std::string(screenName(screen)) + ", " + work->name +
+                             (gesture == Gesture::Key ? ", F4" : ", the button"));
+                const Outcome outcome = runWithGesture(*work, gesture);
+                ASSERT_TRUE(outcome.sent) << "xdotool sent the gesture";
+                EXPECT_TRUE(outcome.taken) << "the window raised the stop for the working thread";
+                EXPECT_LE(outcome.ticksAfter, work->stopTicks) << "after the stop";
+                EXPECT_TRUE(outcome.mustHome);
+            }
         }
     }
 }
