@@ -8,12 +8,15 @@
 #include "app/message_window.h"
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
+#include "commands/exec_time_estimate.h"
 #include "commands/jog_mode.h"
 #include "commands/worker_handoff.h"
 #include "config/prefs_paths.h"
+#include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
+#include "jobs/job.h"
 #include "tests/app/private_x_server.h"
 #include "tests/app/program_on_screen.h"
 #include "tests/commands/watched_window_fixture.h"
@@ -25,11 +28,13 @@
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/program/recording_controller.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 
 #include <gdk/gdkx.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -70,21 +75,31 @@ size_t movingTicks(const std::vector<std::vector<int>>& ticks, size_t first = 0)
 // ends the work).
 class GestureTick {
   public:
+    static constexpr size_t kGoneOnTick = 3 * kGestureTick;
+
     explicit GestureTick(QorControl& controller) : controller_(controller) {}
 
     // On the working thread, after each tick the machine took.
     void onTick(const std::vector<std::vector<int>>& ticks) {
-        if (!moves(ticks.back()) || ++moving_ != kGestureTick) {
+        if (!moves(ticks.back())) {
+            return;
+        }
+        if (++moving_ == kGoneOnTick) {
+            controller_.emergencyStop();  // a work let go went on past any brake: enough seen
+        }
+        if (moving_ != kGestureTick) {
             return;
         }
         std::unique_lock<std::mutex> lock(mutex_);
         held_ = true;
         heldAt_ = ticks.size();
-        taken_ = changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
-                                   [this] { return controller_.stopRequested.load(); });
+        changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
+                          [this] { return controller_.stopRequested.load() || letGo_; });
+        taken_ = controller_.stopRequested.load();
         held_ = false;
+        const bool letGo = letGo_;
         lock.unlock();
-        if (!taken_) {
+        if (!taken_ && !letGo) {
             controller_.emergencyStop();
         }
     }
@@ -92,6 +107,12 @@ class GestureTick {
     size_t heldAt() const { return heldAt_; }
     // The GTK thread, each operator round: the stop may have come.
     void look() { changed_.notify_all(); }
+    // The GTK thread: the work goes on without a stop.
+    void letGo() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        letGo_ = true;
+        changed_.notify_all();
+    }
 
     bool held() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -108,28 +129,42 @@ class GestureTick {
     std::condition_variable changed_;
     bool held_ = false;
     bool taken_ = false;
+    bool letGo_ = false;
     size_t moving_ = 0;
     size_t heldAt_ = 0;
 };
 
-enum class Gesture { Key, Click };
+// The operator's Emergency, the operator's close of the notice, or the program hiding the notice.
+enum class Gesture { Key, Click, Close, ProgramHides };
 
 unsigned long xidOf(GtkWidget* window) {
     return window && window->window ? GDK_WINDOW_XID(window->window) : 0;
 }
 
+bool windowManaged(GtkWidget* window) {
+    return gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(window),
+                                               gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+}
+
 // Keys into the window as X sends them to it; the focus it is given comes first, as X orders them.
 // A window manager gives the focus itself, when asked to activate the window.
 bool typeInto(GtkWidget* window, const std::string& keys) {
-    const bool managed = gdk_x11_screen_supports_net_wm_hint(
-        gtk_widget_get_screen(window), gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
-    return qortest::xdotool(std::string(managed ? "windowactivate" : "windowfocus") + " --sync " +
-                            std::to_string(xidOf(window)) + " " + keys);
+    return qortest::xdotool(std::string(windowManaged(window) ? "windowactivate" : "windowfocus") +
+                            " --sync " + std::to_string(xidOf(window)) + " " + keys);
 }
 
-// The Emergency button, in root-window pixels.
-GdkRectangle emergencyButtonBox() {
-    GtkWidget* button = gtk_bin_get_child(GTK_BIN(lookup_widget(g_main_window, "emergency_button")));
+// The close box: openbox's own key for it, or GTK's close request where no window manager runs.
+bool closeWindow(GtkWidget* window) {
+    if (windowManaged(window)) {
+        return typeInto(window, "key alt+F4");
+    }
+    testsupport::sendDelete(window);
+    return true;
+}
+
+// A tool item's button, in root-window pixels.
+GdkRectangle toolItemBox(GtkWidget* item) {
+    GtkWidget* button = gtk_bin_get_child(GTK_BIN(item));
     int x = 0, y = 0;
     gdk_window_get_origin(button->window, &x, &y);
     const GtkAllocation& box = button->allocation;
@@ -140,9 +175,13 @@ std::string placeText(int x, int y) {
     return std::to_string(x) + " " + std::to_string(y);
 }
 
-// The Emergency button's middle.
-std::string emergencyButtonPlace() {
-    const GdkRectangle box = emergencyButtonBox();
+GdkRectangle emergencyButtonBox() {
+    return toolItemBox(lookup_widget(g_main_window, "emergency_button"));
+}
+
+// A tool item's middle.
+std::string toolItemPlace(GtkWidget* item) {
+    const GdkRectangle box = toolItemBox(item);
     return placeText(box.x + box.width / 2, box.y + box.height / 2);
 }
 
@@ -174,8 +213,16 @@ bool reachForEmergency(Gesture gesture, GtkWidget* focused) {
     if (gesture == Gesture::Key) {
         return typeInto(focused, "key F4");
     }
+    if (gesture == Gesture::Close) {
+        return closeWindow(focused);
+    }
+    if (gesture == Gesture::ProgramHides) {
+        hideMessage();
+        return true;
+    }
     return uncoverEmergencyButton(focused) &&
-           qortest::xdotool("mousemove " + emergencyButtonPlace() + " click 1");
+           qortest::xdotool("mousemove " + toolItemPlace(lookup_widget(g_main_window, "emergency_button")) +
+                            " click 1");
 }
 
 // The moving ticks a stop may still bring after the held one. A homing or a jog tests the stop at
@@ -206,6 +253,9 @@ struct WindowWork {
 // returns and the row fails instead of hanging.
 class Operator {
   public:
+    // Rounds after the program hid the notice: the command's wait has looked at it since.
+    static constexpr int kLookingRounds = 3;
+
     Operator(const WindowWork& work, Gesture gesture, GestureTick& tick, QorControl& controller)
         : robot_(work.prompts.empty() ? nullptr : std::make_unique<testsupport::PromptRobot>(work.prompts)),
           work_(work),
@@ -250,6 +300,8 @@ class Operator {
         if (!reached_ && tick_.held()) {
             reached_ = true;
             sent_ = reachForEmergency(gesture_, work_.window());
+        } else if (reached_ && gesture_ == Gesture::ProgramHides && ++roundsSinceReached_ == kLookingRounds) {
+            tick_.letGo();
         }
         if (!reached_ && watch_.seconds() > testsupport::kWatchdogSeconds) {
             reached_ = true;
@@ -266,6 +318,7 @@ class Operator {
     bool stopSeen_ = false;
     bool reached_ = false;
     bool sent_ = false;
+    int roundsSinceReached_ = 0;
     const testsupport::Stopwatch watch_;
     guint source_;
 };
@@ -655,6 +708,187 @@ TEST_F(WindowEmergencyGui, BetweenTheHandOffAndTheWorkersHoldTheEmergencyLeavesT
             EXPECT_EQ(movingTicks(harness.machine()->ticks()), 0u) << "the worker moved nothing";
             EXPECT_TRUE(controller.mustHome);
         }
+    }
+}
+
+// The notices whose close box stops the work: the program hiding one (as the refresh timer does on an
+// empty status text) stops nothing, the operator's close stops the work.
+TEST_F(WindowEmergencyGui, OnlyTheOperatorsCloseOfANoticeStopsTheWork) {
+    const WindowWork* notices[] = {&kHoming, &kDrilling, &kReenable};
+    for (Screen screen : kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << screenName(screen);
+        for (const WindowWork* work : notices) {
+            for (Gesture gesture : {Gesture::Close, Gesture::ProgramHides}) {
+                const bool closed = gesture == Gesture::Close;
+                SCOPED_TRACE(std::string(screenName(screen)) + ", " + work->name +
+                             (closed ? ", the operator's close" : ", hidden by the program"));
+                const Outcome outcome = runWithGesture(*work, gesture);
+                ASSERT_TRUE(outcome.sent);
+                EXPECT_EQ(outcome.taken, closed) << "the stop raised";
+                EXPECT_EQ(outcome.ticksAfter <= work->stopTicks, closed)
+                    << outcome.ticksAfter << " ticks after";
+                EXPECT_TRUE(!closed || outcome.mustHome);
+            }
+        }
+    }
+}
+
+// The estimate's simulation cuts until it is let go or stopped, so the operator acts while it runs.
+std::atomic<bool> g_simulating{false};
+std::atomic<bool> g_simulation_let_go{false};
+
+class HeldSimulation : public testsupport::RecordingController {
+  public:
+    HeldSimulation() {
+        mustHome = false;
+        tools[1].active = true;
+    }
+    void movePath(const PointList&, double, double, bool) override { hold(); }
+    void moveTo(const point3d&, double) override { hold(); }
+    void moveToPoint(const PathPoint&, double) override { hold(); }
+
+  private:
+    void hold() {
+        g_simulating = true;
+        while (!g_simulation_let_go && !stopRequested) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+std::unique_ptr<QorControl> makeHeldSimulation(const QorControlPrefs&) {
+    return std::make_unique<HeldSimulation>();
+}
+
+size_t callsOf(const testsupport::SimMachineDriver& machine, testsupport::DriverCall which, unsigned number,
+               int value) {
+    size_t count = 0;
+    for (const testsupport::RecordedCall& call : machine.calls()) {
+        count += call.call == which && call.number == number && call.value == value ? 1 : 0;
+    }
+    return count;
+}
+
+constexpr unsigned kSpindleOutput = 5;
+
+// What the live machine saw of F4 while the estimate ran.
+struct EstimateScene {
+    testsupport::SimMachineDriver* machine;
+    QorControl* live;
+    bool acted = false;
+    size_t drivesOffByEmergency = 0;
+    size_t spindleOffByEmergency = 0;
+    bool mustHome = false;
+    std::unique_ptr<testsupport::PromptRobot> robot;  // OK on the estimate's result
+};
+
+size_t drivesOffCalls(const testsupport::SimMachineDriver& machine) {
+    return callsOf(machine, testsupport::DriverCall::EnableDrives, 0, 0);
+}
+
+gboolean actDuringEstimate(gpointer data) {
+    auto& scene = *static_cast<EstimateScene*>(data);
+    if (scene.acted || !g_simulating) {
+        return TRUE;
+    }
+    scene.acted = true;
+    typeInto(g_message_dialog, "key F4");
+    testsupport::pumpUntil([&scene] { return drivesOffCalls(*scene.machine) > 0; });
+    scene.drivesOffByEmergency = drivesOffCalls(*scene.machine);
+    scene.spindleOffByEmergency =
+        callsOf(*scene.machine, testsupport::DriverCall::WriteOutput, kSpindleOutput, 0);
+    scene.mustHome = scene.live->mustHome;
+    scene.robot = std::make_unique<testsupport::PromptRobot>(
+        std::vector<testsupport::PromptStep>{{"message_dialog", testsupport::PromptAnswer::Ok}});
+    g_simulation_let_go = true;
+    return TRUE;
+}
+
+// The estimate moves no machine: the Emergency switches the idle machine's drives and spindle off.
+TEST_F(WindowEmergencyGui, DuringTheEstimateTheLiveMachineIsIdleToTheEmergencyAndTheRefresh) {
+    testsupport::FeedHarness harness;
+    QorControlFeed& live = harness.controller();
+    live.mustHome = false;
+    ToolRecord& tool = live.tools[live.currentTool];
+    tool.hasStart = tool.active = true;
+    tool.useSpindleScripts = false;
+    tool.startOutput = kSpindleOutput;
+    tool.stopDelay = 0;
+    g_controller = &live;
+    installSimulationControllerFactory(makeHeldSimulation);
+    auto job = std::make_shared<Job>();
+    const point3d cut[] = {{10, 10, 0}, {20, 10, 0}};
+    job->addPolyline(new Polyline(2, cut), 1, 0, 0, 0);
+    job->state = kJobReady;
+    setCurrentJob(job);
+    g_simulating = false;
+    g_simulation_let_go = false;
+    EstimateScene scene{harness.machine(), &live, false, 0, 0, false, nullptr};
+    const guint round = g_timeout_add(kOperatorRoundMs, actDuringEstimate, &scene);
+
+    activate("on_calculate_exec_time_activate");
+
+    g_source_remove(round);
+    installSimulationControllerFactory(nullptr);
+    setCurrentJob(nullptr);
+    g_controller = nullptr;
+    ASSERT_TRUE(scene.acted);
+    EXPECT_GT(scene.drivesOffByEmergency, 0u) << "the Emergency switched the drives off";
+    EXPECT_GT(scene.spindleOffByEmergency, 0u) << "and the spindle";
+    EXPECT_TRUE(scene.mustHome);
+}
+
+// Activations of the window's Emergency action.
+void countActivation(GtkAction*, gpointer count) {
+    ++*static_cast<int*>(count);
+}
+
+// The tool item next to the Emergency on its toolbar.
+GtkWidget* besideEmergencyButton() {
+    GtkWidget* item = lookup_widget(g_main_window, "emergency_button");
+    GtkToolbar* toolbar = GTK_TOOLBAR(gtk_widget_get_parent(item));
+    const int index = gtk_toolbar_get_item_index(toolbar, GTK_TOOL_ITEM(item));
+    return GTK_WIDGET(gtk_toolbar_get_nth_item(toolbar, index > 0 ? index - 1 : index + 1));
+}
+
+struct Decoy {
+    const char* name;
+    bool (*send)();
+    bool windowManagersOwn;  // the window manager takes it: never the program's
+};
+
+const Decoy kDecoys[] = {
+    {"Shift+F4", [] { return typeInto(g_message_dialog, "key shift+F4"); }, false},
+    {"Ctrl+F4", [] { return typeInto(g_message_dialog, "key ctrl+F4"); }, false},
+    {"Alt+F4", [] { return typeInto(g_message_dialog, "key alt+F4"); }, true},
+    {"a press beside the button",
+     [] { return qortest::xdotool("mousemove " + toolItemPlace(besideEmergencyButton()) + " click 1"); },
+     false},
+};
+
+// Under a notice, only F4 alone and a press on the Emergency button are the Emergency: a decoy, then
+// F4; once F4 is taken, X has handed the decoy over before it.
+TEST_F(WindowEmergencyGui, NeitherF4WithAModifierNorAPressBesideTheButtonIsTheEmergency) {
+    for (Screen screen : kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << screenName(screen);
+        GtkAction* emergency =
+            gtk_action_group_get_action(mainWindowActions(g_main_window), "on_emergency_stop_activate");
+        int taken = 0;
+        const gulong counting = g_signal_connect(emergency, "activate", G_CALLBACK(countActivation), &taken);
+        for (const Decoy& decoy : kDecoys) {
+            if (decoy.windowManagersOwn && screen == Screen::WindowManager) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(screenName(screen)) + ", " + decoy.name);
+            taken = 0;
+            showMessage("Moving Home: Please wait.", true, false, true);
+            ASSERT_TRUE(decoy.send());
+            ASSERT_TRUE(typeInto(g_message_dialog, "key F4"));
+            EXPECT_TRUE(testsupport::pumpUntil([&taken] { return taken > 0; }));
+            EXPECT_EQ(taken, 1) << "F4 alone, not the decoy before it";
+        }
+        g_signal_handler_disconnect(emergency, counting);
+        hideMessage();
     }
 }
 
