@@ -6,14 +6,14 @@
 # files that hold no test), so that its pass adds a few minutes to `make test`, not a second build of
 # everything.
 set(QOR_THREAD_SUITES
-    CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall RemoteStatusCmd
+    CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall CtrlserveStops RemoteStatusCmd
     RemoteStatusCmdBus
     ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
     StopsAndFaultsSettle PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
     RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload
     QorBusThreads LogicInput StopsAndFaultsBus StopsAndFaultsThreads StopsAndFaultsGui
     StopsDuringWorkBus StopsDuringWorkPulse StopsDuringWorkThreads StopsDuringWorkHeldGui
-    ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse)
+    ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.

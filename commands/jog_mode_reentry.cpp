@@ -71,8 +71,8 @@ void* headToolChangeThread(void* tool) {
 // The change's wait is homing's: its notice closed stops the machine.
 constexpr HandoffWait kHeadToolChangeWait = kHomingWait;
 
-// A head tool change under way: the dialog stays live meanwhile, and neither button leaves jog mode
-// again before the change has ended.
+// A head tool change under way. Its "Changing Tool" notice hides the dialog until jog mode is entered
+// again after the change; a click that was already on its way leaves jog mode no second time.
 bool g_head_tool_changing = false;
 
 // The selecting and the move run on a worker, so the window keeps drawing and its Emergency stops

@@ -1,5 +1,6 @@
 #include "commands/tool_warehouse_dialog.h"
 
+#include "app/controller_not_ready.h"
 #include "app/message_window.h"
 #include "commands/command_refusals.h"
 #include "commands/file_prompt.h"
@@ -78,7 +79,8 @@ int toggledTool(const ToolBoxTable& table) {
     return selected;
 }
 
-// OK saves the table once the change has let it go; no notice is shown, so none is watched.
+// OK saves the table once the change has let it go. The dialog stays up meanwhile: its Cancel and
+// close box are the change's stop.
 constexpr HandoffWait kWarehouseChangeWait{true,
                                            HandoffCondition::WorkerEnd,
                                            20,
@@ -87,38 +89,85 @@ constexpr HandoffWait kWarehouseChangeWait{true,
                                            MessageClose::Ignored,
                                            "Error: Cannot start load tool thread."};
 
-// What the change's worker copies before it takes the machine: the accepted table, already published,
-// and the entry to change to.
+// The dialog's change has been posted and its worker has not ended yet.
+bool g_dialog_change_running = false;
+
+// With automatic changing the tool programs load and unload the tools, and only they say which are
+// loaded: the toggles choose the tool to change to, and a change that does not run to its end leaves
+// no toggled tool loaded on no holder.
+void keepLoadedFlags(ToolBoxTable& edited, const ToolBoxTable& current) {
+    for (int index = 0; index < ToolBoxTable::kEntries; ++index) {
+        edited.entries[index].active = current.entries[index].active;
+    }
+}
+
+// The accepted table becomes the warehouse, its loaded tools applied to the controller.
+void publishToolbox(const std::shared_ptr<ToolBoxTable>& table, QorControl* controller) {
+    setCurrentToolbox(table);
+    applyAll(*table, controller);
+}
+
+// What the change's worker copies before it takes the machine: the accepted table, the entry to change
+// to, and where it tells the waiting dialog that it held the machine (the dialog waits for its end).
 struct DialogToolChange {
     std::shared_ptr<ToolBoxTable> table;
     int index;
+    bool* ran;
 };
 
+// The table is published only by a worker that holds the machine: one refused leaves the warehouse
+// as it was.
 void* dialogToolChangeThread(void* argument) {
     const DialogToolChange change = *static_cast<const DialogToolChange*>(argument);
-    runWorker(WorkerOptions{},
-              [&change](QorControl& controller) { selectTool(*change.table, &controller, change.index); });
+    runWorker(WorkerOptions{}, [&change](QorControl& controller) {
+        *change.ran = true;
+        publishToolbox(change.table, &controller);
+        selectTool(*change.table, &controller, change.index);
+    });
     return nullptr;
 }
 
 // The tool programs move the machine for seconds: a worker holds it meanwhile, so the window keeps
-// drawing and its Emergency stops the change on the thread that moves.
-void changeToolFromDialog(const std::shared_ptr<ToolBoxTable>& table, int index) {
-    if (!g_controller) {
-        return;
+// drawing and its Emergency stops the change on the thread that moves. False when the change did not
+// run: not posted, or refused at once because another command held the machine.
+bool changeToolFromDialog(const std::shared_ptr<ToolBoxTable>& table, int index) {
+    bool ran = false;
+    DialogToolChange change{table, index, &ran};
+    g_dialog_change_running = true;
+    const HandoffEnd end = handOffToWorker(dialogToolChangeThread, &change, kWarehouseChangeWait);
+    g_dialog_change_running = false;
+    if (end == HandoffEnd::NotPosted) {
+        return false;
     }
-    DialogToolChange change{table, index};
-    handOffToWorker(dialogToolChangeThread, &change, kWarehouseChangeWait);
+    if (!ran) {
+        showRefusal("Controller is running !");
+        return false;
+    }
+    // What stopped the change, if anything did, stays up without holding the dialog's end: the
+    // operator reads it when he turns to it.
+    controllerNotReady(false, false);
+    return true;
 }
 
-void applyAcceptedToolbox(const std::shared_ptr<ToolBoxTable>& table, int selected) {
-    setCurrentToolbox(table);
+bool applyAcceptedToolbox(const std::shared_ptr<ToolBoxTable>& table, int selected) {
+    if (!g_controller || !currentPrefs()->tool_changing || selected == table->tool_in_use) {
+        publishToolbox(table, g_controller);
+        applyTool(*table, g_controller, table->tool_in_use);
+        return true;
+    }
+    return changeToolFromDialog(table, selected);
+}
+
+// Cancel and the close box: while the dialog's change works the machine they stop it, as closing a
+// notice does, and the dialog stays until the change has ended; otherwise the dialog goes.
+void closeToolboxDialog() {
+    if (!g_dialog_change_running) {
+        gtk_widget_hide(g_toolbox_dialog);
+        return;
+    }
     QorControl* controller = g_controller;
-    applyAll(*table, controller);
-    if (currentPrefs()->tool_changing && selected != table->tool_in_use) {
-        changeToolFromDialog(table, selected);
-    } else {
-        applyTool(*table, controller, table->tool_in_use);
+    if (controller && machineWorkedBesideWindow(*controller)) {
+        controller->emergencyStop();
     }
 }
 
@@ -158,8 +207,11 @@ bool readToolboxDialog() {
     if (!holdersToggledOnce(*edited) || !loadedToolsOnTheirHolders(*edited)) {
         return false;
     }
-    applyAcceptedToolbox(edited, toggledTool(*edited));
-    return true;
+    const int selected = toggledTool(*edited);
+    if (currentPrefs()->tool_changing) {
+        keepLoadedFlags(*edited, *current);
+    }
+    return applyAcceptedToolbox(edited, selected);
 }
 
 void on_tool_warehouse_setup_activate(GtkAction*, gpointer) {
@@ -189,6 +241,15 @@ void on_toolbox_ok_button_clicked(GtkButton*, gpointer) {
     }
     gtk_widget_hide(g_toolbox_dialog);
     ToolBoxTable::saveFile(currentToolbox().get(), toolboxFilePath().c_str());
+}
+
+void on_toolbox_cancel_button_clicked(GtkButton*, gpointer) {
+    closeToolboxDialog();
+}
+
+gboolean on_toolbox_dialog_delete_event(GtkWidget*, GdkEvent*, gpointer) {
+    closeToolboxDialog();
+    return TRUE;
 }
 
 void on_toolbox_open_button_clicked(GtkButton*, gpointer) {

@@ -25,6 +25,7 @@ constexpr int kSettleTicks = 32;
 constexpr double kEndPauseMs = 25;
 constexpr double kQuarterDegree = 0.004363323129985824;
 constexpr int kSwingTicks = 40;
+constexpr int kSwingBatchTicks = 16;
 constexpr int kSpindleOffScript = 3;
 
 // The environment's output for a second Z, when it names one from 0 to 99.
@@ -174,8 +175,20 @@ void BusHoming::logDriveOffsets() {
     }
 }
 
+// Pushes count ticks of the steps set with a stop test before every batch, as the seek does, so a stop
+// lets no more than the rest of one batch out. False on a stop.
+bool BusHoming::pushTestingStop(int count) {
+    for (int i = 0; i < count; ++i) {
+        if (i % kSwingBatchTicks == 0 && c_.checkStop(false)) {
+            return false;
+        }
+        ticks_.push(false);
+    }
+    return true;
+}
+
 // Turns C by +10, -20 and +10 degrees so its feedback encoder sees its index; false when a stop came
-// before one of the turns or during the last.
+// during one of the turns or after the last.
 bool BusHoming::swingCAxis() {
     const QorControlAxis& cAxis = *c_.axes[kAxisC];
     const auto* rotary = dynamic_cast<const QorControlOrientationAxis*>(&cAxis);
@@ -185,13 +198,10 @@ bool BusHoming::swingCAxis() {
     }
     const int s = BusTicks::stepsOf(cAxis, kQuarterDegree);
     for (int turn : {kSwingTicks, -2 * kSwingTicks, kSwingTicks}) {
-        if (c_.checkStop(false)) {
-            return false;
-        }
         ticks_.zero();
         c_.driveSteps[cAxis.drive] = turn < 0 ? -s : s;
-        for (int i = 0; i < std::abs(turn); ++i) {
-            ticks_.push(false);
+        if (!pushTestingStop(std::abs(turn))) {
+            return false;
         }
         ticks_.zero();
         ticks_.push(false);

@@ -34,6 +34,7 @@ class BusHoming {
     bool release();
     bool alignSlaves();
     void logDriveOffsets();
+    bool pushTestingStop(int count);
     bool swingCAxis();
     void finish();
     bool anyMoving() const {

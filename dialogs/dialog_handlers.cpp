@@ -86,6 +86,8 @@ const HandlerRow kDialogHandlers[] = {
     {"on_approach_button_clicked", G_CALLBACK(on_approach_button_clicked)},
     {"on_z_auto_button_clicked", G_CALLBACK(on_z_auto_button_clicked)},
     {"on_toolbox_ok_button_clicked", G_CALLBACK(on_toolbox_ok_button_clicked)},
+    {"on_toolbox_cancel_button_clicked", G_CALLBACK(on_toolbox_cancel_button_clicked)},
+    {"on_toolbox_dialog_delete_event", G_CALLBACK(on_toolbox_dialog_delete_event)},
     {"on_toolbox_open_button_clicked", G_CALLBACK(on_toolbox_open_button_clicked)},
     {"on_toolbox_save_button_clicked", G_CALLBACK(on_toolbox_save_button_clicked)},
     {"on_execute_button_clicked", G_CALLBACK(on_execute_button_clicked)},

@@ -107,8 +107,8 @@ constexpr DialogNode kToolboxButtonRows[] = {
 };
 
 constexpr SignalRow kToolboxSignals[] = {
-    {"toolbox_dialog", "delete_event", "gtk_widget_hide"},
-    {"cancel_button", "clicked", "gtk_widget_hide", "toolbox_dialog", G_CONNECT_SWAPPED},
+    {"toolbox_dialog", "delete_event", "on_toolbox_dialog_delete_event"},
+    {"cancel_button", "clicked", "on_toolbox_cancel_button_clicked"},
     {"ok_button", "clicked", "on_toolbox_ok_button_clicked"},
     {"save_button", "clicked", "on_toolbox_save_button_clicked"},
     {"open_button", "clicked", "on_toolbox_open_button_clicked"},

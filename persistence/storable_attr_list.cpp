@@ -81,6 +81,7 @@ void storable_attr_list::add_string(const char* name, const char* value, int ind
 }
 
 storable_attr* storable_attr_list::find(const char* name, int index, int subindex) {
+    asked.insert(name);
     col_list_node* node = find_from_cursor(*this, [&](const storable_attr* attr) {
         return attr->index == index && attr->subindex == subindex && attr->name == name;
     });
@@ -88,6 +89,7 @@ storable_attr* storable_attr_list::find(const char* name, int index, int subinde
         return nullptr;
     }
     current = node;
+    data_of(node)->found = true;
     return data_of(node);
 }
 
@@ -161,6 +163,7 @@ void storable_attr_list::free_all() {
     while (first) {
         delete remove_node(first);
     }
+    asked.clear();
 }
 
 void storable_attr_list::copy_from(const storable_attr_list& other) {

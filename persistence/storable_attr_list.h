@@ -8,6 +8,9 @@
 // character; pointer the target's id, "0" for none; string escaped as in storable_escape.h.
 #pragma once
 
+#include <string>
+#include <unordered_set>
+
 #include "persistence/col_list.h"
 #include "persistence/point3d.h"
 #include "persistence/storable_attr.h"
@@ -34,7 +37,11 @@ class storable_attr_list : public col_list<storable_attr> {
 
     // The record with exactly this name, index and subindex, searched from the cursor round the ring
     // once; the cursor is left on it, so reading in the order of writing costs a step per lookup.
+    // The record is marked found, and the name is remembered as asked for (see was_asked).
     storable_attr* find(const char* name, int index = -1, int subindex = -1);
+    // Whether a lookup since the last free_all asked for this name, under any index and subindex. A
+    // record never found whose name was asked for carries an index its reader does not take.
+    bool was_asked(const std::string& name) const { return asked.count(name) != 0; }
 
     // Getters: no record -> 0 and the target untouched. Otherwise a warning on stderr when the stored
     // type differs (the value is converted all the same), the converted value in the target, 1.
@@ -52,11 +59,13 @@ class storable_attr_list : public col_list<storable_attr> {
     // thread's next get_string; copy it at once.
     int get_string(const char* name, const char** target, int index = -1, int subindex = -1);
 
-    // Deletes every record and empties the list.
+    // Deletes every record, empties the list and forgets the names asked for.
     void free_all();
     // free_all, then a copy of each of other's records, taken round other from its cursor.
     void copy_from(const storable_attr_list& other);
 
   private:
+    std::unordered_set<std::string> asked;  // the names lookups asked for since the last free_all
+
     void add(const char* name, std::string value, const char* type, int index, int subindex);
 };

@@ -11,6 +11,10 @@
 // object written. num-objects counts the header too, and a read insists on it: fewer objects than
 // announced fail the read, objects beyond it are not read.
 //
+// Files edited by hand are read as their author meant them, with a line in the program log for what
+// was not as written: a key an object holds more than once is read as its last copy, and a key whose
+// name the object reads, but not under the index or subindex the file gives it, stays unread.
+//
 // One storable_io serves one read or one write. Reads and writes hold g_storable_mutex throughout,
 // since they use the process-wide id counters and the object list.
 #pragma once
@@ -111,5 +115,7 @@ class storable_io {
     void write_one(storable* object);
     void read_header();
     void make_object();
+    void keep_last_copies();
+    void report_keys_not_taken();
     int write_raising_flag(storable* object, col_list<storable>& list);
 };

@@ -2,9 +2,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <tuple>
 
 #include "persistence/storable_escape.h"
 #include "persistence/storable_io.h"
+#include "platform/program_log.h"
 
 namespace {
 
@@ -12,6 +16,18 @@ using lock_guard = std::lock_guard<std::recursive_mutex>;
 
 // The class that an object of an unregistered class is read as, when a program registers one.
 constexpr const char* undefined_class = "STORABLE::UNDEFINED";
+
+// A record's key as the program log names it: its name with the index and subindex it carries.
+std::string key_text(const storable_attr& attr) {
+    std::string text = "\"" + attr.name + "\"";
+    if (attr.index >= 0) {
+        text += " index " + std::to_string(attr.index);
+    }
+    if (attr.subindex >= 0) {
+        text += " subindex " + std::to_string(attr.subindex);
+    }
+    return text;
+}
 
 template <class Action>
 void for_each_object(col_list<storable>& objects, Action action) {
@@ -71,6 +87,7 @@ void storable_io::read_objects() {
             continue;
         }
         end_attributes();
+        keep_last_copies();
         if (header_read) {
             make_object();
         } else {
@@ -126,12 +143,48 @@ void storable_io::make_object() {
         }
         if (object) {
             object->read_attributes(attributes);
+            report_keys_not_taken();
             objects.append(object);
         }
     }
     --objects_left;
     state = objects_left <= 0 ? state_all_read : state_expect_object;
     attributes.free_all();
+}
+
+// A key a file holds twice (a line appended by hand to change a setting) is read as its last copy.
+// Left in the list, either copy could be read: lookups start where the last one ended. The last copy
+// takes the first one's place, so the object still reads the list in its order.
+void storable_io::keep_last_copies() {
+    std::map<std::tuple<std::string, int, int>, storable_attr*> kept;
+    col_list_node* node = attributes.first;
+    for (int i = attributes.count; i > 0; --i) {
+        col_list_node* next = node->next;
+        storable_attr* attr = attributes.data_of(node);
+        auto [place, first_copy] = kept.try_emplace({attr->name, attr->index, attr->subindex}, attr);
+        if (!first_copy) {
+            fprintf(g_log_file,
+                    "Warning: key %s of object %d (%s) repeated in line %d: the last copy is read\n",
+                    key_text(*attr).c_str(), object_id, object_class, attr->line);
+            place->second->assign(*attr);
+            delete attributes.remove_node(node);
+        }
+        node = next;
+    }
+}
+
+// A record the object left unread although it asked for the name has an index or subindex the key
+// does not take (an index on a single setting, an element past an array's end). It stays unread.
+void storable_io::report_keys_not_taken() {
+    col_list_node* node = attributes.first;
+    for (int i = 0; i < attributes.count; ++i, node = node->next) {
+        const storable_attr& attr = *attributes.data_of(node);
+        if (!attr.found && attributes.was_asked(attr.name)) {
+            fprintf(g_log_file,
+                    "Warning: key %s of object %d (%s) in line %d is not read: the key takes no such index\n",
+                    key_text(attr).c_str(), object_id, object_class, attr.line);
+        }
+    }
 }
 
 storable* storable_io::read_single() {

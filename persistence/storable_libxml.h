@@ -60,6 +60,8 @@ class storable_libxml : public storable_io {
     void next_object() override;
     int next_attribute() override;
     void end_attributes() override;
+    // After a whole read, each element after the objects read that is no object is named in the
+    // program log: nothing there is read.
     void close_read() override;
 
   protected:
@@ -69,5 +71,6 @@ class storable_libxml : public storable_io {
     void add_attribute_properties(xmlNodePtr element, const storable_attr& attr);
     void add_value_content(xmlNodePtr element, const storable_attr& attr);
     bool read_value(xmlNodePtr element, const char* type, std::string& value);
+    void report_keys_after_objects();
     std::string file_text(const std::string& value) const;
 };

@@ -8,6 +8,7 @@
 
 #include "persistence/storable_libxml.h"
 #include "persistence/storable_libxml_text.h"
+#include "platform/program_log.h"
 
 namespace {
 
@@ -128,8 +129,10 @@ int storable_libxml::next_attribute() {
         state = state_error;
         return 0;
     }
-    attributes.append(new storable_attr(chars(name), value, type, number_property(attribute_node, "index"),
-                                        number_property(attribute_node, "subindex")));
+    auto* attr = new storable_attr(chars(name), value, type, number_property(attribute_node, "index"),
+                                   number_property(attribute_node, "subindex"));
+    attr->line = int(xmlGetLineNo(attribute_node));
+    attributes.append(attr);
     attribute_node = skip_text(attribute_node->next);
     if (attribute_node) {
         return 1;
@@ -171,6 +174,21 @@ void storable_libxml::end_attributes() {
     state = state_object_complete;
 }
 
+// Nothing after the objects is read. A key there (put after the object's end tag by hand) would look
+// like a setting of the file, so it is named.
+void storable_libxml::report_keys_after_objects() {
+    for (xmlNodePtr node = object_node; node; node = node->next) {
+        if (node->type == XML_ELEMENT_NODE && !xmlStrEqual(node->name, BAD_CAST "object")) {
+            xml_text name = property(node, "name");
+            fprintf(g_log_file, "Warning: key \"%s\" in line %ld lies outside any object: not read\n",
+                    name ? chars(name) : name_of(node), xmlGetLineNo(node));
+        }
+    }
+}
+
 void storable_libxml::close_read() {
+    if (state == state_all_read) {
+        report_keys_after_objects();
+    }
     free_document();
 }

@@ -31,13 +31,19 @@ size_t lineEnds(const std::string& text, size_t from, size_t to) {
     return size_t(std::count(text.begin() + long(from), text.begin() + long(to), '\n'));
 }
 
-// What the log's close could not write, on the program log.
+// What the log's close could not write, on the program log, in one write once the log has room: a
+// standard error stream nobody reads holds the close no longer than its file does.
 void reportUnwritten(size_t lost, size_t inHeldWrite) {
+    std::string report;
     if (lost > 0) {
-        fprintf(g_log_file, "%zu%s", lost, kDroppedNote);
+        report += std::to_string(lost) + kDroppedNote;
     }
     if (inHeldWrite > 0) {
-        fprintf(g_log_file, "%zu%s", inHeldWrite, kHeldNote);
+        report += std::to_string(inHeldWrite) + kHeldNote;
+    }
+    if (!report.empty() && logHasRoom(fileno(g_log_file), int(CtrlRequestLog::kCloseWait.count()))) {
+        fputs(report.c_str(), g_log_file);
+        fflush(g_log_file);
     }
 }
 

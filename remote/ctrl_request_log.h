@@ -45,7 +45,8 @@ class CtrlRequestLog {
                             std::shared_ptr<FileCalls> calls = std::make_shared<FileCalls>());
     // Writes what waits and closes the file, waiting for it kCloseWait at most; the lines unwritten then
     // are counted on the program log, those of a write the file still holds apart from the others (the
-    // file may yet take them), and the lines that wait are let go.
+    // file may yet take them), once the program log has room (kCloseWait at most again), and the lines
+    // that wait are let go.
     ~CtrlRequestLog();
     CtrlRequestLog(const CtrlRequestLog&) = delete;
     CtrlRequestLog& operator=(const CtrlRequestLog&) = delete;

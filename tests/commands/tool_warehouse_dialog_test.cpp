@@ -2,6 +2,7 @@
 // live widget tree, values shown and taken back in display units, what the lock and the preferences
 // switch, the two refusals that leave the warehouse untouched, the tool change OK makes, and the
 // table files of Open and Save with the prompt robot answering.
+#include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
@@ -16,10 +17,12 @@
 #include "dialogs/dialog_registry.h"
 #include "dialogs/toolbox_dialog.h"
 #include "settings/admin_lock.h"
+#include "tests/dialogs/gone_flag.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/fake_script_runner.h"
 #include "tests/support/control/scoped_log.h"
+#include "tests/support/dialogs/event_senders.h"
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
@@ -358,7 +361,7 @@ TEST_F(WarehouseDialogGui, WithToolChangingOkChangesToTheHighestToggledRowAndSav
     const std::unique_ptr<ToolBoxTable> saved(ToolBoxTable::loadFile(toolboxFilePath().c_str()));
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->tool_in_use, 19);
-    EXPECT_TRUE(saved->entries[kSlotOfTool7].active);
+    EXPECT_FALSE(saved->entries[kSlotOfTool7].active) << "toggled, but no holder carries it";
 }
 
 TEST_F(WarehouseDialogGui, OkWhileTheControllerRunsChangesNothing) {
@@ -378,6 +381,27 @@ TEST_F(WarehouseDialogGui, OkWhileTheControllerRunsChangesNothing) {
     EXPECT_FALSE(original->entries[2].active);
     EXPECT_TRUE(GTK_WIDGET_VISIBLE(g_toolbox_dialog));
     EXPECT_FALSE(std::filesystem::exists(toolboxFilePath()));
+}
+
+TEST_F(WarehouseDialogGui, CancelEscapeAndTheCloseRequestHideTheIdleDialogWhichSurvives) {
+    const struct {
+        const char* name;
+        void (*close)();
+    } closes[] = {
+        {"Escape", [] { testsupport::sendKey(g_toolbox_dialog, GDK_Escape); }},
+        {"Cancel", [] { gtk_button_clicked(GTK_BUTTON(widget("cancel_button"))); }},
+        {"the close request", [] { testsupport::sendDelete(g_toolbox_dialog); }},
+    };
+    bool gone = false;
+    g_object_weak_ref(G_OBJECT(g_toolbox_dialog), noteGone, &gone);
+    for (const auto& close : closes) {
+        SCOPED_TRACE(close.name);
+        gtk_widget_show(g_toolbox_dialog);
+        close.close();
+        EXPECT_FALSE(GTK_WIDGET_VISIBLE(g_toolbox_dialog));
+    }
+    EXPECT_FALSE(gone);
+    g_object_weak_unref(G_OBJECT(g_toolbox_dialog), noteGone, &gone);
 }
 
 TEST_F(WarehouseDialogGui, OpenWhileTheControllerRunsKeepsTheWarehouse) {

@@ -1,10 +1,12 @@
 // A stop asked at any instant after a work was accepted ends that work: in the running output's
 // delay before a homing, in the pause before the job's closing homing, between a re-enable's running
-// mark and its start, in a gantry realignment, in the C axis's swing at a homing's end, during a seek.
-// Each instant is struck by the machine's or the clock's hooks, the stop asked from a thread of its
-// own as a client's is. After it no moving tick or step goes out, homing stays forced, the stop is
-// carried out (the machine reset, or the referenced drives switched off) and stays asked, and the work
-// reports no success. Drives switched off beside a homing count as a stop too.
+// mark and its start, in a gantry realignment, in each turn of the C axis's swing at a homing's end and
+// after its last, during a seek. Each instant is struck by the machine's or the clock's hooks, the stop
+// asked from a thread of its own as a client's is. After it no moving tick or step goes out (but the
+// rest of the batch in flight where a loop pushes batches), homing stays forced, the stop is carried
+// out (the machine reset, or the referenced drives switched off) and stays asked, and the work reports
+// no success. An error alarm the work's own scan finds, and drives switched off beside a homing, count
+// as a stop too.
 #include "tests/control/bus_homing_fixture.h"
 #include "tests/control/pulse_homing_fixture.h"
 
@@ -25,6 +27,9 @@ constexpr double kReturnHomePauseMs = 50;  // the job's two settling sleeps befo
 constexpr int kGantrySlaveDrive = 6;
 constexpr int64_t kGantryOutOfLine = 2000;  // steps: half a millimetre
 constexpr int kCEncoderResolution = 4096;
+constexpr int kSwingTurnTicks = 40;  // the C swing's turns: 40, 80 and 40 moving ticks
+constexpr size_t kBatchRest = 15;    // the rest of a 16-tick batch struck at its first tick
+constexpr unsigned kAlarmInput = 40;
 
 // How far the machine had moved when the stop was asked.
 struct Struck {
@@ -34,11 +39,12 @@ struct Struck {
 };
 
 // A row of a machine's table: the work as the program runs it, with its instant armed; true when
-// the work reported success.
+// the work reported success. rest: the moving ticks of the batch in flight that may still go out.
 template <class Rig>
 struct Row {
     const char* what;
     std::function<bool(Rig&)> run;
+    size_t rest = 0;
 };
 
 bool moves(const std::vector<int>& tick) {
@@ -57,9 +63,9 @@ void askStop(QorControl& c, Struck& struck, size_t moving, size_t calls) {
 
 // What must hold once the work struck has ended.
 void expectObeyed(QorControl& c, const stoptest::Machine& m, const Struck& struck, size_t moving,
-                  bool success) {
+                  bool success, size_t rest) {
     ASSERT_TRUE(struck.done) << "the instant never came";
-    EXPECT_EQ(moving, struck.moving) << "no moving tick or step after the stop";
+    EXPECT_LE(moving - struck.moving, rest) << "no moving tick or step after the stop but the batch's rest";
     EXPECT_TRUE(c.mustHome) << "homing stays forced";
     EXPECT_FALSE(success) << "no success reported";
     EXPECT_TRUE(c.stopRequested) << "the stop stays asked until a reset";
@@ -89,11 +95,11 @@ bool homeAsAWork(QorControl& c, const std::function<void()>& pause) {
 // The homings both machines run: struck in the running output's delay, or in the second of the job's
 // two settling sleeps before its closing homing.
 template <class Rig>
-bool homeStruckInRunningDelay(Rig& t, QorControl& k) {
+bool homeStruckInRunningDelay(Rig& t, QorControl& k, void (Rig::*strike)() = &Rig::strike) {
     k.runningOutput = kRunningOutput;
     k.runningOutputEnabled = true;
     k.runningOutputDelay = kRunningDelayMs;
-    t.clock.after(kRunningDelayMs / 2, [&t] { t.strike(); });
+    t.clock.after(kRunningDelayMs / 2, [&t, strike] { (t.*strike)(); });
     return homeAsAWork(k, [] {});
 }
 
@@ -119,6 +125,17 @@ class StopsObeyedBus : public bushoming::BusHomingTest {
         return k;
     }
     void strike() { askStop(c(), struck, movingTicks(), m().calls().size()); }
+    // An error alarm whose input goes off again at the machine's next reset: the stop outlives its cause.
+    void raiseErrorAlarm() {
+        AlarmEntry& alarm = c().alarms[0];
+        alarm.active = true;
+        alarm.input = int(kAlarmInput);
+        alarm.generateError = true;
+        alarm.inputExists = true;
+        m().setInput(kAlarmInput, true);
+        m().duringReset = [this] { m().setInput(kAlarmInput, false); };
+        struck = {true, movingTicks(), m().calls().size()};
+    }
     size_t movingTicks() { return size_t(std::count_if(m().ticks().begin(), m().ticks().end(), moves)); }
     // Drives that keep their reference, whose re-enable may follow the stop they reported.
     void referencedAfterAStop(QorControl& k) {
@@ -142,6 +159,25 @@ class StopsObeyedBus : public bushoming::BusHomingTest {
         const bool enabled = k.reenableDrives();
         k.endWork(k.running);
         return enabled;
+    }
+    // A homing with C's feedback encoder, struck once moving ticks of the C swing after its second reset
+    // are out, or at the next flushed tick after them.
+    bool homeStruckInCSwing(int moving, bool atFlush) {
+        QorControl& k = homed({kAxisX, kAxisY, kAxisC});
+        // The encoder is read only after the search, which would otherwise take its index for the switch.
+        m().duringReset = [this, &k] {
+            if (++resets == 2) {
+                static_cast<QorControlOrientationAxis&>(*k.axes[kAxisC]).feedbackEncoderResolution =
+                    kCEncoderResolution;
+            }
+        };
+        m().afterTick = [this, moving, atFlush](const std::vector<int>& tick, bool flush) {
+            counted += resets >= 2 && tick[kAxisC] != 0;
+            if (counted >= moving && (flush || !atFlush)) {
+                strike();
+            }
+        };
+        return homeAsAWork(k, [] {});
     }
     QorControl& outOfLineGantry() {
         QorControl& k = homed({kAxisX, kAxisY});
@@ -187,25 +223,23 @@ TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
              };
              return t.reenableMarked(k, [] {});
          }},
-        {"in the C axis's swing after a homing's second reset",
+        {"an error alarm found in the running output's delay before a homing",
          [](StopsObeyedBus& t) {
-             QorControl& k = t.homed({kAxisX, kAxisY, kAxisC});
-             // The encoder is read only after the search, which would otherwise take its index for the
-             // switch.
-             t.m().duringReset = [&t, &k] {
-                 if (++t.resets == 2) {
-                     static_cast<QorControlOrientationAxis&>(*k.axes[kAxisC]).feedbackEncoderResolution =
-                         kCEncoderResolution;
-                 }
-             };
-             t.m().afterTick = [&t](const std::vector<int>& tick, bool flush) {
-                 t.counted += t.resets >= 2 && tick[kAxisC] != 0;
-                 if (t.counted > 0 && flush) {
-                     t.strike();  // the first turn has gone out whole
-                 }
-             };
-             return homeAsAWork(k, [] {});
+             return homeStruckInRunningDelay(t, t.homed({kAxisX, kAxisY}), &StopsObeyedBus::raiseErrorAlarm);
          }},
+        {"between the C swing's first two turns after a homing's second reset",
+         [](StopsObeyedBus& t) { return t.homeStruckInCSwing(kSwingTurnTicks, true); }},
+        {"in the middle of the C swing's first turn",
+         [](StopsObeyedBus& t) { return t.homeStruckInCSwing(kSwingTurnTicks / 2, false); }, kBatchRest},
+        {"in the middle of the C swing's second turn",
+         [](StopsObeyedBus& t) { return t.homeStruckInCSwing(2 * kSwingTurnTicks, false); }, kBatchRest},
+        {"in the middle of the C swing's last turn",
+         [](StopsObeyedBus& t) {
+             return t.homeStruckInCSwing(3 * kSwingTurnTicks + kSwingTurnTicks / 2, false);
+         },
+         kBatchRest},
+        {"at the end of the C swing's last turn",
+         [](StopsObeyedBus& t) { return t.homeStruckInCSwing(4 * kSwingTurnTicks, true); }},
         {"during a seek",
          [](StopsObeyedBus& t) {
              QorControl& k = t.homed({kAxisX, kAxisY});
@@ -232,7 +266,10 @@ TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
         resets = 0;
         counted = 0;
         const bool success = row.run(*this);
-        expectObeyed(c(), m(), struck, movingTicks(), success);
+        expectObeyed(c(), m(), struck, movingTicks(), success, row.rest);
+        // The row's hooks go with its machine, which the next row's resets on its way out.
+        m().duringReset = nullptr;
+        m().afterTick = nullptr;
     }
 }
 
@@ -327,7 +364,7 @@ TEST_F(StopsObeyedPulse, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
         struck = {};
         counted = 0;
         const bool success = row.run(*this);
-        expectObeyed(*c, *m, struck, steps(), success);
+        expectObeyed(*c, *m, struck, steps(), success, row.rest);
     }
 }
 

@@ -197,21 +197,21 @@ TEST_F(ToolboxDialogLayoutGui, HeadingsDoNothingAndTheButtonsReachTheirHandlers)
     }
 }
 
-TEST_F(ToolboxDialogLayoutGui, CancelEscapeAndTheCloseRequestHideTheWindowWhichSurvives) {
-    bool gone = false;
-    g_object_weak_ref(G_OBJECT(dialog_), noteGone, &gone);
-    show();
-    ASSERT_TRUE(testsupport::sendKey(dialog_, GDK_Escape));
-    EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog_));
+// Whether they hide the dialog or stop the change its OK started is their handlers' (the warehouse
+// dialog's tests).
+TEST_F(ToolboxDialogLayoutGui, CancelEscapeAndTheCloseRequestReachTheirHandlers) {
     show();
     gtk_button_clicked(GTK_BUTTON(named("cancel_button")));
-    EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog_));
-    show();
-    testsupport::sendDelete(dialog_);
-    EXPECT_FALSE(GTK_WIDGET_VISIBLE(dialog_));
-    EXPECT_FALSE(gone);
-    EXPECT_TRUE(recorder_.calls().empty());
-    g_object_weak_unref(G_OBJECT(dialog_), noteGone, &gone);
+    ASSERT_TRUE(testsupport::sendKey(dialog_, GDK_Escape));
+    // Emitted, not sent: the recorder answers no event, and GTK would destroy the window.
+    GdkEvent* close = gdk_event_new(GDK_DELETE);
+    close->any.window = GDK_WINDOW(g_object_ref(dialog_->window));
+    gboolean taken = FALSE;
+    g_signal_emit_by_name(dialog_, "delete-event", close, &taken);
+    gdk_event_free(close);
+    EXPECT_EQ(recordedHandlers(recorder_), (std::vector<std::string>{"on_toolbox_cancel_button_clicked",
+                                                                     "on_toolbox_cancel_button_clicked",
+                                                                     "on_toolbox_dialog_delete_event"}));
 }
 
 TEST_F(ToolboxDialogLayoutGui, ItsScreenshotAndDumpAreSaved) {

@@ -5,6 +5,7 @@
 // counted, in the log once it takes writes again or on the program log when it closes first.
 #include "remote/ctrl_request_log.h"
 #include "tests/remote/remote_job_fixture.h"
+#include "tests/support/control/allocation_counter.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
@@ -461,6 +462,28 @@ TEST_F(CtrlServerLogStall, ACloseLeavesAWriterTheFileHoldsInAnyCallAndCountsWhat
         EXPECT_EQ(testsupport::readFile(path), c.file);
         EXPECT_EQ(programLog_.text().substr(logFrom), c.programLog);
     }
+}
+
+// A log its file holds for good, its writer held in a write and its lines up to the bound waiting behind
+// it: its close leaves the writer alone with that write, and lets go of the lines that waited, so that
+// logs left this way (a server restarted on a stalled disk, again and again) keep a few kilobytes each,
+// not the megabytes their bound allows.
+TEST_F(CtrlServerLogStall, ALogLeftToItsWriterKeepsNotTheLinesThatWaited) {
+    constexpr int64_t kKeptByALeftLog = 4 * PIPE_BUF;  // the writer's state and its held chunk, with room
+    const std::string line = std::string(1000, '.') + "\n";
+    auto calls = std::make_shared<HeldFileCalls>(HeldFileCalls::Call::write);
+    const int64_t before = testsupport::heapBytesInUse();
+    {
+        CtrlRequestLog log(dir_.file("held.log"), calls);
+        log.write(line);
+        ASSERT_TRUE(calls->waitUntilHeld());
+        for (size_t i = 0; i < CtrlRequestLog::kMaxWaiting / line.size(); ++i) {
+            log.write(line);
+        }
+    }
+    EXPECT_LT(testsupport::heapBytesInUse() - before, kKeptByALeftLog) << "the abandoned log keeps its lines";
+    calls->letGo();
+    EXPECT_TRUE(calls->waitUntilClosed());
 }
 
 }  // namespace

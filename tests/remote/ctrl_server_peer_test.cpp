@@ -1,21 +1,26 @@
 // The command server as outside clients see it: socat sending CR LF lines, nc sending bare LF lines
-// and a python3 socket client all get the same replies, byte for byte; and ctrlserve as a user runs it.
+// and a python3 socket client all get the same replies, byte for byte; and ctrlserve as a user runs and
+// stops it.
 #include "platform/process.h"
 #include "tests/remote/ctrl_server_runner.h"
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/remote/ctrlserve_process.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/control/virtual_clock.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -33,6 +38,19 @@ std::string outputOf(const std::string& command) {
     }
     EXPECT_TRUE(pipe && pclose(pipe) == 0) << command;
     return output;
+}
+
+// A stop before serving.
+constexpr int kStoppedBeforeServing = 2;
+
+// A thread's /proc system call: poll of one descriptor.
+bool pollsOneDescriptor(const std::string& syscall) {
+    std::istringstream fields(syscall);
+    long number = -1;
+    std::string descriptors;
+    std::string count;
+    fields >> number >> descriptors >> count;
+    return number == SYS_poll && count == "0x1";
 }
 
 std::string withoutCarriageReturns(std::string text) {
@@ -107,10 +125,64 @@ TEST(CtrlServerPeer, CtrlserveServesOnTheFreePortItPrintsUntilSigterm) {
     }
 }
 
-// SIGTERM while ctrlserve's start waits (here for its preferences, which come through a FIFO) ends it
-// through its server all the same: the server is made and prints its port, and ends at once, status 0.
-TEST(CtrlServerPeer, CtrlserveStoppedWhileItsStartWaitsEndsThroughItsServer) {
-    ctrltest::Ctrlserve ctrlserve(false, SIGTERM);
-    EXPECT_NE(ctrlserve.port(), 0) << "it ended before its server was made";
-    EXPECT_EQ(ctrlserve.exitStatus(), 0);
+// SIGTERM or SIGINT while ctrlserve's start waits for preferences that never come, in the call /proc
+// shows it in, ends it at once, saying so, with the status of a stop before serving.
+TEST(CtrlserveStops, ASignalWhileItsStartWaitsForItsPreferencesEndsItSayingItNeverServed) {
+    const struct {
+        ctrltest::PrefsFrom prefsFrom;
+        const char* waitChannel;  // the kernel's function where the call waits
+        int signal;
+    } cases[] = {
+        {ctrltest::PrefsFrom::kFifoNobodyWrites, "wait_for_partner", SIGTERM},  // its open
+        {ctrltest::PrefsFrom::kSilentStdin, "pipe_read", SIGINT},               // its read
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.waitChannel);
+        ctrltest::CtrlserveStart start;
+        start.prefsFrom = c.prefsFrom;
+        start.errorPipe = true;
+        ctrltest::Ctrlserve ctrlserve(start);
+        ASSERT_TRUE(ctrlserve.waitUntilProc("wchan", [&c](const std::string& channel) {
+            return channel.find(c.waitChannel) != std::string::npos;
+        }));
+        ctrlserve.signal(c.signal);
+        ASSERT_EQ(ctrlserve.exitStatus(), kStoppedBeforeServing);  // else its stream stays open
+        EXPECT_EQ(ctrlserve.errorText(), "ctrlserve: stopped by a signal before serving\n");
+    }
+}
+
+// ctrlserve's end with its request log on a FIFO nobody opens, so that the log's close counts on the
+// standard error stream the lines it never wrote, and that stream a full pipe nobody reads: the count
+// waits for room there (its main thread polls one descriptor) a bounded time, and the end then comes on
+// its own; a second signal meanwhile ends it at once.
+TEST(CtrlserveStops, ItsEndIsBoundedWhenItsErrorStreamTakesNothingAndASecondSignalEndsItAtOnce) {
+    const struct {
+        int secondSignal;  // 0: none
+        int waitStatus;    // a signal's number when it ended the program
+    } cases[] = {
+        {0, 0},
+        {SIGTERM, SIGTERM},
+        {SIGINT, SIGINT},
+    };
+    testsupport::TempDir dir;
+    const std::string log = dir.file("requests.log");
+    ASSERT_EQ(mkfifo(log.c_str(), 0600), 0);
+    ctrltest::CtrlserveStart start;
+    start.prefs = ctrltest::kCtrlservePrefs;
+    start.prefs.insert(start.prefs.find("</object></storable-file>"),
+                       "<bool name=\"server_log_requests\">True</bool>\n<string name=\"server_logfile\">" +
+                           log + "</string>\n");
+    start.errorPipe = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.secondSignal);
+        ctrltest::Ctrlserve ctrlserve(start);
+        ASSERT_NE(ctrlserve.port(), 0);
+        ctrlserve.fillErrorPipe();
+        ctrlserve.signal(SIGTERM);
+        ASSERT_TRUE(ctrlserve.waitUntilProc("syscall", pollsOneDescriptor));
+        if (c.secondSignal != 0) {
+            ctrlserve.signal(c.secondSignal);
+        }
+        EXPECT_EQ(ctrlserve.waitStatus(), c.waitStatus);
+    }
 }

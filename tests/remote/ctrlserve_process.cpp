@@ -7,13 +7,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -45,59 +44,52 @@ bool waitUntil(const std::function<bool()>& holds) {
     return true;
 }
 
-std::string procFile(pid_t pid, const char* name) {
-    return testsupport::readFile("/proc/" + std::to_string(pid) + "/" + name);
-}
-
-// Its first thread waits in a read.
-bool sleepsInRead(pid_t pid) {
-    return procFile(pid, "syscall").rfind(std::to_string(SYS_read) + " ", 0) == 0;
-}
-
-// The signal was sent to it, and it has neither taken it yet nor ended.
-bool signalPending(pid_t pid, int signal) {
-    const std::string status = procFile(pid, "status");
-    const size_t at = status.find("ShdPnd:");
-    return at != std::string::npos && status.find("State:\tZ") == std::string::npos &&
-           ((std::stoull(status.substr(at + strlen("ShdPnd:")), nullptr, 16) >> (signal - 1)) & 1) != 0;
-}
-
 }  // namespace
 
-Ctrlserve::Ctrlserve(bool withDrives, int signalWhileStarting) {
-    const std::string prefs = home_.file("ctrlserve.rc");
-    if (signalWhileStarting != 0) {
+Ctrlserve::Ctrlserve(const CtrlserveStart& start) {
+    const std::string prefs =
+        start.prefsFrom == PrefsFrom::kSilentStdin ? "/dev/stdin" : home_.file("ctrlserve.rc");
+    if (start.prefsFrom == PrefsFrom::kFile) {
+        testsupport::writeFile(prefs, start.prefs);
+    } else if (start.prefsFrom == PrefsFrom::kFifoNobodyWrites) {
         mkfifo(prefs.c_str(), 0600);
-    } else {
-        testsupport::writeFile(prefs, kCtrlservePrefs);
     }
-    if (withDrives) {
+    if (start.withDrives) {
         for (const char* folder :
              {".qorcontrol", ".qorcontrol/drives", ".qorcontrol/drives/c", ".qorcontrol/drives/c/temp"}) {
             mkdir(home_.file(folder).c_str(), 0755);
         }
     }
     int out[2];
-    if (pipe(out) != 0) {
+    int in[2];
+    int err[2];
+    if (pipe2(out, O_CLOEXEC) != 0 || pipe2(in, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         return;
     }
     pid_ = fork();
     if (pid_ == 0) {
         dup2(out[1], STDOUT_FILENO);
+        if (start.prefsFrom == PrefsFrom::kSilentStdin) {
+            dup2(in[0], STDIN_FILENO);
+        }
+        if (start.errorPipe) {
+            dup2(err[1], STDERR_FILENO);
+        }
         setenv("HOME", home_.path().c_str(), 1);
         execl(CTRLSERVE_PATH, "ctrlserve", "--prefs", prefs.c_str(), "--port", "0",
               static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
-    if (signalWhileStarting != 0) {
-        signalThenSendPrefs(prefs, signalWhileStarting);
+    close(in[0]);
+    close(err[1]);
+    stdin_ = in[1];
+    stderr_ = err[0];
+    if (start.prefsFrom == PrefsFrom::kFile) {
+        readPort(out[0]);
+    } else {
+        close(out[0]);
     }
-    FILE* output = fdopen(out[0], "r");
-    if (fscanf(output, "ctrlserve: port %d", &port_) != 1) {
-        port_ = 0;
-    }
-    fclose(output);
 }
 
 Ctrlserve::~Ctrlserve() {
@@ -105,6 +97,16 @@ Ctrlserve::~Ctrlserve() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
     }
+    close(stdin_);
+    close(stderr_);
+}
+
+void Ctrlserve::readPort(int out) {
+    FILE* output = fdopen(out, "r");
+    if (fscanf(output, "ctrlserve: port %d", &port_) != 1) {
+        port_ = 0;
+    }
+    fclose(output);
 }
 
 std::unique_ptr<TestClient> Ctrlserve::login(const char* source) {
@@ -114,34 +116,50 @@ std::unique_ptr<TestClient> Ctrlserve::login(const char* source) {
     return client;
 }
 
-// The open returns once ctrlserve has opened the FIFO to read it: by then it has set its signal handlers.
-// The signal comes while it waits in the read of its preferences, the call a signal interrupts, and they
-// come once it has taken the signal, so that the read cannot end with them instead.
-void Ctrlserve::signalThenSendPrefs(const std::string& prefs, int signal) const {
-    const int fifo = open(prefs.c_str(), O_WRONLY | O_CLOEXEC);
-    EXPECT_TRUE(waitUntil([this] { return sleepsInRead(pid_); }));
+void Ctrlserve::signal(int signal) const {
     kill(pid_, signal);
-    EXPECT_TRUE(waitUntil([this, signal] { return !signalPending(pid_, signal); }));
-    EXPECT_EQ(write(fifo, kCtrlservePrefs, strlen(kCtrlservePrefs)), ssize_t(strlen(kCtrlservePrefs)));
-    close(fifo);
 }
 
 int Ctrlserve::terminate() {
-    kill(pid_, SIGTERM);
+    signal(SIGTERM);
     return exitStatus();
 }
 
 int Ctrlserve::exitStatus() {
-    const testsupport::Stopwatch watch;
+    const int status = waitStatus();
+    return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int Ctrlserve::waitStatus() {
     int status = 0;
-    while (watch.seconds() < testsupport::kWatchdogSeconds) {
-        if (waitpid(pid_, &status, WNOHANG) == pid_) {
-            exited_ = true;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const bool ended = waitUntil([this, &status] { return waitpid(pid_, &status, WNOHANG) == pid_; });
+    exited_ = exited_ || ended;
+    return ended ? status : -1;
+}
+
+bool Ctrlserve::waitUntilProc(const char* file, const std::function<bool(const std::string&)>& holds) const {
+    const std::string path = "/proc/" + std::to_string(pid_) + "/" + file;
+    return waitUntil([&] { return holds(testsupport::readFile(path)); });
+}
+
+std::string Ctrlserve::errorText() {
+    std::string text;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(stderr_, chunk, sizeof chunk)) > 0) {
+        text.append(chunk, size_t(n));
     }
-    return -1;
+    return text;
+}
+
+// Through a description of its own, non-blocking, so that ctrlserve's stays blocking.
+void Ctrlserve::fillErrorPipe() const {
+    const int filler =
+        open(("/proc/self/fd/" + std::to_string(stderr_)).c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    const std::string page(PIPE_BUF, '#');
+    while (write(filler, page.data(), page.size()) > 0) {
+    }
+    close(filler);
 }
 
 bool waitUntilBusy(TestClient& client) {

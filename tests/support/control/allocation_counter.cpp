@@ -3,6 +3,8 @@
 // program. They allocate with malloc and free, which a sanitizer still watches.
 #include "tests/support/control/allocation_counter.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
@@ -11,20 +13,30 @@
 namespace {
 
 std::atomic<int64_t> g_allocations{0};
+std::atomic<int64_t> g_bytesInUse{0};
 thread_local int64_t t_allocations = 0;
 
-void* countedAllocation(std::size_t size) {
+// Counts the block the allocator gave, as large as it says it is, so that its release takes back as much.
+void* counted(void* p) {
     ++g_allocations;
     ++t_allocations;
-    return std::malloc(size ? size : 1);
+    g_bytesInUse += int64_t(malloc_usable_size(p));
+    return p;
+}
+
+void* countedAllocation(std::size_t size) {
+    return counted(std::malloc(size ? size : 1));
 }
 
 void* countedAlignedAllocation(std::size_t size, std::align_val_t alignment) {
-    ++g_allocations;
-    ++t_allocations;
     const std::size_t align = std::max(std::size_t(alignment), sizeof(void*));
     // aligned_alloc wants a size that is a multiple of the alignment.
-    return std::aligned_alloc(align, (size + align - 1) / align * align);
+    return counted(std::aligned_alloc(align, (size + align - 1) / align * align));
+}
+
+void release(void* p) {
+    g_bytesInUse -= int64_t(malloc_usable_size(p));
+    std::free(p);
 }
 
 }  // namespace
@@ -33,6 +45,10 @@ namespace testsupport {
 
 int64_t heapAllocations() {
     return g_allocations;
+}
+
+int64_t heapBytesInUse() {
+    return g_bytesInUse;
 }
 
 int64_t heapAllocationsInThisThread() {
@@ -72,33 +88,33 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
 }
 
 void operator delete(void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    release(p);
 }
 
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    release(p);
 }
 
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }
 
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    release(p);
 }

@@ -1,5 +1,5 @@
-// Counting of heap allocations, to show that a path allocates nothing: every operator new of the
-// process (all threads) is counted once this support library is linked.
+// Counting of heap allocations, to show that a path allocates nothing or keeps little: every operator
+// new and delete of the process (all threads) is counted once this support library is linked.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@ namespace testsupport {
 
 // Heap allocations through operator new since the program started.
 int64_t heapAllocations();
+// The bytes those of them not yet deleted hold (all threads): what a path keeps.
+int64_t heapBytesInUse();
 // Those made by the calling thread: what a path allocates while peers in other threads (simulated
 // bus cards) allocate as they please.
 int64_t heapAllocationsInThisThread();

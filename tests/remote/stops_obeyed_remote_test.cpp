@@ -1,0 +1,81 @@
+// A remote moveHome counts as accepted when the server takes the command, before its thread takes the
+// machine: a stop asked between the two is the homing's to obey, not a stop it recovers from. The
+// instant is held open by the operator's work, which holds the machine until the test lets it go; the
+// command's thread waits for it meanwhile. The machine is the bus-homing tests' simulated one, X and
+// Y on their switches, so that a homing which went on would run to its end.
+#include "control/controller_use.h"
+#include "remote/remote_motion.h"
+#include "tests/control/bus_homing_fixture.h"
+#include "tests/remote/ctrl_server_runner.h"
+#include "tests/remote/ctrl_test_client.h"
+#include "tests/support/watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class StopsObeyedRemoteBus : public bushoming::BusHomingTest {
+  protected:
+    StopsObeyedRemoteBus() {
+        std::strcpy(prefs->server_username_a[0], "user1");
+        std::strcpy(prefs->server_password_a[0], "secret1");
+        build({kAxisX, kAxisY}).mustHome = false;
+        g_controller = &c();
+        runner_ = std::make_unique<ctrltest::ServerRunner>();
+        client_ = runner_->login();
+    }
+    ~StopsObeyedRemoteBus() override {
+        client_.reset();
+        runner_.reset();
+        g_controller = nullptr;
+    }
+
+    ctrltest::TestClient& client() { return *client_; }
+    size_t movingTicks() {
+        return size_t(std::count_if(m().ticks().begin(), m().ticks().end(), [](const std::vector<int>& tick) {
+            return std::any_of(tick.begin(), tick.end(), [](int steps) { return steps != 0; });
+        }));
+    }
+
+  private:
+    std::unique_ptr<ctrltest::ServerRunner> runner_;
+    std::unique_ptr<ctrltest::TestClient> client_;
+};
+
+// The server has taken the command and started its thread; false when it never did.
+bool commandTaken() {
+    const testsupport::Stopwatch watch;
+    while (g_remote_works_running == 0) {
+        if (watch.seconds() > testsupport::kWatchdogSeconds) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST_F(StopsObeyedRemoteBus, AStopBetweenAMoveHomesAcceptanceAndItsHoldEndsTheHoming) {
+    std::optional<ControllerUse> operatorsWork(std::in_place, ControllerHold::kWork);
+    ASSERT_TRUE(*operatorsWork);
+    ASSERT_TRUE(client().send("moveHome\r\n"));
+    ASSERT_TRUE(commandTaken());
+    const size_t moving = movingTicks();
+    c().emergencyStop();
+    operatorsWork.reset();
+    EXPECT_EQ(client().line(), "ERROR: Emergency\r\n");
+    const ControllerUse look;  // taken after the command's thread has let the machine go
+    ASSERT_TRUE(look);
+    EXPECT_EQ(movingTicks(), moving) << "no tick after the stop";
+    EXPECT_TRUE(c().mustHome) << "homing stays forced";
+    EXPECT_TRUE(c().stopRequested) << "the stop stays asked until a reset";
+}
+
+}  // namespace
