@@ -851,6 +851,35 @@ GtkWidget* besideEmergencyButton() {
     return GTK_WIDGET(gtk_toolbar_get_nth_item(toolbar, index > 0 ? index - 1 : index + 1));
 }
 
+// The widget the pointer stands on, as the X server has it now.
+GtkWidget* widgetUnderPointer() {
+    gint x = 0, y = 0;
+    GdkWindow* under = gdk_window_at_pointer(&x, &y);
+    gpointer widget = nullptr;
+    if (under) {
+        gdk_window_get_user_data(under, &widget);
+    }
+    return static_cast<GtkWidget*>(widget);
+}
+
+// A press on the neighbour's own button: the pointer is seen standing on it before the press.
+bool pressBesideEmergencyButton() {
+    GtkWidget* beside = besideEmergencyButton();
+    if (!qortest::xdotool("mousemove " + toolItemPlace(beside))) {
+        return false;
+    }
+    GtkWidget* under = widgetUnderPointer();
+    return under && gtk_widget_is_ancestor(under, beside) && qortest::xdotool("click 1");
+}
+
+// Every event X has sent the program so far, handled.
+void handleEverythingSent() {
+    gdk_display_sync(gdk_display_get_default());
+    while (gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
+    }
+}
+
 struct Decoy {
     const char* name;
     bool (*send)();
@@ -861,13 +890,12 @@ const Decoy kDecoys[] = {
     {"Shift+F4", [] { return typeInto(g_message_dialog, "key shift+F4"); }, false},
     {"Ctrl+F4", [] { return typeInto(g_message_dialog, "key ctrl+F4"); }, false},
     {"Alt+F4", [] { return typeInto(g_message_dialog, "key alt+F4"); }, true},
-    {"a press beside the button",
-     [] { return qortest::xdotool("mousemove " + toolItemPlace(besideEmergencyButton()) + " click 1"); },
-     false},
+    {"a press beside the button", pressBesideEmergencyButton, false},
 };
 
 // Under a notice, only F4 alone and a press on the Emergency button are the Emergency: a decoy, then
-// F4; once F4 is taken, X has handed the decoy over before it.
+// F4. Once one of them is taken, every event sent so far is handled too, so a decoy taken first
+// counts beside F4.
 TEST_F(WindowEmergencyGui, NeitherF4WithAModifierNorAPressBesideTheButtonIsTheEmergency) {
     for (Screen screen : kScreens) {
         ASSERT_TRUE(onScreen(screen)) << screenName(screen);
@@ -882,9 +910,10 @@ TEST_F(WindowEmergencyGui, NeitherF4WithAModifierNorAPressBesideTheButtonIsTheEm
             SCOPED_TRACE(std::string(screenName(screen)) + ", " + decoy.name);
             taken = 0;
             showMessage("Moving Home: Please wait.", true, false, true);
-            ASSERT_TRUE(decoy.send());
+            ASSERT_TRUE(decoy.send()) << "sent where meant";
             ASSERT_TRUE(typeInto(g_message_dialog, "key F4"));
             EXPECT_TRUE(testsupport::pumpUntil([&taken] { return taken > 0; }));
+            handleEverythingSent();
             EXPECT_EQ(taken, 1) << "F4 alone, not the decoy before it";
         }
         g_signal_handler_disconnect(emergency, counting);
