@@ -6,6 +6,8 @@
 #include "app/main_menu.h"
 #include "app/main_toolbars.h"
 #include "app/message_window.h"
+#include "app/refresh_timer.h"
+#include "app/refresh_timer_state.h"
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
 #include "commands/exec_time_estimate.h"
@@ -770,12 +772,14 @@ size_t callsOf(const testsupport::SimMachineDriver& machine, testsupport::Driver
 }
 
 constexpr unsigned kSpindleOutput = 5;
+constexpr int kStartKeyInput = 3;
 
-// What the live machine saw of F4 while the estimate ran.
+// What the live machine saw of a refresh tick and F4 while the estimate ran.
 struct EstimateScene {
     testsupport::SimMachineDriver* machine;
     QorControl* live;
     bool acted = false;
+    size_t startKeyPolls = 0;  // by the refresh tick: one of its idle duties
     size_t drivesOffByEmergency = 0;
     size_t spindleOffByEmergency = 0;
     bool mustHome = false;
@@ -792,9 +796,13 @@ gboolean actDuringEstimate(gpointer data) {
         return TRUE;
     }
     scene.acted = true;
+    onRefreshTimer(nullptr);
+    // The key is up: its poll reads the input and starts nothing.
+    scene.startKeyPolls = callsOf(*scene.machine, testsupport::DriverCall::ReadInput, kStartKeyInput, 0);
+    const size_t drivesOffBefore = drivesOffCalls(*scene.machine);  // the refresh's auto-off is not F4's
     typeInto(g_message_dialog, "key F4");
-    testsupport::pumpUntil([&scene] { return drivesOffCalls(*scene.machine) > 0; });
-    scene.drivesOffByEmergency = drivesOffCalls(*scene.machine);
+    testsupport::pumpUntil([&] { return drivesOffCalls(*scene.machine) > drivesOffBefore; });
+    scene.drivesOffByEmergency = drivesOffCalls(*scene.machine) - drivesOffBefore;
     scene.spindleOffByEmergency =
         callsOf(*scene.machine, testsupport::DriverCall::WriteOutput, kSpindleOutput, 0);
     scene.mustHome = scene.live->mustHome;
@@ -804,7 +812,8 @@ gboolean actDuringEstimate(gpointer data) {
     return TRUE;
 }
 
-// The estimate moves no machine: the Emergency switches the idle machine's drives and spindle off.
+// The estimate moves no machine: a refresh tick runs its idle duties (the start key's poll), and the
+// Emergency switches the idle machine's drives and spindle off.
 TEST_F(WindowEmergencyGui, DuringTheEstimateTheLiveMachineIsIdleToTheEmergencyAndTheRefresh) {
     testsupport::FeedHarness harness;
     QorControlFeed& live = harness.controller();
@@ -814,7 +823,9 @@ TEST_F(WindowEmergencyGui, DuringTheEstimateTheLiveMachineIsIdleToTheEmergencyAn
     tool.useSpindleScripts = false;
     tool.startOutput = kSpindleOutput;
     tool.stopDelay = 0;
+    harness.prefs().autostart_input = kStartKeyInput;
     g_controller = &live;
+    g_refresh_seen_runs = g_worker_runs;  // as the running timer has seen every earlier run's end
     installSimulationControllerFactory(makeHeldSimulation);
     auto job = std::make_shared<Job>();
     const point3d cut[] = {{10, 10, 0}, {20, 10, 0}};
@@ -823,7 +834,7 @@ TEST_F(WindowEmergencyGui, DuringTheEstimateTheLiveMachineIsIdleToTheEmergencyAn
     setCurrentJob(job);
     g_simulating = false;
     g_simulation_let_go = false;
-    EstimateScene scene{harness.machine(), &live, false, 0, 0, false, nullptr};
+    EstimateScene scene{harness.machine(), &live, false, 0, 0, 0, false, nullptr};
     const guint round = g_timeout_add(kOperatorRoundMs, actDuringEstimate, &scene);
 
     activate("on_calculate_exec_time_activate");
@@ -833,6 +844,7 @@ TEST_F(WindowEmergencyGui, DuringTheEstimateTheLiveMachineIsIdleToTheEmergencyAn
     setCurrentJob(nullptr);
     g_controller = nullptr;
     ASSERT_TRUE(scene.acted);
+    EXPECT_GT(scene.startKeyPolls, 0u) << "the refresh polled the start key";
     EXPECT_GT(scene.drivesOffByEmergency, 0u) << "the Emergency switched the drives off";
     EXPECT_GT(scene.spindleOffByEmergency, 0u) << "and the spindle";
     EXPECT_TRUE(scene.mustHome);
