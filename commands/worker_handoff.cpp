@@ -25,6 +25,8 @@ bool handoffConditionHolds(const WorkerTicket& ticket, HandoffCondition conditio
     return !(controller && controller->running);
 }
 
+MessageLookHook g_message_look_hook = nullptr;
+
 // Read at every pass: a refresh inside the loop may have rebuilt g_controller.
 QorControl* watchedController(QorControl* given) {
     return given ? given : g_controller;
@@ -62,6 +64,13 @@ void stopOnClosedMessage(QorControl* controller) {
         machineWorkedBesideWindow(*controller)) {
         controller->emergencyStop();
     }
+    if (g_message_look_hook) {
+        g_message_look_hook();
+    }
+}
+
+void installMessageLookHook(MessageLookHook hook) {
+    g_message_look_hook = hook;
 }
 
 bool isWorkerStarted() {

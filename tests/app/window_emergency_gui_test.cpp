@@ -250,22 +250,35 @@ struct WindowWork {
     std::vector<testsupport::PromptStep> afterStop = {};  // what the command tells of the stop, answered
 };
 
+// The work held while the program hid its notice: let go at the wait's first look at the notice since.
+GestureTick* g_held_for_look = nullptr;
+
+void letGoAfterLook() {
+    if (g_held_for_look) {
+        g_held_for_look->letGo();
+        g_held_for_look = nullptr;
+    }
+}
+
 // The operator inside the command's own loop: the work's step, then the gesture while the work is
 // held. A work that never comes up for the gesture is stopped by the operator itself, so the command
 // returns and the row fails instead of hanging.
 class Operator {
   public:
-    // Rounds after the program hid the notice: the command's wait has looked at it since.
-    static constexpr int kLookingRounds = 3;
-
     Operator(const WindowWork& work, Gesture gesture, GestureTick& tick, QorControl& controller)
         : robot_(work.prompts.empty() ? nullptr : std::make_unique<testsupport::PromptRobot>(work.prompts)),
           work_(work),
           gesture_(gesture),
           tick_(tick),
           controller_(controller),
-          source_(g_timeout_add(kOperatorRoundMs, round, this)) {}
-    ~Operator() { g_source_remove(source_); }
+          source_(g_timeout_add(kOperatorRoundMs, round, this)) {
+        installMessageLookHook(letGoAfterLook);
+    }
+    ~Operator() {
+        installMessageLookHook(nullptr);
+        g_held_for_look = nullptr;
+        g_source_remove(source_);
+    }
     Operator(const Operator&) = delete;
     Operator& operator=(const Operator&) = delete;
 
@@ -302,8 +315,9 @@ class Operator {
         if (!reached_ && tick_.held()) {
             reached_ = true;
             sent_ = reachForEmergency(gesture_, work_.window());
-        } else if (reached_ && gesture_ == Gesture::ProgramHides && ++roundsSinceReached_ == kLookingRounds) {
-            tick_.letGo();
+            if (gesture_ == Gesture::ProgramHides) {
+                g_held_for_look = &tick_;
+            }
         }
         if (!reached_ && watch_.seconds() > testsupport::kWatchdogSeconds) {
             reached_ = true;
@@ -320,7 +334,6 @@ class Operator {
     bool stopSeen_ = false;
     bool reached_ = false;
     bool sent_ = false;
-    int roundsSinceReached_ = 0;
     const testsupport::Stopwatch watch_;
     guint source_;
 };
