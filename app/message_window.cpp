@@ -20,6 +20,20 @@ bool g_emergency_message_shown = false;
 namespace {
 
 int g_messages_without_wait = 0;  // MessagesWithoutWait alive
+bool g_closed_by_operator = false;
+bool g_program_hides = false;  // the window goes by the program's hand: no close of the operator's
+
+// Whatever hid the window: the builder connects its close box and its button to hiding it.
+void noteClose(GtkWidget*, gpointer) {
+    if (!g_program_hides) {
+        g_closed_by_operator = true;
+    }
+}
+
+void createMessageWindow() {
+    g_message_dialog = create_message_dialog();
+    g_signal_connect(g_message_dialog, "hide", G_CALLBACK(noteClose), nullptr);
+}
 
 struct MessageWidgets {
     GtkWidget* label;
@@ -39,12 +53,14 @@ MessageWidgets lookupMessageWidgets() {
 // The message window with its widgets; one that lost them is built anew.
 MessageWidgets messageWindow() {
     if (!g_message_dialog) {
-        g_message_dialog = create_message_dialog();
+        createMessageWindow();
     }
     MessageWidgets widgets = lookupMessageWidgets();
     if (!widgets.complete()) {
+        g_program_hides = true;
         gtk_widget_destroy(g_message_dialog);
-        g_message_dialog = create_message_dialog();
+        g_program_hides = false;
+        createMessageWindow();
         widgets = lookupMessageWidgets();
     }
     return widgets;
@@ -81,6 +97,7 @@ void showOkButton(GtkWidget* button, bool shown) {
 
 void showMessageWindow(const char* text, bool info, bool wait, bool okShown) {
     MessageWidgets widgets = messageWindow();
+    g_closed_by_operator = false;
     if (widgets.label) {
         gtk_label_set_text(GTK_LABEL(widgets.label), text ? text : "");
     } else {
@@ -124,7 +141,9 @@ void showNotice(const char* text) {
 
 void hideMessage() {
     if (g_message_dialog) {
+        g_program_hides = true;
         gtk_widget_hide(g_message_dialog);
+        g_program_hides = false;
     }
     g_emergency_message_shown = false;
     g_remembered_message.clear();
@@ -139,6 +158,10 @@ void hideMessageShowing(const std::string& text) {
     if (label && text == gtk_label_get_text(GTK_LABEL(label))) {
         hideMessage();
     }
+}
+
+bool messageClosedByOperator() {
+    return g_closed_by_operator;
 }
 
 MessagesWithoutWait::MessagesWithoutWait() {

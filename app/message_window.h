@@ -19,6 +19,9 @@ void showMessage(const char* text, bool info, bool wait, bool remember);
 void showNotice(const char* text);
 // Hides the message window and forgets the remembered text.
 void hideMessage();
+// The operator has closed the message last shown: its close box, its button or Escape. The program's
+// own hiding (hideMessage) is no close; the next message shown clears it. GTK thread.
+bool messageClosedByOperator();
 // hideMessage, when the message window is shown with exactly this text; otherwise nothing.
 void hideMessageShowing(const std::string& text);
 

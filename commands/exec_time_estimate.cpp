@@ -72,11 +72,13 @@ std::string simulatedTimeText(double milliseconds) {
     return text;
 }
 
-// Runs the estimate and answers its text; empty when the worker could not be posted.
+// Runs the estimate and answers its text; empty when the worker could not be posted. Its worker moves
+// no machine, so it is not the window's work: the live machine stays idle for the Emergency and the
+// refresh timer.
 std::string runEstimate(QorControl& simulation, const std::shared_ptr<Job>& job) {
     SimulationRun run{&simulation, job};
     WorkerTicket ticket;
-    if (!postHandoffWorker(simulationThread, &run, kSimulationWait, ticket)) {
+    if (!postHandoffWorker(simulationThread, &run, kSimulationWait, ticket, requestThread)) {
         return {};
     }
     showMessage(estimateText("Simulating program execution: please wait..."), true, false, false);

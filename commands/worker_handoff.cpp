@@ -25,13 +25,21 @@ bool handoffConditionHolds(const WorkerTicket& ticket, HandoffCondition conditio
     return !(controller && controller->running);
 }
 
-bool messageWindowClosed() {
-    return !(g_message_dialog && GTK_WIDGET_VISIBLE(g_message_dialog));
-}
+MessageLookHook g_message_look_hook = nullptr;
 
 // Read at every pass: a refresh inside the loop may have rebuilt g_controller.
 QorControl* watchedController(QorControl* given) {
     return given ? given : g_controller;
+}
+
+// A pass's GTK work: one iteration, then every window event already queued. A window moved over the
+// warehouse table's hundreds of fields queues thousands of them; taken one a pass, an Emergency click
+// behind them would wait for minutes.
+void runPassIterations() {
+    runPendingIterations(1);
+    while (gdk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
+    }
 }
 
 void handoffSleep(const HandoffWait& wait, int pass) {
@@ -48,13 +56,21 @@ void handoffSleep(const HandoffWait& wait, int pass) {
 
 // The operator closed the message while the machine works, whatever marks the work (a homing, a work
 // hold, a run, the posted worker yet to hold): that is the stop request of the layout's message (no
-// message window at all is no request).
+// message window at all is no request). The program hiding its notice, or showing another over it, asks
+// nothing.
 void stopOnClosedMessage(QorControl* controller) {
     controller = watchedController(controller);
-    if (g_message_dialog && g_layout_mode > 0 && messageWindowClosed() && controller &&
+    if (g_message_dialog && g_layout_mode > 0 && messageClosedByOperator() && controller &&
         machineWorkedBesideWindow(*controller)) {
         controller->emergencyStop();
     }
+    if (g_message_look_hook) {
+        g_message_look_hook();
+    }
+}
+
+void installMessageLookHook(MessageLookHook hook) {
+    g_message_look_hook = hook;
 }
 
 bool isWorkerStarted() {
@@ -81,10 +97,10 @@ bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wa
 HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait, QorControl* controller) {
     for (int pass = 0; !handoffConditionHolds(ticket, wait.condition, watchedController(controller));
          ++pass) {
-        if (wait.onMessageClosed == MessageClose::EndsWait && messageWindowClosed()) {
+        if (wait.onMessageClosed == MessageClose::EndsWait && messageClosedByOperator()) {
             return HandoffEnd::MessageClosed;
         }
-        runPendingIterations(1);
+        runPassIterations();
         if (wait.onMessageClosed == MessageClose::EmergencyStop) {
             stopOnClosedMessage(watchedController(controller));
         }

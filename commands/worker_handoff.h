@@ -91,6 +91,10 @@ HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait,
 // A closed message window while the machine works (machineWorkedBesideWindow) stops it, with the
 // main window's layout shown; for a wait loop of its own. controller: none is g_controller.
 void stopOnClosedMessage(QorControl* controller = nullptr);
+// Called after each look stopOnClosedMessage takes, whatever it found; none: nothing. For a test that
+// must know the wait has seen a change of the message window before it goes on.
+using MessageLookHook = void (*)();
+void installMessageLookHook(MessageLookHook hook);
 // Both in one.
 HandoffEnd handOffToWorker(ThreadEntry worker, void* argument, const HandoffWait& wait,
                            QorControl* controller = nullptr, WorkerPoster post = postWindowWorker);

@@ -6,14 +6,20 @@
 #include "app/main_menu.h"
 #include "app/main_toolbars.h"
 #include "app/message_window.h"
+#include "app/refresh_timer.h"
+#include "app/refresh_timer_state.h"
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
+#include "commands/exec_time_estimate.h"
 #include "commands/jog_mode.h"
 #include "commands/worker_handoff.h"
 #include "config/prefs_paths.h"
+#include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
 #include "dialogs/dialog_registry.h"
+#include "jobs/job.h"
+#include "tests/app/private_x_server.h"
 #include "tests/app/program_on_screen.h"
 #include "tests/commands/watched_window_fixture.h"
 #include "tests/support/commands/command_harness.h"
@@ -24,11 +30,13 @@
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/program/recording_controller.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 
 #include <gdk/gdkx.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -69,21 +77,31 @@ size_t movingTicks(const std::vector<std::vector<int>>& ticks, size_t first = 0)
 // ends the work).
 class GestureTick {
   public:
+    static constexpr size_t kGoneOnTick = 3 * kGestureTick;
+
     explicit GestureTick(QorControl& controller) : controller_(controller) {}
 
     // On the working thread, after each tick the machine took.
     void onTick(const std::vector<std::vector<int>>& ticks) {
-        if (!moves(ticks.back()) || ++moving_ != kGestureTick) {
+        if (!moves(ticks.back())) {
+            return;
+        }
+        if (++moving_ == kGoneOnTick) {
+            controller_.emergencyStop();  // a work let go went on past any brake: enough seen
+        }
+        if (moving_ != kGestureTick) {
             return;
         }
         std::unique_lock<std::mutex> lock(mutex_);
         held_ = true;
         heldAt_ = ticks.size();
-        taken_ = changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
-                                   [this] { return controller_.stopRequested.load(); });
+        changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
+                          [this] { return controller_.stopRequested.load() || letGo_; });
+        taken_ = controller_.stopRequested.load();
         held_ = false;
+        const bool letGo = letGo_;
         lock.unlock();
-        if (!taken_) {
+        if (!taken_ && !letGo) {
             controller_.emergencyStop();
         }
     }
@@ -91,6 +109,12 @@ class GestureTick {
     size_t heldAt() const { return heldAt_; }
     // The GTK thread, each operator round: the stop may have come.
     void look() { changed_.notify_all(); }
+    // The GTK thread: the work goes on without a stop.
+    void letGo() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        letGo_ = true;
+        changed_.notify_all();
+    }
 
     bool held() {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -107,32 +131,100 @@ class GestureTick {
     std::condition_variable changed_;
     bool held_ = false;
     bool taken_ = false;
+    bool letGo_ = false;
     size_t moving_ = 0;
     size_t heldAt_ = 0;
 };
 
-enum class Gesture { Key, Click };
+// The operator's Emergency, the operator's close of the notice, or the program hiding the notice.
+enum class Gesture { Key, Click, Close, ProgramHides };
 
 unsigned long xidOf(GtkWidget* window) {
     return window && window->window ? GDK_WINDOW_XID(window->window) : 0;
 }
 
-// The Emergency button's middle, in root-window pixels.
-std::string emergencyButtonPlace() {
-    GtkWidget* button = gtk_bin_get_child(GTK_BIN(lookup_widget(g_main_window, "emergency_button")));
+bool windowManaged(GtkWidget* window) {
+    return gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(window),
+                                               gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
+}
+
+// Keys into the window as X sends them to it; the focus it is given comes first, as X orders them.
+// A window manager gives the focus itself, when asked to activate the window.
+bool typeInto(GtkWidget* window, const std::string& keys) {
+    return qortest::xdotool(std::string(windowManaged(window) ? "windowactivate" : "windowfocus") +
+                            " --sync " + std::to_string(xidOf(window)) + " " + keys);
+}
+
+// The close box: openbox's own key for it, or GTK's close request where no window manager runs.
+bool closeWindow(GtkWidget* window) {
+    if (windowManaged(window)) {
+        return typeInto(window, "key alt+F4");
+    }
+    testsupport::sendDelete(window);
+    return true;
+}
+
+// A tool item's button, in root-window pixels.
+GdkRectangle toolItemBox(GtkWidget* item) {
+    GtkWidget* button = gtk_bin_get_child(GTK_BIN(item));
     int x = 0, y = 0;
     gdk_window_get_origin(button->window, &x, &y);
     const GtkAllocation& box = button->allocation;
-    return std::to_string(x + box.x + box.width / 2) + " " + std::to_string(y + box.y + box.height / 2);
+    return {x + box.x, y + box.y, box.width, box.height};
+}
+
+std::string placeText(int x, int y) {
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
+GdkRectangle emergencyButtonBox() {
+    return toolItemBox(lookup_widget(g_main_window, "emergency_button"));
+}
+
+// A tool item's middle.
+std::string toolItemPlace(GtkWidget* item) {
+    const GdkRectangle box = toolItemBox(item);
+    return placeText(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+bool coversEmergencyButton(GtkWidget* window) {
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window->window, &frame);
+    const GdkRectangle button = emergencyButtonBox();
+    return gdk_rectangle_intersect(&frame, &button, nullptr);
+}
+
+// As the operator puts a window that hides the button out of its way: a window manager maximises a
+// window larger than the screen, so it is made smaller first, then moved below the button.
+bool uncoverEmergencyButton(GtkWidget* window) {
+    if (!window || !window->window || !coversEmergencyButton(window)) {
+        return true;
+    }
+    const GdkRectangle button = emergencyButtonBox();
+    GdkScreen* screen = gtk_widget_get_screen(window);
+    gtk_window_unmaximize(GTK_WINDOW(window));
+    gtk_window_resize(GTK_WINDOW(window), gdk_screen_get_width(screen) / 2,
+                      gdk_screen_get_height(screen) / 2);
+    gtk_window_move(GTK_WINDOW(window), 0, button.y + button.height + 1);
+    return testsupport::pumpUntil([window] { return !coversEmergencyButton(window); });
 }
 
 // Without --sync: xdotool's wait for the pointer to move never ends when it stands on the button
 // already, as the row before left it.
 bool reachForEmergency(Gesture gesture, GtkWidget* focused) {
     if (gesture == Gesture::Key) {
-        return qortest::xdotool("windowfocus --sync " + std::to_string(xidOf(focused)) + " key F4");
+        return typeInto(focused, "key F4");
     }
-    return qortest::xdotool("mousemove " + emergencyButtonPlace() + " click 1");
+    if (gesture == Gesture::Close) {
+        return closeWindow(focused);
+    }
+    if (gesture == Gesture::ProgramHides) {
+        hideMessage();
+        return true;
+    }
+    return uncoverEmergencyButton(focused) &&
+           qortest::xdotool("mousemove " + toolItemPlace(lookup_widget(g_main_window, "emergency_button")) +
+                            " click 1");
 }
 
 // The moving ticks a stop may still bring after the held one. A homing or a jog tests the stop at
@@ -158,6 +250,16 @@ struct WindowWork {
     std::vector<testsupport::PromptStep> afterStop = {};  // what the command tells of the stop, answered
 };
 
+// The work held while the program hid its notice: let go at the wait's first look at the notice since.
+GestureTick* g_held_for_look = nullptr;
+
+void letGoAfterLook() {
+    if (g_held_for_look) {
+        g_held_for_look->letGo();
+        g_held_for_look = nullptr;
+    }
+}
+
 // The operator inside the command's own loop: the work's step, then the gesture while the work is
 // held. A work that never comes up for the gesture is stopped by the operator itself, so the command
 // returns and the row fails instead of hanging.
@@ -169,8 +271,14 @@ class Operator {
           gesture_(gesture),
           tick_(tick),
           controller_(controller),
-          source_(g_timeout_add(kOperatorRoundMs, round, this)) {}
-    ~Operator() { g_source_remove(source_); }
+          source_(g_timeout_add(kOperatorRoundMs, round, this)) {
+        installMessageLookHook(letGoAfterLook);
+    }
+    ~Operator() {
+        installMessageLookHook(nullptr);
+        g_held_for_look = nullptr;
+        g_source_remove(source_);
+    }
     Operator(const Operator&) = delete;
     Operator& operator=(const Operator&) = delete;
 
@@ -207,6 +315,9 @@ class Operator {
         if (!reached_ && tick_.held()) {
             reached_ = true;
             sent_ = reachForEmergency(gesture_, work_.window());
+            if (gesture_ == Gesture::ProgramHides) {
+                g_held_for_look = &tick_;
+            }
         }
         if (!reached_ && watch_.seconds() > testsupport::kWatchdogSeconds) {
             reached_ = true;
@@ -278,11 +389,6 @@ GtkWidget* jogDialog() {
 // keeps the window from noting it, so it never comes.
 bool jogUp() {
     return g_jog_dialog && GTK_WIDGET_VISIBLE(g_jog_dialog) && isWorkerStarted();
-}
-
-// Keys into the window as X sends them to it; the focus it is given comes first, as X orders them.
-void typeInto(GtkWidget* window, const std::string& keys) {
-    qortest::xdotool("windowfocus --sync " + std::to_string(xidOf(window)) + " " + keys);
 }
 
 const WindowWork kHeldJog{"a held jog in the Jog dialog",
@@ -407,6 +513,18 @@ const WindowWork kReenable{"the re-enable's notice",
                            {},
                            {{"message_dialog", testsupport::PromptAnswer::Ok}}};
 
+// The shared display has no window manager; openbox on a server of the test's own moves, frames and
+// focuses the windows as an operator's desktop does.
+enum class Screen { Bare, WindowManager };
+constexpr Screen kScreens[] = {Screen::Bare, Screen::WindowManager};
+
+const char* screenName(Screen screen) {
+    return screen == Screen::Bare ? "no window manager" : "openbox";
+}
+
+// The windows a row opens, made on the display they were first shown on.
+GtkWidget** const kRowWindows[] = {&g_message_dialog, &g_jog_dialog, &g_top_dialog, &g_toolbox_dialog};
+
 class WindowEmergencyGui : public windowtest::WatchedWindowTest {
   protected:
     void SetUp() override {
@@ -425,10 +543,49 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
             gtk_widget_hide(g_jog_dialog);
         }
         g_controller = nullptr;
+        if (bareDisplay_) {
+            destroyRowWindows();
+            WatchedWindowTest::TearDown();
+            gdk_display_manager_set_default_display(gdk_display_manager_get(), bareDisplay_);
+            return;
+        }
         WatchedWindowTest::TearDown();
     }
 
-    testsupport::ScopedPrefs prefs_;  // the window's, until a machine brings its own
+    // The main window shown anew on the screen's display (the bare one is SetUp's); false when it could
+    // not be.
+    bool onScreen(Screen screen) {
+        if (screen == Screen::Bare) {
+            return true;
+        }
+        GdkDisplay* display = testsupport::PrivateXServer::instance().display();
+        if (!display) {
+            return false;
+        }
+        destroyRowWindows();
+        gtk_widget_destroy(g_main_window);
+        bareDisplay_ = gdk_display_get_default();
+        gdk_display_manager_set_default_display(gdk_display_manager_get(), display);
+        xdotoolDisplay_ = std::make_unique<testsupport::ScopedEnv>("DISPLAY", gdk_display_get_name(display));
+        g_main_window = create_main_window();
+        connectMainWindowSliders(g_main_window);
+        createMainToolbars(g_main_window);
+        gtk_widget_hide(lookup_widget(g_main_window, "scrolledwindow1"));  // its GL is the bare display's
+        return testsupport::showAsBuilt(g_main_window);
+    }
+
+    static void destroyRowWindows() {
+        for (GtkWidget** window : kRowWindows) {
+            if (*window) {
+                gtk_widget_destroy(*window);
+                *window = nullptr;
+            }
+        }
+    }
+
+    testsupport::ScopedPrefs prefs_;     // the window's, until a machine brings its own
+    GdkDisplay* bareDisplay_ = nullptr;  // once the window moved to the window manager's display
+    std::unique_ptr<testsupport::ScopedEnv> xdotoolDisplay_;
 
     // The work run with the gesture at its tick on a machine of its own; the machine afterwards.
     struct Outcome {
@@ -462,14 +619,18 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
 
 TEST_F(WindowEmergencyGui, TheEmergencyByKeyOrButtonStopsTheWorkWhateverWindowHoldsTheInput) {
     const WindowWork* works[] = {&kHoming, &kDrilling, &kHeldJog, &kTopJob, &kWarehouseChange, &kReenable};
-    for (const WindowWork* work : works) {
-        for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
-            SCOPED_TRACE(std::string(work->name) + (gesture == Gesture::Key ? ", F4" : ", the button"));
-            const Outcome outcome = runWithGesture(*work, gesture);
-            ASSERT_TRUE(outcome.sent) << "xdotool sent the gesture";
-            EXPECT_TRUE(outcome.taken) << "the window raised the stop for the working thread";
-            EXPECT_LE(outcome.ticksAfter, work->stopTicks) << "after the stop";
-            EXPECT_TRUE(outcome.mustHome);
+    for (Screen screen : kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << screenName(screen);
+        for (const WindowWork* work : works) {
+            for (Gesture gesture : {Gesture::Key, Gesture::Click}) {
+                SCOPED_TRACE(std::string(screenName(screen)) + ", " + work->name +
+                             (gesture == Gesture::Key ? ", F4" : ", the button"));
+                const Outcome outcome = runWithGesture(*work, gesture);
+                ASSERT_TRUE(outcome.sent) << "xdotool sent the gesture";
+                EXPECT_TRUE(outcome.taken) << "the window raised the stop for the working thread";
+                EXPECT_LE(outcome.ticksAfter, work->stopTicks) << "after the stop";
+                EXPECT_TRUE(outcome.mustHome);
+            }
         }
     }
 }
@@ -562,6 +723,226 @@ TEST_F(WindowEmergencyGui, BetweenTheHandOffAndTheWorkersHoldTheEmergencyLeavesT
             EXPECT_EQ(movingTicks(harness.machine()->ticks()), 0u) << "the worker moved nothing";
             EXPECT_TRUE(controller.mustHome);
         }
+    }
+}
+
+// The notices whose close box stops the work: the program hiding one (as the refresh timer does on an
+// empty status text) stops nothing, the operator's close stops the work.
+TEST_F(WindowEmergencyGui, OnlyTheOperatorsCloseOfANoticeStopsTheWork) {
+    const WindowWork* notices[] = {&kHoming, &kDrilling, &kReenable};
+    for (Screen screen : kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << screenName(screen);
+        for (const WindowWork* work : notices) {
+            for (Gesture gesture : {Gesture::Close, Gesture::ProgramHides}) {
+                const bool closed = gesture == Gesture::Close;
+                SCOPED_TRACE(std::string(screenName(screen)) + ", " + work->name +
+                             (closed ? ", the operator's close" : ", hidden by the program"));
+                const Outcome outcome = runWithGesture(*work, gesture);
+                ASSERT_TRUE(outcome.sent);
+                EXPECT_EQ(outcome.taken, closed) << "the stop raised";
+                EXPECT_EQ(outcome.ticksAfter <= work->stopTicks, closed)
+                    << outcome.ticksAfter << " ticks after";
+                EXPECT_TRUE(!closed || outcome.mustHome);
+            }
+        }
+    }
+}
+
+// The estimate's simulation cuts until it is let go or stopped, so the operator acts while it runs.
+std::atomic<bool> g_simulating{false};
+std::atomic<bool> g_simulation_let_go{false};
+
+class HeldSimulation : public testsupport::RecordingController {
+  public:
+    HeldSimulation() {
+        mustHome = false;
+        tools[1].active = true;
+    }
+    void movePath(const PointList&, double, double, bool) override { hold(); }
+    void moveTo(const point3d&, double) override { hold(); }
+    void moveToPoint(const PathPoint&, double) override { hold(); }
+
+  private:
+    void hold() {
+        g_simulating = true;
+        while (!g_simulation_let_go && !stopRequested) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+};
+
+std::unique_ptr<QorControl> makeHeldSimulation(const QorControlPrefs&) {
+    return std::make_unique<HeldSimulation>();
+}
+
+size_t callsOf(const testsupport::SimMachineDriver& machine, testsupport::DriverCall which, unsigned number,
+               int value) {
+    size_t count = 0;
+    for (const testsupport::RecordedCall& call : machine.calls()) {
+        count += call.call == which && call.number == number && call.value == value ? 1 : 0;
+    }
+    return count;
+}
+
+constexpr unsigned kSpindleOutput = 5;
+constexpr int kStartKeyInput = 3;
+
+// What the live machine saw of a refresh tick and F4 while the estimate ran.
+struct EstimateScene {
+    testsupport::SimMachineDriver* machine;
+    QorControl* live;
+    bool acted = false;
+    size_t startKeyPolls = 0;  // by the refresh tick: one of its idle duties
+    size_t drivesOffByEmergency = 0;
+    size_t spindleOffByEmergency = 0;
+    bool mustHome = false;
+    std::unique_ptr<testsupport::PromptRobot> robot;  // OK on the estimate's result
+};
+
+size_t drivesOffCalls(const testsupport::SimMachineDriver& machine) {
+    return callsOf(machine, testsupport::DriverCall::EnableDrives, 0, 0);
+}
+
+gboolean actDuringEstimate(gpointer data) {
+    auto& scene = *static_cast<EstimateScene*>(data);
+    if (scene.acted || !g_simulating) {
+        return TRUE;
+    }
+    scene.acted = true;
+    onRefreshTimer(nullptr);
+    // The key is up: its poll reads the input and starts nothing.
+    scene.startKeyPolls = callsOf(*scene.machine, testsupport::DriverCall::ReadInput, kStartKeyInput, 0);
+    const size_t drivesOffBefore = drivesOffCalls(*scene.machine);  // the refresh's auto-off is not F4's
+    typeInto(g_message_dialog, "key F4");
+    testsupport::pumpUntil([&] { return drivesOffCalls(*scene.machine) > drivesOffBefore; });
+    scene.drivesOffByEmergency = drivesOffCalls(*scene.machine) - drivesOffBefore;
+    scene.spindleOffByEmergency =
+        callsOf(*scene.machine, testsupport::DriverCall::WriteOutput, kSpindleOutput, 0);
+    scene.mustHome = scene.live->mustHome;
+    scene.robot = std::make_unique<testsupport::PromptRobot>(
+        std::vector<testsupport::PromptStep>{{"message_dialog", testsupport::PromptAnswer::Ok}});
+    g_simulation_let_go = true;
+    return TRUE;
+}
+
+// The estimate moves no machine: a refresh tick runs its idle duties (the start key's poll), and the
+// Emergency switches the idle machine's drives and spindle off.
+TEST_F(WindowEmergencyGui, DuringTheEstimateTheLiveMachineIsIdleToTheEmergencyAndTheRefresh) {
+    testsupport::FeedHarness harness;
+    QorControlFeed& live = harness.controller();
+    live.mustHome = false;
+    ToolRecord& tool = live.tools[live.currentTool];
+    tool.hasStart = tool.active = true;
+    tool.useSpindleScripts = false;
+    tool.startOutput = kSpindleOutput;
+    tool.stopDelay = 0;
+    harness.prefs().autostart_input = kStartKeyInput;
+    g_controller = &live;
+    g_refresh_seen_runs = g_worker_runs;  // as the running timer has seen every earlier run's end
+    installSimulationControllerFactory(makeHeldSimulation);
+    auto job = std::make_shared<Job>();
+    const point3d cut[] = {{10, 10, 0}, {20, 10, 0}};
+    job->addPolyline(new Polyline(2, cut), 1, 0, 0, 0);
+    job->state = kJobReady;
+    setCurrentJob(job);
+    g_simulating = false;
+    g_simulation_let_go = false;
+    EstimateScene scene{harness.machine(), &live, false, 0, 0, 0, false, nullptr};
+    const guint round = g_timeout_add(kOperatorRoundMs, actDuringEstimate, &scene);
+
+    activate("on_calculate_exec_time_activate");
+
+    g_source_remove(round);
+    installSimulationControllerFactory(nullptr);
+    setCurrentJob(nullptr);
+    g_controller = nullptr;
+    ASSERT_TRUE(scene.acted);
+    EXPECT_GT(scene.startKeyPolls, 0u) << "the refresh polled the start key";
+    EXPECT_GT(scene.drivesOffByEmergency, 0u) << "the Emergency switched the drives off";
+    EXPECT_GT(scene.spindleOffByEmergency, 0u) << "and the spindle";
+    EXPECT_TRUE(scene.mustHome);
+}
+
+// Activations of the window's Emergency action.
+void countActivation(GtkAction*, gpointer count) {
+    ++*static_cast<int*>(count);
+}
+
+// The tool item next to the Emergency on its toolbar.
+GtkWidget* besideEmergencyButton() {
+    GtkWidget* item = lookup_widget(g_main_window, "emergency_button");
+    GtkToolbar* toolbar = GTK_TOOLBAR(gtk_widget_get_parent(item));
+    const int index = gtk_toolbar_get_item_index(toolbar, GTK_TOOL_ITEM(item));
+    return GTK_WIDGET(gtk_toolbar_get_nth_item(toolbar, index > 0 ? index - 1 : index + 1));
+}
+
+// The widget the pointer stands on, as the X server has it now.
+GtkWidget* widgetUnderPointer() {
+    gint x = 0, y = 0;
+    GdkWindow* under = gdk_window_at_pointer(&x, &y);
+    gpointer widget = nullptr;
+    if (under) {
+        gdk_window_get_user_data(under, &widget);
+    }
+    return static_cast<GtkWidget*>(widget);
+}
+
+// A press on the neighbour's own button: the pointer is seen standing on it before the press.
+bool pressBesideEmergencyButton() {
+    GtkWidget* beside = besideEmergencyButton();
+    if (!qortest::xdotool("mousemove " + toolItemPlace(beside))) {
+        return false;
+    }
+    GtkWidget* under = widgetUnderPointer();
+    return under && gtk_widget_is_ancestor(under, beside) && qortest::xdotool("click 1");
+}
+
+// Every event X has sent the program so far, handled.
+void handleEverythingSent() {
+    gdk_display_sync(gdk_display_get_default());
+    while (gtk_events_pending()) {
+        gtk_main_iteration_do(FALSE);
+    }
+}
+
+struct Decoy {
+    const char* name;
+    bool (*send)();
+    bool windowManagersOwn;  // the window manager takes it: never the program's
+};
+
+const Decoy kDecoys[] = {
+    {"Shift+F4", [] { return typeInto(g_message_dialog, "key shift+F4"); }, false},
+    {"Ctrl+F4", [] { return typeInto(g_message_dialog, "key ctrl+F4"); }, false},
+    {"Alt+F4", [] { return typeInto(g_message_dialog, "key alt+F4"); }, true},
+    {"a press beside the button", pressBesideEmergencyButton, false},
+};
+
+// Under a notice, only F4 alone and a press on the Emergency button are the Emergency: a decoy, then
+// F4. Once one of them is taken, every event sent so far is handled too, so a decoy taken first
+// counts beside F4.
+TEST_F(WindowEmergencyGui, NeitherF4WithAModifierNorAPressBesideTheButtonIsTheEmergency) {
+    for (Screen screen : kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << screenName(screen);
+        GtkAction* emergency =
+            gtk_action_group_get_action(mainWindowActions(g_main_window), "on_emergency_stop_activate");
+        int taken = 0;
+        const gulong counting = g_signal_connect(emergency, "activate", G_CALLBACK(countActivation), &taken);
+        for (const Decoy& decoy : kDecoys) {
+            if (decoy.windowManagersOwn && screen == Screen::WindowManager) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(screenName(screen)) + ", " + decoy.name);
+            taken = 0;
+            showMessage("Moving Home: Please wait.", true, false, true);
+            ASSERT_TRUE(decoy.send()) << "sent where meant";
+            ASSERT_TRUE(typeInto(g_message_dialog, "key F4"));
+            EXPECT_TRUE(testsupport::pumpUntil([&taken] { return taken > 0; }));
+            handleEverythingSent();
+            EXPECT_EQ(taken, 1) << "F4 alone, not the decoy before it";
+        }
+        g_signal_handler_disconnect(emergency, counting);
+        hideMessage();
     }
 }
 
