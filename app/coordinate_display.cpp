@@ -108,7 +108,7 @@ void updateMainCoordinates() {
     if (chain) {
         allocateMainTextColours();
     }
-    g_controller->getPosition(g_head_position);
+    g_head_position = g_controller->currentView().position;
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
     const std::shared_ptr<Job> job = currentJob();
     const bool jobRunning = job && g_controller->running && job->state == kJobExecuting;

@@ -129,7 +129,8 @@ void updateJogCoordinates(bool withOrigins) {
     }
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
     const std::vector<GtkWidget*>& spins = jogPositionSpins();
-    g_controller->getPosition(g_head_position);
+    const ControllerView view = g_controller->currentView();
+    g_head_position = view.position;
     if (g_jog_tcp_chain) {
         g_head_position = atToolPoint(g_head_position, *g_jog_tcp_chain, g_jog_tcp_tool_length);
     }
@@ -144,7 +145,7 @@ void updateJogCoordinates(bool withOrigins) {
     if (withOrigins) {
         showJogOrigins(*prefs);
     }
-    if (withOrigins || g_controller->currentTool != g_jog_shown_tool) {
-        showJogHeadTool(g_controller->currentTool);
+    if (withOrigins || view.tool != g_jog_shown_tool) {
+        showJogHeadTool(view.tool);
     }
 }

@@ -91,7 +91,7 @@ void updateManualControls() {
         return;
     }
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    g_controller->getPosition(g_head_position);
+    g_head_position = g_controller->currentView().position;
     takeHeadToolShape(*g_controller);
     ManualControlsValues values = manualControlsValues(*g_controller, *prefs);
     std::vector<UIValue> table = manualControlsTable(values, g_head_position, *prefs);

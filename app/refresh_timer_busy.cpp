@@ -82,8 +82,8 @@ void busyMultiHeadDuties(QorControl& controller, const QorControlPrefs& prefs) {
 }
 
 // The head tool's shape for the work-area drawing.
-void busyDisplayValues(const QorControl& controller, const QorControlPrefs& prefs) {
-    const int tool = controller.currentTool;
+void busyDisplayValues(QorControl& controller, const QorControlPrefs& prefs) {
+    const int tool = controller.currentView().tool;
     const bool headTool = tool >= 1 && tool <= kLastHeadTool;
     if (tool >= 0 && tool < QorControl::kTools) {
         g_head_tool_oriented = controller.tools[tool].tangential;
@@ -103,6 +103,7 @@ void busySetEntry(RefreshWidget which, const std::string& text) {
 // The warehouse tool mounted as head tool n, by its number; -1 none.
 int busyWarehouseTool(int tool, const QorControlPrefs& prefs) {
     const std::shared_ptr<ToolBoxTable> toolbox = currentToolbox();
+    const std::lock_guard<std::mutex> guard(toolboxBookkeepingLock());  // a change's worker writes it
     if (!prefs.use_toolbox || !toolbox || !ToolBoxTable::isEntryIndex(toolbox->tool_in_use) ||
         !ToolBoxTable::isHolder(tool) || toolbox->holder_tool[tool] != toolbox->tool_in_use) {
         return -1;
@@ -125,10 +126,10 @@ void busyProgressEntries(QorControl& controller, const QorControlPrefs& prefs) {
     updateMainCoordinates();
     busySetEntry(kInstantSpeedEntry, instantSpeedText(controller.currentSpeed));
     ToolEntryState tool;
-    if (controller.currentTool > 0 && controller.currentTool < QorControl::kTools) {
-        tool = {controller.currentTool, busyWarehouseTool(controller.currentTool, prefs),
-                controller.toolEnabled, prefs.tool_limit_spindle_current[controller.currentTool],
-                g_spindle_current};
+    const int headTool = controller.currentView().tool;
+    if (headTool > 0 && headTool < QorControl::kTools) {
+        tool = {headTool, busyWarehouseTool(headTool, prefs), controller.toolEnabled,
+                prefs.tool_limit_spindle_current[headTool], g_spindle_current};
     }
     busySetEntry(kToolEntry, toolEntryText(tool));
 }

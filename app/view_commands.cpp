@@ -59,7 +59,6 @@ void on_follow_cutting_head_activate(GtkAction*, gpointer) {
     if (!g_controller) {
         return;
     }
-    PathPoint head;
-    g_controller->getPosition(head);
+    const PathPoint head = g_controller->currentView().position;
     showViewWindow(followHeadWindow({head.x, head.y, head.z}, loadedJobBox().value_or(g_table_extents)));
 }

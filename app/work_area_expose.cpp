@@ -31,7 +31,7 @@ bool frameSkipped(GtkWidget* widget) {
 void prepareFirstFrame() {
     initGlState();
     if (g_controller) {
-        g_controller->getPosition(g_head_position);
+        g_head_position = g_controller->currentView().position;
     }
     g_gl_state_pending = false;
 }

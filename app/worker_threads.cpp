@@ -71,26 +71,10 @@ void workerSleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-}  // namespace
-
-void endWorkerRun() {
-    g_worker_finished.store(true, std::memory_order_release);
-    g_worker_runs.fetch_add(1, std::memory_order_acq_rel);
-}
-
-void refuseWorker() {
-    g_worker_started.store(true, std::memory_order_release);
-    endWorkerRun();
-}
-
-bool runWorker(const WorkerOptions& options, const std::function<void(QorControl&)>& work) {
-    g_worker_finished.store(false, std::memory_order_release);
-    if (options.busyRetryMs > 0 && !workerControllerFree()) {
-        workerSleepMs(options.busyRetryMs);
-    }
+// The work under the worker's hold of the controller; false when refused.
+bool workUnderHold(const WorkerOptions& options, const std::function<void(QorControl&)>& work) {
     ControllerUse use(ControllerHold::kWork);
     if (!use || use->running) {
-        refuseWorker();
         return false;
     }
     backdateToWindowPost(use);
@@ -109,6 +93,32 @@ bool runWorker(const WorkerOptions& options, const std::function<void(QorControl
         controller.driver->waitQueueLevel(0);
     }
     markRunning(controller, false, options.runningOutput);
+    return true;
+}
+
+}  // namespace
+
+void endWorkerRun() {
+    g_worker_finished.store(true, std::memory_order_release);
+    g_worker_runs.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void refuseWorker() {
+    g_worker_started.store(true, std::memory_order_release);
+    endWorkerRun();
+}
+
+bool runWorker(const WorkerOptions& options, const std::function<void(QorControl&)>& work) {
+    g_worker_finished.store(false, std::memory_order_release);
+    if (options.busyRetryMs > 0 && !workerControllerFree()) {
+        workerSleepMs(options.busyRetryMs);
+    }
+    // The run ends once the hold is given back (its last hand-over made), so a caller that waits for
+    // the end uses the controller only when this thread no longer does.
+    if (!workUnderHold(options, work)) {
+        refuseWorker();
+        return false;
+    }
     endWorkerRun();
     return true;
 }

@@ -11,7 +11,7 @@
 // is running; otherwise calls machineWorkHook(true) into g_machine_work_result, raises the thread's
 // priority (unless told not to), marks the controller running (the machine-running output with it,
 // unless told not to), sets g_worker_started, works, waits for the driver's queue to drain, clears
-// the running mark and sets g_worker_finished. Each end, a
+// the running mark, lets the controller go and sets g_worker_finished. Each end, a
 // refusal too, then advances g_worker_runs. The argument record may live on the poster's stack: copy what the
 // work needs before calling runWorker (the caller may return once g_worker_started is set). The work gets the
 // controller under a ControllerUse, held for the whole run, so a swap waits for the run's end.

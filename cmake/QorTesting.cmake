@@ -1,7 +1,9 @@
 # The suites where threads meet: the command server's loop beside its commands' threads, its request
 # log's writer and its clients, the controller's waits and stops asked from other threads, the
 # preferences published while other threads read them, the job worker with the launcher that starts
-# it, and the bus drivers read and written by a wait and the server at once. The ThreadSanitizer build
+# it, the bus drivers read and written by a wait and the server at once, and the window beside the
+# workers it hands the machine to: its Emergency, the jog (its displays, buttons, keys and TCP hook)
+# and the tool changes with the refresh that shows the warehouse. The ThreadSanitizer build
 # (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the folder's
 # files that hold no test), so that its pass adds a few minutes to `make test`, not a second build of
 # everything.
@@ -13,7 +15,8 @@ set(QOR_THREAD_SUITES
     RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload
     QorBusThreads LogicInput StopsAndFaultsBus StopsAndFaultsThreads StopsAndFaultsGui
     StopsDuringWorkBus StopsDuringWorkPulse StopsDuringWorkThreads StopsDuringWorkHeldGui
-    ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui)
+    ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui
+    WindowEmergencyGui JogModeGui JogKeysGui JogDisplayGui SlowJogGui TcpJogControlsGui TcpJogHook)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.
@@ -65,8 +68,21 @@ function(qor_test_binary name)
     # relocating the sanitizers' megabytes of check data, a third of a sanitized start.
     target_link_options(${name} PRIVATE -no-pie)
     if(QOR_TSAN)
+        # A thread suite that needs the screen's keyboard focus runs alone here too.
+        set(alone "")
+        foreach(suite IN LISTS ARG_ALONE)
+            if(suite IN_LIST QOR_THREAD_SUITES)
+                list(APPEND alone ${suite})
+            endif()
+        endforeach()
         list(JOIN QOR_THREAD_SUITES ".*:" suites)
-        qor_suite_tests(${name} "${suites}.*" LABELS threads TIMEOUT 600)
+        if(alone)
+            list(JOIN alone ".*:" apart)
+            qor_suite_tests(${name} "${suites}.*-${apart}.*" LABELS threads TIMEOUT 600)
+            qor_suite_tests(${name} "${apart}.*" LABELS threads RUN_SERIAL TRUE TIMEOUT 600)
+        else()
+            qor_suite_tests(${name} "${suites}.*" LABELS threads TIMEOUT 600)
+        endif()
         add_dependencies(thread_checks ${name})
         return()
     endif()

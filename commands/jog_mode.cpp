@@ -114,8 +114,10 @@ void showJogDialog(bool fillOrigins, bool slowJog) {
     }
 }
 
-bool jogWorkerBack() {
-    return isWorkerStarted() && !(g_controller && g_controller->running);
+// The jog worker let the controller go (its last hand-over reads the fields that leaving jog mode
+// writes), and no other work runs.
+bool jogWorkerBack(const WorkerTicket& ticket) {
+    return workerEnded(ticket) && !(g_controller && g_controller->running);
 }
 
 // PLC code 200: every axis stops and the dialog goes, which ends jog mode.
@@ -129,9 +131,9 @@ void serveJogEndRequest() {
 }
 
 // The GUI's side of jog mode: a hidden dialog ends the jog loop.
-void runJogLoop() {
+void runJogLoop(const WorkerTicket& ticket) {
     jogLoopStartHook();
-    while (!jogWorkerBack()) {
+    while (!jogWorkerBack(ticket)) {
         if (!isJogDialogVisible() && g_controller) {
             g_controller->manualStopRequested = true;
         }
@@ -170,7 +172,7 @@ void jogUntilDialogHidden() {
         return;
     }
     g_jog_worker_ticket = ticket;
-    runJogLoop();
+    runJogLoop(ticket);
     leaveJogMode();
 }
 

@@ -55,11 +55,7 @@ void tcpShift(PathPoint& p, const point3d& by) {
 }
 
 PathPoint tcpHeadPosition() {
-    PathPoint position = restingPathPoint();
-    if (g_controller) {
-        g_controller->getPosition(position);
-    }
-    return position;
+    return g_controller ? g_controller->currentView().position : restingPathPoint();
 }
 
 // The jog tool's chain with its length stored for the hook; none when there is no chain.

@@ -136,8 +136,7 @@ void clearTaughtPoints() {
 }
 
 PathPoint teachHeadPosition() {
-    PathPoint at;
-    return g_controller->getPosition(at);
+    return g_controller->currentView().position;
 }
 
 int teachOriginSystem() {

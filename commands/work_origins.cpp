@@ -115,8 +115,7 @@ void on_origin_button_clicked(GtkButton* button, gpointer) {
     if (system < 1 || system > kWorkOrigins || !row) {
         return;
     }
-    PathPoint position = restingPathPoint();
-    g_controller->getPosition(position);
+    PathPoint position = g_controller->currentView().position;
     addTcpOffset(position);
     takeOrigin(system, *row, position, currentPrefs()->length_units);
 }

@@ -17,6 +17,11 @@ void setCurrentToolbox(std::shared_ptr<ToolBoxTable> table) {
     std::atomic_store(&g_toolbox_record, std::move(table));
 }
 
+std::mutex& toolboxBookkeepingLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 void loadToolboxAtStart(bool useToolbox) {
     std::shared_ptr<ToolBoxTable> table(useToolbox ? ToolBoxTable::loadFile(toolboxFilePath().c_str())
                                                    : nullptr);

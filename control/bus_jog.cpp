@@ -13,7 +13,7 @@
 #include <cmath>
 #include <vector>
 
-JogCorrection g_jog_correction = nullptr;
+std::atomic<JogCorrection> g_jog_correction{nullptr};
 
 namespace busjog {
 
@@ -45,10 +45,11 @@ PathPoint correctedIncrement(const QorControlFeed& c, const PathPoint& previous,
         increment.*field = position.*field - previous.*field;
     }
     increment.f = speed;
-    if (!g_jog_correction) {
+    const JogCorrection correction = g_jog_correction;
+    if (!correction) {
         return increment;
     }
-    g_jog_correction(position, increment);
+    correction(position, increment);
     for (int i = 0; i < kJogAxes; ++i) {
         if (position.*kAxisFields[i] != clampAxis(c, i, position.*kAxisFields[i])) {
             position = previous;
@@ -386,6 +387,7 @@ int BusJog::run() {
             if (k_ > 0) {
                 slowDownToStop();
             }
+            c_.publishView();  // standing still: the window shows where the last tick left the axes
             c_.clock.sleep(10);
             c_.pollAlarms(true, true);
             continue;

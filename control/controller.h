@@ -166,6 +166,11 @@ class QorControl {
     void applyInhibitionMode(bool on);
     // The view as the fields stand now; only the thread that may write them calls it.
     void publishView();
+    // The view for a thread that moves nothing (the window's displays): taken afresh while no thread
+    // works the machine, else as the working thread last published it (each sample, each stop test
+    // that polls, and as it lets the machine go). Decided under handOverLock, under which a work hold
+    // is taken and given back, so the axes are read only while no thread steps them.
+    ControllerView currentView();
     // Applies the intensity and spindle speed that another thread asked for meanwhile, then publishes
     // the view: the moving thread calls it once a sample, and a waiting command when it ends.
     void handOver();
@@ -193,7 +198,8 @@ class QorControl {
     // The selected channel's spindle current (A); also its rate of change (A/ms).
     double readSpindleCurrent();
     // Stops, alarms, pauses and waits.
-    // True when motion must stop; with poll a pending stop is performed at each call.
+    // True when motion must stop; with poll the view is published and a pending stop is performed at
+    // each call.
     virtual bool checkStop(bool poll);
     // Requests a stop that forces homing, from any thread; homing is forced before it returns. The
     // resume point is the moving thread's to record: it settles the request at its next stop test or

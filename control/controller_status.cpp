@@ -1,10 +1,10 @@
 // What the controller tells about itself and the presets of its state: positions, limits, the
 // drives' enable, the machine-running output, the job timer and the error text.
 //
-// The readers run on the GUI's refresh while a worker moves the machine; they read step counters and
-// fields without a lock, so one reading may mix two cycles. The command server reads the view the
-// moving thread publishes instead. Positions are position x stepDistance in machine terms;
-// getPosition takes the current tool's offsets off.
+// The readers are the moving thread's, or any thread's while none moves: they read step counters and
+// fields without a lock. The window and the command server read the view the moving thread publishes
+// instead. Positions are position x stepDistance in machine terms; getPosition takes the current
+// tool's offsets off.
 #include "control/controller.h"
 
 #include "config/qorcontrol_prefs.h"
@@ -219,6 +219,14 @@ void QorControl::publishView() {
     now.spindleCurrent = first.current;
     now.spindleOn = isSpindleOn();
     view.store(now);
+}
+
+ControllerView QorControl::currentView() {
+    std::lock_guard<std::mutex> lock(handOverLock);
+    if (!machineMoving()) {
+        publishView();
+    }
+    return view.load();
 }
 
 void QorControl::handOver() {

@@ -46,7 +46,12 @@ void QorControl::recordResumePoint() {
     resumePoint = position;
 }
 
+// A test that polls is the moving thread's (it may reset the machine): it publishes the view, so the
+// window follows the moves that report no samples (homing, the drives' own moves) as they go.
 bool QorControl::checkStop(bool poll) {
+    if (poll) {
+        publishView();
+    }
     if (!initialised) {
         return true;
     }

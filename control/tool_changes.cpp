@@ -4,6 +4,7 @@
 #include "control/tool_changes.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
+#include "config/toolbox_current.h"
 #include "control/controller.h"
 
 namespace {
@@ -36,6 +37,17 @@ void quietHead(QorControl& c) {
     }
 }
 
+// The bookkeeping changes under its guard: a change runs on a worker while the window reads the table.
+void setInUse(ToolBoxTable& table, int index) {
+    const std::lock_guard<std::mutex> guard(toolboxBookkeepingLock());
+    table.tool_in_use = index;
+}
+
+void setOnHolder(ToolBoxTable& table, int holder, int index) {
+    const std::lock_guard<std::mutex> guard(toolboxBookkeepingLock());
+    table.holder_tool[holder] = index;
+}
+
 void save(ToolBoxTable& table) {
     ToolBoxTable::saveFile(&table, toolboxFilePath().c_str());
 }
@@ -54,7 +66,7 @@ int carryingHolder(const ToolBoxTable& table, int index) {
 void clearHolderOf(ToolBoxTable& table, int index) {
     const int holder = carryingHolder(table, index);
     if (holder) {
-        table.holder_tool[holder] = -1;
+        setOnHolder(table, holder, -1);
     }
 }
 
@@ -98,11 +110,11 @@ bool selectTool(ToolBoxTable& table, QorControl* controller, int index) {
     const int holder = table.entries[index].holder;
     const int onHolder = ToolBoxTable::isHolder(holder) ? table.holder_tool[holder] : -1;
     if (index == table.tool_in_use || index == onHolder) {
-        table.tool_in_use = index;
+        setInUse(table, index);
         takeTool(table, c, index);
         return true;
     }
-    table.tool_in_use = onHolder;
+    setInUse(table, onHolder);
     FullSpeedOverride fullSpeed(c);
     const point3d position = changePosition(c);
     if (!unloadTool(table, &c, index)) {
@@ -126,18 +138,18 @@ bool loadTool(ToolBoxTable& table, QorControl* controller, int index, const poin
     if (automaticChanging()) {
         quietHead(c);
         const int previous = table.tool_in_use;
-        table.tool_in_use = index;
+        setInUse(table, index);
         const int mode = afterUnload ? kLoadAfterUnload : kLoadTool;
         if (!runToolRoutine(table, &c, position, index, mode, value)) {
-            table.tool_in_use = previous;
+            setInUse(table, previous);
             return false;
         }
     }
     ToolBoxEntry& entry = table.entries[index];
-    table.tool_in_use = index;
+    setInUse(table, index);
     entry.active = true;
     if (ToolBoxTable::isHolder(entry.holder)) {
-        table.holder_tool[entry.holder] = index;
+        setOnHolder(table, entry.holder, index);
     }
     if (automaticChanging()) {
         save(table);
@@ -161,14 +173,14 @@ bool unloadTool(ToolBoxTable& table, QorControl* controller, int value) {
         }
         table.entries[inUse].active = false;
         clearHolderOf(table, inUse);
-        table.tool_in_use = -1;
+        setInUse(table, -1);
         save(table);
     }
     clearHolderOf(table, table.tool_in_use);
-    table.tool_in_use = -1;
+    setInUse(table, -1);
     if (value < 0) {
         for (int holder = 1; holder <= ToolBoxTable::kHolders && table.tool_in_use < 0; ++holder) {
-            table.tool_in_use = table.holder_tool[holder];
+            setInUse(table, table.holder_tool[holder]);
         }
         if (table.tool_in_use >= 0) {
             applyTool(table, &c, table.tool_in_use);
@@ -181,6 +193,7 @@ bool unloadTool(ToolBoxTable& table, QorControl* controller, int value) {
 bool unloadAll(ToolBoxTable& table, QorControl* controller) {
     while (table.loadedHolderCount() > 0) {
         if (table.tool_in_use < 0) {
+            const std::lock_guard<std::mutex> guard(toolboxBookkeepingLock());
             table.setToolInUse(-1);  // the tool on the first loaded holder
         }
         const int loaded = table.loadedHolderCount();

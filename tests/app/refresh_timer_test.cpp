@@ -293,6 +293,7 @@ TEST_F(RefreshTimerGui, ARunShowsTimeSpeedAndToolAndIsSavedAsAScreenshot) {
     controller_->currentSpeed = 100;
     controller_->currentTool = 1;
     controller_->toolEnabled = true;
+    controller_->publishView();  // as the working thread does at each sample
     g_spindle_current = 2.5;
     tick();
     EXPECT_EQ(entryText("elapsed_time_entry"), "   2:05.50");
@@ -303,6 +304,7 @@ TEST_F(RefreshTimerGui, ARunShowsTimeSpeedAndToolAndIsSavedAsAScreenshot) {
 
     makeCurrentJob(kJobReady);
     controller_->currentTool = 0;
+    controller_->publishView();
     tick();
     EXPECT_EQ(entryText("elapsed_time_entry"), "");
     EXPECT_EQ(entryText("tool_entry"), "No Tool");

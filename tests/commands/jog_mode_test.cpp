@@ -1,6 +1,7 @@
 // Jog mode from the real main window and jog dialog under Xvfb: the refusals on the way in, the
 // direction buttons in every view orientation, the step buttons, the focus, the way out, the PLC's end
-// request, the head-tool change, and one 1 mm step on the Null Driver.
+// request, the head-tool change, one 1 mm step on the Null Driver, and a second button joining a held
+// one on the six-axis bus jog.
 #include "tests/commands/jog_mode_fixture.h"
 
 #include "app/widget_image.h"
@@ -12,8 +13,10 @@
 #include "platform/clock.h"
 #include "program/dh_chain.h"
 #include "tests/commands/drive_prompt_answerer.h"
+#include "tests/remote/watched_machine.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/dialogs/event_senders.h"
+#include "tests/support/gui/gtk_step_beside.h"
 #include "tests/support/gui/main_loop.h"
 #include "tests/support/gui/statusbar_text.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
@@ -22,6 +25,7 @@
 
 #include <gdk/gdkkeysyms.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -372,10 +376,9 @@ QorControl* installNullDriverFeed(const std::string& driveC) {
     return feed;
 }
 
+// As the window reads it beside the jog worker that steps the axes.
 double headX(QorControl* controller) {
-    PathPoint now = restingPathPoint();
-    controller->getPosition(now);
-    return now.x;
+    return controller->currentView().position.x;
 }
 
 // How far X moved once the jog loop ended its steps (it clears the directions after the last) and X
@@ -411,6 +414,43 @@ TEST_F(JogModeGui, AOneMillimetreStepOnTheNullDriverMovesXOneMillimetre) {
     EXPECT_NEAR(moved, 1, 1e-3);
     testsupport::joinLastWorker();
     replaceController(&controller());
+}
+
+// The six-axis bus jog offers every tick to the jog's correction, which every direction button sets: Y
+// pressed while X's ticks go out (the worker held at the first tick of X's batch until the press is
+// made, its batch going on after) joins X, and the two move together.
+TEST_F(JogModeGui, AButtonPressedWhileAnotherMovesJoinsIt) {
+    g_controller = nullptr;  // the machine replaces none: the harness deletes its own controller
+    ctrltest::WatchedMachine machine;
+    g_controller->splineInterpolator = false;  // six axes: the ticks go through the correction
+    std::atomic<bool> xPressed{false};
+    std::atomic<bool> yPressed{false};
+    machine.driver().onMotionTick([&](size_t) {
+        if (xPressed && !yPressed) {
+            yPressed = testsupport::runGtkStepBeside([] { press("y_up_button"); });
+        }
+    });
+    testsupport::DrivePromptAnswerer noHoming(false);
+    PathPoint start = restingPathPoint();
+    PathPoint end = restingPathPoint();
+    JogOperator jogger({[&] {
+        setActive("move_free_radiobutton");
+        jogtest::awaitDialogFocus();
+        start = g_controller->currentView().position;
+        press("x_right_button");
+        xPressed = true;
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return g_controller->currentView().position.y > start.y; }));
+        release("y_up_button");
+        release("x_right_button");
+        end = g_controller->currentView().position;
+    }});
+
+    clickJogButton();
+
+    EXPECT_TRUE(yPressed) << "Y pressed while X moved";
+    EXPECT_GT(end.x, start.x);
+    EXPECT_GT(end.y, start.y);
+    testsupport::joinLastWorker();
 }
 
 // Real time, except that while the gate is closed a sleep (the idle jog loop's, between two looks

@@ -2,16 +2,20 @@
 // worker, on a Null Driver that notes the threads touching it: the GTK thread sends no motion, the
 // main loop turns during the move, and the window's Emergency pressed then (from an idle callback the
 // move's tick posts, the move held there until the callback has run) ends the move at the tick in
-// flight, homing forced and the resume point recorded by the thread that moved.
+// flight, homing forced and the resume point recorded by the thread that moved. As the warehouse's
+// load program ends, the window's refresh runs beside the worker, which then writes the warehouse's
+// bookkeeping that the refresh reads.
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/jog_mode_fixture.h"
 #include "tests/commands/watched_window_fixture.h"
 
+#include "app/refresh_timer_steps.h"
 #include "commands/tool_warehouse_dialog.h"
 #include "config/toolbox_current.h"
 #include "dialogs/toolbox_dialog.h"
 #include "tests/remote/watched_machine.h"
 #include "tests/support/control/fake_script_runner.h"
+#include "tests/support/gui/gtk_step_beside.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 
@@ -101,12 +105,19 @@ class ToolChangeWorkerGui : public windowtest::WatchedWindowTest {
         testsupport::ensureWorkerLauncher();
     }
 
-    // A tool toggled in the warehouse dialog and OK: its load program moves X.
+    // A tool toggled in the warehouse dialog and OK: its load program takes head tool 1 and moves X.
     static void changeFromTheWarehouse() {
         currentPrefs()->use_toolbox = true;
         currentPrefs()->tool_changing = true;
         testsupport::FakeScriptRunner loadProgram;
-        loadProgram.during = [](QorControl& c) { c.moveTo({kChangeToX, 0, 0}, kChangeSpeed); };
+        bool refreshedBeside = false;
+        loadProgram.during = [&refreshedBeside](QorControl& c) {
+            c.selectTool(1, false);
+            c.moveTo({kChangeToX, 0, 0}, kChangeSpeed);
+            // The refresh's step for a machine at work: with a head tool, the tool entry looks up the
+            // warehouse tool on it in the table the worker goes on to write.
+            refreshedBeside = testsupport::runGtkStepBeside([] { refreshBusy(*g_controller); });
+        };
         const std::shared_ptr<ToolBoxTable> previous = currentToolbox();
         setCurrentToolbox(std::make_shared<ToolBoxTable>());
         g_toolbox_dialog = create_toolbox_dialog();
@@ -117,6 +128,7 @@ class ToolChangeWorkerGui : public windowtest::WatchedWindowTest {
                                      TRUE);
         gtk_button_clicked(GTK_BUTTON(lookup_widget(g_toolbox_dialog, "ok_button")));
         EXPECT_EQ(loadProgram.runs.size(), 1u) << "the tool's load program ran";
+        EXPECT_TRUE(refreshedBeside) << "the window refreshed as the program ended";
         gtk_widget_destroy(g_toolbox_dialog);
         g_toolbox_dialog = nullptr;
         setCurrentToolbox(previous);

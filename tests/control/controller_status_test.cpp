@@ -70,6 +70,27 @@ TEST_F(ControllerStatus, PositionIsInWorkTermsAndLimitsComeBack) {
     EXPECT_EQ(low.x, prefs->limit_min.x);
 }
 
+// The view the window reads: taken afresh while no thread works the machine; while one does, as that
+// thread last published it, which it does at a polling stop test and as it lets the machine go.
+TEST_F(ControllerStatus, TheWindowsViewIsTakenAfreshOnlyWhileNoThreadWorks) {
+    constexpr double kWithinAStep = 0.01;  // the axis steps by a few micrometres
+    const auto standAt = [this](double x) {
+        PathPoint p = restingPathPoint();
+        p.x = x;
+        c().setCurrentPosition(false, p);
+    };
+    standAt(10);
+    EXPECT_NEAR(c().currentView().position.x, 10, kWithinAStep) << "idle: afresh";
+    c().takeWorkHold();
+    standAt(20);  // as the working thread steps
+    EXPECT_NEAR(c().currentView().position.x, 10, kWithinAStep) << "at work: as last published";
+    c().checkStop(true);
+    EXPECT_NEAR(c().currentView().position.x, 20, kWithinAStep) << "published by the polling stop test";
+    standAt(30);
+    c().releaseWorkHold();
+    EXPECT_NEAR(c().view.load().position.x, 30, kWithinAStep) << "published as the machine is let go";
+}
+
 TEST_F(ControllerStatus, DriveHomeOffsetsOnlyOnUdpDrivesThatHaveThem) {
     struct Case {
         const char* driver;

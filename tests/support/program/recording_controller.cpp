@@ -233,7 +233,8 @@ bool sameJogCommand(const PathPoint& p, const PathPoint& q) {
 }
 
 void offerJogStep(const PathPoint& command, const PathPoint& from) {
-    if (!g_jog_correction) {
+    const JogCorrection correction = g_jog_correction;
+    if (!correction) {
         return;
     }
     const double step = command.f > 0 ? command.f : 1;
@@ -243,7 +244,7 @@ void offerJogStep(const PathPoint& command, const PathPoint& from) {
         increment.*field = command.*field * step;
         target.*field += increment.*field;
     }
-    g_jog_correction(target, increment);
+    correction(target, increment);
 }
 
 }  // namespace

@@ -30,9 +30,13 @@ class RecordingController : public QorControl {
     RecordingDriver& recordingDriver() { return *recorder_; }
     const std::vector<std::string>& trace() const { return trace_; }
     void clearTrace() { trace_.clear(); }
-    // The machine position moves leave, without head offsets.
+    // The machine position moves leave, without head offsets. Set, it is published in the view too, as
+    // the thread that moves the machine publishes where it stands.
     PathPoint machinePosition() const { return position_; }
-    void setMachinePosition(const PathPoint& p) { position_ = p; }
+    void setMachinePosition(const PathPoint& p) {
+        position_ = p;
+        publishView();
+    }
     double travelled() const { return travelled_; }
 
     int stopAfterCalls = -1;        // checkStop answers true once the trace holds this many lines
