@@ -11,12 +11,14 @@
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
 #include "commands/exec_time_estimate.h"
+#include "commands/job_execution.h"
 #include "commands/jog_mode.h"
 #include "commands/worker_handoff.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "control/controller.h"
+#include "control/plc_callbacks.h"
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
 #include "tests/app/private_x_server.h"
@@ -45,6 +47,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 // Named, not anonymous: the folder's test files share translation units.
@@ -72,29 +75,16 @@ size_t movingTicks(const std::vector<std::vector<int>>& ticks, size_t first = 0)
     return count;
 }
 
-// Holds the working thread at the work's kGestureTick-th moving tick until the stop is raised (or the
-// bound passes: then it raises the stop itself, so that a window that never took the gesture still
-// ends the work).
-class GestureTick {
+// Holds a working thread until the stop is raised or the GTK thread lets it go (or the bound passes:
+// then it raises the stop itself, so that a window that never took the gesture still ends the work).
+class WorkHold {
   public:
-    static constexpr size_t kGoneOnTick = 3 * kGestureTick;
+    explicit WorkHold(QorControl& controller) : controller_(controller) {}
 
-    explicit GestureTick(QorControl& controller) : controller_(controller) {}
-
-    // On the working thread, after each tick the machine took.
-    void onTick(const std::vector<std::vector<int>>& ticks) {
-        if (!moves(ticks.back())) {
-            return;
-        }
-        if (++moving_ == kGoneOnTick) {
-            controller_.emergencyStop();  // a work let go went on past any brake: enough seen
-        }
-        if (moving_ != kGestureTick) {
-            return;
-        }
+    // On the working thread: true when let go.
+    bool hold() {
         std::unique_lock<std::mutex> lock(mutex_);
         held_ = true;
-        heldAt_ = ticks.size();
         changed_.wait_for(lock, std::chrono::milliseconds(kTakenWithinMs),
                           [this] { return controller_.stopRequested.load() || letGo_; });
         taken_ = controller_.stopRequested.load();
@@ -104,9 +94,8 @@ class GestureTick {
         if (!taken_ && !letGo) {
             controller_.emergencyStop();
         }
+        return letGo;
     }
-    // Where the working thread was held: the ticks it had pushed.
-    size_t heldAt() const { return heldAt_; }
     // The GTK thread, each operator round: the stop may have come.
     void look() { changed_.notify_all(); }
     // The GTK thread: the work goes on without a stop.
@@ -120,18 +109,48 @@ class GestureTick {
         std::lock_guard<std::mutex> lock(mutex_);
         return held_;
     }
+    // The hold ended on the stop.
     bool taken() {
         std::lock_guard<std::mutex> lock(mutex_);
         return taken_;
     }
 
-  private:
+  protected:
     QorControl& controller_;
+
+  private:
     std::mutex mutex_;
     std::condition_variable changed_;
     bool held_ = false;
     bool taken_ = false;
     bool letGo_ = false;
+};
+
+// Holds the working thread at the work's kGestureTick-th moving tick.
+class GestureTick : public WorkHold {
+  public:
+    static constexpr size_t kGoneOnTick = 3 * kGestureTick;
+
+    using WorkHold::WorkHold;
+
+    // On the working thread, after each tick the machine took.
+    void onTick(const std::vector<std::vector<int>>& ticks) {
+        if (!moves(ticks.back())) {
+            return;
+        }
+        if (++moving_ == kGoneOnTick) {
+            controller_.emergencyStop();  // a work let go went on past any brake: enough seen
+        }
+        if (moving_ != kGestureTick) {
+            return;
+        }
+        heldAt_ = ticks.size();
+        hold();
+    }
+    // Where the working thread was held: the ticks it had pushed.
+    size_t heldAt() const { return heldAt_; }
+
+  private:
     size_t moving_ = 0;
     size_t heldAt_ = 0;
 };
@@ -748,6 +767,189 @@ TEST_F(WindowEmergencyGui, OnlyTheOperatorsCloseOfANoticeStopsTheWork) {
     }
 }
 
+constexpr int kStartKeyInput = 3;
+
+// A job of one short cut, ready to start.
+std::shared_ptr<Job> shortCutJob() {
+    auto job = std::make_shared<Job>();
+    const point3d cut[] = {{10, 10, 0}, {20, 10, 0}};
+    job->addPolyline(new Polyline(2, cut), 1, 0, 0, 0);
+    job->state = kJobReady;
+    return job;
+}
+
+// The start key as the wait's worker reads it: the worker is held at the wait's first look; let go,
+// the key is pressed, and a press reads down for the wait's two debounce reads, then up.
+class StartKey : public WorkHold {
+  public:
+    static constexpr int kDownReads = 2;
+
+    using WorkHold::WorkHold;
+
+    // On the worker's thread.
+    bool read() {
+        if (!looked_) {
+            looked_ = true;
+            pressed_ = hold();
+        }
+        return pressed_ && downReads_++ < kDownReads;
+    }
+
+  private:
+    bool looked_ = false;
+    bool pressed_ = false;
+    int downReads_ = 0;
+};
+
+// The soft PLC clears its message; the refresh tick then hides the notice, nothing being remembered.
+bool hiddenByRefresh() {
+    plcSetMessage("");
+    onRefreshTimer(nullptr);
+    return !GTK_WIDGET_VISIBLE(g_message_dialog);
+}
+
+// What the start key's wait came to.
+struct KeyWaitOutcome {
+    bool sent = false;
+    bool looked = false;         // the wait looked at the notice after the program hid it
+    bool stopAtLook = false;     // ... and the stop was raised then
+    bool waitingAtLook = false;  // ... and the worker still waited for the key
+    bool taken = false;          // the stop ended the wait
+    bool mustHome = false;
+    int jobsPosted = 0;
+};
+
+// The operator at the start key's wait: the gesture on the notice once the worker looks at the key.
+// After the program's hide, the wait's next look is noted and the key pressed; after a stop, the
+// start's word of it is answered.
+class KeyWaitOperator {
+  public:
+    KeyWaitOperator(Gesture gesture, StartKey& key, QorControl& controller)
+        : gesture_(gesture),
+          key_(key),
+          controller_(controller),
+          source_(g_timeout_add(kOperatorRoundMs, round, this)) {
+        installMessageLookHook(afterLook);
+    }
+    ~KeyWaitOperator() {
+        installMessageLookHook(nullptr);
+        hidden_ = nullptr;
+        g_source_remove(source_);
+    }
+    KeyWaitOperator(const KeyWaitOperator&) = delete;
+    KeyWaitOperator& operator=(const KeyWaitOperator&) = delete;
+
+    const KeyWaitOutcome& outcome() const { return outcome_; }
+
+  private:
+    static gboolean round(gpointer data) {
+        static_cast<KeyWaitOperator*>(data)->play();
+        return TRUE;
+    }
+    static void afterLook() {
+        if (KeyWaitOperator* player = std::exchange(hidden_, nullptr)) {
+            player->outcome_.looked = true;
+            player->outcome_.stopAtLook = player->controller_.stopRequested;
+            player->outcome_.waitingAtLook = player->key_.held();
+            player->key_.letGo();
+        }
+    }
+    void play() {
+        key_.look();
+        if (controller_.stopRequested && !robot_) {
+            robot_ = std::make_unique<testsupport::PromptRobot>(
+                std::vector<testsupport::PromptStep>{{"message_dialog", testsupport::PromptAnswer::Ok}});
+        }
+        if (acted_ || !key_.held()) {
+            return;
+        }
+        acted_ = true;
+        if (gesture_ == Gesture::Close) {
+            outcome_.sent = closeWindow(g_message_dialog);
+            return;
+        }
+        outcome_.sent = hiddenByRefresh();
+        hidden_ = this;
+    }
+
+    static KeyWaitOperator* hidden_;  // the wait's next look is this one's to note
+    Gesture gesture_;
+    StartKey& key_;
+    QorControl& controller_;
+    bool acted_ = false;
+    KeyWaitOutcome outcome_;
+    std::unique_ptr<testsupport::PromptRobot> robot_;
+    guint source_;
+};
+
+KeyWaitOperator* KeyWaitOperator::hidden_ = nullptr;
+
+int g_jobs_posted = 0;
+
+bool countJobPost(ThreadEntry, void*, bool, unsigned*) {
+    ++g_jobs_posted;
+    return true;
+}
+
+void startKeyMachine(QorControlPrefs& p) {
+    roomyMachine(p);
+    p.start_input = kStartKeyInput;
+    p.wait_for_start_input = true;
+}
+
+// The start of a short job on a machine whose start key the start waits for, with the gesture on the
+// wait's notice; the job's run is only counted.
+KeyWaitOutcome startWithGestureAtTheKey(Gesture gesture) {
+    testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, startKeyMachine);
+    QorControlFeed& controller = harness.controller();
+    controller.mustHome = false;
+    StartKey key(controller);
+    harness.machine()->addSwitch(kStartKeyInput, 0, [&key](int64_t) { return key.read(); });
+    g_controller = &controller;
+    g_refresh_seen_runs = g_worker_runs;  // as the running timer has seen every earlier run's end
+    setCurrentJob(shortCutJob());
+    g_jobs_posted = 0;
+    installJobRunPoster(countJobPost);
+    KeyWaitOutcome outcome;
+    {
+        const KeyWaitOperator player(gesture, key, controller);
+        activate("on_start_activate");
+        testsupport::joinLastWorker();
+        outcome = player.outcome();
+    }
+    installJobRunPoster(nullptr);
+    setCurrentJob(nullptr);
+    g_controller = nullptr;
+    outcome.taken = key.taken();
+    outcome.mustHome = controller.mustHome;
+    outcome.jobsPosted = g_jobs_posted;
+    return outcome;
+}
+
+// The start key's wait moves nothing but holds the start: the notice hidden by the refresh tick (the
+// soft PLC clearing its message) leaves it waiting, and the key starts the job; the operator's close
+// stops the start.
+TEST_F(WindowEmergencyGui, OnlyTheOperatorsCloseOfTheStartKeysNoticeStopsTheStart) {
+    for (Screen screen : kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << screenName(screen);
+        for (Gesture gesture : {Gesture::Close, Gesture::ProgramHides}) {
+            const bool closed = gesture == Gesture::Close;
+            SCOPED_TRACE(std::string(screenName(screen)) +
+                         (closed ? ", the operator's close" : ", hidden by the refresh"));
+            const KeyWaitOutcome outcome = startWithGestureAtTheKey(gesture);
+            ASSERT_TRUE(outcome.sent);
+            if (!closed) {
+                ASSERT_TRUE(outcome.looked) << "the wait looked at the notice after the hide";
+                EXPECT_FALSE(outcome.stopAtLook) << "the stop raised at that look";
+                EXPECT_TRUE(outcome.waitingAtLook) << "the worker waiting for the key then";
+            }
+            EXPECT_EQ(outcome.taken, closed) << "the stop ended the wait";
+            EXPECT_EQ(outcome.mustHome, closed);
+            EXPECT_EQ(outcome.jobsPosted, closed ? 0 : 1) << "the job started on the key";
+        }
+    }
+}
+
 // The estimate's simulation cuts until it is let go or stopped, so the operator acts while it runs.
 std::atomic<bool> g_simulating{false};
 std::atomic<bool> g_simulation_let_go{false};
@@ -785,7 +987,6 @@ size_t callsOf(const testsupport::SimMachineDriver& machine, testsupport::Driver
 }
 
 constexpr unsigned kSpindleOutput = 5;
-constexpr int kStartKeyInput = 3;
 
 // What the live machine saw of a refresh tick and F4 while the estimate ran.
 struct EstimateScene {
@@ -840,11 +1041,7 @@ TEST_F(WindowEmergencyGui, DuringTheEstimateTheLiveMachineIsIdleToTheEmergencyAn
     g_controller = &live;
     g_refresh_seen_runs = g_worker_runs;  // as the running timer has seen every earlier run's end
     installSimulationControllerFactory(makeHeldSimulation);
-    auto job = std::make_shared<Job>();
-    const point3d cut[] = {{10, 10, 0}, {20, 10, 0}};
-    job->addPolyline(new Polyline(2, cut), 1, 0, 0, 0);
-    job->state = kJobReady;
-    setCurrentJob(job);
+    setCurrentJob(shortCutJob());
     g_simulating = false;
     g_simulation_let_go = false;
     EstimateScene scene{harness.machine(), &live, false, 0, 0, 0, false, nullptr};
