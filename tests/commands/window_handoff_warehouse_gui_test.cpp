@@ -16,6 +16,7 @@
 #include "dialogs/dialog_registry.h"
 #include "dialogs/toolbox_dialog.h"
 #include "tests/remote/watched_machine.h"
+#include "tests/support/commands/command_harness.h"
 #include "tests/support/control/fake_script_runner.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
