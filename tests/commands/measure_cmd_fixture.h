@@ -1,5 +1,6 @@
 // The measuring commands' test set-up: the command harness on a virtual clock, the tool measurements
-// and the thickness probe scripted, and an operator that answers what the commands show.
+// and the thickness probe scripted (or a Null Driver machine for the real length routines), and an
+// operator that answers what the commands show.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include "commands/material_thickness.h"
 #include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
+#include "control/controller.h"
+#include "control/controller_factory.h"
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
 #include "tests/support/commands/command_harness.h"
@@ -20,6 +23,7 @@
 
 #include <cmath>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -196,6 +200,23 @@ class MeasureFixture {
         setCurrentToolbox(table);
         prefs().use_toolbox = true;
         return *table;
+    }
+
+    // A Null Driver controller, not homing, for the real length routines: the probe touches where the
+    // head stands, 40 above the sensor's Z. The test makes it g_controller and gives it back with
+    // replaceController.
+    QorControl* nullDriverForLength() {
+        prefs().driver_type = 0;
+        prefs().limit_min = {0, 0, -100};
+        prefs().tool_measuring_start_x = 100;
+        prefs().tool_measuring_start_y = 200;
+        prefs().tool_measuring_start_z = -10;
+        prefs().tool_measuring_sensor_z = -50;
+        prefs().tool_measuring_speed = 20;
+        std::filesystem::create_directories(harness_.driveC() + "/temp");  // the device marker's folder
+        QorControl* machine = createController(prefs()).release();
+        machine->mustHome = false;
+        return machine;
     }
 
     testsupport::VirtualClock clock_;  // before the harness: its controller waits on it

@@ -13,7 +13,6 @@
 #include "commands/measuring_routines.h"
 #include "config/prefs_paths.h"
 #include "control/controller.h"
-#include "control/controller_factory.h"
 #include "control/controller_use.h"
 #include "program/tool_measuring.h"
 #include "tests/support/gui/main_loop.h"
@@ -507,17 +506,8 @@ TEST_F(MeasureCmdGui, TheMeasuredLengthIsShownInTheMessageWindow) {
 // The real probe routines, reached through the installed measurements, on the Null Driver's machine.
 TEST_F(MeasureCmdGui, TheRealRoutinesMeasureALengthOnTheNullDriver) {
     ToolMeasuring* const fake = g_tool_measuring;
-    prefs().driver_type = 0;
-    prefs().limit_min = {0, 0, -100};
-    prefs().tool_measuring_start_x = 100;
-    prefs().tool_measuring_start_y = 200;
-    prefs().tool_measuring_start_z = -10;
-    prefs().tool_measuring_sensor_z = -50;
-    prefs().tool_measuring_speed = 20;
-    std::filesystem::create_directories(harness_.driveC() + "/temp");  // the device marker's folder
-    QorControl* machine = createController(prefs()).release();
+    QorControl* machine = nullDriverForLength();
     ASSERT_TRUE(machine->initialised);
-    machine->mustHome = false;
     g_controller = machine;
     installToolMeasuring();
     Operator person;
