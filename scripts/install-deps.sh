@@ -9,7 +9,7 @@ packages=(
   # build speed: the compiler cache and the fastest linker (the build works without them, only slower)
   ccache mold
   # libraries
-  libgtk2.0-dev libgtkglext1-dev libgl-dev libglu1-mesa-dev libxml2-dev zlib1g-dev libxcomposite-dev
+  libgtk2.0-dev libgtkglext1-dev libgl-dev libglu1-mesa-dev libxml2-dev zlib1g-dev libxcomposite-dev libx11-dev
   libjpeg62-turbo-dev libfreetype-dev gettext libmodbus-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
