@@ -236,7 +236,9 @@ void on_tool_warehouse_setup_activate(GtkAction*, gpointer) {
 }
 
 void on_toolbox_ok_button_clicked(GtkButton*, gpointer) {
-    if (!readToolboxDialog()) {
+    // The change OK started is still running: a second one would only be refused by the machine, and
+    // its end would take the running change's Cancel away.
+    if (g_dialog_change_running || !readToolboxDialog()) {
         return;
     }
     gtk_widget_hide(g_toolbox_dialog);
@@ -284,7 +286,7 @@ void on_toolbox_save_button_clicked(GtkButton*, gpointer) {
     if (path.find(kToolboxExtension) == std::string::npos) {
         path += kToolboxExtension;
     }
-    if (!readToolboxDialog()) {
+    if (g_dialog_change_running || !readToolboxDialog()) {
         return;
     }
     if (!ToolBoxTable::saveFile(currentToolbox().get(), path.c_str())) {

@@ -34,10 +34,13 @@ QorControl* watchedController(QorControl* given) {
 
 // A pass's GTK work: one iteration, then every window event already queued. A window moved over the
 // warehouse table's hundreds of fields queues thousands of them; taken one a pass, an Emergency click
-// behind them would wait for minutes.
+// behind them would wait for minutes. Bounded, so a window that keeps queueing events cannot keep the
+// wait from looking at its work.
+constexpr int kMostEventsAPass = 10000;
+
 void runPassIterations() {
     runPendingIterations(1);
-    while (gdk_events_pending()) {
+    for (int event = 0; event < kMostEventsAPass && gdk_events_pending(); ++event) {
         gtk_main_iteration_do(FALSE);
     }
 }

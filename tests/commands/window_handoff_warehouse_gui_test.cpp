@@ -141,6 +141,12 @@ const WarehouseChange kChanges[] = {
     {"the close box", [] { put(eventOn(g_toolbox_dialog->window, GDK_DELETE)); }, "Stop Button Activated !",
      false},
     {"F4", [] { putKey(g_toolbox_dialog, GDK_F4); }, "Stop Button Activated !", false},
+    {"OK again, then Cancel",
+     [] {
+         putClick(warehouseWidget("ok_button"));
+         putClick(warehouseWidget("cancel_button"));
+     },
+     "Stop Button Activated !", false},
     {"refused: another work holds the machine", nullptr, "Controller is running !", true},
 };
 
