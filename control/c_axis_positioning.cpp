@@ -149,6 +149,7 @@ void QorControlFeed::positionCAxis(double angle, const point3d* point) {
             c.step(*driver, 1, true);
             ramp.afterStep();
         }
+        publishView();
         stopped = checkStop(false);
     }
     driver->flushMotion(true);

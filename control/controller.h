@@ -166,6 +166,10 @@ class QorControl {
     void applyInhibitionMode(bool on);
     // The view as the fields stand now; only the thread that may write them calls it.
     void publishView();
+    // A move that steps the axes on the clock, with no samples to hand over at, publishes as it goes:
+    // the view when 50 ms passed since its last publication here (now: the clock's count), so that
+    // the window follows it and sees where it stands while it holds still.
+    void publishViewWhenDue(int64_t now);
     // The view for a thread that moves nothing (the window's displays): taken afresh while no thread
     // works the machine, else as the working thread last published it (each sample, each stop test
     // that polls, and as it lets the machine go). Decided under handOverLock, under which a work hold
@@ -538,6 +542,7 @@ class QorControl {
     // manual motion's one copy a turn.
     PathPoint clampedSeekTarget(const QorControlAxis& x, const QorControlAxis& y);
     Published<ControllerView> view{ControllerView{}};
+    int64_t viewDueTicks = 0;  // the clock's count from which publishViewWhenDue publishes again
     std::atomic<double> intensityRequest{kNoRequest};
     std::atomic<double> spindleSpeedRequest{kNoRequest};
     Published<PlcAxisRequest> plcAxisRequest{PlcAxisRequest{'1', -1, 0.001, -1, -1}};  // the PLC writes it

@@ -221,6 +221,15 @@ void QorControl::publishView() {
     view.store(now);
 }
 
+void QorControl::publishViewWhenDue(int64_t now) {
+    constexpr double kViewPeriodSeconds = 0.05;
+    if (now < viewDueTicks) {
+        return;
+    }
+    publishView();
+    viewDueTicks = now + int64_t(g_tsc_ticks_per_second * kViewPeriodSeconds);
+}
+
 ControllerView QorControl::currentView() {
     std::lock_guard<std::mutex> lock(handOverLock);
     if (!machineMoving()) {

@@ -89,6 +89,7 @@ bool QorControl::manualMotion() {
     double vx = 0, vy = 0, tx = 0, ty = 0, ax = 0, ay = 0;
     while (!stopRequested) {
         ticksNow = clock.now();
+        publishViewWhenDue(ticksNow);
         const bool xDue = ticksNow >= x.nextStepTime;
         const bool yDue = ticksNow >= y.nextStepTime;
         const bool stepX =
@@ -201,6 +202,7 @@ bool QorControlFeed::manualMotion() {
     double sx = 0, sy = 0, qx = 0, qy = 0;
     for (;;) {
         readManualPositions(*this);
+        publishView();
         const PathPoint target = clampedSeekTarget(x, y);
         const double dx = target.x - double(x.position) * x.stepDistance;
         const double dy = target.y - double(y.position) * y.stepDistance;

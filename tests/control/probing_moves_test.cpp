@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,42 @@ TEST_F(ProbingMoveTest, PassLengthFollowsTheBus) {
         EXPECT_TRUE(c().driveMoveAxis('X', 10, &result, 20, t.input, t.input2, false));
         EXPECT_EQ(usualPassLength(), t.ticks);
         m().clearLog();
+    }
+}
+
+// The window reads the view a worker publishes: each of the moves publishes it as X goes, so the
+// views seen at its ticks hold many places on the way to the sensor.
+TEST_F(ProbingMoveTest, EachMovePublishesTheViewAsItGoes) {
+    PathPoint toTen;
+    toTen.x = 10;
+    const struct {
+        const char* name;
+        std::function<void(QorControlFeed&)> move;
+    } moves[] = {
+        {"to a point",
+         [](QorControlFeed& c) {
+             const point3d target{10, 0, 0};
+             point3d result{};
+             c.driveMoveTo(&target, &result, 20, kProbingSensor, kProbingSensor);
+         }},
+        {"one axis",
+         [](QorControlFeed& c) {
+             double result = 0;
+             c.driveMoveAxis('X', 10, &result, 20, kProbingSensor, kProbingSensor, false);
+         }},
+        {"the axes", [&toTen](QorControlFeed& c) { c.driveMoveAxes(&toTen, 20, kProbingSensor); }},
+    };
+    for (const auto& move : moves) {
+        SCOPED_TRACE(move.name);
+        axis(kAxisX).position = kStart;
+        m().setDrivePosition(axis(kAxisX).drive, kStart);
+        c().publishView();
+        std::set<double> seen;
+        m().setTickHook([this, &seen](size_t) { seen.insert(c().view.load().position.x); });
+        move.move(c());
+        m().setTickHook(nullptr);
+        EXPECT_GE(std::count_if(seen.begin(), seen.end(), [](double x) { return x > 1.001 && x < kEdgeMm; }),
+                  10);
     }
 }
 
