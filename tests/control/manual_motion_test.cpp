@@ -9,6 +9,7 @@
 #include "tests/control/stop_fixture.h"
 #include "tests/support/control/feed_harness.h"
 #include "tests/support/control/motion_checks.h"
+#include "tests/support/control/seek_machines.h"
 
 #include <gtest/gtest.h>
 
@@ -24,23 +25,12 @@ namespace {
 using stoptest::StopTest;
 using testsupport::DriverCall;
 
-constexpr double kManualStep = 1e-5;  // mm per drive step: fine enough to see the speed ramp tick by tick
+constexpr double kManualStep = testsupport::kBusSeekStep;
 
 class ControllerManualMotion : public StopTest {
   protected:
     ControllerManualMotion() {
-        for (int i : {kAxisX, kAxisY}) {
-            QorControlAxis& axis = *c().axes[i];
-            axis.stepDistance = kManualStep;
-            axis.homeSteps = 0;
-            axis.homeEncoderOffset = 0;
-            axis.minLimit = 0;
-            axis.maxLimit = 1000;
-            axis.maxSpeed = 500;
-            m().setDrivePosition(axis.drive, 10 / kManualStep);
-        }
-        c().maxAxisSpeed = 100;
-        c().maxManualSpeed = 500;
+        testsupport::setUpBusSeekAxes(c(), m(), 10);
         c().beginWork(c().running);
     }
     ~ControllerManualMotion() override { setPlcTrajectoryHook(nullptr); }
@@ -128,57 +118,17 @@ TEST_F(ControllerManualMotion, ADriverFaultEndsTheLoop) {
 
 namespace {
 
-constexpr double kPulseStep = 0.01;     // mm per step
 constexpr int64_t kManualStart = 1000;  // steps: 10 mm
-constexpr double kGainPerStep = 1e-3;   // speed change per step: 4 mm/s at 4000 mm/s^2
 
 class ControllerManualMotionPulse : public ::testing::Test {
   protected:
-    ControllerManualMotionPulse() : drivesEnv_("QORCONTROL_DRIVES", drives_.path()) {
-        g_tsc_ticks_per_second = clock.rate();
-        g_last_alarm_scan = 0;
-        prefs->driver_type = 0;
-        prefs->interface_base_port = 0;
-        c = std::make_unique<QorControl>(*prefs, false);
-        testsupport::RecordingDriverOptions options;
-        options.axes = QorControl::kAxes;
-        options.name = "Pulse Machine";
-        auto sim = std::make_unique<testsupport::SimMachineDriver>(options);
-        m = sim.get();
-        c->driver = std::move(sim);
-        for (int i : {kAxisX, kAxisY}) {
-            QorControlAxis& axis = *c->axes[i];
-            axis.enabled = true;
-            axis.drive = i;
-            axis.invertDirection = false;
-            axis.stepDistance = kPulseStep;
-            axis.ticksPerUnit = g_tsc_ticks_per_second * kPulseStep;
-            axis.minLimit = 0;
-            axis.maxLimit = 100;
-            axis.maxSpeed = 50;
-            for (int k = 0; k < QorControlAxis::kTorqueRows; ++k) {
-                axis.speedTorqueTable[k] = {10.0 * k, kGainPerStep};
-            }
-            axis.position = kManualStart;
-            m->setDrivePosition(i, kManualStart);
-        }
-        c->maxAxisSpeed = 100;
-        c->mustHome = false;
-        c->beginWork(c->running);
-    }
-    ~ControllerManualMotionPulse() override {
-        c.reset();
-        g_tsc_ticks_per_second = -1;
-        g_last_alarm_scan = 0;
-    }
+    ControllerManualMotionPulse() { c->beginWork(c->running); }
 
-    testsupport::TempDir drives_;
-    testsupport::ScopedEnv drivesEnv_;
     stoptest::EventClock clock;
-    testsupport::ScopedPrefs prefs;
     testsupport::ScopedLog log;
-    std::unique_ptr<QorControl> c;
-    testsupport::SimMachineDriver* m = nullptr;
+    testsupport::PulseSeekMachine rig{kManualStart * testsupport::kPulseSeekStep};
+    QorControl* c = &rig.controller();
+    testsupport::SimMachineDriver* m = &rig.machine();
 };
 
 TEST_F(ControllerManualMotionPulse, StepsXAndYOntoTheTargetThenStopsOnRequest) {
