@@ -229,6 +229,8 @@ TEST_F(StopsObeyedBus, AStopAskedAfterTheWorkWasAcceptedEndsIt) {
          }},
         {"between the C swing's first two turns after a homing's second reset",
          [](StopsObeyedBus& t) { return t.homeStruckInCSwing(kSwingTurnTicks, true); }},
+        {"at the C swing's first tick, just after its first stop test",
+         [](StopsObeyedBus& t) { return t.homeStruckInCSwing(1, false); }, kBatchRest},
         {"in the middle of the C swing's first turn",
          [](StopsObeyedBus& t) { return t.homeStruckInCSwing(kSwingTurnTicks / 2, false); }, kBatchRest},
         {"in the middle of the C swing's second turn",

@@ -1,12 +1,13 @@
 // Counting of heap allocations, to show that a path allocates nothing or keeps little: every operator
-// new and delete of the process (all threads) is counted once this support library is linked.
+// new and delete of the process (all threads) is counted once this support library is linked,
+// and under a sanitizer every malloc and free too.
 #pragma once
 
 #include <cstdint>
 
 namespace testsupport {
 
-// Heap allocations through operator new since the program started.
+// Heap allocations through operator new (and malloc, under a sanitizer) since the program started.
 int64_t heapAllocations();
 // The bytes those of them not yet deleted hold (all threads): what a path keeps.
 int64_t heapBytesInUse();
