@@ -502,16 +502,21 @@ constexpr int kGantrySlaveDrive = 7;    // a drive no axis uses
 constexpr int kGantryOutOfLine = 2000;  // steps: the realignment's ramp takes about a hundred ticks
 constexpr int kQorBusUdpDriver = 4;     // the only driver whose drives are re-enabled
 
-// A QorBUS-UDP machine whose drives keep their reference, with a gantry slave under X; no rearm script.
-void referencedGantryMachine(QorControlPrefs& p) {
+// A QorBUS-UDP machine whose drives keep their reference; no rearm script.
+void referencedBusMachine(QorControlPrefs& p) {
     p.driver_type = kQorBusUdpDriver;
     p.rearm_drives_script[0] = '\0';
-    p.enable_gantry = true;
-    p.gantry_master_axis = 'X';
-    p.uv_drive = kGantrySlaveDrive;
     p.x_home_encoder_offset = 0;
     p.y_home_encoder_offset = 0;
     p.z_home_encoder_offset = 0;
+}
+
+// ... with a gantry slave under X.
+void referencedGantryMachine(QorControlPrefs& p) {
+    referencedBusMachine(p);
+    p.enable_gantry = true;
+    p.gantry_master_axis = 'X';
+    p.uv_drive = kGantrySlaveDrive;
     p.uv_home_encoder_offset = 0;
 }
 
@@ -1010,15 +1015,10 @@ const EstimateRow kEstimateRows[] = {
 
 constexpr int kReenableTickBefore = 24;  // the refresh's next tick re-enables polled drives
 
-// A QorBUS-UDP machine whose drives keep their reference and which the refresh re-enables by itself;
-// no rearm script.
+// A QorBUS-UDP machine whose drives keep their reference and which the refresh re-enables by itself.
 void reenablingMachine(QorControlPrefs& p) {
-    p.driver_type = kQorBusUdpDriver;
+    referencedBusMachine(p);
     p.qorbus_auto_reenable_drives = true;
-    p.rearm_drives_script[0] = '\0';
-    p.x_home_encoder_offset = 0;
-    p.y_home_encoder_offset = 0;
-    p.z_home_encoder_offset = 0;
 }
 
 // What the live machine saw of a refresh tick and the row's gesture while the estimate ran, and the
