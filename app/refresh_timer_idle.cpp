@@ -65,8 +65,12 @@ bool idleStartKeyAllowed(QorControl& controller, const QorControlPrefs& prefs) {
 }
 
 // The machine's start key starts the job (or continues the top dialog's); the roll-page key feeds
-// the roll. True when a start was made.
+// the roll. True when a start was made. While the estimate runs the job, its notice is the operator's
+// only word: no key is polled, so none starts work or shows a refusal over it.
 bool idleKeys(QorControl& controller, const QorControlPrefs& prefs) {
+    if (g_simulation_in_progress) {
+        return false;
+    }
     if (idleStartKeyAllowed(controller, prefs) &&
         controller.waitDigitalInput(prefs.autostart_input, prefs.autostart_input_status, kKeyWaitMs)) {
         windowShown(g_top_dialog) ? g_timer_commands.continueTopDialog() : g_timer_commands.startCurrentJob();
@@ -107,7 +111,9 @@ void idleReadDrivePositions(QorControl& controller, const QorControlPrefs& prefs
         updateMainCoordinates();
         queueWorkAreaRedraw();
     }
-    if (prefs.qorbus_auto_reenable_drives && g_refresh_ticks % kDriveReenableTicks == kDriveReenableTick) {
+    // The re-enable is work with a notice of its own: never beside the estimate's.
+    if (prefs.qorbus_auto_reenable_drives && !g_simulation_in_progress &&
+        g_refresh_ticks % kDriveReenableTicks == kDriveReenableTick) {
         idleReenableDrives(controller, prefs);
     }
 }

@@ -231,12 +231,9 @@ bool insideToolAreas(const QorControlPrefs& prefs, Job& job) {
     return false;
 }
 
-bool messageWindowShown() {
-    return g_message_dialog && GTK_WIDGET_VISIBLE(g_message_dialog);
-}
-
 // The table's work areas under the job must report ready. The operator's close of the waiting
-// message ends the start; the message is shown once, so a close between two looks is never lost.
+// message ends the start, the program hiding it ends nothing; the message is shown once, so a close
+// between two looks is never lost.
 bool workAreasReady(const point3d& boxMin, const point3d& boxMax) {
     if (g_forced_start) {
         g_forced_start = false;
@@ -245,7 +242,7 @@ bool workAreasReady(const point3d& boxMin, const point3d& boxMax) {
     const extents box{boxMin, boxMax};
     bool shown = false;
     while (!g_controller->waitWorkAreasReady(box, kWorkAreaLookMs)) {
-        if (controllerNotReady(false, true) || (shown && !messageWindowShown())) {
+        if (controllerNotReady(false, true) || (shown && messageClosedByOperator())) {
             return false;
         }
         runPendingIterations(1);
@@ -254,7 +251,7 @@ bool workAreasReady(const point3d& boxMin, const point3d& boxMax) {
             shown = true;
         }
         runPendingIterations(1);
-        if (!messageWindowShown()) {
+        if (messageClosedByOperator()) {
             return false;
         }
     }

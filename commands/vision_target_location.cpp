@@ -103,12 +103,9 @@ bool machineReferenced() {
     return !visionNotReady();
 }
 
-bool messageWindowVisible() {
-    return g_message_dialog && GTK_WIDGET_VISIBLE(g_message_dialog);
-}
-
 // The table's work areas under the job must report ready; the operator's close of the waiting
-// message ends the command. The message is shown once, so a close between two looks is never lost.
+// message ends the command, the program hiding it ends nothing. The message is shown once, so a
+// close between two looks is never lost.
 bool workAreasReadyFor(Job& job) {
     extents box;
     job.boundingBox(box.min, box.max);
@@ -123,7 +120,7 @@ bool workAreasReadyFor(Job& job) {
             shown = true;
         }
         runPendingIterations(1);
-        if (!messageWindowVisible()) {
+        if (messageClosedByOperator()) {
             return false;
         }
     }

@@ -3,6 +3,7 @@
 // "please wait" notice, the Jog dialog or the Top dialog is up. The real main window under Xvfb over the
 // bus-drive controller on the simulated machine (named as a QorBUS-UDP driver, in simulated time); the work
 // is held at a fixed tick of its own until the window has taken the gesture, so no timing decides where.
+#include "app/controller_not_ready.h"
 #include "app/main_menu.h"
 #include "app/main_toolbars.h"
 #include "app/message_window.h"
@@ -10,6 +11,7 @@
 #include "app/refresh_timer_state.h"
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
+#include "commands/drive_recovery_state.h"
 #include "commands/exec_time_estimate.h"
 #include "commands/job_execution.h"
 #include "commands/jog_mode.h"
@@ -500,16 +502,21 @@ constexpr int kGantrySlaveDrive = 7;    // a drive no axis uses
 constexpr int kGantryOutOfLine = 2000;  // steps: the realignment's ramp takes about a hundred ticks
 constexpr int kQorBusUdpDriver = 4;     // the only driver whose drives are re-enabled
 
-// A QorBUS-UDP machine whose drives keep their reference, with a gantry slave under X; no rearm script.
-void referencedGantryMachine(QorControlPrefs& p) {
+// A QorBUS-UDP machine whose drives keep their reference; no rearm script.
+void referencedBusMachine(QorControlPrefs& p) {
     p.driver_type = kQorBusUdpDriver;
     p.rearm_drives_script[0] = '\0';
-    p.enable_gantry = true;
-    p.gantry_master_axis = 'X';
-    p.uv_drive = kGantrySlaveDrive;
     p.x_home_encoder_offset = 0;
     p.y_home_encoder_offset = 0;
     p.z_home_encoder_offset = 0;
+}
+
+// ... with a gantry slave under X.
+void referencedGantryMachine(QorControlPrefs& p) {
+    referencedBusMachine(p);
+    p.enable_gantry = true;
+    p.gantry_master_axis = 'X';
+    p.uv_drive = kGantrySlaveDrive;
     p.uv_home_encoder_offset = 0;
 }
 
@@ -987,21 +994,70 @@ size_t callsOf(const testsupport::SimMachineDriver& machine, testsupport::Driver
 }
 
 constexpr unsigned kSpindleOutput = 5;
+constexpr int kRollKeyInput = 4;
 
-// What the live machine saw of a refresh tick and F4 while the estimate ran.
+// The live machine's keys while the estimate runs, whether the refresh tick is the one that re-enables
+// the drives, and whether the operator presses F4.
+struct EstimateRow {
+    const char* name;
+    int keyDown;  // the input that reads down; -1: none
+    bool reenableDue;
+    bool emergency;
+};
+
+const EstimateRow kEstimateRows[] = {
+    {"the start key up", -1, false, false},
+    {"the start key down", kStartKeyInput, false, false},
+    {"the roll-page key down", kRollKeyInput, false, false},
+    {"the drives' re-enable due", -1, true, false},
+    {"F4", -1, false, true},
+};
+
+constexpr int kReenableTickBefore = 24;  // the refresh's next tick re-enables polled drives
+
+// A QorBUS-UDP machine whose drives keep their reference and which the refresh re-enables by itself.
+void reenablingMachine(QorControlPrefs& p) {
+    referencedBusMachine(p);
+    p.qorbus_auto_reenable_drives = true;
+}
+
+// What the live machine saw of a refresh tick and the row's gesture while the estimate ran, and the
+// messages the operator answered.
 struct EstimateScene {
+    EstimateScene(const EstimateRow& played, testsupport::SimMachineDriver* live)
+        : row(played), machine(live) {}
+
+    const EstimateRow& row;
     testsupport::SimMachineDriver* machine;
-    QorControl* live;
     bool acted = false;
-    size_t startKeyPolls = 0;  // by the refresh tick: one of its idle duties
+    size_t keyReads = 0;  // of the start and roll-page keys, by the refresh tick
+    size_t drivesOnByRefresh = 0;
     size_t drivesOffByEmergency = 0;
     size_t spindleOffByEmergency = 0;
-    bool mustHome = false;
-    std::unique_ptr<testsupport::PromptRobot> robot;  // OK on the estimate's result
+    bool mustHome = false;  // once the estimate ended
+    std::vector<std::string> answered;
 };
 
 size_t drivesOffCalls(const testsupport::SimMachineDriver& machine) {
     return callsOf(machine, testsupport::DriverCall::EnableDrives, 0, 0);
+}
+
+size_t drivesOnCalls(const testsupport::SimMachineDriver& machine) {
+    return callsOf(machine, testsupport::DriverCall::EnableDrives, 0, 1);
+}
+
+size_t readsOf(const testsupport::SimMachineDriver& machine, unsigned input) {
+    return callsOf(machine, testsupport::DriverCall::ReadInput, input, 0) +
+           callsOf(machine, testsupport::DriverCall::ReadInput, input, 1);
+}
+
+void pressEmergencyDuringEstimate(EstimateScene& scene) {
+    const size_t drivesOffBefore = drivesOffCalls(*scene.machine);  // the refresh's auto-off is not F4's
+    typeInto(g_message_dialog, "key F4");
+    testsupport::pumpUntil([&] { return drivesOffCalls(*scene.machine) > drivesOffBefore; });
+    scene.drivesOffByEmergency = drivesOffCalls(*scene.machine) - drivesOffBefore;
+    scene.spindleOffByEmergency =
+        callsOf(*scene.machine, testsupport::DriverCall::WriteOutput, kSpindleOutput, 0);
 }
 
 gboolean actDuringEstimate(gpointer data) {
@@ -1010,26 +1066,35 @@ gboolean actDuringEstimate(gpointer data) {
         return TRUE;
     }
     scene.acted = true;
+    const size_t drivesOnBefore = drivesOnCalls(*scene.machine);
     onRefreshTimer(nullptr);
-    // The key is up: its poll reads the input and starts nothing.
-    scene.startKeyPolls = callsOf(*scene.machine, testsupport::DriverCall::ReadInput, kStartKeyInput, 0);
-    const size_t drivesOffBefore = drivesOffCalls(*scene.machine);  // the refresh's auto-off is not F4's
-    typeInto(g_message_dialog, "key F4");
-    testsupport::pumpUntil([&] { return drivesOffCalls(*scene.machine) > drivesOffBefore; });
-    scene.drivesOffByEmergency = drivesOffCalls(*scene.machine) - drivesOffBefore;
-    scene.spindleOffByEmergency =
-        callsOf(*scene.machine, testsupport::DriverCall::WriteOutput, kSpindleOutput, 0);
-    scene.mustHome = scene.live->mustHome;
-    scene.robot = std::make_unique<testsupport::PromptRobot>(
-        std::vector<testsupport::PromptStep>{{"message_dialog", testsupport::PromptAnswer::Ok}});
+    scene.keyReads = readsOf(*scene.machine, kStartKeyInput) + readsOf(*scene.machine, kRollKeyInput);
+    scene.drivesOnByRefresh = drivesOnCalls(*scene.machine) - drivesOnBefore;
+    if (scene.row.emergency) {
+        pressEmergencyDuringEstimate(scene);
+    }
     g_simulation_let_go = true;
     return TRUE;
 }
 
-// The estimate moves no machine: a refresh tick runs its idle duties (the start key's poll), and the
-// Emergency switches the idle machine's drives and spindle off.
-TEST_F(WindowEmergencyGui, DuringTheEstimateTheLiveMachineIsIdleToTheEmergencyAndTheRefresh) {
-    testsupport::FeedHarness harness;
+// The operator answers every message that shows its OK button, noting its text; the estimate's
+// please-wait shows none.
+gboolean okEveryMessage(gpointer data) {
+    auto& scene = *static_cast<EstimateScene*>(data);
+    GtkWidget* ok = g_message_dialog ? lookup_widget(g_message_dialog, "message_ok_button") : nullptr;
+    if (ok && GTK_WIDGET_VISIBLE(g_message_dialog) && GTK_WIDGET_VISIBLE(ok)) {
+        scene.answered.push_back(
+            gtk_label_get_text(GTK_LABEL(lookup_widget(g_message_dialog, "info_label"))));
+        gtk_button_clicked(GTK_BUTTON(ok));
+    }
+    return TRUE;
+}
+
+// The estimate on a live machine with the row's key down or its drives polled for their re-enable, a
+// spindle output and the start key set up.
+EstimateScene estimateWith(const EstimateRow& row) {
+    testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus,
+                                     row.reenableDue ? reenablingMachine : nullptr);
     QorControlFeed& live = harness.controller();
     live.mustHome = false;
     ToolRecord& tool = live.tools[live.currentTool];
@@ -1038,26 +1103,59 @@ TEST_F(WindowEmergencyGui, DuringTheEstimateTheLiveMachineIsIdleToTheEmergencyAn
     tool.startOutput = kSpindleOutput;
     tool.stopDelay = 0;
     harness.prefs().autostart_input = kStartKeyInput;
+    const int rollPageInput = std::exchange(g_roll_page_input, kRollKeyInput);
+    if (row.keyDown >= 0) {
+        harness.machine()->setInput(unsigned(row.keyDown), true);
+    }
+    const bool pollDrives = g_poll_drive_positions.exchange(row.reenableDue);
+    g_drive_recovery_tries = 0;
+    g_refresh_ticks = kReenableTickBefore;
     g_controller = &live;
     g_refresh_seen_runs = g_worker_runs;  // as the running timer has seen every earlier run's end
     installSimulationControllerFactory(makeHeldSimulation);
     setCurrentJob(shortCutJob());
     g_simulating = false;
     g_simulation_let_go = false;
-    EstimateScene scene{harness.machine(), &live, false, 0, 0, 0, false, nullptr};
+    EstimateScene scene(row, harness.machine());
     const guint round = g_timeout_add(kOperatorRoundMs, actDuringEstimate, &scene);
+    const guint answers = g_timeout_add(kOperatorRoundMs, okEveryMessage, &scene);
 
     activate("on_calculate_exec_time_activate");
 
+    g_source_remove(answers);
     g_source_remove(round);
     installSimulationControllerFactory(nullptr);
     setCurrentJob(nullptr);
+    g_roll_page_input = rollPageInput;
+    g_poll_drive_positions = pollDrives;
     g_controller = nullptr;
-    ASSERT_TRUE(scene.acted);
-    EXPECT_GT(scene.startKeyPolls, 0u) << "the refresh polled the start key";
-    EXPECT_GT(scene.drivesOffByEmergency, 0u) << "the Emergency switched the drives off";
-    EXPECT_GT(scene.spindleOffByEmergency, 0u) << "and the spindle";
-    EXPECT_TRUE(scene.mustHome);
+    scene.mustHome = live.mustHome;
+    return scene;
+}
+
+// The estimate moves no machine, but its notice is the operator's only word while it runs: the refresh
+// tick polls none of the idle machine's keys and re-enables no drives, so a key down starts nothing and
+// shows nothing, and the estimate ends with its time; the Emergency switches the idle machine's drives and
+// spindle off.
+TEST_F(WindowEmergencyGui, DuringTheEstimateTheRefreshPollsNoKeyAndTheEmergencyStopsTheIdleMachine) {
+    for (Screen screen : kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << screenName(screen);
+        for (const EstimateRow& row : kEstimateRows) {
+            SCOPED_TRACE(std::string(screenName(screen)) + ", " + row.name);
+            const EstimateScene scene = estimateWith(row);
+            ASSERT_TRUE(scene.acted);
+            EXPECT_EQ(scene.keyReads, 0u) << "the refresh polled a key";
+            EXPECT_EQ(scene.drivesOnByRefresh, 0u) << "the refresh re-enabled the drives";
+            EXPECT_EQ(scene.answered.size(), 1u) << testing::PrintToString(scene.answered);
+            EXPECT_TRUE(!scene.answered.empty() &&
+                        scene.answered.back().rfind("Aprox. Execution time: ", 0) == 0)
+                << testing::PrintToString(scene.answered);
+            EXPECT_EQ(scene.drivesOffByEmergency > 0, row.emergency)
+                << "the Emergency switched the drives off";
+            EXPECT_EQ(scene.spindleOffByEmergency > 0, row.emergency) << "and the spindle";
+            EXPECT_EQ(scene.mustHome, row.emergency);
+        }
+    }
 }
 
 // Activations of the window's Emergency action.

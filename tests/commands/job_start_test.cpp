@@ -7,6 +7,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/job_execution_fixture.h"
+#include "tests/commands/work_area_wait_hand.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/gui/main_loop.h"
 #include "tests/support/temp_dir.h"
@@ -269,6 +270,30 @@ TEST_F(JobStartGui, WorkAreasNeverReadyAndTheForcedStart) {
     activate("forced_start");
     EXPECT_EQ(g_posts, 1);
     EXPECT_FALSE(g_forced_start);
+}
+
+// The start waits for the table's work area: the program hiding "Waiting for work area ready." ends
+// nothing, the job starts once the area reports ready; only the operator's close ends the start.
+TEST_F(JobStartGui, OnlyTheOperatorsCloseOfTheWorkAreaWaitEndsTheStart) {
+    constexpr unsigned kReadyInput = 7;
+    WorkArea& area = controller().workAreas[0];
+    area.enabled = true;
+    area.readyInput = int(kReadyInput);
+    area.readyInputState = true;
+    area.lowerLeft = {0, 0, 0};
+    area.upperRight = {1500, 1000, 0};
+    squareJob();
+    for (jobexec::NoticeGesture gesture :
+         {jobexec::NoticeGesture::OperatorCloses, jobexec::NoticeGesture::ProgramHides}) {
+        const bool closed = gesture == jobexec::NoticeGesture::OperatorCloses;
+        SCOPED_TRACE(closed ? "the operator's close" : "hidden by the program");
+        controller().recordingDriver().setInput(kReadyInput, false);
+        g_posts = 0;
+        const jobexec::WorkAreaWaitHand hand(gesture, controller().recordingDriver(), kReadyInput);
+        startCurrentJob();
+        EXPECT_TRUE(hand.acted());
+        EXPECT_EQ(g_posts, closed ? 0 : 1) << "the job started";
+    }
 }
 
 // A head on a shared table starts only once the master has both areas; until then it registers

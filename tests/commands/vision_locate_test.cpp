@@ -5,6 +5,7 @@
 #include "commands/vision_target_locator.h"
 #include "tests/commands/command_test_helpers.h"
 #include "tests/commands/job_execution_fixture.h"
+#include "tests/commands/work_area_wait_hand.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/virtual_clock.h"
 #include "tests/support/gui/main_loop.h"
@@ -360,16 +361,23 @@ TEST_F(VisionLocatePeer, GuardsInOrder) {
     EXPECT_TRUE(controller().trace().empty());
 }
 
-TEST_F(VisionLocatePeer, ClosingTheWorkAreaWaitEndsTheCommand) {
-    controller().recordingDriver().setInput(kReadyInput, false);
+// The program hiding "Waiting for work area ready." ends nothing: once the area reports ready, the
+// target is looked at; the operator's close ends the command before the head moves.
+TEST_F(VisionLocatePeer, OnlyTheOperatorsCloseOfTheWorkAreaWaitEndsTheCommand) {
     targetsJob({{200, 100, 0}});
-    answers({answerAt(0, 0)});
-    PromptRobot robot({{"message_dialog", PromptAnswer::Close}});
-    on_locate_targets_activate(nullptr, nullptr);
-    EXPECT_EQ(robot.transcript(), Lines{"message_dialog \"Waiting for work area ready.\" [info] -> close"});
-    EXPECT_TRUE(calls().empty());
-    EXPECT_FALSE(output(kCameraOutput));
-    EXPECT_EQ(traced("headUp"), 0);
+    for (jobexec::NoticeGesture gesture :
+         {jobexec::NoticeGesture::OperatorCloses, jobexec::NoticeGesture::ProgramHides}) {
+        const bool closed = gesture == jobexec::NoticeGesture::OperatorCloses;
+        SCOPED_TRACE(closed ? "the operator's close" : "hidden by the program");
+        controller().recordingDriver().setInput(kReadyInput, false);
+        answers({answerAt(0, 0)});
+        const jobexec::WorkAreaWaitHand hand(gesture, controller().recordingDriver(), kReadyInput);
+        on_locate_targets_activate(nullptr, nullptr);
+        EXPECT_TRUE(hand.acted());
+        EXPECT_EQ(calls().size(), closed ? 0u : 1u) << "the target looked at";
+        EXPECT_EQ(traced("headUp") > 0, !closed);
+        EXPECT_FALSE(output(kCameraOutput));
+    }
 }
 
 }  // namespace
