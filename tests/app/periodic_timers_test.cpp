@@ -83,6 +83,7 @@ TEST_F(SpindleSampleTimerGui, ReadsWhileARunningToolsSpindleTurnsThinnedBySlowRe
         g_sample_ticks = 0;
         for (int tick = 1; tick <= 8; ++tick) {
             controller.intensityChannels[0].readTime = readSeconds;
+            controller.publishView();  // the test is the running thread: the sampler reads its view
             g_spindle_current = kUnread;
             onSampleTimer(nullptr);
             if (g_spindle_current != kUnread) {
