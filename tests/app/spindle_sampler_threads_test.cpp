@@ -3,8 +3,8 @@
 // feed's current and rate are written by the worker alone and the window shows what it read.
 #include "app/spindle_current.h"
 #include "control/controller.h"
+#include "tests/support/control/beside_worker.h"
 #include "tests/support/control/feed_harness.h"
-#include "tests/support/control/window_ticks.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(SpindleSamplerThreads, TheWorkerTakesTheReadingTheWindowAsksFor) {
     g_controller = &c;
     g_spindle_current = -1;
 
-    testsupport::WindowTicks window([] { onSampleTimer(nullptr); });
+    testsupport::BesideWorker window([] { onSampleTimer(nullptr); });
     AskSeen seen;
     h.machine()->setTickHook([&](size_t ticks) {
         if (ticks == kAskTick) {

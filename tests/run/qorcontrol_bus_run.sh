@@ -24,7 +24,7 @@ port=$(sed -n 's/^qorbus_sim_peer: port \([0-9]*\)$/\1/p' "$peerOut")
 [ -n "$port" ] || { echo "qorbus_sim_peer named no port"; exit 1; }
 mkdir -p "$run/profile" "$run/drives/c/vantrel"
 cp -r "$top/canned_cycles" "$top/pixmaps" "$run/drives/c/vantrel/"
-sed -e "s|@PORT@|$port|" -e "s|@PLC_ENABLED@|$([ -n "$plc" ] && echo 1 || echo 0)|" -e "s|@PLC@|$plc|" \
+sed -e "s|@PORT@|$port|" -e "s|@PLC_ENABLED@|$([ -n "$plc" ] && echo True || echo False)|" -e "s|@PLC@|$plc|" \
     "$here/spindle_current_bus.rc.in" >"$run/profile/qorcontrol.rc"
 export QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" LIBGL_ALWAYS_SOFTWARE=1
 export QORCONTROL_SCREENSHOT="$run/screenshot.png"

@@ -1,8 +1,9 @@
-// The window's timer beside the thread that works the machine, for the thread suites. The worker's
-// hook chooses the instant of one window tick, run on a thread of its own while the worker waits for
-// it; from another instant on, the window ticks on its own thread once for each beat the worker gives,
-// the beats counted relaxed, so nothing orders those ticks against the worker's own reads and writes
-// and the ThreadSanitizer sees every field the two share without an atomic or a lock.
+// Another thread's ticks beside the thread that works the machine (the window's timer, a tool change's
+// bookkeeping), for the thread suites. The worker's hook chooses the instant of one tick, run on a
+// thread of its own while the worker waits for it; from another instant on, the other thread ticks on
+// its own once for each beat the worker gives. The beats are counted relaxed, so they order none of
+// the two threads' reads and writes, and the ThreadSanitizer sees every field they share without an
+// atomic or a lock.
 #pragma once
 
 #include "control/controller.h"
@@ -14,21 +15,21 @@
 
 namespace testsupport {
 
-class WindowTicks {
+class BesideWorker {
   public:
-    explicit WindowTicks(std::function<void()> tick) : tick_(std::move(tick)) {}
-    ~WindowTicks() { stop(); }
-    WindowTicks(const WindowTicks&) = delete;
-    WindowTicks& operator=(const WindowTicks&) = delete;
+    explicit BesideWorker(std::function<void()> tick) : tick_(std::move(tick)) {}
+    ~BesideWorker() { stop(); }
+    BesideWorker(const BesideWorker&) = delete;
+    BesideWorker& operator=(const BesideWorker&) = delete;
 
-    // One tick on the window's thread, now; the caller waits for it.
+    // One tick on a thread of its own, now; the caller waits for it.
     void tickNow() { std::thread(tick_).join(); }
-    // From now on the window ticks beside the caller, once for each beat.
+    // From now on the thread ticks beside the caller, once for each beat.
     void startBeside() {
         beside_ = std::thread([this] { tickOnBeats(); });
     }
     void beat() { beats_.fetch_add(1, std::memory_order_relaxed); }
-    // The window's own thread ends (after the work, so its last ticks see the machine let go).
+    // The ticking thread ends (after the work, so its last ticks see the machine let go).
     void stop() {
         stopping_.store(true, std::memory_order_relaxed);
         if (beside_.joinable()) {
