@@ -217,7 +217,7 @@ void QorControl::publishView() {
     now.auxiliary = shareOf(second.lastValue, second.minIntensity, second.maxIntensity);
     now.spindleCurrent = first.current;
     now.spindleReadTime = first.readTime;
-    now.spindleOn = QorControl::isSpindleOn();  // as the machine shows it: the start output or script mark
+    now.spindleOn = isSpindleOn();
     now.intensityScale = intensityScale;
     now.toolWorkingTime = currentTool >= 1 && currentTool < kTools ? tools[currentTool].usageTime : 0;
     view.store(now);
