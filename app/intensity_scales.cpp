@@ -58,14 +58,11 @@ void updateIntensityScales() {
     }
     const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
     const QorControlPrefs& prefs = *prefsHeld;
-    const QorControl* controller = g_controller;
-    const bool second_spindle = controller && controller->intensityChannel > 0;
-    double intensity = 0;
-    double spindle_speed = 0;
-    if (controller) {
-        intensity = intensityShare(*controller, controller->intensityChannel);
-        spindle_speed = spindleSpeedShare(*controller);
-    }
+    // During a run the refresh calls it beside the worker that writes the outputs.
+    const ControllerView view = g_controller ? g_controller->currentView() : ControllerView{};
+    const bool second_spindle = view.intensityChannel > 0;
+    const double intensity = view.intensity;
+    const double spindle_speed = view.auxiliary;
     const int maximum = second_spindle ? prefs.sp2_intensity_range : prefs.intensity_range;
     setUpSlider("intensity_frame", "intensity_label", "intensity_hscale", prefs.enable_intensity,
                 second_spindle ? prefs.sp2_intensity_label : prefs.intensity_label,

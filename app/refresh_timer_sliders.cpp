@@ -32,9 +32,9 @@ void slidersSet(RefreshWidget which, double value) {
     }
 }
 
-void slidersIntensity(const QorControl& controller, int range) {
-    const double raw = intensityOutputShare(controller, controller.intensityChannel);
-    const double scaled = intensityShare(controller, controller.intensityChannel);
+void slidersIntensity(const QorControl& controller, const ControllerView& view, int range) {
+    const double raw = view.intensity * view.intensityScale;
+    const double scaled = view.intensity;
     if (std::fabs(scaled - g_shown_intensity) > kIntensityStep) {
         g_shown_intensity = scaled;
         slidersSet(kIntensityHscale, range * scaled);
@@ -57,19 +57,21 @@ void slidersIntensity(const QorControl& controller, int range) {
 
 }  // namespace
 
+// A run's worker writes the outputs: the sliders follow the view it publishes.
 void refreshSliders(QorControl& controller) {
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    if (prefs->enable_intensity && controller.intensityChannel != g_shown_channel) {
-        g_shown_channel = controller.intensityChannel;
+    const ControllerView view = controller.currentView();
+    if (prefs->enable_intensity && view.intensityChannel != g_shown_channel) {
+        g_shown_channel = view.intensityChannel;
         updateIntensityScales();
         g_shown_intensity = -1;
     }
-    const int range = controller.intensityChannel > 0 ? prefs->sp2_intensity_range : prefs->intensity_range;
+    const int range = view.intensityChannel > 0 ? prefs->sp2_intensity_range : prefs->intensity_range;
     if (prefs->enable_intensity) {
-        slidersIntensity(controller, range);
+        slidersIntensity(controller, view, range);
     }
     if (prefs->enable_intensity2) {
-        const double share = spindleSpeedShare(controller);
+        const double share = view.auxiliary;
         if (std::fabs(share - g_shown_intensity2) >= kSpindleSpeedStep) {
             g_shown_intensity2 = share;
             slidersSet(kIntensity2Hscale, prefs->intensity_range2 * share);

@@ -7,16 +7,6 @@ namespace {
 constexpr double kSlowReadSeconds = 0.05;
 constexpr double kMediumReadSeconds = 0.025;
 
-// The spindle of head tool n turns: by its spindle script's mark, or its start output read as on.
-bool sampledSpindleOn(QorControl& controller, int tool) {
-    const ToolRecord& record = controller.tools[tool];
-    if (record.useSpindleScripts) {
-        return record.spindleScriptOn;
-    }
-    return record.active && record.hasStart && controller.driver &&
-           controller.driver->readOutput(unsigned(record.startOutput), true);
-}
-
 }  // namespace
 
 bool spindleSampleDue(int tick, double readSeconds) {
@@ -29,20 +19,20 @@ bool spindleSampleDue(int tick, double readSeconds) {
     return true;
 }
 
+// The run's worker owns the tool, the channel and the bus: the sampler decides from the view it
+// publishes and leaves the reading to it, so the adaptive feed gets each reading whole and once.
 gboolean onSampleTimer(gpointer) {
     ++g_sample_ticks;
     QorControl* controller = g_controller;
     if (!controller || !controller->running) {
         return TRUE;
     }
-    const int tool = controller->currentTool;
-    if (tool <= 0 || tool >= QorControl::kTools || !sampledSpindleOn(*controller, tool) ||
-        !controller->toolEnabled) {
+    const ControllerView view = controller->currentView();
+    if (view.tool <= 0 || view.tool >= QorControl::kTools || !view.spindleOn || !controller->toolEnabled) {
         return TRUE;
     }
-    const double readSeconds = controller->intensityChannels[controller->intensityChannel].readTime;
-    if (spindleSampleDue(g_sample_ticks, readSeconds)) {
-        g_spindle_current = controller->readSpindleCurrent();
+    if (spindleSampleDue(g_sample_ticks, view.spindleReadTime)) {
+        g_spindle_current = controller->askSpindleCurrent();
     }
     return TRUE;
 }

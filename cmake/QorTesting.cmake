@@ -3,10 +3,10 @@
 # preferences published while other threads read them, the job worker with the launcher that starts
 # it, the bus drivers read and written by a wait and the server at once, and the window beside the
 # workers it hands the machine to: its Emergency, the jog (its displays, buttons, keys and TCP hook),
-# the tool changes with the refresh that shows the warehouse, and the coordinates that follow a seek.
-# The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and only the test files that hold
-# them (with the folder's files that hold no test), so that its pass adds a few minutes to `make test`,
-# not a second build of everything.
+# the tool changes with the refresh that shows the warehouse, the coordinates that follow a seek, its
+# spindle-current sampler and its soft-PLC cycle beside a cutting worker. The ThreadSanitizer build
+# (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the folder's files
+# that hold no test), so that its pass adds a few minutes to `make test`, not a second build of everything.
 set(QOR_THREAD_SUITES
     CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall CtrlserveStops RemoteStatusCmd
     RemoteStatusCmdBus
@@ -17,7 +17,7 @@ set(QOR_THREAD_SUITES
     StopsDuringWorkBus StopsDuringWorkPulse StopsDuringWorkThreads StopsDuringWorkHeldGui
     ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui
     WindowEmergencyGui JogModeGui JogKeysGui JogDisplayGui SlowJogGui TcpJogControlsGui TcpJogHook
-    SeekDisplayGui)
+    SeekDisplayGui SpindleSamplerThreads PlcCycleThreads)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.

@@ -61,7 +61,10 @@ struct ControllerView {
     double intensity = 0;  // the selected channel's share of its raw span, the scale taken out
     double auxiliary = 0;  // the second intensity channel's share
     double spindleCurrent = 0;
+    double spindleReadTime = 0;  // seconds the selected channel's last current reading took
     bool spindleOn = false;
+    double intensityScale = 1.0;
+    double toolWorkingTime = 0;  // the current tool's usage time, s
 };
 
 // The soft-PLC program's axis request (handwheel and jog buttons).
@@ -180,6 +183,11 @@ class QorControl {
     void handOver();
     // Asks the moving thread for an intensity or a spindle speed (NaN: none); the latest asked wins.
     void requestToolIntensity(double fraction, double spindleFraction);
+    // From another thread: reads the spindle current at once while no thread works the machine, else
+    // asks the working thread for one reading at its next hand-over. Answers the view's current: the
+    // reading just taken, or the working thread's last one. Decided under handOverLock, as
+    // askToolIntensity.
+    double askSpindleCurrent();
     // From another thread: sets the intensity and the spindle speed (NaN: none) at once while no
     // thread works the machine, else asks the working thread for them. Decided under handOverLock,
     // under which a working thread makes its last hand-over as it lets the machine go, so a request
@@ -545,6 +553,7 @@ class QorControl {
     int64_t viewDueTicks = 0;  // the clock's count from which publishViewWhenDue publishes again
     std::atomic<double> intensityRequest{kNoRequest};
     std::atomic<double> spindleSpeedRequest{kNoRequest};
+    std::atomic<bool> spindleCurrentRequest{false};
     Published<PlcAxisRequest> plcAxisRequest{PlcAxisRequest{'1', -1, 0.001, -1, -1}};  // the PLC writes it
     double jogRotationStep = 1.0;                                                      // degrees
 
@@ -585,8 +594,8 @@ class QorControl {
     double zPressureRange = 0;
     int lastScriptWarehouseTool = -1;
     std::atomic<bool> toolEnabled{false};
-    bool toolOnPhase = false;
-    bool toolOffPhase = false;
+    std::atomic<bool> toolOnPhase{false};  // read by the window's soft-PLC cycle beside the work
+    std::atomic<bool> toolOffPhase{false};
     bool toolOutputsInhibited = false;
     int64_t toolOnTicks = 0;
     ToolRecord tools[kTools];
@@ -614,8 +623,8 @@ class QorControl {
     // Resume and job time.
     PathPoint resumePoint = restingPathPoint();  // n: the resume kind
     int blockNumber = 0;
-    int64_t jobStartTicks = 0;
-    int64_t pausedTicks = 0;
+    std::atomic<int64_t> jobStartTicks{0};  // the job's timer is read by the window beside the run
+    std::atomic<int64_t> pausedTicks{0};
     int64_t ticksMark = 0;
     int64_t ticksNow = 0;
     int pathCounter = 0;

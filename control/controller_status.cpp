@@ -151,15 +151,14 @@ void QorControl::setRunning(bool on) {
     }
 }
 
+// The window reads the job's time beside the run: the motion's tick fields stay the moving thread's.
 double QorControl::getElapsedTime(bool lessPaused) {
-    ticksNow = clock.now();
-    const int64_t ticks = ticksNow - jobStartTicks - (lessPaused ? pausedTicks : 0);
+    const int64_t ticks = clock.now() - jobStartTicks - (lessPaused ? pausedTicks.load() : 0);
     return double(ticks) / g_tsc_ticks_per_second;
 }
 
 void QorControl::getJobTimes(int& paths, int& paths3D, double& travel, double& pausedSeconds,
                              double& motionSeconds, double& elapsedSeconds) {
-    ticksNow = clock.now();
     paths = pathCounter;
     paths3D = pathCounter3D;
     travel = travelLength;
@@ -217,7 +216,10 @@ void QorControl::publishView() {
     now.intensity = shareOf(first.lastValue, first.minIntensity, first.maxIntensity) / intensityScale;
     now.auxiliary = shareOf(second.lastValue, second.minIntensity, second.maxIntensity);
     now.spindleCurrent = first.current;
+    now.spindleReadTime = first.readTime;
     now.spindleOn = isSpindleOn();
+    now.intensityScale = intensityScale;
+    now.toolWorkingTime = currentTool >= 1 && currentTool < kTools ? tools[currentTool].usageTime : 0;
     view.store(now);
 }
 
@@ -245,6 +247,9 @@ void QorControl::handOver() {
     if (const double fraction = spindleSpeedRequest.exchange(kNoRequest); !std::isnan(fraction)) {
         setSpindleSpeed(fraction);
     }
+    if (spindleCurrentRequest.exchange(false)) {
+        readSpindleCurrent();
+    }
     publishView();
 }
 
@@ -260,6 +265,17 @@ void QorControl::askToolIntensity(double fraction, double spindleFraction) {
     if (!std::isnan(spindleFraction)) {
         setSpindleSpeed(spindleFraction);
     }
+}
+
+double QorControl::askSpindleCurrent() {
+    std::lock_guard<std::mutex> lock(handOverLock);
+    if (machineMoving()) {
+        spindleCurrentRequest = true;
+    } else {
+        readSpindleCurrent();
+        publishView();
+    }
+    return view.load().spindleCurrent;
 }
 
 void QorControl::takeWorkHold() {

@@ -38,11 +38,6 @@ class BusExchangePriority {
     BusExchangePriority& operator=(const BusExchangePriority&) = delete;
 };
 
-// The fraction a raw channel value stands for; 0 on a channel without a range.
-double channelFraction(int raw, int minimum, int maximum) {
-    return maximum == minimum ? 0 : double(raw - minimum) / (maximum - minimum);
-}
-
 // The images hold the head driver's first inputs and outputs, counted at the first cycle.
 void countImagePoints(QorControl& c, PlcSharedRecord& r) {
     if (r.input_count < 1) {
@@ -53,9 +48,8 @@ void countImagePoints(QorControl& c, PlcSharedRecord& r) {
     }
 }
 
-void fillPosition(QorControl& c, PlcSharedRecord& r) {
-    PathPoint p = restingPathPoint();
-    c.getPosition(p);
+void fillPosition(QorControl& c, const ControllerView& view, PlcSharedRecord& r) {
+    const PathPoint& p = view.position;
     r.x = p.x;
     r.y = p.y;
     r.z = p.z;
@@ -73,19 +67,30 @@ void fillPosition(QorControl& c, PlcSharedRecord& r) {
     }
 }
 
-void fillChannels(QorControl& c, PlcSharedRecord& r) {
-    const IntensityChannel& tool = c.intensityChannels[c.intensityChannel];
-    const SecondIntensityChannel& spindle = c.intensity2Channels[c.intensity2Channel];
-    r.intensity_scale = c.intensityScale;
-    r.intensity = channelFraction(tool.lastValue, tool.minIntensity, tool.maxIntensity) / c.intensityScale;
-    r.spindle_speed = channelFraction(spindle.lastValue, spindle.minIntensity, spindle.maxIntensity);
-    r.spindle_current = tool.current;
+void fillChannels(const ControllerView& view, PlcSharedRecord& r) {
+    r.intensity_scale = view.intensityScale;
+    r.intensity = view.intensity;
+    r.spindle_speed = view.auxiliary;
+    r.spindle_current = view.spindleCurrent;
 }
 
+// A change's worker writes the bookkeeping: read under its guard.
+int warehouseToolInUse() {
+    const std::shared_ptr<ToolBoxTable> toolbox = currentToolbox();
+    if (!toolbox) {
+        return -1;
+    }
+    const std::lock_guard<std::mutex> guard(toolboxBookkeepingLock());
+    return toolbox->tool_in_use >= 0 ? toolbox->tool_in_use + ToolBoxTable::kFirstToolNumber : -1;
+}
+
+// The window's cycle runs beside the thread that works the machine: the axes, tool and channels come
+// from the view that thread publishes, the run state from the atomic marks.
 void fillState(QorControl& c, PlcSharedRecord& r, bool fast) {
-    fillPosition(c, r);
+    const ControllerView view = c.currentView();
+    fillPosition(c, view, r);
     r.speed = c.currentSpeed * 60;
-    r.tool = c.currentTool;
+    r.tool = view.tool;
     r.tool_enabled = c.toolEnabled;
     r.alarm_index = c.alarmIndex;
     r.stop |= uint8_t(c.stopRequested);
@@ -95,11 +100,9 @@ void fillState(QorControl& c, PlcSharedRecord& r, bool fast) {
     r.paused = c.paused;
     r.fast_cycle = fast;
     r.job_time = c.getElapsedTime(false);
-    r.warehouse_tool = currentToolbox() && currentToolbox()->tool_in_use >= 0
-                           ? currentToolbox()->tool_in_use + ToolBoxTable::kFirstToolNumber
-                           : -1;
+    r.warehouse_tool = warehouseToolInUse();
     r.feed_override = c.relativeSpeedEnabled ? c.relativeSpeed.load() : 1.0;
-    fillChannels(c, r);
+    fillChannels(view, r);
     r.tool_on_phase = c.toolOnPhase;
     r.tool_off_phase = c.toolOffPhase;
     r.probing = c.driveMoveActive;
@@ -107,8 +110,7 @@ void fillState(QorControl& c, PlcSharedRecord& r, bool fast) {
     r.frequency = getPlcFrequency();
     r.jog_dialog_shown = plcEnvironment().jogDialogShown();
     r.z_dialog_shown = plcEnvironment().manualOffsetDialogShown();
-    r.tool_working_time =
-        c.currentTool >= 1 && c.currentTool < QorControl::kTools ? c.tools[c.currentTool].usageTime : 0;
+    r.tool_working_time = view.toolWorkingTime;
     r.trajectory_hook = reinterpret_cast<plc_trajectory_hook>(g_plc_trajectory_hook.load());
     writePlcCallbacks(r);
     r.z_correction = 0;

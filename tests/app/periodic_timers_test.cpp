@@ -70,11 +70,8 @@ TEST_F(ServerPollTimerGui, ThePeriodIsAtLeastASecond) {
 // A tick read the current when g_spindle_current changed from the mark the test left.
 TEST_F(SpindleSampleTimerGui, ReadsWhileARunningToolsSpindleTurnsThinnedBySlowReadings) {
     constexpr double kUnread = -1;
-    QorControl& controller = *controller_;
-    ToolRecord& tool = controller.tools[1];
-    tool.active = tool.hasStart = true;
-    tool.startOutput = 5;
-    controller.driver->writeOutput(5, true);
+    timertest::TimerController& controller = *controller_;
+    controller.spindleRunning = true;  // the recording controller's spindle state
     controller.currentTool = 1;
     controller.toolEnabled = true;
     controller.beginWork(controller.running);
@@ -83,6 +80,7 @@ TEST_F(SpindleSampleTimerGui, ReadsWhileARunningToolsSpindleTurnsThinnedBySlowRe
         g_sample_ticks = 0;
         for (int tick = 1; tick <= 8; ++tick) {
             controller.intensityChannels[0].readTime = readSeconds;
+            controller.publishView();  // the test is the running thread: the sampler reads its view
             g_spindle_current = kUnread;
             onSampleTimer(nullptr);
             if (g_spindle_current != kUnread) {
@@ -100,10 +98,8 @@ TEST_F(SpindleSampleTimerGui, ReadsWhileARunningToolsSpindleTurnsThinnedBySlowRe
         {"not running", [&] { controller.endWork(controller.running); },
          [&] { controller.beginWork(controller.running); }},
         {"tool off", [&] { controller.toolEnabled = false; }, [&] { controller.toolEnabled = true; }},
-        {"spindle off", [&] { controller.driver->writeOutput(5, false); },
-         [&] { controller.driver->writeOutput(5, true); }},
-        {"spindle script not running", [&] { tool.useSpindleScripts = true; },
-         [&] { tool.useSpindleScripts = false; }},
+        {"spindle off", [&] { controller.spindleRunning = false; },
+         [&] { controller.spindleRunning = true; }},
         {"no head tool", [&] { controller.currentTool = 0; }, [&] { controller.currentTool = 1; }},
     };
     for (const Case& c : quiet) {

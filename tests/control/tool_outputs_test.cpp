@@ -313,6 +313,10 @@ TEST_F(ToolOutputs, SpindleSwitchesWithItsDelays) {
     EXPECT_EQ(scripts.runs[0].variable(3001), 1) << "spindle on";
     EXPECT_EQ(scripts.runs[1].variable(3001), 0) << "spindle off";
     EXPECT_EQ(writes().size(), 1u) << "the direction output only";
+    t.spindleScriptOn = false;
+    EXPECT_FALSE(c.isSpindleOn()) << "a script spindle turns by its script's mark, not the output";
+    t.spindleScriptOn = true;
+    EXPECT_TRUE(c.isSpindleOn());
 }
 
 TEST_F(ToolOutputs, HeadSwitchesItsOutputOrRunsItsScript) {

@@ -53,6 +53,7 @@ TEST_F(PlcHostCycle, ThePlcSeesTheMachine) {
     environment.hasTip = true;
     environment.tipOffset = {1, 2, 3};
     environment.jogDialog = true;
+    c.publishView();  // the test is the running thread: the cycle reads the view it publishes
     cycle(kScenarioIdle, false);
     const PlcSharedRecord& r = g_plc_record;
     EXPECT_EQ(r.block_number, -1) << "no job";

@@ -1,0 +1,22 @@
+G21 G90 G54
+(A frame of 100 x 60 mm cut at two depths with tool 1, its spindle on, then an arc)
+T1
+M3 S50
+G0 X20 Y20 Z5
+G1 Z-1 F300
+G1 X120 F1200
+G1 Y80
+G1 X20
+G1 Y20
+G1 Z-2 F300
+G1 X120 F1200
+G1 Y80
+G1 X20
+G1 Y20
+G0 Z5
+G0 X60 Y50
+G1 Z-1 F300
+G2 X80 Y50 I10 J0 F900
+G0 Z20
+M5
+M30
