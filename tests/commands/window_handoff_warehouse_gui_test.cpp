@@ -136,10 +136,17 @@ struct WarehouseChange {
     bool dialogKeptAfterOk;         // a change that did not run leaves the dialog up for another try
 };
 
-// A button of the dialog, then Cancel: the button's answer must leave Cancel to the operator.
-void clickThenCancel(const char* button) {
-    putClick(warehouseWidget(button));
+// Cancel, once the operator has answered the message shown: the message window is modal, so he answers
+// it before he can reach the dialog again.
+void cancelAfterTheAnswer(GtkWidget* message, gpointer) {
+    g_signal_handlers_disconnect_by_func(message, reinterpret_cast<gpointer>(cancelAfterTheAnswer), nullptr);
     putClick(warehouseWidget("cancel_button"));
+}
+
+// A button of the dialog that must be refused, then Cancel: the refusal leaves Cancel to the operator.
+void refusedThenCancel(const char* button) {
+    putClick(warehouseWidget(button));
+    g_signal_connect(g_message_dialog, "hide", G_CALLBACK(cancelAfterTheAnswer), nullptr);
 }
 
 const WarehouseChange kChanges[] = {
@@ -149,13 +156,19 @@ const WarehouseChange kChanges[] = {
      {"Stop Button Activated !"},
      false},
     {"F4", [] { putKey(g_toolbox_dialog, GDK_F4); }, {"Stop Button Activated !"}, false},
-    {"OK again, then Cancel", [] { clickThenCancel("ok_button"); }, {"Stop Button Activated !"}, false},
+    {"OK again, then Cancel",
+     [] {
+         putClick(warehouseWidget("ok_button"));
+         putClick(warehouseWidget("cancel_button"));
+     },
+     {"Stop Button Activated !"},
+     false},
     {"Open, then Cancel",
-     [] { clickThenCancel("open_button"); },
+     [] { refusedThenCancel("open_button"); },
      {"Controller is running !", "Stop Button Activated !"},
      false},
     {"Save, then Cancel",
-     [] { clickThenCancel("save_button"); },
+     [] { refusedThenCancel("save_button"); },
      {"Controller is running !", "Stop Button Activated !"},
      false},
     {"refused: another work holds the machine", nullptr, {"Controller is running !"}, true},
@@ -251,6 +264,8 @@ class WindowHandoffWarehouseGui : public windowtest::WatchedWindowTest {
         WatchedWindowTest::SetUp();
         testsupport::ensureWorkerLauncher();
         previousTable_ = currentToolbox();
+        showMessage("", true, false, false);  // the message window exists from here on
+        hideMessage();
     }
     void TearDown() override {
         hideMessage();

@@ -1,8 +1,8 @@
 // The window's waits while a worker moves the machine, on the real main window over a machine whose
 // driver counts the ticks (the ThreadWatchDriver): the work is held on its worker until the stop comes,
 // and at a pass of the command's wait five hundred redraws are queued and F4 is sent through the X
-// server behind them, to the window the operator looks at. The wait's next pass must find the stop
-// raised: every event queued was taken within the one pass.
+// server behind them, to the window the operator looks at. The window's Emergency must run within that
+// same pass: every event queued was taken in it.
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/watched_window_fixture.h"
 
