@@ -3,7 +3,8 @@
 // OK, the tool's load program moving X. The dialog's Cancel, its close box and F4 come through GDK's
 // event queue as the X server's events do (so F4 meets the window's Emergency hook), made from an idle
 // callback that the change's move posts at a tick of its own; the move waits there until the stop is
-// raised. And a change whose worker finds another work holding the machine.
+// raised. Open and Save during the change are refused before any file is asked for, and Cancel answered
+// after the refusal stops the change. And a change whose worker finds another work holding the machine.
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/watched_window_fixture.h"
 
