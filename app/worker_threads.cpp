@@ -23,6 +23,14 @@ std::atomic<bool> g_machine_work_result{false};
 
 namespace {
 
+// A wait pass's GTK work: one iteration, then every window event already queued. A window moved over
+// the warehouse table's hundreds of fields queues thousands of them; taken one a pass, an Emergency
+// press behind them would wait for minutes. Bounded, so a window that keeps queueing events cannot
+// keep the wait from looking at its work.
+constexpr int kMostEventsAPass = 10000;
+
+WaitPassHook g_wait_pass_hook = nullptr;  // GTK thread
+
 // The window's last posted worker: g_worker_runs as it was created. Written and read on the GTK thread.
 bool g_window_worker_posted = false;
 unsigned g_window_worker_runs_before = 0;
@@ -178,9 +186,23 @@ bool workerStartedAndIdle(const WorkerTicket& ticket) {
            !(g_controller && g_controller->running);
 }
 
+void installWaitPassHook(WaitPassHook hook) {
+    g_wait_pass_hook = hook;
+}
+
+void runWaitPass() {
+    if (g_wait_pass_hook) {
+        g_wait_pass_hook();
+    }
+    runPendingIterations(1);
+    for (int event = 0; event < kMostEventsAPass && gdk_events_pending(); ++event) {
+        gtk_main_iteration_do(FALSE);
+    }
+}
+
 void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs) {
     while (!condition()) {
-        runPendingIterations(1);
+        runWaitPass();
         workerSleepMs(sleepMs);
     }
 }

@@ -103,8 +103,15 @@ bool workerEnded(const WorkerTicket& ticket);
 // ended: it clears the running mark before it lets the controller go, and the caller goes on to use
 // the controller only once the worker no longer does.
 bool workerStartedAndIdle(const WorkerTicket& ticket);
-// One non-blocking GTK iteration and a sleep of sleepMs, until condition holds: timers and idle
-// callbacks run meanwhile.
+// One pass of every window wait that runs while a worker moves the machine (GTK thread): one
+// non-blocking GTK iteration (timers and idle callbacks due run), then every window event already
+// queued, up to a bound, so that an Emergency press is never kept behind a queue of redraws.
+void runWaitPass();
+// Called at the start of every wait pass; none: nothing. For a test that must act at a pass of a wait
+// and count the passes that follow.
+using WaitPassHook = void (*)();
+void installWaitPassHook(WaitPassHook hook);
+// A wait pass and a sleep of sleepMs, until condition holds.
 void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs);
 // postWorker, then the pump (sleepMs: 10 or 20) until the wait is over. False when nothing started.
 bool runWorkerAndWait(ThreadEntry worker, void* argument, WorkerWait wait, int sleepMs);

@@ -96,7 +96,7 @@ void waitForMeasurement(const WorkerTicket& ticket, const char* pleaseWait,
         showMessage(catalogueText(kTextDomain, pleaseWait), true, false, false);
     }
     while (!workerEnded(ticket) && !(endsEarly && endsEarly())) {
-        runPendingIterations(1);
+        runWaitPass();
         if (pleaseWait) {
             stopOnClosedMessage();
         }

@@ -171,6 +171,15 @@ void closeToolboxDialog() {
     }
 }
 
+// Open and Save ask for a file in a modal chooser first, whose loop would keep the dialog's Cancel and
+// close box from the operator while the change moves the machine: refused before any file is asked for.
+bool fileRefusedDuringChange() {
+    if (g_dialog_change_running) {
+        showRefusal("Controller is running !");
+    }
+    return g_dialog_change_running;
+}
+
 void raiseToolboxDialog() {
     if (g_toolbox_dialog && g_toolbox_dialog->window) {
         gdk_window_raise(g_toolbox_dialog->window);
@@ -255,6 +264,9 @@ gboolean on_toolbox_dialog_delete_event(GtkWidget*, GdkEvent*, gpointer) {
 }
 
 void on_toolbox_open_button_clicked(GtkButton*, gpointer) {
+    if (fileRefusedDuringChange()) {
+        return;
+    }
     const char* path =
         askFileName(catalogueText(kTextDomain, kToolboxFileTitle), kToolboxFilePattern, true, "*");
     // A job may have started while the chooser was open; its paths keep the table they began with.
@@ -277,6 +289,9 @@ void on_toolbox_open_button_clicked(GtkButton*, gpointer) {
 }
 
 void on_toolbox_save_button_clicked(GtkButton*, gpointer) {
+    if (fileRefusedDuringChange()) {
+        return;
+    }
     const char* chosen = askFileName(catalogueText(kTextDomain, kToolboxFileTitle), kToolboxFilePattern,
                                      false, "qorcontrol_toolbox.qctb");
     if (!chosen) {

@@ -1,6 +1,5 @@
 #include "commands/worker_handoff.h"
 
-#include "app/gtk_iterations.h"
 #include "app/layout_mode.h"
 #include "app/message_window.h"
 #include "control/controller.h"
@@ -30,19 +29,6 @@ MessageLookHook g_message_look_hook = nullptr;
 // Read at every pass: a refresh inside the loop may have rebuilt g_controller.
 QorControl* watchedController(QorControl* given) {
     return given ? given : g_controller;
-}
-
-// A pass's GTK work: one iteration, then every window event already queued. A window moved over the
-// warehouse table's hundreds of fields queues thousands of them; taken one a pass, an Emergency click
-// behind them would wait for minutes. Bounded, so a window that keeps queueing events cannot keep the
-// wait from looking at its work.
-constexpr int kMostEventsAPass = 10000;
-
-void runPassIterations() {
-    runPendingIterations(1);
-    for (int event = 0; event < kMostEventsAPass && gdk_events_pending(); ++event) {
-        gtk_main_iteration_do(FALSE);
-    }
 }
 
 void handoffSleep(const HandoffWait& wait, int pass) {
@@ -103,7 +89,7 @@ HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait, Q
         if (wait.onMessageClosed == MessageClose::EndsWait && messageClosedByOperator()) {
             return HandoffEnd::MessageClosed;
         }
-        runPassIterations();
+        runWaitPass();
         if (wait.onMessageClosed == MessageClose::EmergencyStop) {
             stopOnClosedMessage(watchedController(controller));
         }

@@ -83,7 +83,7 @@ using WorkerPoster = bool (*)(ThreadEntry entry, void* argument, bool detached, 
 // answers false.
 bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wait, WorkerTicket& ticket,
                        WorkerPoster post = postWindowWorker);
-// The handler's loop for the ticket's worker: one non-blocking GTK iteration, then the variant's sleep,
+// The handler's loop for the ticket's worker: a wait pass (runWaitPass), then the variant's sleep,
 // until the condition holds. controller: the one whose running mark counts and which a closed message
 // stops; none: g_controller.
 HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait,

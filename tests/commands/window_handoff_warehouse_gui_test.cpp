@@ -3,7 +3,8 @@
 // OK, the tool's load program moving X. The dialog's Cancel, its close box and F4 come through GDK's
 // event queue as the X server's events do (so F4 meets the window's Emergency hook), made from an idle
 // callback that the change's move posts at a tick of its own; the move waits there until the stop is
-// raised. And a change whose worker finds another work holding the machine.
+// raised. Open and Save during the change are refused before any file is asked for, and Cancel answered
+// after the refusal stops the change. And a change whose worker finds another work holding the machine.
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/watched_window_fixture.h"
 
@@ -131,23 +132,70 @@ class GestureAtTheMove {
 // One way the operator's change goes; rows differ only in these.
 struct WarehouseChange {
     const char* name;
-    void (*gesture)();       // during the move; none: the machine is held by another work before OK
-    const char* told;        // what the operator reads with the stop icon afterwards
-    bool dialogKeptAfterOk;  // a change that did not run leaves the dialog up for another try
+    void (*gesture)();              // during the move; none: the machine is held by another work before OK
+    std::vector<std::string> told;  // what the operator reads with the stop icon, in order
+    bool dialogKeptAfterOk;         // a change that did not run leaves the dialog up for another try
 };
 
+// Cancel, once the operator has answered the message shown: the message window is modal, so he answers
+// it before he can reach the dialog again.
+void cancelAfterTheAnswer(GtkWidget* message, gpointer) {
+    g_signal_handlers_disconnect_by_func(message, reinterpret_cast<gpointer>(cancelAfterTheAnswer), nullptr);
+    putClick(warehouseWidget("cancel_button"));
+}
+
+// A button of the dialog that must be refused, then Cancel: the refusal leaves Cancel to the operator.
+void refusedThenCancel(const char* button) {
+    putClick(warehouseWidget(button));
+    g_signal_connect(g_message_dialog, "hide", G_CALLBACK(cancelAfterTheAnswer), nullptr);
+}
+
 const WarehouseChange kChanges[] = {
-    {"Cancel", [] { putClick(warehouseWidget("cancel_button")); }, "Stop Button Activated !", false},
-    {"the close box", [] { put(eventOn(g_toolbox_dialog->window, GDK_DELETE)); }, "Stop Button Activated !",
+    {"Cancel", [] { putClick(warehouseWidget("cancel_button")); }, {"Stop Button Activated !"}, false},
+    {"the close box",
+     [] { put(eventOn(g_toolbox_dialog->window, GDK_DELETE)); },
+     {"Stop Button Activated !"},
      false},
-    {"F4", [] { putKey(g_toolbox_dialog, GDK_F4); }, "Stop Button Activated !", false},
+    {"F4", [] { putKey(g_toolbox_dialog, GDK_F4); }, {"Stop Button Activated !"}, false},
     {"OK again, then Cancel",
      [] {
          putClick(warehouseWidget("ok_button"));
          putClick(warehouseWidget("cancel_button"));
      },
-     "Stop Button Activated !", false},
-    {"refused: another work holds the machine", nullptr, "Controller is running !", true},
+     {"Stop Button Activated !"},
+     false},
+    {"Open, then Cancel",
+     [] { refusedThenCancel("open_button"); },
+     {"Controller is running !", "Stop Button Activated !"},
+     false},
+    {"Save, then Cancel",
+     [] { refusedThenCancel("save_button"); },
+     {"Controller is running !", "Stop Button Activated !"},
+     false},
+    {"refused: another work holds the machine", nullptr, {"Controller is running !"}, true},
+};
+
+// A file chooser shown during the change: noted, and cancelled so that the row ends.
+class ChooserWatch {
+  public:
+    ChooserWatch() : source_(g_timeout_add(10, look, this)) {}
+    ~ChooserWatch() { g_source_remove(source_); }
+    ChooserWatch(const ChooserWatch&) = delete;
+    ChooserWatch& operator=(const ChooserWatch&) = delete;
+
+    bool shown() const { return shown_; }
+
+  private:
+    static gboolean look(gpointer data) {
+        if (g_file_selection_dialog && GTK_WIDGET_VISIBLE(g_file_selection_dialog)) {
+            static_cast<ChooserWatch*>(data)->shown_ = true;
+            gtk_dialog_response(GTK_DIALOG(g_file_selection_dialog), GTK_RESPONSE_CANCEL);
+        }
+        return TRUE;
+    }
+
+    bool shown_ = false;
+    guint source_;
 };
 
 // What the operator did in the dialog, and what he saw of it.
@@ -217,6 +265,8 @@ class WindowHandoffWarehouseGui : public windowtest::WatchedWindowTest {
         WatchedWindowTest::SetUp();
         testsupport::ensureWorkerLauncher();
         previousTable_ = currentToolbox();
+        showMessage("", true, false, false);  // the message window exists from here on
+        hideMessage();
     }
     void TearDown() override {
         hideMessage();
@@ -259,6 +309,7 @@ TEST_F(WindowHandoffWarehouseGui,
         const std::string savedBefore = fileText(toolboxFilePath());
         GestureAtTheMove gesture(machine.driver(), *g_controller, change.gesture);
         testsupport::DrivePromptAnswerer operatorAnswers(false);
+        const ChooserWatch chooser;
         g_toolbox_dialog = create_toolbox_dialog();
         buildToolboxTableRows();
         DialogRound round{&change};
@@ -270,7 +321,8 @@ TEST_F(WindowHandoffWarehouseGui,
 
         EXPECT_FALSE(round.wentWhileWorking) << "the dialog went while the change worked the machine";
         EXPECT_EQ(round.keptAfterOk, change.dialogKeptAfterOk);
-        EXPECT_EQ(toldTheOperator(operatorAnswers), std::vector<std::string>{change.told});
+        EXPECT_EQ(toldTheOperator(operatorAnswers), change.told);
+        EXPECT_FALSE(chooser.shown()) << "a file asked for during the change";
         const std::unique_ptr<ToolBoxTable> saved(ToolBoxTable::loadFile(toolboxFilePath().c_str()));
         ASSERT_TRUE(saved);
         EXPECT_EQ(strayLoadedTool(*saved), -1) << "a tool loaded that no holder carries";

@@ -1,0 +1,201 @@
+// The window's waits while a worker moves the machine, on the real main window over a machine whose
+// driver counts the ticks (the ThreadWatchDriver): the work is held on its worker until the stop comes,
+// and at a pass of the command's wait five hundred redraws are queued and F4 is sent through the X
+// server behind them, to the window the operator looks at. The window's Emergency must run within that
+// same pass: every event queued was taken in it.
+#include "tests/commands/drive_prompt_answerer.h"
+#include "tests/commands/watched_window_fixture.h"
+
+#include "app/main_menu.h"
+#include "app/ui_value_gtk.h"
+#include "app/worker_threads.h"
+#include "commands/manual_move.h"
+#include "commands/measure_cmd.h"
+#include "config/qorcontrol_prefs.h"
+#include "dialogs/dialog_registry.h"
+#include "program/tool_measuring.h"
+#include "tests/remote/watched_machine.h"
+#include "tests/support/commands/command_harness.h"
+#include "tests/support/watchdog.h"
+
+#include <X11/keysym.h>
+#include <gdk/gdkx.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+// Named, not anonymous: the folder's test files share translation units.
+namespace waitpass {
+
+constexpr int kQueuedRedraws = 500;
+constexpr int kHeldAtMostMs = 5000;  // the window takes F4 long before; after it, a failure
+constexpr size_t kHeldTick = 10;     // the move's tick at which the work is held
+
+// The work on its worker, held until the stop is raised (or the bound passes: then it raises the stop
+// itself, so that a window that never took F4 still ends the work).
+std::atomic<bool> g_held{false};
+
+void holdUntilStop(QorControl& controller) {
+    g_held = true;
+    const testsupport::Stopwatch watch;
+    while (!controller.stopRequested && watch.seconds() * 1000 < kHeldAtMostMs) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (!controller.stopRequested) {
+        controller.emergencyStop();
+    }
+}
+
+// A length measurement that holds its worker.
+class HeldMeasuring : public ToolMeasuring {
+  public:
+    double measureToolRadius() override { return -1; }
+    double measureToolLength(double, double) override {
+        holdUntilStop(*g_controller);
+        return -1;
+    }
+};
+
+// Redraws of the whole window, as a window manager moving a window over it queues them.
+void queueRedraws(GtkWidget* window) {
+    GdkRectangle area{0, 0, window->allocation.width, window->allocation.height};
+    for (int redraw = 0; redraw < kQueuedRedraws; ++redraw) {
+        GdkEvent* event = gdk_event_new(GDK_EXPOSE);
+        event->expose.window = GDK_WINDOW(g_object_ref(window->window));
+        event->expose.area = area;
+        event->expose.region = gdk_region_rectangle(&area);
+        gdk_event_put(event);
+        gdk_event_free(event);
+    }
+}
+
+// F4 pressed and let go in the window, through the X server; back in the program's queue on return.
+void sendF4(GtkWidget* window) {
+    Display* display = GDK_WINDOW_XDISPLAY(window->window);
+    XEvent event{};
+    XKeyEvent& key = event.xkey;
+    key.display = display;
+    key.window = GDK_WINDOW_XID(window->window);
+    key.root = GDK_WINDOW_XID(gdk_screen_get_root_window(gtk_widget_get_screen(window)));
+    key.same_screen = True;
+    key.keycode = XKeysymToKeycode(display, XK_F4);
+    for (int type : {KeyPress, KeyRelease}) {
+        key.type = type;
+        XSendEvent(display, key.window, False, NoEventMask, &event);
+    }
+    XSync(display, False);
+}
+
+// The passes of the command's wait, counted from the hook at their start.
+struct Passes {
+    GtkWidget* (*window)() = nullptr;
+    int count = 0;
+    int queuedAt = 0;     // the pass that found the work held: the redraws and F4 queued at its start
+    int emergencyAt = 0;  // the pass in which the window's Emergency ran
+};
+Passes g_passes;
+
+void atPass() {
+    Passes& passes = g_passes;
+    ++passes.count;
+    if (!passes.queuedAt && g_held) {
+        GtkWidget* window = passes.window();
+        queueRedraws(window);
+        sendF4(window);
+        passes.queuedAt = passes.count;
+    }
+}
+
+void noteEmergency(GtkAction*, gpointer) {
+    if (!g_passes.emergencyAt) {
+        g_passes.emergencyAt = g_passes.count;
+    }
+}
+
+// One command that waits while its worker moves the machine; rows differ only in these.
+struct WaitingCommand {
+    const char* name;
+    void (*prepare)(ctrltest::WatchedMachine& machine);  // before the command
+    void (*run)();                                       // returns once the command has ended
+    GtkWidget* (*window)();                              // where the operator presses F4
+};
+
+void holdTheMove(ctrltest::WatchedMachine& machine) {
+    machine.driver().onMotionTick([](size_t tick) {
+        if (tick == kHeldTick) {
+            holdUntilStop(*g_controller);
+        }
+    });
+}
+
+void measureLength() {
+    HeldMeasuring held;
+    ToolMeasuring* const before = g_tool_measuring;
+    g_tool_measuring = &held;
+    GtkAction* action = gtk_action_new("measure", "Measure", nullptr, nullptr);
+    on_auto_measure_tool_length1_activate(action, nullptr);
+    testsupport::joinLastWorker();
+    g_object_unref(action);
+    g_tool_measuring = before;
+}
+
+void moveFromTheManualControls() {
+    on_manual_controls_activate(nullptr, nullptr);
+    gtk_entry_set_text(GTK_ENTRY(lookup_widget(g_manual_controls_dialog, "x_spinbutton")), "40");
+    on_execute_button_clicked(nullptr, nullptr);
+    testsupport::joinLastWorker();
+}
+
+const WaitingCommand kCommands[] = {
+    {"the tool length measurement",
+     [](ctrltest::WatchedMachine&) {
+         currentPrefs()->enable_mode_3d = true;
+         currentPrefs()->tool_measuring_enabled = true;
+     },
+     measureLength, [] { return g_message_dialog; }},
+    {"the manual move-to", holdTheMove, moveFromTheManualControls, [] { return g_manual_controls_dialog; }},
+};
+
+class WindowWaitPassGui : public windowtest::WatchedWindowTest {
+  protected:
+    void SetUp() override {
+        WatchedWindowTest::SetUp();
+        testsupport::ensureWorkerLauncher();
+        installGtkUIValueHandlers();
+    }
+    void TearDown() override {
+        installWaitPassHook(nullptr);
+        hideMessage();
+        if (g_manual_controls_dialog) {
+            gtk_widget_hide(g_manual_controls_dialog);
+        }
+        WatchedWindowTest::TearDown();
+    }
+};
+
+TEST_F(WindowWaitPassGui, F4BehindHundredsOfQueuedEventsIsTakenWithinOnePassOfTheWait) {
+    for (const WaitingCommand& command : kCommands) {
+        SCOPED_TRACE(command.name);
+        ctrltest::WatchedMachine machine;
+        command.prepare(machine);
+        testsupport::DrivePromptAnswerer operatorAnswers(false);
+        g_held = false;
+        g_passes = Passes{command.window};
+        installWaitPassHook(atPass);
+        GtkAction* emergency =
+            gtk_action_group_get_action(mainWindowActions(g_main_window), "on_emergency_stop_activate");
+        const gulong noting = g_signal_connect(emergency, "activate", G_CALLBACK(noteEmergency), nullptr);
+
+        command.run();
+
+        g_signal_handler_disconnect(emergency, noting);
+        installWaitPassHook(nullptr);
+        ASSERT_GT(g_passes.queuedAt, 0) << "the wait passed while the work was held";
+        EXPECT_EQ(g_passes.emergencyAt, g_passes.queuedAt) << "F4 taken in the pass it was queued at";
+        EXPECT_TRUE(g_controller->mustHome) << "the Emergency's stop";
+    }
+}
+
+}  // namespace waitpass
