@@ -10,11 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -29,6 +28,14 @@ constexpr int kRunLimitS = 300;
 std::string threadOptions() {
     return std::string("TSAN_OPTIONS=suppressions=") + std::getenv("QOR_SOURCE_DIR") +
            "/tests/support/tsan.supp";
+}
+
+// Starts the program on the demo profile with the tests' account, with these words and variables.
+bool startOnTheDemoProfile(QorcontrolProcess& program, const std::vector<std::string>& words,
+                           std::vector<std::string> environment = {}) {
+    environment.push_back(threadOptions());
+    return testsupport::writeFile(program.prefsPath(), qortest::demoProfileWithOperatorAccount()) &&
+           program.start(words, environment);
 }
 
 // A logged-in client of the program's command server, once the server accepts.
@@ -71,14 +78,37 @@ PolledJob pollUntilTheEnd(ctrltest::TestClient& client) {
 // as the program ends then.
 TEST(ProgramBesideWorkersGui, TheSampleJobRunsWhileAClientPollsAndTheProgramEndsClean) {
     QorcontrolProcess program;
-    ASSERT_TRUE(testsupport::writeFile(program.prefsPath(), qortest::demoProfileWithOperatorAccount()));
     const std::string job = std::string(std::getenv("QOR_SOURCE_DIR")) + "/samples/frame.cnc";
-    ASSERT_TRUE(program.start({"-n", "-x", job},
-                              {threadOptions(), "QORCONTROL_SCREENSHOT=" + program.file("end.png")}));
+    ASSERT_TRUE(startOnTheDemoProfile(program, {"-n", "-x", job},
+                                      {"QORCONTROL_SCREENSHOT=" + program.file("end.png")}));
     const std::unique_ptr<ctrltest::TestClient> client = loggedInClient(program);
     ASSERT_TRUE(client);
     const PolledJob seen = pollUntilTheEnd(*client);
     EXPECT_TRUE(seen.executingSeen) << "polled beside the running job, " << seen.polls << " replies";
+    EXPECT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
+}
+
+// A homing the command server runs on a thread of its own for one client while another polls; then the
+// operator closes the program.
+TEST(ProgramBesideWorkersGui, AServersHomingRunsWhileAnotherClientPollsAndTheProgramEndsClean) {
+    QorcontrolProcess program;
+    ASSERT_TRUE(startOnTheDemoProfile(program, {"-n"}));
+    const std::unique_ptr<ctrltest::TestClient> homing = loggedInClient(program);
+    const std::unique_ptr<ctrltest::TestClient> polling = loggedInClient(program);
+    ASSERT_TRUE(homing && polling);
+
+    ASSERT_TRUE(homing->send("moveHome\r\n"));
+    int polls = 0;
+    while (homing->nothingPending() && !polling->ask("getStatus").empty()) {
+        polling->ask("getPosition");
+        polling->ask("getJobProgress");
+        ++polls;
+    }
+    EXPECT_EQ(homing->line(), "OK: Home\r\n") << polls << " polls beside it";
+
+    const unsigned long window = program.findWindow(kStartLimitS);
+    ASSERT_NE(window, 0u);
+    program.requestClose(window);
     EXPECT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
 }
 
