@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -59,10 +60,11 @@ struct PolledJob {
 };
 
 // Asks for the status, the job's progress and the position in turn until the program ends the
-// connection (its end).
-PolledJob pollUntilTheEnd(ctrltest::TestClient& client) {
+// connection (its end), or at most limitS seconds.
+PolledJob pollUntilTheEnd(ctrltest::TestClient& client, int limitS) {
     PolledJob seen;
-    for (;;) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitS);
+    while (std::chrono::steady_clock::now() < end) {
         for (const char* command : {"getStatus", "getJobProgress", "getPosition"}) {
             const std::string reply = client.ask(command);
             if (reply.empty()) {
@@ -72,6 +74,7 @@ PolledJob pollUntilTheEnd(ctrltest::TestClient& client) {
             seen.executingSeen |= reply.find(" Status=2 ") != std::string::npos;
         }
     }
+    return seen;
 }
 
 // The sample job `make run` runs, started at once without homing and saved as a picture at its end,
@@ -83,7 +86,7 @@ TEST(ProgramBesideWorkersGui, TheSampleJobRunsWhileAClientPollsAndTheProgramEnds
                                       {"QORCONTROL_SCREENSHOT=" + program.file("end.png")}));
     const std::unique_ptr<ctrltest::TestClient> client = loggedInClient(program);
     ASSERT_TRUE(client);
-    const PolledJob seen = pollUntilTheEnd(*client);
+    const PolledJob seen = pollUntilTheEnd(*client, kRunLimitS);
     EXPECT_TRUE(seen.executingSeen) << "polled beside the running job, " << seen.polls << " replies";
     EXPECT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
 }
