@@ -25,8 +25,9 @@ build/tsan/build.ninja: | deps
 	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_CXX_FLAGS="-O1 -g" \
 	    -DCMAKE_C_FLAGS="-O1 -g" -DQOR_TSAN=ON
 
-# The whole suite under AddressSanitizer and UBSan, then the suites where threads meet and a session of
-# ctrlserve under ThreadSanitizer (cmake/QorTesting.cmake names them), which fails on any report.
+# The whole suite under AddressSanitizer and UBSan, then the suites where threads meet, a session of
+# ctrlserve and qorcontrol's runs beside its workers (`make run`'s job among them) under ThreadSanitizer
+# (cmake/QorTesting.cmake names them), which fails on any report.
 test: deps build/test/build.ninja build/tsan/build.ninja
 	cmake --build build/test -j $(JOBS)
 	cd build/test && LIBGL_ALWAYS_SOFTWARE=1 $(XVFB) ctest -j $(JOBS) --output-on-failure

@@ -31,7 +31,8 @@ void startServerThread(bool http) {
     }
 }
 
-// The position and must-home flag saved at the last exit, as if homing had been done.
+// The position and must-home flag saved at the last exit, as if homing had been done. The command
+// server already serves and may read the axes meanwhile, so they are preset as work of the window's.
 void restoreSavedPosition() {
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
     PathPoint point;
@@ -41,8 +42,8 @@ void restoreSavedPosition() {
     point.a = prefs->saved_rot_a;
     point.b = prefs->saved_rot_b;
     point.c = prefs->saved_rot_c;
-    if (g_controller) {
-        g_controller->setCurrentPosition(prefs->force_home, point);
+    if (const ControllerUse use(ControllerHold::kWork); use) {
+        use->setCurrentPosition(prefs->force_home, point);
     }
 }
 

@@ -55,15 +55,16 @@ constexpr const char* kStoppedRunLabel = "Execution Interrupted";
 // the job on a controller of its own, so the machine's stands idle meanwhile.
 int shownStateOf(const Job& job) {
     const bool runEnded = !(g_controller && g_controller->running) && !g_simulation_in_progress;
-    return job.state == kJobExecuting && runEnded ? kStoppedRun : job.state;
+    const int state = job.state;
+    return state == kJobExecuting && runEnded ? kStoppedRun : state;
 }
 
 int blockNumberOf(const Job& job) {
     if (!job.cnc_program) {
         return 0;
     }
-    int controller_block = g_controller ? g_controller->blockNumber : 0;
-    return std::max(job.cnc_program->context.block_nr, controller_block);
+    int controller_block = g_controller ? g_controller->blockNumber.load() : 0;
+    return std::max(job.cnc_program->context.block_nr.load(), controller_block);
 }
 
 void writeStatusLabel(int state, int block) {
@@ -108,15 +109,16 @@ int entryPercent(Job& job) {
 // 100 exactly when the job is done, 99 at most before; nothing for a job loaded or rewound, whatever
 // a time estimate's run left in its counts.
 int jobDonePercent(Job& job) {
-    if (job.state == kJobDone) {
+    const int state = job.state;
+    if (state == kJobDone) {
         return 100;
     }
-    if (job.state <= kJobReady) {
+    if (state <= kJobReady) {
         return 0;
     }
-    const double done = job.cnc_program ? job.cnc_program->progress : double(job.done_length);
+    const double done = job.cnc_program ? job.cnc_program->progress.load() : double(job.done_length);
     const double total = job.cnc_program ? job.cnc_program->total_length : job.total_length;
-    const double travelled = g_controller ? g_controller->pathLengthDone : 0;
+    const double travelled = g_controller ? g_controller->pathLengthDone.load() : 0;
     const bool lengthless = !job.cnc_program && job.done_length == 0 && job.total_length <= 1;
     const int percent = lengthless ? entryPercent(job) : donePercent(done + travelled, total);
     return std::min(percent, kLastUnfinishedPercent);

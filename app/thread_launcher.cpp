@@ -4,6 +4,7 @@
 
 #include <sched.h>
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -60,6 +61,27 @@ void joinLastThread() {
         }
     }
     g_last_thread_joinable = false;
+}
+
+// The last thread joined if it ends by the deadline; false when it still runs then (it stays joinable
+// and the process's end ends it).
+bool joinLastThreadBy(std::chrono::system_clock::time_point deadline) {
+    if (!g_last_thread_joinable) {
+        return true;
+    }
+    const auto sinceEpoch = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline.time_since_epoch());
+    timespec until{};
+    until.tv_sec = time_t(sinceEpoch.count() / 1000000000);
+    until.tv_nsec = long(sinceEpoch.count() % 1000000000);
+    const int error = pthread_timedjoin_np(g_last_thread, nullptr, &until);
+    if (error == ETIMEDOUT) {
+        return false;
+    }
+    if (error != 0) {
+        reportThreadError("thread join", error);
+    }
+    g_last_thread_joinable = false;
+    return true;
 }
 
 bool createShellThread(ThreadEntry entry, void* argument, bool detached) {
@@ -146,9 +168,16 @@ void* threadLauncher(void*) {
 }
 
 bool stopThreadLauncher(int waitMs) {
-    std::unique_lock<std::mutex> lock(g_slot_mutex);
-    g_launcher_stop = true;
-    g_slot_changed.notify_all();
-    return g_slot_changed.wait_for(lock, std::chrono::milliseconds(waitMs),
-                                   [] { return g_launchers_running == 0; });
+    const auto deadline = std::chrono::system_clock::now() + std::chrono::milliseconds(waitMs);
+    {
+        std::unique_lock<std::mutex> lock(g_slot_mutex);
+        g_launcher_stop = true;
+        g_slot_changed.notify_all();
+        if (!g_slot_changed.wait_until(lock, deadline, [] { return g_launchers_running == 0; })) {
+            return false;
+        }
+    }
+    // Nothing starts a worker any more: the last one's end is waited for within the same time.
+    std::lock_guard<std::mutex> lock(g_start_mutex);
+    return joinLastThreadBy(deadline);
 }

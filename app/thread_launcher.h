@@ -50,6 +50,6 @@ bool requestThread(ThreadEntry entry, void* argument, bool detached, unsigned* r
 // The launcher's entry: polls the slot every 100 ms and starts what it finds, until stopThreadLauncher.
 void* threadLauncher(void* argument);
 // At the program's end: ends the launcher's loop and waits at most waitMs until it has left it, so
-// the launcher no longer uses the slot's lock when the process's static objects go. True when it
-// left (or none ran).
+// the launcher no longer uses the slot's lock when the process's static objects go, and until the
+// last worker has ended, which it then joins. True when both happened in time (or none ran).
 bool stopThreadLauncher(int waitMs);

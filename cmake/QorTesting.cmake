@@ -4,7 +4,8 @@
 # it, the bus drivers read and written by a wait and the server at once, and the window beside the
 # workers it hands the machine to: its Emergency, the jog (its displays, buttons, keys and TCP hook),
 # the tool changes with the refresh that shows the warehouse, the coordinates that follow a seek, its
-# spindle-current sampler and its soft-PLC cycle beside a cutting worker. The ThreadSanitizer build
+# spindle-current sampler and its soft-PLC cycle beside a cutting worker, and the whole program with a
+# client polling it beside its workers (with `make run`'s own job, tests/app). The ThreadSanitizer build
 # (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the folder's files
 # that hold no test), so that its pass adds a few minutes to `make test`, not a second build of everything.
 set(QOR_THREAD_SUITES
@@ -17,7 +18,7 @@ set(QOR_THREAD_SUITES
     StopsDuringWorkBus StopsDuringWorkPulse StopsDuringWorkThreads StopsDuringWorkHeldGui
     ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui
     WindowWaitPassGui WindowEmergencyGui JogModeGui JogKeysGui JogDisplayGui SlowJogGui TcpJogControlsGui
-    TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads)
+    TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads ProgramBesideWorkersGui)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.
@@ -147,7 +148,7 @@ endfunction()
 # programs they and the pass's scripts start.
 if(QOR_TSAN)
     add_custom_target(thread_checks)
-    add_dependencies(thread_checks ctrlserve qorbus_sim_peer)
+    add_dependencies(thread_checks ctrlserve qorbus_sim_peer qorcontrol)
     cmake_language(DEFER CALL qor_check_thread_suites)
 endif()
 

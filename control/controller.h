@@ -622,7 +622,8 @@ class QorControl {
 
     // Resume and job time.
     PathPoint resumePoint = restingPathPoint();  // n: the resume kind
-    int blockNumber = 0;
+    // Written by the moving thread alone, read beside it by the window and the command server.
+    std::atomic<int> blockNumber{0};
     std::atomic<int64_t> jobStartTicks{0};  // the job's timer is read by the window beside the run
     std::atomic<int64_t> pausedTicks{0};
     int64_t ticksMark = 0;
@@ -630,7 +631,7 @@ class QorControl {
     int pathCounter = 0;
     int pathCounter3D = 0;
     double travelLength = 0;
-    double pathLengthDone = 0;
+    std::atomic<double> pathLengthDone{0};  // as blockNumber; an addition is a load and a store
     double passProgress = 0;  // of the job line being cut: the share of its passes begun, 0 to 1
     int64_t motionTicks = 0;
 

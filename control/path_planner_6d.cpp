@@ -142,7 +142,7 @@ bool PathRun6D::outputTick(const SegmentPlan& plan, const PathPoint& point) {
     offset_[0] = offset[0];
     offset_[1] = offset[1];
     if (working_) {
-        c_.pathLengthDone += plan.length / double(plan.ticks);
+        c_.pathLengthDone = c_.pathLengthDone + plan.length / double(plan.ticks);
     }
     if (c_.correctionPending) {
         const PathPoint step = c_.nextCorrectionStep();
@@ -217,7 +217,8 @@ bool PathRun6D::outputEndSample(const PathPoint& point, const SegmentPlan& plan)
     sample.c = wrapC(sample.c);
     sample.f = plan.speed;
     if (working_) {
-        c_.pathLengthDone += std::sqrt(sample.x * sample.x + sample.y * sample.y + sample.z * sample.z);
+        c_.pathLengthDone =
+            c_.pathLengthDone + std::sqrt(sample.x * sample.x + sample.y * sample.y + sample.z * sample.z);
     }
     if (!output(sample)) {
         return false;

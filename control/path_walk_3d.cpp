@@ -331,7 +331,7 @@ bool QorControl::walkPath3D(PathRun3D& run) {
         w.moved = w.speed;
         w.remaining -= F;
         if (run.work) {
-            pathLengthDone += F;
+            pathLengthDone = pathLengthDone + F;
         }
         advance(run, n, F, w);
         const bool last = w.remaining <= kShortestLength && w.i == n - 2;

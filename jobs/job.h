@@ -220,7 +220,8 @@ class Job {
     bool server_job = false;
     bool is_drawing = true;
     std::string server_url;  // empty: none
-    int state = kJobEmpty;
+    // The worker sets it while the window and the command server read it.
+    std::atomic<int> state{kJobEmpty};
     int download_status = 0;
     const char* download_error = nullptr;  // not owned
     std::string server_message;

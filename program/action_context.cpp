@@ -73,7 +73,7 @@ void ActionContext::copyFrom(const ActionContext& other) {
     tool_radius = other.tool_radius;
     tool_length = other.tool_length;
     tool_comp = other.tool_comp;
-    block_nr = other.block_nr;
+    block_nr = other.block_nr.load();
     jump_target = nullptr;
     jump_block = -1;
     clearOutputStates();

@@ -87,7 +87,7 @@ class ActionContext {
     double tool_radius = 0;  // signed: side x radius, mm
     double tool_length = 0;  // mm
     bool tool_comp = false;
-    int block_nr = 0;
+    std::atomic<int> block_nr{0};  // the run sets it while the window and the command server read it
     CtrlAction* jump_target = nullptr;
     int jump_block = -1;
     std::vector<OutputState> output_states;

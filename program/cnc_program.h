@@ -250,7 +250,7 @@ class CncProgram {
     PathPoint work_offsets[kWorkOffsets];
     PathPoint g92_shift;
     double total_length = 0;
-    double progress = 0;
+    std::atomic<double> progress{0};   // the run adds to it while the window and the command server read it
     bool saved_tool_per_path = false;  // the controller's mode, put back at the normal end
     point3d path_min, path_max;
     point3d tool_min, tool_max;

@@ -55,7 +55,7 @@ bool CncProgram::run(QorControl* controller) {
             }
             break;
         }
-        progress += action->progressLength();
+        progress = progress + action->progressLength();  // the run's thread alone adds
         if (stop_request) {
             return false;
         }

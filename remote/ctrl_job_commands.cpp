@@ -80,10 +80,10 @@ void CtrlServer::getJobProgress(CtrlConnection& connection) {
         return;
     }
     const CncProgram* program = job->cnc_program.get();
-    const double done = program ? program->progress : double(job->done_length);
+    const double done = program ? program->progress.load() : double(job->done_length);
     const double total = program ? program->total_length : job->total_length;
     reply(connection, "OK: ElapsedTime=%.3lf Status=%d ExecCurveLen=%.3lf ExecPerim=%.3lf TotalPerim=%.3lf",
-          job->run_time.seconds(false), job->state, controller->pathLengthDone, done, total);
+          job->run_time.seconds(false), job->state.load(), controller->pathLengthDone.load(), done, total);
 }
 
 void CtrlServer::getJobNLines(CtrlConnection& connection) {

@@ -27,7 +27,7 @@ int statusLastDone(const Job* job) {
     if (!job) {
         return -1;
     }
-    return job->cnc_program ? job->cnc_program->context.block_nr : job->last_done_id.load();
+    return job->cnc_program ? job->cnc_program->context.block_nr.load() : job->last_done_id.load();
 }
 
 }  // namespace
@@ -91,7 +91,7 @@ void CtrlServer::getStatus(CtrlConnection& connection) {
           "edit_mode=%d spindle_enabled=%d)",
           int(c.running), int(c.homing), int(c.mustHome), int(remoteStopPending(c)), int(!c.mustHome),
           int(c.paused), view.tool, int(c.toolEnabled), int(c.driver && c.checkHeadInput()),
-          int(c.simulation), job ? job->state : -1, c.alarmIndex.load(), statusLastDone(job.get()),
+          int(c.simulation), job ? job->state.load() : -1, c.alarmIndex.load(), statusLastDone(job.get()),
           int(job && job->changed.exchange(false)), statusEditMode(), int(view.spindleOn));
 }
 

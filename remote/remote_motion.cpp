@@ -56,11 +56,10 @@ bool remoteMachineBusy(const QorControl& controller) {
     return g_remote_works_running > 0 || controller.running || controller.homing;
 }
 
+// Taken afresh only under the controller's hand-over lock and while no thread holds it for work: the
+// window's own work (a position preset at the start) writes the axes under a work hold.
 ControllerView remoteView(QorControl& controller) {
-    if (!remoteMachineBusy(controller)) {
-        controller.publishView();
-    }
-    return controller.view.load();
+    return remoteMachineBusy(controller) ? controller.view.load() : controller.currentView();
 }
 
 bool remoteMachineWorks(const QorControl& controller) {

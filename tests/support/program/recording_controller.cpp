@@ -65,14 +65,14 @@ bool RecordingController::travelTo(const PathPoint& p) {
         position_.x += t * (p.x - position_.x);
         position_.y += t * (p.y - position_.y);
         position_.z += t * (p.z - position_.z);
-        pathLengthDone += stopAfterLength - travelled_;
+        pathLengthDone = pathLengthDone + (stopAfterLength - travelled_);
         travelled_ = stopAfterLength;
         stopRequested = true;
         return false;
     }
     position_ = p;
     travelled_ += length;
-    pathLengthDone += length;
+    pathLengthDone = pathLengthDone + length;
     return true;
 }
 

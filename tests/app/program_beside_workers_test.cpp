@@ -1,0 +1,118 @@
+// The operator's program itself, as sanitized as its build (the ThreadSanitizer pass builds it so),
+// with a loopback client that keeps asking for the status, the job's progress and the position while
+// the program's workers run the machine. A sanitizer's report changes the program's exit status, so a
+// clean end with status 0 is what these tests ask for.
+#include "tests/app/program_on_screen.h"
+#include "tests/app/qorcontrol_process.h"
+
+#include "tests/remote/ctrl_test_client.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qortest::QorcontrolProcess;
+
+// Generous limits: a program under ThreadSanitizer starting GTK on a loaded machine.
+constexpr int kStartLimitS = 120;
+constexpr int kRunLimitS = 300;
+
+// The suppressions of the libraries outside the project, for a program built with ThreadSanitizer
+// (ignored by the other sanitizers).
+std::string threadOptions() {
+    return std::string("TSAN_OPTIONS=suppressions=") + std::getenv("QOR_SOURCE_DIR") +
+           "/tests/support/tsan.supp";
+}
+
+// Starts the program on the demo profile with the tests' account, with these words and variables.
+bool startOnTheDemoProfile(QorcontrolProcess& program, const std::vector<std::string>& words,
+                           std::vector<std::string> environment = {}) {
+    environment.push_back(threadOptions());
+    return testsupport::writeFile(program.prefsPath(), qortest::demoProfileWithOperatorAccount()) &&
+           program.start(words, environment);
+}
+
+// A logged-in client of the program's command server, once the server accepts.
+std::unique_ptr<ctrltest::TestClient> loggedInClient(const QorcontrolProcess& program) {
+    std::unique_ptr<ctrltest::TestClient> client;
+    qortest::waitUntil(kStartLimitS, [&] {
+        client = std::make_unique<ctrltest::TestClient>(program.port());
+        return client->connected();
+    });
+    if (!client->connected()) {
+        return nullptr;
+    }
+    client->welcome();
+    return client->ask(qortest::kOperatorLogin) == "OK: Welcome" ? std::move(client) : nullptr;
+}
+
+// What the polls saw of the job.
+struct PolledJob {
+    int polls = 0;
+    bool executingSeen = false;  // a progress reply with the job executing
+};
+
+// Asks for the status, the job's progress and the position in turn until the program ends the
+// connection (its end), or at most limitS seconds.
+PolledJob pollUntilTheEnd(ctrltest::TestClient& client, int limitS) {
+    PolledJob seen;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(limitS);
+    while (std::chrono::steady_clock::now() < end) {
+        for (const char* command : {"getStatus", "getJobProgress", "getPosition"}) {
+            const std::string reply = client.ask(command);
+            if (reply.empty()) {
+                return seen;
+            }
+            ++seen.polls;
+            seen.executingSeen |= reply.find(" Status=2 ") != std::string::npos;
+        }
+    }
+    return seen;
+}
+
+// The sample job `make run` runs, started at once without homing and saved as a picture at its end,
+// as the program ends then.
+TEST(ProgramBesideWorkersGui, TheSampleJobRunsWhileAClientPollsAndTheProgramEndsClean) {
+    QorcontrolProcess program;
+    const std::string job = std::string(std::getenv("QOR_SOURCE_DIR")) + "/samples/frame.cnc";
+    ASSERT_TRUE(startOnTheDemoProfile(program, {"-n", "-x", job},
+                                      {"QORCONTROL_SCREENSHOT=" + program.file("end.png")}));
+    const std::unique_ptr<ctrltest::TestClient> client = loggedInClient(program);
+    ASSERT_TRUE(client);
+    const PolledJob seen = pollUntilTheEnd(*client, kRunLimitS);
+    EXPECT_TRUE(seen.executingSeen) << "polled beside the running job, " << seen.polls << " replies";
+    EXPECT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
+}
+
+// A homing the command server runs on a thread of its own for one client while another polls; then the
+// operator closes the program.
+TEST(ProgramBesideWorkersGui, AServersHomingRunsWhileAnotherClientPollsAndTheProgramEndsClean) {
+    QorcontrolProcess program;
+    ASSERT_TRUE(startOnTheDemoProfile(program, {"-n"}));
+    const std::unique_ptr<ctrltest::TestClient> homing = loggedInClient(program);
+    const std::unique_ptr<ctrltest::TestClient> polling = loggedInClient(program);
+    ASSERT_TRUE(homing && polling);
+
+    ASSERT_TRUE(homing->send("moveHome\r\n"));
+    int polls = 0;
+    while (homing->nothingPending() && !polling->ask("getStatus").empty()) {
+        polling->ask("getPosition");
+        polling->ask("getJobProgress");
+        ++polls;
+    }
+    EXPECT_EQ(homing->line(), "OK: Home\r\n") << polls << " polls beside it";
+
+    const unsigned long window = program.findWindow(kStartLimitS);
+    ASSERT_NE(window, 0u);
+    program.requestClose(window);
+    EXPECT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
+}
+
+}  // namespace
