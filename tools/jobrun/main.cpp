@@ -27,7 +27,7 @@ bool readSeconds(const char* text, double* seconds) {
 }
 
 double cutLength(const Job& job) {
-    return job.cnc_program ? job.cnc_program->progress : double(job.done_length);
+    return job.cnc_program ? job.cnc_program->progress.load() : double(job.done_length);
 }
 
 }  // namespace
