@@ -32,7 +32,7 @@ using testsupport::writeFile;
 
 // Generous limits: a sanitized program starting GTK on a loaded machine.
 constexpr int kRunStartLimitS = 60;
-constexpr int kRunLimitS = 110;
+constexpr int kCommandLineJobLimitS = 110;
 
 // A short plot in plotter units of 1/1000 inch (the demo profile's resolution), ending away from its
 // start.
@@ -113,7 +113,7 @@ TEST(QorcontrolRunGui, ACommandLineJobRunsThenQuitsAndLeavesTheProfileAlone) {
     // Without "-n" the machine homes before the job, unasked; the demo profile holds the home the
     // simulated drives report, so homing changes nothing stored either.
     ASSERT_TRUE(program.start({"-x", program.file("short.plt")}, {"QORCONTROL_AUTO_HOME=1"}));
-    EXPECT_EQ(program.waitForExit(kRunLimitS), 0);
+    EXPECT_EQ(program.waitForExit(kCommandLineJobLimitS), 0);
     EXPECT_EQ(readFile(program.prefsPath()), demoProfile());
     EXPECT_EQ(readFile(program.backupPath()), "");
 }
@@ -126,7 +126,7 @@ TEST(QorcontrolRunGui, WithoutHomingAPlotRunsQuitsAndSavesItsLastPointAndItsPict
     std::remove(screenshot.c_str());
     ASSERT_TRUE(
         program.start({"-n", "-x", program.file("short.plt")}, {"QORCONTROL_SCREENSHOT=" + screenshot}));
-    ASSERT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
+    ASSERT_EQ(program.waitForExit(kCommandLineJobLimitS), 0) << program.log();
     GdkPixbuf* picture = gdk_pixbuf_new_from_file(screenshot.c_str(), nullptr);
     ASSERT_NE(picture, nullptr) << "the main window was saved at the end of the job";
     EXPECT_GE(gdk_pixbuf_get_width(picture), 600);
