@@ -9,7 +9,7 @@
 #include "app/widget_lookup.h"
 #include "app/window_placement.h"
 #include "app/work_area_view.h"
-#include "tests/app/private_x_server.h"
+#include "tests/support/gui/private_x_server.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"

@@ -23,7 +23,6 @@
 #include "control/plc_callbacks.h"
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
-#include "tests/app/private_x_server.h"
 #include "tests/app/program_on_screen.h"
 #include "tests/commands/watched_window_fixture.h"
 #include "tests/support/commands/command_harness.h"
@@ -34,6 +33,8 @@
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/private_x_server.h"
+#include "tests/support/gui/typed_keys.h"
 #include "tests/support/program/recording_controller.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
@@ -160,21 +161,8 @@ class GestureTick : public WorkHold {
 // The operator's Emergency, the operator's close of the notice, or the program hiding the notice.
 enum class Gesture { Key, Click, Close, ProgramHides };
 
-unsigned long xidOf(GtkWidget* window) {
-    return window && window->window ? GDK_WINDOW_XID(window->window) : 0;
-}
-
-bool windowManaged(GtkWidget* window) {
-    return gdk_x11_screen_supports_net_wm_hint(gtk_widget_get_screen(window),
-                                               gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
-}
-
-// Keys into the window as X sends them to it; the focus it is given comes first, as X orders them.
-// A window manager gives the focus itself, when asked to activate the window.
-bool typeInto(GtkWidget* window, const std::string& keys) {
-    return qortest::xdotool(std::string(windowManaged(window) ? "windowactivate" : "windowfocus") +
-                            " --sync " + std::to_string(xidOf(window)) + " " + keys);
-}
+using testsupport::typeInto;
+using testsupport::windowManaged;
 
 // The close box: openbox's own key for it, or GTK's close request where no window manager runs.
 bool closeWindow(GtkWidget* window) {
@@ -539,17 +527,14 @@ const WindowWork kReenable{"the re-enable's notice",
                            {},
                            {{"message_dialog", testsupport::PromptAnswer::Ok}}};
 
-// The shared display has no window manager; openbox on a server of the test's own moves, frames and
-// focuses the windows as an operator's desktop does.
-enum class Screen { Bare, WindowManager };
-constexpr Screen kScreens[] = {Screen::Bare, Screen::WindowManager};
-
-const char* screenName(Screen screen) {
-    return screen == Screen::Bare ? "no window manager" : "openbox";
-}
+using testsupport::kScreens;
+using testsupport::Screen;
+using testsupport::screenName;
 
 // The windows a row opens, made on the display they were first shown on.
-GtkWidget** const kRowWindows[] = {&g_message_dialog, &g_jog_dialog, &g_top_dialog, &g_toolbox_dialog};
+std::vector<GtkWidget**> rowWindows() {
+    return {&g_message_dialog, &g_jog_dialog, &g_top_dialog, &g_toolbox_dialog};
+}
 
 class WindowEmergencyGui : public windowtest::WatchedWindowTest {
   protected:
@@ -569,12 +554,6 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
             gtk_widget_hide(g_jog_dialog);
         }
         g_controller = nullptr;
-        if (bareDisplay_) {
-            destroyRowWindows();
-            WatchedWindowTest::TearDown();
-            gdk_display_manager_set_default_display(gdk_display_manager_get(), bareDisplay_);
-            return;
-        }
         WatchedWindowTest::TearDown();
     }
 
@@ -584,34 +563,15 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
         if (screen == Screen::Bare) {
             return true;
         }
-        GdkDisplay* display = testsupport::PrivateXServer::instance().display();
-        if (!display) {
+        if (!moveToScreen(screen, rowWindows())) {
             return false;
         }
-        destroyRowWindows();
-        gtk_widget_destroy(g_main_window);
-        bareDisplay_ = gdk_display_get_default();
-        gdk_display_manager_set_default_display(gdk_display_manager_get(), display);
-        xdotoolDisplay_ = std::make_unique<testsupport::ScopedEnv>("DISPLAY", gdk_display_get_name(display));
-        g_main_window = create_main_window();
-        connectMainWindowSliders(g_main_window);
         createMainToolbars(g_main_window);
         gtk_widget_hide(lookup_widget(g_main_window, "scrolledwindow1"));  // its GL is the bare display's
         return testsupport::showAsBuilt(g_main_window);
     }
 
-    static void destroyRowWindows() {
-        for (GtkWidget** window : kRowWindows) {
-            if (*window) {
-                gtk_widget_destroy(*window);
-                *window = nullptr;
-            }
-        }
-    }
-
-    testsupport::ScopedPrefs prefs_;     // the window's, until a machine brings its own
-    GdkDisplay* bareDisplay_ = nullptr;  // once the window moved to the window manager's display
-    std::unique_ptr<testsupport::ScopedEnv> xdotoolDisplay_;
+    testsupport::ScopedPrefs prefs_;  // the window's, until a machine brings its own
 
     // The work run with the gesture at its tick on a machine of its own; the machine afterwards.
     struct Outcome {

@@ -1,6 +1,6 @@
 // The real main window, its sliders connected, for tests that run work beside it on a machine of their
 // own (a WatchedMachine installs itself as g_controller): the window starts with no controller and the
-// one before comes back at the end.
+// one before comes back at the end. A row may move it to the display of a window manager's screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +12,12 @@
 #include "commands/main_window_controls.h"
 #include "control/controller.h"
 #include "tests/support/gui/gui_session.h"
+#include "tests/support/gui/private_x_server.h"
+#include "tests/support/temp_dir.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace windowtest {
 
@@ -29,14 +35,55 @@ class WatchedWindowTest : public testsupport::GuiTest {
         ASSERT_EQ(connectMainWindowSliders(g_main_window), nullptr);
     }
     void TearDown() override {
+        if (bareDisplay_) {
+            destroyRowWindows();
+        }
         if (g_main_window) {
             gtk_widget_destroy(g_main_window);
             g_main_window = nullptr;
         }
+        if (bareDisplay_) {
+            gdk_display_manager_set_default_display(gdk_display_manager_get(), bareDisplay_);
+        }
         g_controller = previousController_;
     }
 
+    // The main window made anew on the screen's display, its sliders connected (the bare display's is
+    // SetUp's); xdotool types there too. The windows a row opens are made on the display they were first
+    // shown on, so they go first, and again at the end. False when the display is not up.
+    bool moveToScreen(testsupport::Screen screen, std::vector<GtkWidget**> rowWindows) {
+        if (screen == testsupport::Screen::Bare) {
+            return true;
+        }
+        GdkDisplay* display = testsupport::PrivateXServer::instance().display();
+        if (!display) {
+            return false;
+        }
+        rowWindows_ = std::move(rowWindows);
+        destroyRowWindows();
+        gtk_widget_destroy(g_main_window);
+        bareDisplay_ = gdk_display_get_default();
+        gdk_display_manager_set_default_display(gdk_display_manager_get(), display);
+        xdotoolDisplay_ = std::make_unique<testsupport::ScopedEnv>("DISPLAY", gdk_display_get_name(display));
+        g_main_window = create_main_window();
+        return connectMainWindowSliders(g_main_window) == nullptr;
+    }
+
     QorControl* previousController_ = nullptr;
+
+  private:
+    void destroyRowWindows() {
+        for (GtkWidget** window : rowWindows_) {
+            if (*window) {
+                gtk_widget_destroy(*window);
+                *window = nullptr;
+            }
+        }
+    }
+
+    std::vector<GtkWidget**> rowWindows_;
+    GdkDisplay* bareDisplay_ = nullptr;  // once the window moved to the window manager's display
+    std::unique_ptr<testsupport::ScopedEnv> xdotoolDisplay_;
 };
 
 }  // namespace windowtest

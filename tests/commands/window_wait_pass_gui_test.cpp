@@ -1,8 +1,9 @@
 // The window's waits while a worker moves the machine, on the real main window over a machine whose
 // driver counts the ticks (the ThreadWatchDriver): the work is held on its worker until the stop comes,
-// and at a pass of the command's wait five hundred redraws are queued and F4 is sent through the X
-// server behind them, to the window the operator looks at. The window's Emergency must run within that
-// same pass: every event queued was taken in it.
+// and at a pass of the command's wait five hundred redraws are queued and F4 is typed behind them
+// through the X server's key path into the window the operator looks at, given the focus as the screen
+// gives it (by the program, or by openbox on a server of the test's own). The window's Emergency must run
+// within that same pass: every event queued was taken in it.
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/watched_window_fixture.h"
 
@@ -16,9 +17,10 @@
 #include "program/tool_measuring.h"
 #include "tests/remote/watched_machine.h"
 #include "tests/support/commands/command_harness.h"
+#include "tests/support/gui/private_x_server.h"
+#include "tests/support/gui/typed_keys.h"
 #include "tests/support/watchdog.h"
 
-#include <X11/keysym.h>
 #include <gdk/gdkx.h>
 
 #include <atomic>
@@ -71,21 +73,22 @@ void queueRedraws(GtkWidget* window) {
     }
 }
 
-// F4 pressed and let go in the window, through the X server; back in the program's queue on return.
-void sendF4(GtkWidget* window) {
-    Display* display = GDK_WINDOW_XDISPLAY(window->window);
-    XEvent event{};
-    XKeyEvent& key = event.xkey;
-    key.display = display;
-    key.window = GDK_WINDOW_XID(window->window);
-    key.root = GDK_WINDOW_XID(gdk_screen_get_root_window(gtk_widget_get_screen(window)));
-    key.same_screen = True;
-    key.keycode = XKeysymToKeycode(display, XK_F4);
-    for (int type : {KeyPress, KeyRelease}) {
-        key.type = type;
-        XSendEvent(display, key.window, False, NoEventMask, &event);
+// Whether the window is on the screen for the operator: mapped, by the window manager where one runs.
+bool viewable(GtkWidget* window) {
+    if (!window || !window->window) {
+        return false;
     }
-    XSync(display, False);
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(GDK_WINDOW_XDISPLAY(window->window), GDK_WINDOW_XID(window->window),
+                                &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+// F4 pressed and let go in the window, through the X server; back in the program's queue on return.
+bool typeF4(GtkWidget* window) {
+    const bool typed = testsupport::typeInto(window, "key F4");
+    XSync(GDK_WINDOW_XDISPLAY(window->window), False);
+    return typed;
 }
 
 // The passes of the command's wait, counted from the hook at their start.
@@ -94,16 +97,17 @@ struct Passes {
     int count = 0;
     int queuedAt = 0;     // the pass that found the work held: the redraws and F4 queued at its start
     int emergencyAt = 0;  // the pass in which the window's Emergency ran
+    bool typed = false;
 };
 Passes g_passes;
 
 void atPass() {
     Passes& passes = g_passes;
     ++passes.count;
-    if (!passes.queuedAt && g_held) {
-        GtkWidget* window = passes.window();
+    GtkWidget* window = passes.window();
+    if (!passes.queuedAt && g_held && viewable(window)) {
         queueRedraws(window);
-        sendF4(window);
+        passes.typed = typeF4(window);
         passes.queuedAt = passes.count;
     }
 }
@@ -176,25 +180,30 @@ class WindowWaitPassGui : public windowtest::WatchedWindowTest {
 };
 
 TEST_F(WindowWaitPassGui, F4BehindHundredsOfQueuedEventsIsTakenWithinOnePassOfTheWait) {
-    for (const WaitingCommand& command : kCommands) {
-        SCOPED_TRACE(command.name);
-        ctrltest::WatchedMachine machine;
-        command.prepare(machine);
-        testsupport::DrivePromptAnswerer operatorAnswers(false);
-        g_held = false;
-        g_passes = Passes{command.window};
-        installWaitPassHook(atPass);
-        GtkAction* emergency =
-            gtk_action_group_get_action(mainWindowActions(g_main_window), "on_emergency_stop_activate");
-        const gulong noting = g_signal_connect(emergency, "activate", G_CALLBACK(noteEmergency), nullptr);
+    for (testsupport::Screen screen : testsupport::kScreens) {
+        ASSERT_TRUE(moveToScreen(screen, {&g_message_dialog, &g_manual_controls_dialog}))
+            << testsupport::screenName(screen);
+        for (const WaitingCommand& command : kCommands) {
+            SCOPED_TRACE(std::string(testsupport::screenName(screen)) + ", " + command.name);
+            ctrltest::WatchedMachine machine;
+            command.prepare(machine);
+            testsupport::DrivePromptAnswerer operatorAnswers(false);
+            g_held = false;
+            g_passes = Passes{command.window};
+            installWaitPassHook(atPass);
+            GtkAction* emergency =
+                gtk_action_group_get_action(mainWindowActions(g_main_window), "on_emergency_stop_activate");
+            const gulong noting = g_signal_connect(emergency, "activate", G_CALLBACK(noteEmergency), nullptr);
 
-        command.run();
+            command.run();
 
-        g_signal_handler_disconnect(emergency, noting);
-        installWaitPassHook(nullptr);
-        ASSERT_GT(g_passes.queuedAt, 0) << "the wait passed while the work was held";
-        EXPECT_EQ(g_passes.emergencyAt, g_passes.queuedAt) << "F4 taken in the pass it was queued at";
-        EXPECT_TRUE(g_controller->mustHome) << "the Emergency's stop";
+            g_signal_handler_disconnect(emergency, noting);
+            installWaitPassHook(nullptr);
+            ASSERT_GT(g_passes.queuedAt, 0) << "the wait passed while the work was held";
+            EXPECT_EQ(g_passes.emergencyAt, g_passes.queuedAt) << "F4 taken in the pass it was queued at";
+            EXPECT_TRUE(g_passes.typed) << "xdotool typed F4";
+            EXPECT_TRUE(g_controller->mustHome) << "the Emergency's stop";
+        }
     }
 }
 

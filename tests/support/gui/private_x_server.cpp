@@ -1,4 +1,4 @@
-#include "tests/app/private_x_server.h"
+#include "tests/support/gui/private_x_server.h"
 
 #include "tests/support/gui/main_loop.h"
 

@@ -10,6 +10,15 @@
 
 namespace testsupport {
 
+// The shared display has no window manager; openbox on a server of the test's own moves, frames and
+// focuses the windows as an operator's desktop does. Window tests run their rows on both.
+enum class Screen { Bare, WindowManager };
+constexpr Screen kScreens[] = {Screen::Bare, Screen::WindowManager};
+
+inline const char* screenName(Screen screen) {
+    return screen == Screen::Bare ? "no window manager" : "openbox";
+}
+
 class PrivateXServer {
   public:
     // The process's one server with openbox for each screen size ("WIDTHxHEIGHT"), started at the
