@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,6 +114,81 @@ TEST(ProgramBesideWorkersGui, AServersHomingRunsWhileAnotherClientPollsAndThePro
     ASSERT_NE(window, 0u);
     program.requestClose(window);
     EXPECT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
+}
+
+// One thing the client has the window do, and what the client then polls for beside it, with the
+// status and the job's progress, until seen holds of the polled reply (and the first such reply).
+struct WindowStep {
+    std::string command;
+    std::string polled;  // empty: nothing to wait for
+    std::function<bool(const std::string& reply, const std::string& first)> seen;
+};
+
+std::function<bool(const std::string&, const std::string&)> shows(const std::string& text,
+                                                                  bool shown = true) {
+    return [text, shown](const std::string& reply, const std::string&) {
+        return (reply.find(text) != std::string::npos) == shown;
+    };
+}
+
+bool changed(const std::string& reply, const std::string& first) {
+    return reply != first;
+}
+
+// Polls beside the step's work until its reply is seen; false when the program stopped answering
+// or the limit passed first.
+bool pollBeside(ctrltest::TestClient& client, const WindowStep& step) {
+    const std::string first = client.ask(step.polled);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kRunLimitS);
+    while (std::chrono::steady_clock::now() < end) {
+        const std::string reply = client.ask(step.polled);
+        if (reply.empty() || client.ask("getStatus").empty() || client.ask("getJobProgress").empty()) {
+            return false;
+        }
+        if (step.seen(reply, first)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct WindowRun {
+    const char* name;
+    std::vector<WindowStep> steps;
+};
+
+// Work of the window's own, asked for through the command server's GUI callback, with a client
+// polling beside its worker; then the operator closes the program.
+TEST(ProgramBesideWorkersGui, TheWindowsWorkRunsWhileAClientPollsAndTheProgramEndsClean) {
+    const std::string job = std::string(std::getenv("QOR_SOURCE_DIR")) + "/samples/frame.cnc";
+    const std::vector<WindowRun> runs = {
+        {"the execution-time estimate",
+         {{"openJobFile " + job, "", nullptr},
+          {"executeGUICallback calculate_exec_time main_window", "getFormValues message_dialog info_label",
+           shows("Aprox. Execution time")},
+          {"executeGUICallback message_ok_button message_dialog", "getOpenDialogs",
+           shows("message_dialog", false)}}},
+        {"a jog",
+         {{"executeGUICallback manual_jog main_window", "getOpenDialogs", shows("jog_dialog")},
+          {"executeGUICallback x_right_button#1 jog_dialog", "getPosition", changed},
+          {"executeGUICallback x_right_button#0 jog_dialog", "", nullptr},
+          {"executeGUICallback cancelbutton5 jog_dialog", "getOpenDialogs", shows("jog_dialog", false)}}},
+    };
+    for (const WindowRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        QorcontrolProcess program;
+        ASSERT_TRUE(startOnTheDemoProfile(program, {"-n"}));
+        const std::unique_ptr<ctrltest::TestClient> client = loggedInClient(program);
+        ASSERT_TRUE(client);
+        for (const WindowStep& step : run.steps) {
+            ASSERT_EQ(client->ask(step.command).rfind("OK: ", 0), 0u) << step.command;
+            EXPECT_TRUE(step.polled.empty() || pollBeside(*client, step)) << step.command;
+        }
+        const unsigned long window = program.findWindow(kStartLimitS);
+        ASSERT_NE(window, 0u);
+        program.requestClose(window);
+        EXPECT_EQ(program.waitForExit(kRunLimitS), 0) << program.log();
+    }
 }
 
 }  // namespace
