@@ -36,6 +36,9 @@ std::string threadOptions() {
 bool startOnTheDemoProfile(QorcontrolProcess& program, const std::vector<std::string>& words,
                            std::vector<std::string> environment = {}) {
     environment.push_back(threadOptions());
+    // GLib's slice allocator passes its blocks between threads under locks of its own, which the
+    // thread checker cannot see; through malloc it sees each block's reuse for what it is.
+    environment.push_back("G_SLICE=always-malloc");
     return testsupport::writeFile(program.prefsPath(), qortest::demoProfileWithOperatorAccount()) &&
            program.start(words, environment);
 }
@@ -117,13 +120,14 @@ TEST(ProgramBesideWorkersGui, AServersHomingRunsWhileAnotherClientPollsAndThePro
 }
 
 // One thing the client has the window do, and what the client then polls for beside it, with the
-// status and the job's progress, until seen holds of the polled reply (and the first such reply).
+// status and the job's progress, until seen holds of its reply (and of the first reply it had).
 struct WindowStep {
     std::string command;
     std::string polled;  // empty: nothing to wait for
     std::function<bool(const std::string& reply, const std::string& first)> seen;
 };
 
+// The polled reply holds text (or, not shown, no longer holds it).
 std::function<bool(const std::string&, const std::string&)> shows(const std::string& text,
                                                                   bool shown = true) {
     return [text, shown](const std::string& reply, const std::string&) {
@@ -131,6 +135,7 @@ std::function<bool(const std::string&, const std::string&)> shows(const std::str
     };
 }
 
+// The polled reply is no longer what it was first (a position the jog left).
 bool changed(const std::string& reply, const std::string& first) {
     return reply != first;
 }
