@@ -105,20 +105,30 @@ class GtkGuiPort : public GuiPort {
     std::vector<int> selectedLineIds() override { return ::selectedLineIds(); }
 
   private:
-    // Ahead of GTK's redraws and of default-priority idle work.
+    // Ahead of GTK's redraws and of default-priority idle work. The task is made on the caller's
+    // thread and read on the GTK thread; GLib's own locking orders that hand-over, but outside the
+    // view of the thread checker, so the hand-over lock orders it in terms the checker sees too.
     static void add(const std::shared_ptr<GuiPortTask>& task) {
+        std::lock_guard<std::mutex> lock(handover_mutex_);
         g_idle_add_full(G_PRIORITY_HIGH_IDLE, run, new std::shared_ptr<GuiPortTask>(task), release);
     }
     static gboolean run(gpointer data) {
-        const auto& task = *static_cast<std::shared_ptr<GuiPortTask>*>(data);
+        std::shared_ptr<GuiPortTask> task;
+        {
+            std::lock_guard<std::mutex> lock(handover_mutex_);
+            task = *static_cast<std::shared_ptr<GuiPortTask>*>(data);
+        }
         return task->work() ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
     }
     static void release(gpointer data) { delete static_cast<std::shared_ptr<GuiPortTask>*>(data); }
 
+    static std::mutex handover_mutex_;
     std::thread::id gtk_thread_;
     std::mutex mutex_;
     std::condition_variable finished_;
 };
+
+std::mutex GtkGuiPort::handover_mutex_;
 
 }  // namespace
 
