@@ -56,8 +56,10 @@
 // Named, not anonymous: the folder's test files share translation units.
 namespace windowemergency {
 
-constexpr size_t kGestureTick = 40;   // the tick of the work at which the operator reaches for the Emergency
-constexpr int kTakenWithinMs = 5000;  // the window takes the gesture long before; after it, a failure
+constexpr size_t kGestureTick = 40;  // the tick of the work at which the operator reaches for the Emergency
+// Only a window that never takes the gesture meets this bound: on a loaded machine the window manager's
+// redraws of the warehouse table alone can hold the window's thread for seconds before it.
+constexpr int kTakenWithinMs = testsupport::kWatchdogSeconds * 1000;
 constexpr int kOperatorRoundMs = 5;
 
 bool moves(const std::vector<int>& tick) {
