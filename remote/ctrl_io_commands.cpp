@@ -70,13 +70,6 @@ bool ioCmdNextState(CtrlServer& server, int& state) {
     return server.nextInt(state) && (state == 0 || state == 1);
 }
 
-// A moving thread reads the current itself (the adaptive feed brakes on it), so the server then
-// takes that thread's last reading instead of writing one beside it.
-double ioCmdSpindleCurrent(QorControl& controller) {
-    return remoteMachineBusy(controller) ? remoteView(controller).spindleCurrent
-                                         : controller.readSpindleCurrent();
-}
-
 int64_t ioCmdClockSeconds() {
     platform::Clock& clock = platform::currentClock();
     return int64_t(double(clock.now()) / clock.rate());
@@ -183,7 +176,9 @@ void CtrlServer::readSpindleCurrent(CtrlConnection& connection) {
     const int64_t second = ioCmdClockSeconds();
     if (!spindle_current_second_ || second - *spindle_current_second_ > kSpindleCurrentSeconds) {
         const ControllerUse controller;
-        spindle_current_ = controller ? ioCmdSpindleCurrent(*controller.get()) : 0;
+        // A moving thread reads the current itself (the adaptive feed brakes on it): the server then
+        // takes its last reading instead of writing one beside it, as decided under the hand-over lock.
+        spindle_current_ = controller ? controller->askSpindleCurrent() : 0;
         spindle_current_second_ = second;
     }
     reply(connection, "OK: Current = %lg", spindle_current_);

@@ -9,10 +9,10 @@
 #include "app/widget_lookup.h"
 #include "app/window_placement.h"
 #include "app/work_area_view.h"
-#include "tests/support/gui/private_x_server.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/private_x_server.h"
 #include "tests/support/gui/window_manager_answer.h"
 
 namespace {

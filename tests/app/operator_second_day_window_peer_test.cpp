@@ -2,9 +2,9 @@
 // test's own and looked at from outside: on a small screen of 1024 x 768 its window and its settings
 // show what the operator needs, and with the text editor open the window and the command server go on
 // serving.
-#include "tests/support/gui/private_x_server.h"
 #include "tests/app/program_on_screen.h"
 #include "tests/app/qorcontrol_process.h"
+#include "tests/support/gui/private_x_server.h"
 
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/gui/gui_session.h"

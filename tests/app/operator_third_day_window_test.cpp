@@ -11,11 +11,11 @@
 #include "app/work_area_view.h"
 #include "dialogs/dialog_registry.h"
 #include "dialogs/jog_dialog.h"
-#include "tests/support/gui/private_x_server.h"
 #include "tests/app/program_on_screen.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/private_x_server.h"
 
 #include <string>
 

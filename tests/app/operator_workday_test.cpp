@@ -5,10 +5,10 @@
 // user's own PATH (not the build's tools). Each click goes where the live widget is, as a GTK module
 // loaded into the program reads it from the window just before. The day is worked on a large screen and
 // again on a small one of 1024 x 768, where the main window and its dialogs must fit as well.
-#include "tests/support/gui/private_x_server.h"
 #include "tests/app/program_on_screen.h"
 #include "tests/app/qorcontrol_process.h"
 #include "tests/app/stored_point.h"
+#include "tests/support/gui/private_x_server.h"
 
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/gui/gui_session.h"
