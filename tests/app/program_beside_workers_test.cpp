@@ -190,6 +190,9 @@ TEST(ProgramBesideWorkersGui, TheWindowsWorkRunsWhileAClientPollsAndTheProgramEn
             ASSERT_EQ(client->ask(step.command).rfind("OK: ", 0), 0u) << step.command;
             EXPECT_TRUE(step.polled.empty() || pollBeside(*client, step)) << step.command;
         }
+        // A hidden dialog does not mean its worker let the machine go, and a close meanwhile is
+        // refused ("Controller is running !"): the operator closes the idle program.
+        EXPECT_TRUE(pollBeside(*client, {"", "getStatus", replyShows("running=0")}));
         const unsigned long window = program.findWindow(kBesideStartLimitS);
         ASSERT_NE(window, 0u);
         program.requestClose(window);
