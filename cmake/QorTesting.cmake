@@ -70,6 +70,7 @@ function(qor_test_binary name)
     # relocating the sanitizers' megabytes of check data, a third of a sanitized start.
     target_link_options(${name} PRIVATE -no-pie)
     if(QOR_TSAN)
+        target_link_libraries(${name} PRIVATE tsan_glib_reports)
         # A thread suite that needs the screen's keyboard focus runs alone here too.
         set(alone "")
         foreach(suite IN LISTS ARG_ALONE)
