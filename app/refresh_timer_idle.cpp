@@ -34,7 +34,9 @@ constexpr double kKeyWaitMs = 5;
 constexpr int kQorBusUdpDriverType = 4;
 
 // A slave head takes its share of the master's job while the master runs one, and otherwise keeps
-// the area where it stands claimed. True when the master's job was started.
+// the area where it stands claimed. True when the master's job was started. While the estimate runs
+// the current job, the head only keeps its area: a take-over would discard that job and start work
+// under the estimate's notice.
 bool idleSlaveHead(QorControl& controller, const QorControlPrefs& prefs, RemoteSharedAreaClient& client) {
     if (g_master_job_in_progress) {  // a take-over runs nested loops: it is not entered twice
         return false;
@@ -45,7 +47,7 @@ bool idleSlaveHead(QorControl& controller, const QorControlPrefs& prefs, RemoteS
         return false;
     }
     int job = -1;
-    if (client.isExecutingJob(job)) {
+    if (!g_simulation_in_progress && client.isExecutingJob(job)) {
         g_timer_commands.runMasterJob(job, start, end);
         return true;
     }

@@ -3,6 +3,7 @@
 // shared working-area client.
 #include "app/refresh_timer.h"
 #include "app/refresh_timer_state.h"
+#include "commands/job_execution_state.h"
 #include "commands/multi_head.h"
 #include "remote/remote_shared_area_client.h"
 #include "tests/app/refresh_timer_fixture.h"
@@ -79,6 +80,34 @@ TEST_F(SlaveRefreshTimerGui, ASlaveHeadHomesWithItsMasterAndRunsItsShareOfTheMas
     tick();
     EXPECT_TRUE(commands_.calls().empty());
     EXPECT_TRUE(masterRead("requestSharedWorkingArea 1 ")) << "the area where the head stands is claimed";
+}
+
+// The estimate runs the current job under its notice: a master running a job meanwhile is not taken
+// over (its job would replace the one estimated), and the head keeps the area where it stands claimed.
+TEST_F(SlaveRefreshTimerGui, DuringTheEstimateASlaveHeadTakesNoMasterJobOver) {
+    controller_->mustHome = false;
+    struct Case {
+        const char* what;
+        bool estimating;
+        Calls calls;
+        bool areaClaimed;
+    } cases[] = {
+        {"the estimate runs", true, {}, true},
+        {"no estimate", false, {"runMasterJob 7 100 500"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(testsupport::writeFile(masterLog_, ""));
+        script(
+            "requestJobShare OK: 100 0 to 500 0\nisExecutingJob OK: Running Job 7\n"
+            "requestSharedWorkingArea OK: 95 0 to 505 10\n");
+        commands_.clear();
+        g_simulation_in_progress = c.estimating;
+        tick();
+        g_simulation_in_progress = false;
+        EXPECT_EQ(commands_.calls(), c.calls);
+        EXPECT_EQ(masterRead("requestSharedWorkingArea 1 "), c.areaClaimed);
+    }
 }
 
 TEST_F(SlaveRefreshTimerGui, ARunningSlaveStopsWhenItsMasterReportsAnEmergency) {
