@@ -171,11 +171,15 @@ void CncProgram::forgetRestartState() {
 }
 
 void CncProgram::reload(const PathPoint* start) {
-    const bool hadPreview = !preview.empty();
-    actions.clear();
-    branches.clear();
-    const std::string file = path;
-    readFile(file.c_str(), start);
+    bool hadPreview = false;
+    {
+        const BusyHold hold(*this);
+        hadPreview = !preview.empty();
+        actions.clear();
+        branches.clear();
+        const std::string file = path;
+        readFile(file.c_str(), start);
+    }
     if (hadPreview) {
         buildPreview();
     }

@@ -98,7 +98,8 @@ class CncProgram {
     // record also forgets the checkpoint, the restart block and TCP kinematics.
     void reset();
     // Reads the same file again, with new actions, variables and offsets, and rebuilds a preview
-    // that existed.
+    // that existed. The rewrite runs under the busy mark, so a reader on another thread that takes
+    // the mark (the preview's build, the command server's job readers) sees the old or the new read.
     void reload(const PathPoint* start);
     bool fileExists() const;
     // Runs the actions on the controller, resuming where a stopped run left off (the actions done,
@@ -263,6 +264,17 @@ class CncProgram {
     int repeat_target = -1;
     PreviewList preview;
     std::atomic<bool> busy{false};
+    // The busy mark held for a scope, waited for while a draw pass, a preview build or a reload holds it.
+    class BusyHold {
+      public:
+        explicit BusyHold(CncProgram& program);
+        ~BusyHold() { program_.busy = false; }
+        BusyHold(const BusyHold&) = delete;
+        BusyHold& operator=(const BusyHold&) = delete;
+
+      private:
+        CncProgram& program_;
+    };
     // Came from the production server: its runs, and the subprograms it calls, start no outside
     // programs (see externalScriptAction).
     bool downloaded = false;

@@ -43,10 +43,14 @@ void CncProgram::draw(int every) {
     busy = false;
 }
 
-int CncProgram::buildPreview() {
-    while (busy.exchange(true)) {
+CncProgram::BusyHold::BusyHold(CncProgram& program) : program_(program) {
+    while (program_.busy.exchange(true)) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+int CncProgram::buildPreview() {
+    const BusyHold hold(*this);
     preview.clear();
     ActionContext context;
     prepareDrawContext(context);
@@ -56,7 +60,5 @@ int CncProgram::buildPreview() {
         action->draw(&context);
     }
     setCanvasDrawing(true);
-    const int records = int(preview.size());
-    busy = false;
-    return records;
+    return int(preview.size());
 }

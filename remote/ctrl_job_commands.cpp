@@ -1,7 +1,8 @@
 // The job commands: what a remote caller learns of the current job, and how it pauses, resumes or
 // stops the run. None waits for the job but the soft stop, which gives the machine up to 5 s to slow
 // down. The job is taken with currentJob(), so a job the GUI replaces meanwhile lives on until the
-// command is done; its cut list is walked while held (CutListGuard), the controller used under a
+// command is done; its cut list is walked while held (CutListGuard), its program's preview, actions
+// and length under the program's busy mark (a reload rewrites them), the controller used under a
 // ControllerUse.
 #include "remote/ctrl_server.h"
 
@@ -11,10 +12,8 @@
 #include "platform/clock.h"
 #include "program/cnc_program.h"
 
-#include <chrono>
 #include <cstring>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -29,21 +28,11 @@ std::shared_ptr<Job> jobCmdLoadedJob() {
     return job && job->state != kJobEmpty ? job : nullptr;
 }
 
-// The program's preview is rebuilt and drawn under its busy mark; reads take the mark too.
-class JobCmdPreviewHold {
-  public:
-    explicit JobCmdPreviewHold(CncProgram& program) : program_(program) {
-        while (program_.busy.exchange(true)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    }
-    ~JobCmdPreviewHold() { program_.busy = false; }
-    JobCmdPreviewHold(const JobCmdPreviewHold&) = delete;
-    JobCmdPreviewHold& operator=(const JobCmdPreviewHold&) = delete;
-
-  private:
-    CncProgram& program_;
-};
+// A reload on the window's thread rewrites the length under the program's busy mark.
+double jobCmdProgramLength(CncProgram& program) {
+    const CncProgram::BusyHold hold(program);
+    return program.total_length;
+}
 
 }  // namespace
 
@@ -79,9 +68,9 @@ void CtrlServer::getJobProgress(CtrlConnection& connection) {
         reply(connection, "ERROR: Failed");
         return;
     }
-    const CncProgram* program = job->cnc_program.get();
+    CncProgram* program = job->cnc_program.get();
     const double done = program ? program->progress.load() : double(job->done_length);
-    const double total = program ? program->total_length : job->total_length;
+    const double total = program ? jobCmdProgramLength(*program) : job->total_length;
     reply(connection, "OK: ElapsedTime=%.3lf Status=%d ExecCurveLen=%.3lf ExecPerim=%.3lf TotalPerim=%.3lf",
           job->run_time.seconds(false), job->state.load(), controller->pathLengthDone.load(), done, total);
 }
@@ -112,7 +101,7 @@ void CtrlServer::getJobLine(CtrlConnection& connection) {
         PreviewPolyline line;
         bool found = false;
         {
-            const JobCmdPreviewHold hold(*program);
+            const CncProgram::BusyHold hold(*program);
             found = !program->preview.empty();
             if (found) {
                 line = program->preview[size_t(n) % program->preview.size()];

@@ -288,6 +288,7 @@ void CtrlServer::getSelectedLines(CtrlConnection& connection) {
 void CtrlServer::dumpCNCActions(CtrlConnection& connection) {
     const std::shared_ptr<Job> job = currentJob();
     if (job && job->cnc_program) {
+        const CncProgram::BusyHold hold(*job->cnc_program);  // a reload rewrites the actions under it
         job->cnc_program->dumpActions();
         reply(connection, "OK: Check std-err output window");
     } else {

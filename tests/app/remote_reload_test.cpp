@@ -10,6 +10,8 @@
 #include "config/toolbox_current.h"
 #include "control/controller.h"
 #include "control/controller_use.h"
+#include "jobs/job.h"
+#include "program/cnc_program.h"
 #include "tests/remote/ctrl_server_runner.h"
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/control/scoped_log.h"
@@ -19,12 +21,14 @@
 #include "tests/support/remote/recording_gui_port.h"
 #include "tests/support/temp_dir.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -219,6 +223,46 @@ TEST_F(RemoteReload, AHundredReloadsWhileAnotherClientPolls) {
     reader.join();
     EXPECT_EQ(reloadCalls_, 100);
     EXPECT_EQ(badReplies, 0);
+}
+
+// A program of many short zigzag moves, so that its reload takes a while.
+std::string zigzagProgram(int moves) {
+    std::string text = "G90 G1 F1000\n";
+    for (int i = 1; i <= moves; ++i) {
+        text += "X" + std::to_string(i) + " Y" + std::to_string(i % 2 * 5) + "\n";
+    }
+    return text;
+}
+
+// The program is read again on the window's thread (the work origins changed) while a client asks for
+// the job's progress and its lines: each reply counts the whole program, never a reload's half-read
+// actions or length. The thread checker reports a reader that does not wait for the reload.
+TEST_F(RemoteReload, AProgramReloadedWhileAClientAsksForTheJobsProgressAndLines) {
+    const std::string path = profile_.file("zigzag.cnc");
+    writeText(path, zigzagProgram(2000).c_str());
+    auto job = std::make_shared<Job>();
+    job->cnc_program = std::make_unique<CncProgram>(path.c_str(), nullptr, false, nullptr, false);
+    job->state = kJobReady;
+    setCurrentJob(job);
+    const int lines = job->cnc_program->buildPreview();
+    char total[64];
+    std::snprintf(total, sizeof total, " TotalPerim=%.3lf", job->cnc_program->total_length);
+    point3d origins[7];
+    std::copy(std::begin(prefs_->cnc_coordsys), std::end(prefs_->cnc_coordsys), origins);
+    ctrltest::TestClient& asking = client();
+    int partReplies = 0;
+    for (int i = 0; i < 50; ++i) {
+        port_.post([&job, &origins] { job->applyWorkOrigins(origins); });
+        const std::string progress = asking.ask("getJobProgress");
+        const std::string count = asking.ask("getJobNLines");
+        if (progress.find(total) == std::string::npos || count != "OK: NLines " + std::to_string(lines)) {
+            ++partReplies;
+            ADD_FAILURE() << progress << "\n" << count;
+        }
+    }
+    port_.drain();
+    EXPECT_EQ(partReplies, 0);
+    setCurrentJob(nullptr);
 }
 
 TEST_F(RemoteReload, TheWarehouseReload) {
