@@ -958,21 +958,25 @@ size_t callsOf(const testsupport::SimMachineDriver& machine, testsupport::Driver
 constexpr unsigned kSpindleOutput = 5;
 constexpr int kRollKeyInput = 4;
 
+// What the refresh tick during the estimate has come to on the live machine besides its keys.
+enum class RefreshDue { Nothing, Reenable, SwitchOff };
+
 // The live machine's keys while the estimate runs, whether the refresh tick is the one that re-enables
-// the drives, and whether the operator presses F4.
+// the drives or switches them off after their idle time, and whether the operator presses F4.
 struct EstimateRow {
     const char* name;
     int keyDown;  // the input that reads down; -1: none
-    bool reenableDue;
+    RefreshDue due;
     bool emergency;
 };
 
 const EstimateRow kEstimateRows[] = {
-    {"the start key up", -1, false, false},
-    {"the start key down", kStartKeyInput, false, false},
-    {"the roll-page key down", kRollKeyInput, false, false},
-    {"the drives' re-enable due", -1, true, false},
-    {"F4", -1, false, true},
+    {"the start key up", -1, RefreshDue::Nothing, false},
+    {"the start key down", kStartKeyInput, RefreshDue::Nothing, false},
+    {"the roll-page key down", kRollKeyInput, RefreshDue::Nothing, false},
+    {"the drives' re-enable due", -1, RefreshDue::Reenable, false},
+    {"the drives' switch-off due", -1, RefreshDue::SwitchOff, false},
+    {"F4", -1, RefreshDue::Nothing, true},
 };
 
 constexpr int kReenableTickBefore = 24;  // the refresh's next tick re-enables polled drives
@@ -994,6 +998,7 @@ struct EstimateScene {
     bool acted = false;
     size_t keyReads = 0;  // of the start and roll-page keys, by the refresh tick
     size_t drivesOnByRefresh = 0;
+    size_t drivesOffByRefresh = 0;
     size_t drivesOffByEmergency = 0;
     size_t spindleOffByEmergency = 0;
     bool mustHome = false;  // once the estimate ended
@@ -1029,9 +1034,11 @@ gboolean actDuringEstimate(gpointer data) {
     }
     scene.acted = true;
     const size_t drivesOnBefore = drivesOnCalls(*scene.machine);
+    const size_t drivesOffBefore = drivesOffCalls(*scene.machine);
     onRefreshTimer(nullptr);
     scene.keyReads = readsOf(*scene.machine, kStartKeyInput) + readsOf(*scene.machine, kRollKeyInput);
     scene.drivesOnByRefresh = drivesOnCalls(*scene.machine) - drivesOnBefore;
+    scene.drivesOffByRefresh = drivesOffCalls(*scene.machine) - drivesOffBefore;
     if (scene.row.emergency) {
         pressEmergencyDuringEstimate(scene);
     }
@@ -1052,11 +1059,12 @@ gboolean okEveryMessage(gpointer data) {
     return TRUE;
 }
 
-// The estimate on a live machine with the row's key down or its drives polled for their re-enable, a
-// spindle output and the start key set up.
+// The estimate on a live machine with the row's key down, its drives polled for their re-enable or
+// idle past their switch-off time at the next tick, a spindle output and the start key set up.
 EstimateScene estimateWith(const EstimateRow& row) {
+    const bool reenableDue = row.due == RefreshDue::Reenable;
     testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus,
-                                     row.reenableDue ? reenablingMachine : nullptr);
+                                     reenableDue ? reenablingMachine : nullptr);
     QorControlFeed& live = harness.controller();
     live.mustHome = false;
     ToolRecord& tool = live.tools[live.currentTool];
@@ -1065,11 +1073,13 @@ EstimateScene estimateWith(const EstimateRow& row) {
     tool.startOutput = kSpindleOutput;
     tool.stopDelay = 0;
     harness.prefs().autostart_input = kStartKeyInput;
+    harness.prefs().auto_disable_timeout = row.due == RefreshDue::SwitchOff ? 1 : 0;  // ms; a tick passes it
+    g_idle_ms = 0;
     const int rollPageInput = std::exchange(g_roll_page_input, kRollKeyInput);
     if (row.keyDown >= 0) {
         harness.machine()->setInput(unsigned(row.keyDown), true);
     }
-    const bool pollDrives = g_poll_drive_positions.exchange(row.reenableDue);
+    const bool pollDrives = g_poll_drive_positions.exchange(reenableDue);
     g_drive_recovery_tries = 0;
     g_refresh_ticks = kReenableTickBefore;
     g_controller = &live;
@@ -1097,8 +1107,8 @@ EstimateScene estimateWith(const EstimateRow& row) {
 
 // The estimate moves no machine, but its notice is the operator's only word while it runs: the refresh
 // tick polls none of the idle machine's keys and re-enables no drives, so a key down starts nothing and
-// shows nothing, and the estimate ends with its time; the Emergency switches the idle machine's drives and
-// spindle off.
+// shows nothing, and the estimate ends with its time; its other idle duties go on, so drives idle past
+// their time are switched off; the Emergency switches the idle machine's drives and spindle off.
 TEST_F(WindowEmergencyGui, DuringTheEstimateTheRefreshPollsNoKeyAndTheEmergencyStopsTheIdleMachine) {
     for (Screen screen : kScreens) {
         ASSERT_TRUE(onScreen(screen)) << screenName(screen);
@@ -1108,6 +1118,9 @@ TEST_F(WindowEmergencyGui, DuringTheEstimateTheRefreshPollsNoKeyAndTheEmergencyS
             ASSERT_TRUE(scene.acted);
             EXPECT_EQ(scene.keyReads, 0u) << "the refresh polled a key";
             EXPECT_EQ(scene.drivesOnByRefresh, 0u) << "the refresh re-enabled the drives";
+            const bool switchOffDue = row.due == RefreshDue::SwitchOff;
+            EXPECT_EQ(scene.drivesOffByRefresh, switchOffDue ? 1u : 0u)
+                << "the refresh switched the drives off";
             EXPECT_EQ(scene.answered.size(), 1u) << testing::PrintToString(scene.answered);
             EXPECT_TRUE(!scene.answered.empty() &&
                         scene.answered.back().rfind("Aprox. Execution time: ", 0) == 0)
@@ -1115,7 +1128,7 @@ TEST_F(WindowEmergencyGui, DuringTheEstimateTheRefreshPollsNoKeyAndTheEmergencyS
             EXPECT_EQ(scene.drivesOffByEmergency > 0, row.emergency)
                 << "the Emergency switched the drives off";
             EXPECT_EQ(scene.spindleOffByEmergency > 0, row.emergency) << "and the spindle";
-            EXPECT_EQ(scene.mustHome, row.emergency);
+            EXPECT_EQ(scene.mustHome, row.emergency || switchOffDue);
         }
     }
 }
