@@ -175,8 +175,8 @@ class QorControl {
     // current input behind a slow link would keep the ticks the queue needs from going out meanwhile.
     void publishViewWithReading();
     // A move that steps the axes on the clock, with no samples to hand over at, publishes as it goes:
-    // the view (publishViewWithReading) when 50 ms passed since its last publication here (now: the
-    // clock's count), so that the window follows it and sees where it stands while it holds still.
+    // the view when 50 ms passed since its last publication here (now: the clock's count), so that
+    // the window follows it and sees where it stands while it holds still.
     void publishViewWhenDue(int64_t now);
     // The view for a thread that moves nothing (the window's displays): taken afresh while no thread
     // works the machine, else as the working thread last published it (each sample, each stop test

@@ -236,7 +236,7 @@ void QorControl::publishViewWhenDue(int64_t now) {
     if (now < viewDueTicks) {
         return;
     }
-    publishViewWithReading();
+    publishView();
     viewDueTicks = now + int64_t(g_tsc_ticks_per_second * kViewPeriodSeconds);
 }
 

@@ -93,8 +93,8 @@ TEST_F(SpindleSamplerThreads, TheWorkerTakesTheReadingTheWindowAsksFor) {
 
 // A current input behind a slow link (its round trip 200 ms) asked for while the card's queue holds 50
 // ms of ticks and reports itself low: the reading waits until the queue holds half a second again,
-// so the card never goes without a tick, and the limit then acts at once: the feed, which would reach
-// the cut's 100 mm/s by tick 122 and hold it, turns down before that and is falling by tick 200.
+// so the card never goes without a tick, and the limit then acts at once: the feed, which would climb
+// to the cut's 100 mm/s and hold it there, turns down short of it and is falling by tick 200.
 TEST_F(SpindleSamplerThreads, ASlowReadingWaitsWhileTheQueueRunsLowThenTheLimitActs) {
     constexpr double kSlowReadMs = 200;
     constexpr int kLowQueueTicks = 61;
@@ -139,7 +139,8 @@ TEST_F(SpindleSamplerThreads, ASlowReadingWaitsWhileTheQueueRunsLowThenTheLimitA
 }
 
 // The seek holding its target and a jog with no button pressed never send a sample to hand over at;
-// the window asks at one pass of the move and shows what the next pass read.
+// they sleep between their passes. The window asks at the first sleep and shows what the move read
+// at the second, which also ends the move.
 TEST_F(SpindleSamplerThreads, TheSeekAndAStandingJogTakeTheReadingsAsked) {
     struct StandingMove {
         const char* name;
