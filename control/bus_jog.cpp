@@ -387,7 +387,8 @@ int BusJog::run() {
             if (k_ > 0) {
                 slowDownToStop();
             }
-            c_.publishView();  // standing still: the window shows where the last tick left the axes
+            // Standing still: the window shows where the last tick left the axes, and the current.
+            c_.publishViewWithReading();
             c_.clock.sleep(10);
             c_.pollAlarms(true, true);
             continue;

@@ -169,6 +169,11 @@ class QorControl {
     void applyInhibitionMode(bool on);
     // The view as the fields stand now; only the thread that may write them calls it.
     void publishView();
+    // Takes the spindle-current reading another thread asked for, then publishes the view: for the
+    // moves that hand nothing else over (the seek, a jog standing still), so that the current shown
+    // follows while they last. The reading waits, still asked, while the card's queue runs low: a
+    // current input behind a slow link would keep the ticks the queue needs from going out meanwhile.
+    void publishViewWithReading();
     // A move that steps the axes on the clock, with no samples to hand over at, publishes as it goes:
     // the view when 50 ms passed since its last publication here (now: the clock's count), so that
     // the window follows it and sees where it stands while it holds still.
@@ -178,13 +183,15 @@ class QorControl {
     // that polls, and as it lets the machine go). Decided under handOverLock, under which a work hold
     // is taken and given back, so the axes are read only while no thread steps them.
     ControllerView currentView();
-    // Applies the intensity and spindle speed that another thread asked for meanwhile, then publishes
-    // the view: the moving thread calls it once a sample, and a waiting command when it ends.
+    // Applies the intensity and spindle speed that another thread asked for meanwhile, then takes the
+    // reading asked for and publishes the view (publishViewWithReading): the moving thread calls it
+    // once a sample, and a waiting command when it ends.
     void handOver();
     // Asks the moving thread for an intensity or a spindle speed (NaN: none); the latest asked wins.
     void requestToolIntensity(double fraction, double spindleFraction);
     // From another thread: reads the spindle current at once while no thread works the machine, else
-    // asks the working thread for one reading at its next hand-over. Answers the view's current: the
+    // asks the working thread for one reading at its next hand-over (or, while the card's queue runs
+    // low, at the first after it, see publishViewWithReading). Answers the view's current: the
     // reading just taken, or the working thread's last one. Decided under handOverLock, as
     // askToolIntensity.
     double askSpindleCurrent();

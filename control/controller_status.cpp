@@ -223,6 +223,14 @@ void QorControl::publishView() {
     view.store(now);
 }
 
+void QorControl::publishViewWithReading() {
+    if (spindleCurrentRequest && !(driver && driver->queueLow())) {
+        spindleCurrentRequest = false;
+        readSpindleCurrent();
+    }
+    publishView();
+}
+
 void QorControl::publishViewWhenDue(int64_t now) {
     constexpr double kViewPeriodSeconds = 0.05;
     if (now < viewDueTicks) {
@@ -247,10 +255,7 @@ void QorControl::handOver() {
     if (const double fraction = spindleSpeedRequest.exchange(kNoRequest); !std::isnan(fraction)) {
         setSpindleSpeed(fraction);
     }
-    if (spindleCurrentRequest.exchange(false)) {
-        readSpindleCurrent();
-    }
-    publishView();
+    publishViewWithReading();
 }
 
 void QorControl::askToolIntensity(double fraction, double spindleFraction) {

@@ -202,7 +202,7 @@ bool QorControlFeed::manualMotion() {
     double sx = 0, sy = 0, qx = 0, qy = 0;
     for (;;) {
         readManualPositions(*this);
-        publishView();
+        publishViewWithReading();
         const PathPoint target = clampedSeekTarget(x, y);
         const double dx = target.x - double(x.position) * x.stepDistance;
         const double dy = target.y - double(y.position) * y.stepDistance;

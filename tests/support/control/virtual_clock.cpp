@@ -28,6 +28,9 @@ void VirtualClock::sleep(double milliseconds) {
         slept_ = slept_ + milliseconds;
         ticks_ += ticksOf(milliseconds);
     }
+    if (sleepHook_) {
+        sleepHook_();
+    }
 }
 
 void VirtualClock::yield() {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace testsupport {
 
@@ -21,8 +22,11 @@ class VirtualClock : public platform::Clock {
     // The count, then one step on.
     int64_t now() override;
     double rate() const override { return rate_; }
-    // Moves the count on by the asked time.
+    // Moves the count on by the asked time, then runs the sleep hook on the sleeping thread.
     void sleep(double milliseconds) override;
+    // What each sleep runs once the count moved (set before another thread sleeps on the clock): the
+    // instant of a test's event in a loop that only sleeps between its passes.
+    void setSleepHook(std::function<void()> hook) { sleepHook_ = std::move(hook); }
     // Moves nothing: the next read does.
     void yield() override;
 
@@ -44,6 +48,7 @@ class VirtualClock : public platform::Clock {
     std::atomic<double> slept_{0};
     std::atomic<int> yields_{0};
     platform::Clock* previous_;
+    std::function<void()> sleepHook_;
 };
 
 }  // namespace testsupport

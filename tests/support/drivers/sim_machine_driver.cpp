@@ -76,11 +76,20 @@ void SimMachineDriver::advance() {
     playedUntil_ += double(periods) * period;
     const int64_t played = std::min<int64_t>(periods, queueLevel_);
     queueLevel_ -= int(played);
+    emptyQueuePeriods_ += periods - played;
     if (cardMode_ == 1) {
         for (size_t drive = 0; drive < positions_.size(); ++drive) {
             move(int(drive), (periods - played) * lastTick_[drive]);
         }
     }
+}
+
+int SimMachineDriver::readAnalogInput(unsigned n) {
+    if (analogReadMs_ > 0) {
+        platform::currentClock().sleep(analogReadMs_);
+    }
+    advance();
+    return RecordingDriver::readAnalogInput(n);
 }
 
 bool SimMachineDriver::readInput(unsigned n, int* queueLevel) {

@@ -54,6 +54,12 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     // waitQueueLevel lets the clock run while the queue plays down, as a real card's wait does, so a
     // loop that only waits on the queue still sees time pass.
     void setQueueWaitTakesTime(bool takesTime) { queueWaitTakesTime_ = takesTime; }
+    // readAnalogInput lets the clock run this long before it answers, as an input behind a slow link
+    // (a field bus with its retries) does.
+    void setAnalogReadMs(double milliseconds) { analogReadMs_ = milliseconds; }
+    // Tick periods the drives have played so far with nothing queued: each one a tick the card went
+    // without.
+    int64_t emptyQueuePeriods() const { return emptyQueuePeriods_; }
     void setEncoderDivisor(int divisor) { encoderDivisor_ = divisor; }
     int cardMode() const { return cardMode_; }
     // Each setRawChannels call: the ticks pushed before it and its flags, bit i for channel i.
@@ -81,6 +87,7 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     void limitMessageTicks(int ticks) override { messageTicksLimit = ticks; }
 
     bool readInput(unsigned n, int* queueLevel) override;
+    int readAnalogInput(unsigned n) override;
     void pulseStep(unsigned axis) override;
     void setAxisInversion(int count, const char* flags) override;
     bool pushMotionTick(int valueCount, const int* values, bool flush) override;
@@ -124,6 +131,8 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     int queueLevel_ = 0;
     bool queueLow_ = false;
     bool queueWaitTakesTime_ = false;
+    double analogReadMs_ = 0;
+    int64_t emptyQueuePeriods_ = 0;
     int encoderDivisor_ = 1;
     int cardMode_ = 0;
     std::vector<RawChannelsCall> rawChannelsCalls_;
