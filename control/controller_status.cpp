@@ -224,7 +224,6 @@ void QorControl::publishView() {
 }
 
 void QorControl::publishViewWhenDue(int64_t now) {
-    constexpr double kViewPeriodSeconds = 0.05;
     if (now < viewDueTicks) {
         return;
     }
@@ -241,6 +240,7 @@ ControllerView QorControl::currentView() {
 }
 
 void QorControl::handOver() {
+    pathLengthShown.follow(pathLengthDone);
     if (const double fraction = intensityRequest.exchange(kNoRequest); !std::isnan(fraction)) {
         setToolIntensity(fraction);
     }
