@@ -6,6 +6,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "jobs/job.h"
+#include "jobs/job_done_length.h"
 #include "platform/program_log.h"
 #include "program/cnc_program.h"
 
@@ -116,11 +117,10 @@ int jobDonePercent(Job& job) {
     if (state <= kJobReady) {
         return 0;
     }
-    const double done = job.cnc_program ? job.cnc_program->progress.load() : double(job.done_length);
+    const JobDoneLength done = jobDoneLength(job, g_controller);
     const double total = job.cnc_program ? job.cnc_program->total_length : job.total_length;
-    const double travelled = g_controller ? g_controller->pathLengthDone.load() : 0;
     const bool lengthless = !job.cnc_program && job.done_length == 0 && job.total_length <= 1;
-    const int percent = lengthless ? entryPercent(job) : donePercent(done + travelled, total);
+    const int percent = lengthless ? entryPercent(job) : donePercent(done.finished + done.inPath, total);
     return std::min(percent, kLastUnfinishedPercent);
 }
 

@@ -5,12 +5,13 @@
 # workers it hands the machine to: its Emergency, the jog (its displays, buttons, keys and TCP hook),
 # the tool changes with the refresh that shows the warehouse, the coordinates that follow a seek, its
 # spindle-current sampler and its soft-PLC cycle beside a cutting worker, and the whole program with a
-# client polling it beside its workers (with `make run`'s own job, tests/app). The ThreadSanitizer build
+# client polling it beside its workers (with `make run`'s own job, tests/app), and a client polling a
+# job's progress as it runs on the bus-drive controller. The ThreadSanitizer build
 # (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the folder's files
 # that hold no test), so that its pass adds a few minutes to `make test`, not a second build of everything.
 set(QOR_THREAD_SUITES
     CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall CtrlserveStops RemoteStatusCmd
-    RemoteStatusCmdBus
+    RemoteStatusCmdBus JobProgressBus
     ControllerCheckStop ControllerDwell ControllerWaits ControllerSwap PublishedRecord
     StopsAndFaultsSettle PrefsPublishEdit PrefsPublishLoad PrefsPublishMeasure
     RunJobWorker RunJobWorkerBus WorkerProtocol ThreadLauncher CommandServerThread RemoteReload

@@ -216,6 +216,7 @@ void BusHoming::finish() {
     for (QorControlAxis* axis : c_.axes) {
         homing::setAtHome(*axis);
     }
+    c_.publishView();  // the window showed where the drives travelled until now
     c_.endWork(c_.homing);
     c_.vouchForPosition(stopsBefore_);
     c_.currentSpeed = 0;
@@ -278,10 +279,8 @@ bool BusHoming::run() {
     if (stopOrPause()) {
         return false;
     }
-    for (QorControlAxis* axis : c_.axes) {
-        homing::setAtHome(*axis);
-    }
     if (!homing::homingSkipped(*c_.driver)) {
+        startFollowingDrives();
         if (!search() || !release()) {
             return false;
         }

@@ -42,6 +42,10 @@ class BusHoming {
     }
     void setMovingSteps(double distance, bool others);
     void countIdlePass(bool sleep);
+    // The axes' counters follow the drives' own while the search moves them, so the coordinates show
+    // where the drives are; home is set once they are homed.
+    void startFollowingDrives();
+    void followDrivesWhenDue();
 
     QorControlFeed& c_;
     BusTicks ticks_;
@@ -49,6 +53,9 @@ class BusHoming {
     bool moving_[QorControl::kAxes] = {};
     double perTick_[QorControl::kAxes] = {};
     int idlePasses_ = 0;
+    int64_t drivesAtStart_[QorControlFeed::kDrives] = {};  // the drives' counters as the search began
+    int64_t stepsAtStart_[QorControlFeed::kDrives] = {};   // the counters of the axes on each drive then
+    int64_t followDueTicks_ = 0;
     bool restored_ = false;
     QorControlAxis* keptSlave_ = nullptr;
     QorControlOrientationAxis c2Kept_;

@@ -1,10 +1,12 @@
 // The common search of full homing on bus drives: a creep, then at home speed for the axes not yet
 // on their switches, each braking over j ticks from the pass that first sees its switch, and the
-// release off the switches at the start speed.
+// release off the switches at the start speed. Meanwhile the axes' counters follow the drives' own,
+// so the coordinates show where the drives travel.
 #include "control/bus_homing.h"
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -17,10 +19,59 @@ constexpr int kQueueCheckLevel = 64;
 constexpr double kPassSleepMs = 2;
 constexpr double kReleasePauseMs = 50;
 constexpr int kSearchSettleTicks = 32;
+constexpr int kNotRead = AxisFields::kEncoderOffsetUnset;
+
+// The enabled axes and their gantry slaves on a drive of the bus controller.
+template <class Visit>
+void forEachDriveAxis(QorControlFeed& c, Visit visit) {
+    for (QorControlAxis* axis : c.axes) {
+        for (QorControlAxis* a : {axis, axis->gantrySlave}) {
+            if (a && a->enabled && unsigned(a->drive) < unsigned(QorControlFeed::kDrives)) {
+                visit(*a);
+            }
+        }
+    }
+}
+
+// Each drive's own counter; kNotRead for a drive that did not answer.
+void readDriveCounters(QorControlFeed& c, int (&counters)[QorControlFeed::kDrives]) {
+    std::fill(std::begin(counters), std::end(counters), kNotRead);
+    c.driver->readPositions(c.driveCount, counters, nullptr, false);
+}
 
 }  // namespace
 
 namespace homing {
+
+// The drives' counters move as the axes' do (see stepsFromDrive); a drive that did not answer keeps
+// its axes where they were.
+void BusHoming::startFollowingDrives() {
+    int counters[QorControlFeed::kDrives];
+    readDriveCounters(c_, counters);
+    forEachDriveAxis(c_, [this, &counters](QorControlAxis& axis) {
+        drivesAtStart_[axis.drive] = counters[axis.drive];
+        stepsAtStart_[axis.drive] = axis.position;
+    });
+    followDueTicks_ = c_.clock.now();
+}
+
+// A read of the counters is an exchange with every card: at most one per view period.
+void BusHoming::followDrivesWhenDue() {
+    const int64_t now = c_.clock.now();
+    if (now < followDueTicks_) {
+        return;
+    }
+    followDueTicks_ = now + int64_t(g_tsc_ticks_per_second * QorControl::kViewPeriodSeconds);
+    int counters[QorControlFeed::kDrives];
+    readDriveCounters(c_, counters);
+    forEachDriveAxis(c_, [this, &counters](QorControlAxis& axis) {
+        const int drive = axis.drive;
+        if (counters[drive] != kNotRead && drivesAtStart_[drive] != kNotRead) {
+            axis.position = stepsAtStart_[drive] + counters[drive] - drivesAtStart_[drive];
+        }
+    });
+    c_.publishView();
+}
 
 void BusHoming::setMovingSteps(double distance, bool others) {
     for (int i = 0; i < QorControl::kAxes; ++i) {
@@ -45,6 +96,7 @@ bool BusHoming::creep(int tickLimit) {
         setMovingSteps(-d0, true);
         ticks_.push(true);
         ticks_.waitEmpty();
+        followDrivesWhenDue();
         if (c_.checkStop(false) || (tickLimit == 0 && homing::pollPausingAlarm(c_))) {
             return false;
         }
@@ -83,6 +135,7 @@ bool BusHoming::searchAtHomeSpeed() {
         return false;
     }
     while (anyMoving()) {
+        followDrivesWhenDue();
         if (c_.checkStop(false)) {
             return false;
         }
@@ -168,6 +221,7 @@ bool BusHoming::release() {
     }
     IBDriver& d = *c_.driver;
     while (anyMoving()) {
+        followDrivesWhenDue();
         d.refreshInputs();
         bool stoppedOne = false;
         for (int i = 0; i < QorControl::kAxes; ++i) {

@@ -176,6 +176,7 @@ void QorControl::resetJobTimer() {
     pathCounter3D = 0;
     travelLength = 0;
     pathLengthDone = 0;
+    pathLengthShown.reset();
     motionTicks = 0;
     pausedTicks = 0;
     blockNumber = 0;

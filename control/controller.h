@@ -20,6 +20,7 @@
 #include "control/path_point.h"
 #include "control/published.h"
 #include "control/raster_line.h"
+#include "control/shown_path_length.h"
 #include "control/work_mark.h"
 #include "drivers/driver.h"
 #include "geometry/point_list.h"
@@ -175,17 +176,19 @@ class QorControl {
     // current input behind a slow link would keep the ticks the queue needs from going out meanwhile.
     void publishViewWithReading();
     // A move that steps the axes on the clock, with no samples to hand over at, publishes as it goes:
-    // the view when 50 ms passed since its last publication here (now: the clock's count), so that
-    // the window follows it and sees where it stands while it holds still.
+    // the view when kViewPeriodSeconds passed since its last publication here (now: the clock's
+    // count), so that the window follows it and sees where it stands while it holds still.
+    static constexpr double kViewPeriodSeconds = 0.05;
     void publishViewWhenDue(int64_t now);
     // The view for a thread that moves nothing (the window's displays): taken afresh while no thread
     // works the machine, else as the working thread last published it (each sample, each stop test
     // that polls, and as it lets the machine go). Decided under handOverLock, under which a work hold
     // is taken and given back, so the axes are read only while no thread steps them.
     ControllerView currentView();
-    // Applies the intensity and spindle speed that another thread asked for meanwhile, then takes the
-    // reading asked for and publishes the view (publishViewWithReading): the moving thread calls it
-    // once a sample, and a waiting command when it ends.
+    // Applies the intensity and spindle speed that another thread asked for meanwhile, shows the path
+    // length counted so far, then takes the reading asked for and publishes the view
+    // (publishViewWithReading): the moving thread calls it once a sample (as the sample goes out), and
+    // a waiting command when it ends.
     void handOver();
     // Asks the moving thread for an intensity or a spindle speed (NaN: none); the latest asked wins.
     void requestToolIntensity(double fraction, double spindleFraction);
@@ -639,6 +642,9 @@ class QorControl {
     int pathCounter3D = 0;
     double travelLength = 0;
     std::atomic<double> pathLengthDone{0};  // as blockNumber; an addition is a load and a store
+    // What readers beside a run see of pathLengthDone (the command server's progress, the window's
+    // share done): raised at each hand-over, cleared as the run adds the path to its done length.
+    ShownPathLength pathLengthShown;
     double passProgress = 0;  // of the job line being cut: the share of its passes begun, 0 to 1
     int64_t motionTicks = 0;
 

@@ -232,7 +232,6 @@ void QorControl::publishViewWithReading() {
 }
 
 void QorControl::publishViewWhenDue(int64_t now) {
-    constexpr double kViewPeriodSeconds = 0.05;
     if (now < viewDueTicks) {
         return;
     }
@@ -249,6 +248,7 @@ ControllerView QorControl::currentView() {
 }
 
 void QorControl::handOver() {
+    pathLengthShown.follow(pathLengthDone);
     if (const double fraction = intensityRequest.exchange(kNoRequest); !std::isnan(fraction)) {
         setToolIntensity(fraction);
     }

@@ -183,6 +183,7 @@ JobRun::Outcome JobRun::cutPasses(Polyline& polyline, PointList& path) {
         if (job_.stop_requested) {
             return Outcome::kQuit;
         }
+        c_.pathLengthShown.limit(polyline.length());
         c_.movePath(path, polyline.speed, kFastestFeed, polyline.nofilter);
         c_.chainedPath = false;
         if (c_.simulation) {
@@ -191,7 +192,7 @@ JobRun::Outcome JobRun::cutPasses(Polyline& polyline, PointList& path) {
         // A stopped path is not cut yet: its length counts when the resumed run finishes it, so the
         // share done does not read 100% for a job stopped half way.
         if (!c_.checkStop(false)) {
-            job_.done_length += polyline.length();
+            c_.pathLengthShown.handOff([this, &polyline] { job_.done_length += polyline.length(); });
         }
         if ((polyline.out || polyline.tool == discard_tool_) && !coincide(discard_offset_, point3d{})) {
             discardMove(&c_, discard_offset_);

@@ -49,13 +49,23 @@ bool CncProgram::run(QorControl* controller) {
         }
         context.jump_target = nullptr;
         context.returning = false;
+        if (!nested) {
+            controller->pathLengthShown.limit(action->progressLength());
+        }
         if (!action->done && action->execute(controller, &context)) {
             if (!action->isAbort()) {
                 return false;
             }
             break;
         }
-        progress = progress + action->progressLength();  // the run's thread alone adds
+        // The run's thread alone adds. A nested run's actions count within the action that runs it,
+        // whose end hands the shown length off.
+        const double length = action->progressLength();
+        if (nested) {
+            progress = progress + length;
+        } else {
+            controller->pathLengthShown.handOff([this, length] { progress = progress + length; });
+        }
         if (stop_request) {
             return false;
         }

@@ -9,6 +9,7 @@
 #include "control/controller.h"
 #include "control/controller_use.h"
 #include "jobs/job.h"
+#include "jobs/job_done_length.h"
 #include "platform/clock.h"
 #include "program/cnc_program.h"
 
@@ -69,10 +70,10 @@ void CtrlServer::getJobProgress(CtrlConnection& connection) {
         return;
     }
     CncProgram* program = job->cnc_program.get();
-    const double done = program ? program->progress.load() : double(job->done_length);
+    const JobDoneLength done = jobDoneLength(*job, controller.get());
     const double total = program ? jobCmdProgramLength(*program) : job->total_length;
     reply(connection, "OK: ElapsedTime=%.3lf Status=%d ExecCurveLen=%.3lf ExecPerim=%.3lf TotalPerim=%.3lf",
-          job->run_time.seconds(false), job->state.load(), controller->pathLengthDone.load(), done, total);
+          job->run_time.seconds(false), job->state.load(), done.inPath, done.finished, total);
 }
 
 void CtrlServer::getJobNLines(CtrlConnection& connection) {

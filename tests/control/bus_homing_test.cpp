@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,46 @@ TEST_F(BusHoming, AHomeSpeedNoHigherThanTheStartSpeedKeepsCreepingUntilTheSwitch
     c().homeSpeed = 3;
     c().homeAll();
     expectHomed({kAxisX});
+}
+
+// While the drive travels to its switch the coordinates show where it is, as its own counter tells
+// (the window reads the view the homing publishes, here every 10 ms of the clock); once homed, the
+// home position.
+TEST_F(BusHoming, TheCoordinatesFollowTheDriveToItsSwitchThenShowHome) {
+    constexpr int64_t kFar = 200000;  // drive steps: 50 mm above the switch
+    constexpr double kLookMs = 10;
+    build({kAxisX});
+    m().setDrivePosition(kAxisX, kFar);
+    axis(kAxisX).position = kFar - kEdge;  // the switch at 0, home
+    const double step = axis(kAxisX).stepDistance;
+    const double start = double(kFar - kEdge) * step;
+    std::set<double> onTheWay;
+    std::optional<double> notWhereBeen;
+    double lowest = start;  // where the drive has been
+    bool looking = true;
+    std::function<void()> look = [&] {
+        if (!looking) {
+            return;
+        }
+        const double x = c().currentView().position.x;
+        lowest = std::min(lowest, double(m().drivePosition(kAxisX) - kEdge) * step);
+        if (x < lowest - step || x > start + step) {
+            notWhereBeen = notWhereBeen.value_or(x);
+        } else if (x > 1 && x < start - 1) {
+            onTheWay.insert(x);
+        }
+        clock.after(kLookMs, look);
+    };
+    c().currentView();  // as the window saw the idle machine
+    clock.after(kLookMs, look);
+    c().homeAll();
+    looking = false;
+    clock.sleep(kLookMs);  // the look still due stops looking
+
+    expectHomed({kAxisX});
+    EXPECT_FALSE(notWhereBeen) << *notWhereBeen;
+    EXPECT_GE(onTheWay.size(), 10u) << "shown on the way";
+    EXPECT_NEAR(c().currentView().position.x, 0, step / 2);
 }
 
 TEST_F(BusHoming, TheReadyInputOffTwiceStopsBeforeAnyMotion) {

@@ -115,7 +115,7 @@ TEST_F(RemoteJobCmd, StatusCommandsWithoutJobWithAJobAndWhileItRuns) {
     job->page_origin = {120.5, -4, 0};
     job->total_length = 200;
     job->done_length = 50;
-    controller_.pathLengthDone = 75;
+    controller_.pathLengthShown.follow(75);
     expectReplies({
         {"getJobName", "OK: Job = 'panel.xml'"},
         {"getJobMaterialThickness", "OK: Thickness = -3.2"},

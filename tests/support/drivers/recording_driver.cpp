@@ -215,6 +215,9 @@ int RecordingDriver::readDriveRegister(int reg) {
 int RecordingDriver::log(DriverCall call, unsigned number, int value) {
     calls_.push_back({call, number, value});
     callTimes_.push_back(callTime());
+    if (callHook_) {
+        callHook_(calls_.back());
+    }
     return value;
 }
 

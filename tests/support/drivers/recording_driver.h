@@ -11,6 +11,7 @@
 #include "drivers/driver.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <string>
@@ -88,6 +89,9 @@ class RecordingDriver : public IBDriver {
     const std::vector<long long>& drivePositions() const { return drivePositions_; }
     // Forgets the logged calls and ticks; positions and I/O states stay.
     void clearLog();
+    // Called on the calling thread as each call is logged: a test looks at the machine's users at
+    // every instant the controller meets the machine.
+    void setCallHook(std::function<void(const RecordedCall&)> hook) { callHook_ = std::move(hook); }
 
     const char* getName() const override { return name_.c_str(); }
     void reset() override;
@@ -153,6 +157,7 @@ class RecordingDriver : public IBDriver {
     std::vector<int64_t> callTimes_;
     std::vector<std::vector<int>> ticks_;
     std::vector<long long> drivePositions_;
+    std::function<void(const RecordedCall&)> callHook_;
 };
 
 }  // namespace testsupport
