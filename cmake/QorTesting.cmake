@@ -105,8 +105,9 @@ function(qor_test_binary name)
             # The tests GoogleTest's module adds run, as the suites do, through the check of their end.
             set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
                 "/bin/sh;${PROJECT_SOURCE_DIR}/tests/support/run_to_the_end.sh")
+            # A row of a table suite is named by its own name, not by its value's bytes.
             gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${apart}"
-                                 PROPERTIES LABELS gui TIMEOUT 120 RUN_SERIAL ${alone})
+                                 NO_PRETTY_VALUES PROPERTIES LABELS gui TIMEOUT 120 RUN_SERIAL ${alone})
         endif()
     endforeach()
     qor_suite_tests(${name} "${gui}" LABELS gui TIMEOUT 600)

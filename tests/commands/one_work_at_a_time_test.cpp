@@ -25,6 +25,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -360,6 +361,11 @@ const WindowCommand kCommands[] = {
     {"MeasuringWithAToolLeftSelected", measuringMachine, zToolOn, measureThickness},
     {"StartingADrawingWithASpindleTool", tableMachine, spindleToolSelected, startJob, int(kSpindleOutput)},
 };
+
+// A row in GoogleTest's messages.
+void PrintTo(const WindowCommand& command, std::ostream* out) {
+    *out << command.name;
+}
 
 using testsupport::Screen;
 
