@@ -1,9 +1,9 @@
 // The machine does one piece of work at a time, whichever of the operator's commands starts it: the
 // real main window under Xvfb, bare and under openbox, over the bus-drive controller on the simulated
-// QorBUS-UDP machine, with the command server on loopback. At the first moving tick of the command's
-// work (the card's tick hook, on whatever thread pushes it) a client asks for a move and a tool, or
-// the operator types F4 through the X server, the work held there until the window has taken it; no
-// timing decides where.
+// QorBUS-UDP machine, with the command server on loopback. At the command's first change of the
+// machine (its first moving tick, or its spindle switched on: the card's hooks, on whatever thread
+// makes it) a client asks for a move and a tool, or the operator types F4 through the X server, the
+// work held there until the window has taken it; no timing decides where.
 #include "tests/commands/manual_move_fixture.h"
 
 #include "app/start_options.h"
@@ -19,6 +19,7 @@
 #include "tests/support/gui/typed_keys.h"
 #include "tests/support/watchdog.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -51,7 +52,7 @@ bool moves(const std::vector<int>& tick) {
     return false;
 }
 
-// What happens at the first moving tick of the command's work.
+// What happens at the command's first change of the machine.
 enum class Play {
     Alone,      // nothing: the heights the command reaches by itself
     Remote,     // a client asks for a move, then for the bare head
@@ -98,8 +99,8 @@ class WorkWatch {
         }
     }
 
-    // Once the run has ended.
-    // Threads that pushed moving ticks, and how many of those ticks the window's own thread pushed.
+    // Read once the run has ended: the threads that pushed moving ticks, and how many of those ticks the
+    // window's own thread pushed.
     size_t movingThreads() const { return std::set<std::thread::id>(movers_.begin(), movers_.end()).size(); }
     size_t windowThreadTicks() const {
         size_t count = 0;
