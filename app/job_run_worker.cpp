@@ -233,9 +233,16 @@ void endJobRun(QorControl& controller, const QorControlPrefs& prefs, const Job* 
     endWorkerRun();
 }
 
+// A drawing runs with the head tool's spindle on, started before anything else of the run moves.
+void startDrawingSpindle(QorControl& controller, const Job* job) {
+    if (job && !job->cnc_program && !controller.toolOutputsInhibited && controller.currentTool > 0) {
+        controller.spindleOn();
+    }
+}
+
 // The protocol's start. False when the run must not start: refused (both marks set) or stopped
 // (marks left as they are).
-bool startJobRun(QorControl* controller, const QorControlPrefs& prefs) {
+bool startJobRun(QorControl* controller, const QorControlPrefs& prefs, const Job* job) {
     if (!controller || controller->running) {
         if (controller) {
             controller->toolOutputsInhibited = false;
@@ -252,6 +259,7 @@ bool startJobRun(QorControl* controller, const QorControlPrefs& prefs) {
     g_machine_work_result.store(machineWorkHook(true), std::memory_order_release);
     raiseThreadPriority(false);
     controller->setRunning(true);
+    startDrawingSpindle(*controller, job);
     resendToolOutputs(*controller, prefs);
     g_worker_started.store(true, std::memory_order_release);
     return true;
@@ -265,11 +273,11 @@ void* runJobThread(void*) {
     backdateToWindowPost(use);
     const std::shared_ptr<QorControlPrefs> prefsHeld = currentPrefs();
     const QorControlPrefs& prefs = *prefsHeld;
-    if (!startJobRun(use.get(), prefs)) {
+    const std::shared_ptr<Job> job = currentJob();
+    if (!startJobRun(use.get(), prefs, job.get())) {
         return nullptr;
     }
     QorControl& controller = *use.get();
-    const std::shared_ptr<Job> job = currentJob();
     if (job) {
         controller.lockWorkAreas();
         job->execute(&controller);

@@ -2,16 +2,16 @@
 // the vision target location's move and the manual controls' execute command.
 #pragma once
 
-// The move request (on the caller's stack): the target, angles in radians, and the speed (mm/s).
-struct MoveRequest {
-    double x = 0, y = 0, z = 0, a = 0, b = 0, c = 0;
-    double speed = 0;
-};
+#include "geometry/path_point.h"
+
+class QorControl;
 
 // Moves to (x, y) plus the vision target offsets at the target working Z, keeping A, B and C, at
-// max_diameter_speed, and waits for the move. True when no stop condition stands afterwards; false
-// when no worker could be started or a stop stands.
+// max_diameter_speed, and waits for the move. A controller found running is given one second before
+// the move is refused (the operator told). True when no stop condition stands afterwards; false
+// when no worker could be started, the move was refused or a stop stands.
 bool moveToAndWait(double x, double y);
-// The worker of moveToAndWait (argument: a MoveRequest). A controller missing or running is given one
-// second before the move is refused.
-void* moveToThread(void* argument);
+// The move itself, on the thread that works the machine: to point's X Y Z A B C at its F (mm/s).
+void moveToTarget(QorControl& controller, const PathPoint& point);
+// What a move that finds the machine running gives it before it is refused (ms).
+constexpr int kMoveBusyRetryMs = 1000;

@@ -104,6 +104,26 @@ bool workUnderHold(const WorkerOptions& options, const std::function<void(QorCon
     return true;
 }
 
+// A command's work that the window waits for, on the window's stack. The worker reads it only
+// within its run, which ends before the window's wait does.
+struct WindowWork {
+    const WorkerOptions& options;
+    const std::function<void(QorControl&)>& work;
+    bool ran = false;  // written by the worker before its run ends, read by the window after
+};
+
+// The window's sleep between two wait passes (ms).
+constexpr int kWindowWorkSleepMs = 10;
+
+void* windowWorkThread(void* argument) {
+    WindowWork& request = *static_cast<WindowWork*>(argument);
+    runWorker(request.options, [&request](QorControl& controller) {
+        request.ran = true;
+        request.work(controller);
+    });
+    return nullptr;
+}
+
 }  // namespace
 
 void endWorkerRun() {
@@ -207,17 +227,18 @@ void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs) {
     }
 }
 
-bool runWorkerAndWait(ThreadEntry worker, void* argument, WorkerWait wait, int sleepMs) {
+bool runWorkerAndWait(const WorkerOptions& options, const std::function<void(QorControl&)>& work) {
+    WindowWork request{options, work};
     WorkerTicket ticket;
-    if (!postWorker(worker, argument, wait, ticket)) {
+    g_worker_started.store(false, std::memory_order_release);
+    if (!postWorker(windowWorkThread, &request, WorkerWait::Finished, ticket)) {
         return false;
     }
-    if (wait == WorkerWait::Started) {
-        pumpGtkUntil([&ticket] { return workerStartedAndIdle(ticket); }, sleepMs);
-    } else {
-        pumpGtkUntil([&ticket] { return workerEnded(ticket); }, sleepMs);
+    pumpGtkUntil([&ticket] { return workerEnded(ticket); }, kWindowWorkSleepMs);
+    if (!request.ran && g_controller) {
+        showMessage(dgettext("qorcontrol", "Controller is running !"), false, true, false);
     }
-    return true;
+    return request.ran;
 }
 
 void destroyController() {

@@ -16,7 +16,8 @@
 // work needs before calling runWorker (the caller may return once g_worker_started is set). The work gets the
 // controller under a ControllerUse, held for the whole run, so a swap waits for the run's end.
 //
-// A GUI handler (GTK thread) starts a worker and waits for it with runWorkerAndWait, or in steps:
+// A GUI handler (GTK thread) has the machine do a command's work with runWorkerAndWait, or starts a
+// worker of its own and waits for it in steps:
 //
 //   WorkerTicket ticket;
 //   if (!postWorker(homeThread, &request, WorkerWait::Finished, ticket)) return;  // told the operator
@@ -113,8 +114,13 @@ using WaitPassHook = void (*)();
 void installWaitPassHook(WaitPassHook hook);
 // A wait pass and a sleep of sleepMs, until condition holds.
 void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs);
-// postWorker, then the pump (sleepMs: 10 or 20) until the wait is over. False when nothing started.
-bool runWorkerAndWait(ThreadEntry worker, void* argument, WorkerWait wait, int sleepMs);
+// The window's one way to have the machine do a command's work (GTK thread): work runs on a worker
+// posted as the window's (postWindowWorker), inside runWorker, so it holds the work guard and the
+// running mark from its first step to its last, and the window waits with wait passes, taking its
+// Emergency meanwhile. Both worker marks are cleared before the post. True when the work ran. False when no
+// worker started ("Error: Cannot start controller thread." shown) or the worker was refused, the machine
+// being another's: then, with a controller, "Controller is running !" shown; nothing of the work ran.
+bool runWorkerAndWait(const WorkerOptions& options, const std::function<void(QorControl& controller)>& work);
 
 // GTK thread only, while no worker uses them: takes the controller away and deletes it once no other
 // thread holds it (replaceController); drops the shell's reference to the current job, which goes

@@ -90,7 +90,11 @@ function(qor_test_binary name)
         add_dependencies(thread_checks ${name})
         return()
     endif()
-    qor_suite_tests(${name} "-*Peer.*:*Gui.*" TIMEOUT 600)
+    set(named_gui "")
+    foreach(suite IN LISTS ARG_PROCESS_PER_TEST ARG_ALONE)
+        string(APPEND named_gui ":${suite}.*")
+    endforeach()
+    qor_suite_tests(${name} "-*Peer.*:*Gui.*${named_gui}" TIMEOUT 600)
     qor_suite_tests(${name} "*Peer.*:-*WorkdayPeer.*" LABELS peer TIMEOUT 600)
     qor_suite_tests(${name} "*WorkdayPeer.*" LABELS peer RUN_SERIAL TRUE TIMEOUT 600)
     set(gui "*Gui.*:-*ClipboardGui.*")
@@ -103,8 +107,9 @@ function(qor_test_binary name)
             # The tests GoogleTest's module adds run, as the suites do, through the check of their end.
             set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
                 "/bin/sh;${PROJECT_SOURCE_DIR}/tests/support/run_to_the_end.sh")
+            # A row of a table suite is named by its own name, not by its value's bytes.
             gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "${apart}"
-                                 PROPERTIES LABELS gui TIMEOUT 120 RUN_SERIAL ${alone})
+                                 NO_PRETTY_VALUES PROPERTIES LABELS gui TIMEOUT 120 RUN_SERIAL ${alone})
         endif()
     endforeach()
     qor_suite_tests(${name} "${gui}" LABELS gui TIMEOUT 600)

@@ -268,8 +268,8 @@ void applySpeedSlider() {
     }
 }
 
-// The tools, the spindle of a drawing, then the worker; a failed post leaves the tools enabled.
-void postJobRun(const Job& job) {
+// The tools, then the worker, which starts a drawing's spindle; a failed post leaves the tools enabled.
+void postJobRun() {
     g_worker_started = false;
     if (g_follow_head) {
         on_follow_cutting_head_activate(nullptr, nullptr);
@@ -278,9 +278,6 @@ void postJobRun(const Job& job) {
     applySpeedSlider();
     QorControl& controller = *g_controller;
     controller.toolOutputsInhibited = g_run_without_tools;
-    if (!g_run_without_tools && controller.currentTool > 0 && !job.cnc_program) {
-        controller.spindleOn();
-    }
     if (g_job_run_poster(runJobThread, nullptr, false, nullptr)) {
         setStatusText(nullptr);
         return;
@@ -326,7 +323,7 @@ void startJob() {
     job->boundingBox(boxMin, boxMax);
     if (insideWorkingArea(prefs, boxMin, boxMax) && insideToolAreas(prefs, *job) &&
         workAreasReady(boxMin, boxMax)) {
-        postJobRun(*job);
+        postJobRun();
     }
 }
 

@@ -25,6 +25,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <thread>
 
@@ -74,14 +75,24 @@ bool jogModeRefused() {
     return controllerNotReady(true, true) || !referencedForJog();
 }
 
-// QORCONTROL_JOG_TOOL names the head tool to jog with; text that is no number names tool 0.
-void selectJogToolFromEnvironment(QorControl& controller) {
+// The head tool's changes at jog mode's start and end (with the leaving's outputs) run as the window's
+// one work, since a head tool moves as it goes; the machine-running output stays as it was.
+bool runHeadToolWork(const std::function<void(QorControl& controller)>& work) {
+    WorkerOptions options;
+    options.runningOutput = false;
+    return runWorkerAndWait(options, work);
+}
+
+// QORCONTROL_JOG_TOOL names the head tool to jog with; text that is no number names tool 0. False
+// when the machine was another's and the operator was told.
+bool selectJogToolFromEnvironment() {
     const char* text = std::getenv("QORCONTROL_JOG_TOOL");
     if (!text) {
-        return;
+        return true;
     }
-    const long tool = std::strtol(text, nullptr, 10);
-    controller.selectTool(tool < INT_MIN || tool > INT_MAX ? 0 : int(tool), true);
+    const long number = std::strtol(text, nullptr, 10);
+    const int tool = number < INT_MIN || number > INT_MAX ? 0 : int(number);
+    return runHeadToolWork([tool](QorControl& controller) { controller.selectTool(tool, true); });
 }
 
 void setWidgetShown(const char* name, bool shown) {
@@ -157,9 +168,11 @@ void leaveJogMode() {
     if (!g_controller) {
         return;
     }
-    g_controller->selectTool(0, true);
-    writeJogOutput(*g_controller, false);
-    g_controller->vacuumOff();
+    runHeadToolWork([](QorControl& controller) {
+        controller.selectTool(0, true);
+        writeJogOutput(controller, false);
+        controller.vacuumOff();
+    });
     if (controllerNotReady(false, true) && g_manual_controls_dialog) {
         gtk_widget_hide(g_manual_controls_dialog);
     }
@@ -198,11 +211,12 @@ void on_jog_button_clicked(GtkAction*, gpointer reopen) {
     if (!g_controller || jogModeRefused()) {
         return;
     }
-    QorControl& controller = *g_controller;
     hideLiveAdjustmentDialogs();
-    cancelLiveAdjustments(controller);
-    selectJogToolFromEnvironment(controller);
-    showJogDialog(reopen == nullptr, controller.slowJog);
+    cancelLiveAdjustments(*g_controller);
+    if (!selectJogToolFromEnvironment() || !g_controller) {
+        return;
+    }
+    showJogDialog(reopen == nullptr, g_controller->slowJog);
     clearTaughtPoints();
     g_jog_vector = g_jog_vector_sent = kClearedJogVector;
     setStatusText(catalogueText(kTextDomain, "Manual Jog"));

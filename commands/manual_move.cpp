@@ -27,20 +27,23 @@
 #include "remote/remote_shared_area_client.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 namespace {
 
-constexpr int kBusyGraceMs = 1000;  // a move still draining gets this long before execute refuses
-constexpr int kExecuteWaitSleepMs = 10;
 enum ManualToolState { kManualToolOff = 0, kManualToolOn = 1, kManualToolPulse = 2 };
 
 // What the operator typed: the target (mm, radians, F in mm/s) and the tool, head and tool state.
 struct ManualOrder {
     PathPoint target = restingPathPoint();
     ManualControlsValues values;
+};
+
+// What Execute's worker leaves the window to show once it has the machine back.
+struct ExecuteOutcome {
+    const char* refusal = nullptr;   // a check failed after the head was set: nothing else moved
+    bool sharedAreaRefused = false;  // ... the master's: the head then asks for where it stands
+    bool speedLowered = false;       // the speed field shows order.values.speed
 };
 
 point3d plusOffset(const PathPoint& p, const point3d& offset) {
@@ -80,8 +83,9 @@ bool withinToolArea(QorControl& controller, const ManualOrder& order, const QorC
     return p.x >= low.x && p.x <= high.x && p.y >= low.y && p.y <= high.y && p.z >= low.z && p.z <= high.z;
 }
 
-// On a shared table the master must grant the way from the head to the target first.
-bool sharedAreaGranted(QorControl& controller, const ManualOrder& order) {
+// On a shared table the master must grant the way from the head to the target first. The refusal's
+// text, or none.
+const char* sharedAreaRefusal(QorControl& controller, const ManualOrder& order) {
     PathPoint head;
     controller.getPosition(head);
     point3d low = xyz(head);
@@ -92,15 +96,24 @@ bool sharedAreaGranted(QorControl& controller, const ManualOrder& order) {
                          order.target.x >= low.x && order.target.x <= high.x && order.target.y >= low.y &&
                          order.target.y <= high.y;
     if (!granted) {
-        showRefusal("Cannot obtain requested area from shared-WA server");
-    } else if (g_remote_shared_area_client &&
-               !g_remote_shared_area_client->getNRegisteredSharedWorkingAreas()) {
-        showRefusal("Cannot start until all shared workareas are defined");
-    } else {
-        return true;
+        return "Cannot obtain requested area from shared-WA server";
     }
-    registerHeadOnSharedArea(true, false);
-    return false;
+    if (g_remote_shared_area_client && !g_remote_shared_area_client->getNRegisteredSharedWorkingAreas()) {
+        return "Cannot start until all shared workareas are defined";
+    }
+    return nullptr;
+}
+
+// The checks that follow the head's setting, in their order; false after noting the first refusal.
+bool targetAccepted(QorControl& controller, const ManualOrder& order, const QorControlPrefs& prefs,
+                    ExecuteOutcome& outcome) {
+    if (!withinToolArea(controller, order, prefs)) {
+        outcome.refusal = "Error: Position outside tool working area";
+        return false;
+    }
+    outcome.refusal = prefs.shared_wa_enabled ? sharedAreaRefusal(controller, order) : nullptr;
+    outcome.sharedAreaRefused = outcome.refusal != nullptr;
+    return !outcome.refusal;
 }
 
 // In 3-D the head goes up to the home Z without a tool first, and the new tool then moves at that
@@ -125,45 +138,24 @@ void changeManualTool(QorControl& controller, ManualOrder& order, const QorContr
     }
 }
 
-// The speed kept within manual_speed and, for a head tool that is on, its own limit; a lowered speed
-// is shown in the dialog.
-void limitManualSpeed(QorControl& controller, ManualOrder& order, const QorControlPrefs& prefs) {
+// The speed kept within manual_speed and, for a head tool that is on, its own limit; true when it was
+// lowered.
+bool limitManualSpeed(QorControl& controller, ManualOrder& order, const QorControlPrefs& prefs) {
     double speed = std::min(order.values.speed, prefs.manual_speed);
     const int tool = order.values.tool;
     if (isHeadTool(tool) && controller.toolEnabled) {
         speed = std::min(speed, prefs.tool_speed_limit[tool]);
     }
-    if (speed != order.values.speed) {
-        order.values.speed = speed;
-        std::vector<UIValue> table = manualControlsTable(order.values, order.target, prefs);
-        const int row = findUIValue("speed_spinbutton", table.data(), int(table.size()));
-        fillUIValues(g_manual_controls_dialog, &table[size_t(row)], 1);
-    }
+    const bool lowered = speed != order.values.speed;
+    order.values.speed = speed;
     order.target.f = speed;
+    return lowered;
 }
 
-bool controllerFreeForMove(QorControl& controller) {
-    if (controller.running) {
-        controller.driver->waitQueueLevel(0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyGraceMs));
-    }
-    if (controller.running) {
-        showRefusal("Controller is running !");
-        return false;
-    }
-    return true;
-}
-
-bool moveOnWorker(const PathPoint& target) {
-    MoveRequest request;
-    request.x = target.x;
-    request.y = target.y;
-    request.z = target.z;
-    request.a = target.a;
-    request.b = target.b;
-    request.c = target.c;
-    request.speed = target.f;
-    return runWorkerAndWait(moveToThread, &request, WorkerWait::Started, kExecuteWaitSleepMs);
+void showManualSpeed(ManualOrder& order, const QorControlPrefs& prefs) {
+    std::vector<UIValue> table = manualControlsTable(order.values, order.target, prefs);
+    const int row = findUIValue("speed_spinbutton", table.data(), int(table.size()));
+    fillUIValues(g_manual_controls_dialog, &table[size_t(row)], 1);
 }
 
 void applyToolState(QorControl& controller, int state) {
@@ -178,6 +170,29 @@ void applyToolState(QorControl& controller, int state) {
     } else {
         controller.disableTool(false);
     }
+}
+
+// Execute's machine work in its order, on the worker: the head, the checks, the tool change with its
+// lift, the move and the tool state. A stop ends it after the step it stopped.
+ExecuteOutcome executeOnMachine(QorControl& controller, ManualOrder& order, const QorControlPrefs& prefs) {
+    ExecuteOutcome outcome;
+    const int toolBefore = controller.currentTool;
+    order.values.head_down ? controller.headDown() : controller.headUp();
+    if (!targetAccepted(controller, order, prefs, outcome) || controller.checkStop(false)) {
+        return outcome;
+    }
+    if (order.values.tool != toolBefore) {
+        changeManualTool(controller, order, prefs);
+    }
+    outcome.speedLowered = limitManualSpeed(controller, order, prefs);
+    if (controller.checkStop(false)) {
+        return outcome;
+    }
+    moveToTarget(controller, order.target);
+    if (!controller.checkStop(false)) {
+        applyToolState(controller, order.values.tool_state);
+    }
+    return outcome;
 }
 
 bool executeRefused() {
@@ -232,26 +247,29 @@ void on_execute_button_clicked(GtkButton*, gpointer) {
     if (!g_controller || executeRefused()) {
         return;
     }
-    QorControl& controller = *g_controller;
     const std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
-    const int toolBefore = controller.currentTool;
     ManualOrder order = readManualOrder(*prefs);
-    order.values.head_down ? controller.headDown() : controller.headUp();
-    if (!withinToolArea(controller, order, *prefs)) {
-        showRefusal("Error: Position outside tool working area");
+    ExecuteOutcome outcome;
+    WorkerOptions options;
+    options.busyRetryMs = kMoveBusyRetryMs;
+    if (!runWorkerAndWait(options, [&](QorControl& controller) {
+            outcome = executeOnMachine(controller, order, *prefs);
+        })) {
         return;
     }
-    if (prefs->shared_wa_enabled && !sharedAreaGranted(controller, order)) {
+    if (outcome.refusal) {
+        showRefusal(outcome.refusal);
+        if (outcome.sharedAreaRefused) {
+            registerHeadOnSharedArea(true, false);
+        }
         return;
     }
-    if (order.values.tool != toolBefore) {
-        changeManualTool(controller, order, *prefs);
+    if (outcome.speedLowered) {
+        showManualSpeed(order, *prefs);
     }
-    limitManualSpeed(controller, order, *prefs);
-    if (!controllerFreeForMove(controller) || !moveOnWorker(order.target) || !g_controller) {
+    if (!g_controller) {
         return;
     }
-    applyToolState(*g_controller, order.values.tool_state);
     updateManualControls();
     if (prefs->shared_wa_enabled) {
         registerHeadOnSharedArea(true, false);

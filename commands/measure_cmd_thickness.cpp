@@ -151,7 +151,7 @@ void on_auto_measure_material_thickness_activate(GtkAction* action, gpointer) {
         return;
     }
     homeBeforeMeasuring();
-    g_controller->selectTool(0, true);
+    // The worker's routine takes the tool away first, under its hold of the machine.
     if (measuringStopped()) {
         return;
     }

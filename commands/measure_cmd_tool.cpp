@@ -54,15 +54,6 @@ bool refusedToolMeasuring(const QorControlPrefs& prefs, std::initializer_list<Me
     });
 }
 
-// The bare head, and no stop.
-bool headBareForMeasuring() {
-    if (measuringStopped()) {
-        return false;
-    }
-    g_controller->selectTool(0, true);
-    return !measuringStopped();
-}
-
 // The server's index of a tool value: the warehouse tool number when the tool in use sits on the
 // holder measured, else the holder.
 int toolUploadIndex(int holder) {
@@ -87,7 +78,8 @@ bool chooseMeasuredTool(const QorControlPrefs& prefs, int& tool, ToolLengthRecor
         tool = table->entries[inUse].holder;
         return true;
     }
-    double answer = g_controller->currentTool;
+    // The head is bare by the time the worker measures: its routine takes the tool away first.
+    double answer = 0;
     if (!askDouble(catalogueText(kTextDomain, "Measure Tool Number ?"), &answer)) {
         return false;
     }
@@ -236,7 +228,7 @@ void on_auto_measure_tool_length1_activate(GtkAction* action, gpointer) {
                 {!prefs->enable_mode_3d, "Error: Z Axis / 3D Mode isn't enabled !\n"},
             }) ||
         controllerNotReady(false, true) || !loggedInForUpload(prefs->tool_measuring_upload) ||
-        homeBeforeMeasuring() || !headBareForMeasuring()) {
+        homeBeforeMeasuring() || measuringStopped()) {
         return;
     }
     int tool = 0;
@@ -269,7 +261,7 @@ void on_auto_measure_tool_radius_activate(GtkAction* action, gpointer) {
         return;
     }
     homeBeforeMeasuring();
-    g_controller->selectTool(0, true);
+    // The worker's routine takes the tool away first, under its hold of the machine.
     if (measuringStopped()) {
         return;
     }

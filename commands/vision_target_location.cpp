@@ -8,6 +8,7 @@
 #include "app/message_window.h"
 #include "app/work_area_view.h"
 #include "app/worker_move_to.h"
+#include "app/worker_threads.h"
 #include "commands/command_refusals.h"
 #include "commands/homing_commands.h"
 #include "commands/job_execution.h"
@@ -129,25 +130,33 @@ bool workAreasReadyFor(Job& job) {
 }
 
 // Vacuum and locks for the job, the head up without a tool, the camera on; the job timer then counts
-// from the camera's start.
-void prepareCamera() {
-    QorControl& controller = *g_controller;
+// from the camera's start. Then the camera goes to its working height at full speed, or pauses
+// there when it stands at that height already.
+void prepareCamera(QorControl& controller, const QorControlPrefs& prefs) {
     controller.updateVacuumAtCurrentPosition();
     controller.lockWorkAreas();
     controller.headUp();
     controller.selectTool(0, true);
-    writeCameraOutput(true);
+    controller.driver->writeOutput(unsigned(prefs.target_location_output), true);
     controller.resetJobTimer();
+    PathPoint head;
+    controller.getPosition(head);
+    const double z = prefs.target_location_working_z;
+    if (head.z == z) {
+        controller.clock.sleep(kVisionAtHeightPauseMs);
+    } else {
+        controller.moveTo({head.x, head.y, z}, kVisionToHeightSpeed);
+    }
 }
 
+// The set-up as the window's one work, so no remote command moves the machine meanwhile and the
+// window's Emergency stops it. The machine-running output stays as it was, as for the set-up before.
 bool cameraAtWorkingHeight() {
-    PathPoint head;
-    g_controller->getPosition(head);
-    const double z = currentPrefs()->target_location_working_z;
-    if (head.z == z) {
-        g_controller->clock.sleep(kVisionAtHeightPauseMs);
-    } else {
-        g_controller->moveTo({head.x, head.y, z}, kVisionToHeightSpeed);
+    const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
+    WorkerOptions options;
+    options.runningOutput = false;
+    if (!runWorkerAndWait(options, [&prefs](QorControl& controller) { prepareCamera(controller, *prefs); })) {
+        return false;
     }
     return !visionNotReady();
 }
@@ -331,7 +340,6 @@ void on_locate_targets_activate(GtkAction*, gpointer) {
     if (locateRefused(job.get()) || !machineReferenced() || !workAreasReadyFor(*job)) {
         return;
     }
-    prepareCamera();
     if (!cameraAtWorkingHeight() || !locateUntilCentred(*job)) {
         return;
     }

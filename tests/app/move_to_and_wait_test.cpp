@@ -5,7 +5,9 @@
 #include "app/worker_threads.h"
 #include "control/controller.h"
 #include "tests/app/worker_fixture.h"
+#include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/feed_harness.h"
+#include "tests/support/gui/gui_session.h"
 
 #include <chrono>
 #include <string>
@@ -76,16 +78,19 @@ TEST_F(MoveToAndWaitTrace, SplineModeTurnsCBeforeTheLinearMove) {
 }
 
 // The controller is running when the move is posted: the worker gives it a second, then moves when
-// it has stopped running meanwhile and refuses when it still runs (the other run ends only then).
+// it has stopped running meanwhile, and refuses when it still runs: the operator is told and the
+// move answers false (the other run ends only then).
 TEST_F(MoveToAndWaitTrace, AMovePostedWhileTheControllerRunsWaitsThenMovesOrRefuses) {
+    ASSERT_TRUE(testsupport::startGui());  // the operator's message window
     using Clock = std::chrono::steady_clock;
     struct Case {
         bool stillRunning;
         std::vector<std::string> trace;
+        std::vector<std::string> told;
     };
     const Case cases[] = {
-        {false, {"positionCAxis 1.5", "moveTo 110 70 5 1000"}},
-        {true, {}},
+        {false, {"positionCAxis 1.5", "moveTo 110 70 5 1000"}, {}},
+        {true, {}, {"message_dialog \"Controller is running !\" [stop] -> ok"}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.stillRunning ? "still running after a second" : "stopped running meanwhile");
@@ -99,10 +104,12 @@ TEST_F(MoveToAndWaitTrace, AMovePostedWhileTheControllerRunsWaitsThenMovesOrRefu
             return false;
         });
         const Clock::time_point posted = Clock::now();
+        testsupport::PromptRobot robot({{"message_dialog", testsupport::PromptAnswer::Ok}});
 
-        EXPECT_TRUE(moveToAndWait(100, 50));
+        EXPECT_EQ(moveToAndWait(100, 50), !k.stillRunning);
 
         EXPECT_EQ(controller->trace(), k.trace);
+        EXPECT_EQ(robot.transcript(), k.told);
         if (k.stillRunning) {
             EXPECT_GE(Clock::now() - posted, std::chrono::milliseconds(1000));
             EXPECT_TRUE(g_worker_finished);

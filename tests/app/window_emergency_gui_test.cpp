@@ -561,17 +561,7 @@ class WindowEmergencyGui : public windowtest::WatchedWindowTest {
 
     // The main window shown anew on the screen's display (the bare one is SetUp's); false when it could
     // not be.
-    bool onScreen(Screen screen) {
-        if (screen == Screen::Bare) {
-            return true;
-        }
-        if (!moveToScreen(screen, rowWindows())) {
-            return false;
-        }
-        createMainToolbars(g_main_window);
-        gtk_widget_hide(lookup_widget(g_main_window, "scrolledwindow1"));  // its GL is the bare display's
-        return testsupport::showAsBuilt(g_main_window);
-    }
+    bool onScreen(Screen screen) { return showWithToolbarsOn(screen, rowWindows()); }
 
     testsupport::ScopedPrefs prefs_;  // the window's, until a machine brings its own
 

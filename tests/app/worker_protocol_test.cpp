@@ -4,7 +4,10 @@
 #include "app/thread_priority.h"
 #include "app/worker_threads.h"
 #include "control/controller.h"
+#include "control/controller_use.h"
 #include "tests/app/worker_fixture.h"
+#include "tests/support/commands/prompt_robot.h"
+#include "tests/support/gui/gui_session.h"
 
 #include <pthread.h>
 #include <sched.h>
@@ -13,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,14 +35,11 @@ struct WorkSeen {
 };
 WorkSeen g_work_seen;
 
-void* moveOnceWorker(void*) {
-    runWorker(WorkerOptions{}, [](QorControl& controller) {
-        g_work_seen.worked = true;
-        g_work_seen.runningWhileWorking = controller.running;
-        g_work_seen.startedWhileWorking = g_worker_started;
-        controller.moveTo({1, 2, 3}, 100);
-    });
-    return nullptr;
+void moveOnce(QorControl& controller) {
+    g_work_seen.worked = true;
+    g_work_seen.runningWhileWorking = controller.running;
+    g_work_seen.startedWhileWorking = g_worker_started;
+    controller.moveTo({1, 2, 3}, 100);
 }
 
 TEST_F(WorkerProtocol, WorkRunsWithTheControllerMarkedRunningAndEndsCounted) {
@@ -46,7 +47,7 @@ TEST_F(WorkerProtocol, WorkRunsWithTheControllerMarkedRunningAndEndsCounted) {
     g_machine_work_result = false;
     const unsigned runs = g_worker_runs;
 
-    ASSERT_TRUE(runWorkerAndWait(moveOnceWorker, nullptr, WorkerWait::Finished, 10));
+    ASSERT_TRUE(runWorkerAndWait(WorkerOptions{}, moveOnce));
 
     EXPECT_TRUE(g_work_seen.worked);
     EXPECT_TRUE(g_work_seen.runningWhileWorking);
@@ -58,43 +59,52 @@ TEST_F(WorkerProtocol, WorkRunsWithTheControllerMarkedRunningAndEndsCounted) {
     EXPECT_EQ(controller->trace(), std::vector<std::string>{"moveTo 1 2 3 100"});
 }
 
-// A worker posted while the controller runs, or without one, sets both marks and moves nothing; a
-// caller waiting for the start also waits until the running mark clears, which the "other" run does
-// here once the refusal is in.
-TEST_F(WorkerProtocol, RefusalSetsBothMarksAndFreesEitherCaller) {
+// A worker that finds the machine another's, or no controller, sets both marks, moves nothing and
+// answers false; the operator is told when there is a controller. The other work is a run (the running
+// mark) or a remote wait (a work guard held by another thread).
+TEST_F(WorkerProtocol, RefusalSetsBothMarksTellsTheOperatorAndDoesNothing) {
+    ASSERT_TRUE(testsupport::startGui());  // the operator's message window
+    enum class Other { Run, WorkGuard, NoController };
     struct Case {
-        bool controllerPresent;
-        WorkerWait wait;
+        const char* name;
+        Other other;
+        std::vector<std::string> told;
     };
+    const std::vector<std::string> busy = {"message_dialog \"Controller is running !\" [stop] -> ok"};
     const Case cases[] = {
-        {true, WorkerWait::Started},
-        {true, WorkerWait::Finished},
-        {false, WorkerWait::Started},
-        {false, WorkerWait::Finished},
+        {"running controller", Other::Run, busy},
+        {"work guard held", Other::WorkGuard, busy},
+        {"no controller", Other::NoController, {}},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(std::string(k.controllerPresent ? "running controller, " : "no controller, ") +
-                     (k.wait == WorkerWait::Started ? "waiting for the start" : "waiting for the end"));
-        g_controller = k.controllerPresent ? controller.get() : nullptr;
+        SCOPED_TRACE(k.name);
+        g_controller = k.other == Other::NoController ? nullptr : controller.get();
         controller->beginWork(controller->running);
+        if (k.other != Other::Run) {
+            controller->endWork(controller->running);
+        }
+        std::optional<ControllerUse> otherWork;
+        if (k.other == Other::WorkGuard) {
+            otherWork.emplace(ControllerHold::kWork);
+        }
         g_work_seen = {};
         const unsigned runs = g_worker_runs;
-        ScopedTimeout otherRunEnds(5, [this] {
-            if (!g_worker_started) {
-                return true;
-            }
-            controller->endWork(controller->running);
-            return false;
-        });
+        std::vector<std::string> told;
+        {
+            testsupport::PromptRobot robot({{"message_dialog", testsupport::PromptAnswer::Ok}});
+            EXPECT_FALSE(runWorkerAndWait(WorkerOptions{}, moveOnce));
+            told = robot.transcript();
+        }
 
-        ASSERT_TRUE(runWorkerAndWait(moveOnceWorker, nullptr, k.wait, 10));
-
+        EXPECT_EQ(told, k.told);
         EXPECT_FALSE(g_work_seen.worked);
         EXPECT_TRUE(g_worker_started);
         EXPECT_TRUE(g_worker_finished);
         EXPECT_EQ(g_worker_runs, runs + 1);
         EXPECT_TRUE(controller->trace().empty());
         workertest::joinLastWorker();
+        otherWork.reset();
+        controller->endWork(controller->running);
     }
 }
 
@@ -132,14 +142,11 @@ TEST_F(WorkerProtocol, OnlyWorkThatAsksForItRunsAtRaisedPriority) {
 // Holds its work until the caller's pump runs, so that it ends while the caller waits.
 std::atomic<bool> g_pump_running{false};
 
-void* workUntilPumpedWorker(void*) {
-    runWorker(WorkerOptions{}, [](QorControl&) {
-        while (!g_pump_running) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        g_work_seen.worked = true;
-    });
-    return nullptr;
+void workUntilPumped(QorControl&) {
+    while (!g_pump_running) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    g_work_seen.worked = true;
 }
 
 // The refresh's end-of-run step clears g_worker_finished. Here it runs inside the caller's pump right
@@ -158,7 +165,7 @@ TEST_F(WorkerProtocol, ARefreshConsumingTheFinishedMarkDoesNotHideTheEnd) {
         return false;
     });
 
-    ASSERT_TRUE(runWorkerAndWait(workUntilPumpedWorker, nullptr, WorkerWait::Finished, 20));
+    ASSERT_TRUE(runWorkerAndWait(WorkerOptions{}, workUntilPumped));
 
     EXPECT_TRUE(consumed);
     EXPECT_FALSE(g_worker_finished);

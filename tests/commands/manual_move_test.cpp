@@ -7,6 +7,7 @@
 #include "app/job_run_worker.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
+#include "control/controller_use.h"
 #include "tests/support/control/work_marks.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 #include "tests/support/temp_dir.h"
@@ -91,6 +92,114 @@ TEST_F(ManualMoveCmdGui, ToolStateActsOnceAtTheReachedPoint) {
         EXPECT_EQ(trace[1], "moveToPoint 30 40 0 0 0 0 200");
         EXPECT_EQ(trace[2], c.last);
     }
+}
+
+// The calls that found the running mark clear: made beside the marked work that the command server's
+// moves and tool selections are refused for.
+class RunningMarkWatch : public testsupport::RecordingController {
+  public:
+    std::vector<std::string> unmarked;
+
+    void headUp() override {
+        noted([&] { RecordingController::headUp(); });
+    }
+    void headDown() override {
+        noted([&] { RecordingController::headDown(); });
+    }
+    void selectTool(int tool, bool flag) override {
+        noted([&] { RecordingController::selectTool(tool, flag); });
+    }
+    void moveTo(const point3d& target, double speed) override {
+        noted([&] { RecordingController::moveTo(target, speed); });
+    }
+    void moveToPoint(const PathPoint& target, double speed) override {
+        noted([&] { RecordingController::moveToPoint(target, speed); });
+    }
+    void movePath(const PointList& path, double speed, double maxSpeed, bool noFilter) override {
+        noted([&] { RecordingController::movePath(path, speed, maxSpeed, noFilter); });
+    }
+    void enableTool(bool flag) override {
+        noted([&] { RecordingController::enableTool(flag); });
+    }
+    void disableTool(bool flag) override {
+        noted([&] { RecordingController::disableTool(flag); });
+    }
+
+  private:
+    template <typename Call>
+    void noted(Call call) {
+        const bool marked = running;
+        call();
+        if (!marked) {
+            unmarked.push_back(trace().back());
+        }
+    }
+};
+
+// Every step of Execute, the tool change's lift to the home Z and the tool state after the move
+// included, is the work of one worker marked running, as a job is.
+TEST_F(ManualMoveCmdGui, ExecuteWorksTheMachineOnlyMarkedRunning) {
+    const struct {
+        const char* name;
+        const char* tool;
+        const char* state;
+        Lines trace;
+    } cases[] = {
+        {"tool change in 3-D",
+         "tool2_radiobutton",
+         "tool_off_radiobutton",
+         {"headUp", "selectTool 0", "moveTo 10 20 80 10000", "selectTool 2",
+          "moveToPoint 100 200 80 0 0 0 200", "disableTool 0"}},
+        {"tool on",
+         "tool0_radiobutton",
+         "tool_on_radiobutton",
+         {"headUp", "moveToPoint 100 200 -3 0 0 0 200", "enableTool 0"}},
+        {"pulse",
+         "tool0_radiobutton",
+         "tool_pulse_radiobutton",
+         {"headUp", "moveToPoint 100 200 -3 0 0 0 200", "movePath 10000 10000 0 100,200,-3"}},
+    };
+    currentPrefs()->enable_mode_3d = true;
+    currentPrefs()->home_pos.z = 80;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunningMarkWatch watch;
+        watch.mustHome = false;
+        watch.splineInterpolator = false;
+        watch.setMachinePosition(PathPoint{10, 20, 5, 0, 0, 0, 0, 0, 0});
+        g_controller = &watch;
+        openManualControls();
+        typeTarget("100", "200", "-3");
+        chooseManual(c.tool);
+        chooseManual(c.state);
+        watch.clearTrace();
+
+        execute();
+
+        testsupport::joinLastWorker();
+        g_controller = &controller();
+        EXPECT_EQ(watch.trace(), c.trace);
+        EXPECT_EQ(watch.unmarked, Lines{});
+        EXPECT_FALSE(watch.running);
+    }
+}
+
+// Another work holds the machine (a remote wait's work guard): Execute's worker is refused, the
+// operator is told, and nothing of the command runs, neither the head nor the tool state.
+TEST_F(ManualMoveCmdGui, ExecuteRefusedByAnotherWorkDoesNothing) {
+    openManualControls();
+    typeTarget("30", "40", "0");
+    chooseManual("head_down_radiobutton");
+    chooseManual("tool_on_radiobutton");
+    controller().clearTrace();
+    DrivePromptAnswerer operatorSaw(true);
+    {
+        const ControllerUse otherWork(ControllerHold::kWork);
+        execute();
+    }
+
+    EXPECT_EQ(operatorSaw.seen(), Lines{"stop: Controller is running !"});
+    EXPECT_EQ(controller().trace(), Lines{});
 }
 
 // Refusals after the head was set: nothing moves, the operator is told why.

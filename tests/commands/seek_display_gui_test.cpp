@@ -142,11 +142,6 @@ std::unique_ptr<testsupport::FeedHarness> busMachine() {
     return h;
 }
 
-void* cTurnThread(void*) {
-    runWorker(WorkerOptions{}, [](QorControl& c) { c.positionCAxis(kCTurn * kRadiansPerDegree, nullptr); });
-    return nullptr;
-}
-
 class SeekDisplayGui : public manualtest::ManualMoveFixture {
   protected:
     void SetUp() override {
@@ -235,7 +230,8 @@ TEST_F(SeekDisplayGui, TheCoordinatesFollowTheBusCTurn) {
     DisplayWatch watch("coord_c_entry", 4, -1, [] { return 0.0; });
     offerLooksAtTicks(*bus->machine(), [&watch](double progress) { watch.look(progress); });
     g_controller = &bus->controller();
-    ASSERT_TRUE(runWorkerAndWait(cTurnThread, nullptr, WorkerWait::Finished, 1));
+    ASSERT_TRUE(runWorkerAndWait(
+        WorkerOptions{}, [](QorControl& c) { c.positionCAxis(kCTurn * kRadiansPerDegree, nullptr); }));
     offerLooksAtTicks(*bus->machine(), nullptr);
     onRefreshTimer(nullptr);
     const double end = shownValue("coord_c_entry");

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
+#include "app/main_toolbars.h"
 #include "app/main_window.h"
 #include "app/pixmaps.h"
+#include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "commands/main_window_controls.h"
 #include "control/controller.h"
+#include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/private_x_server.h"
 #include "tests/support/temp_dir.h"
@@ -67,6 +70,20 @@ class WatchedWindowTest : public testsupport::GuiTest {
         xdotoolDisplay_ = std::make_unique<testsupport::ScopedEnv>("DISPLAY", gdk_display_get_name(display));
         g_main_window = create_main_window();
         return connectMainWindowSliders(g_main_window) == nullptr;
+    }
+
+    // moveToScreen, then the main window shown there with its toolbars (the bare display's is the
+    // test's own); its GL area, the bare display's, hidden. False when it could not be.
+    bool showWithToolbarsOn(testsupport::Screen screen, std::vector<GtkWidget**> rowWindows) {
+        if (screen == testsupport::Screen::Bare) {
+            return true;
+        }
+        if (!moveToScreen(screen, std::move(rowWindows))) {
+            return false;
+        }
+        createMainToolbars(g_main_window);
+        gtk_widget_hide(lookup_widget(g_main_window, "scrolledwindow1"));
+        return testsupport::showAsBuilt(g_main_window);
     }
 
     QorControl* previousController_ = nullptr;

@@ -121,6 +121,13 @@ void SimMachineDriver::setAxisInversion(int count, const char* flags) {
     }
 }
 
+void SimMachineDriver::writeOutput(unsigned n, bool on) {
+    RecordingDriver::writeOutput(n, on);
+    if (outputHook_) {
+        outputHook_(n, on);
+    }
+}
+
 bool SimMachineDriver::pushMotionTick(int valueCount, const int* values, bool flush) {
     advance();
     RecordingDriver::pushMotionTick(valueCount, values, flush);

@@ -48,6 +48,8 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     void setSendPattern(std::vector<bool> pattern) { sendPattern_ = std::move(pattern); }
     // Called on the pushing thread after each tick has moved the drives, with the ticks pushed so far.
     void setTickHook(std::function<void(size_t ticks)> hook) { tickHook_ = std::move(hook); }
+    // Called on the writing thread after each output written.
+    void setOutputHook(std::function<void(unsigned n, bool on)> hook) { outputHook_ = std::move(hook); }
     void setQueueLevel(int ticks) { queueLevel_ = ticks; }
     int queueLevel() const { return queueLevel_; }
     void setQueueLow(bool low) { queueLow_ = low; }
@@ -88,6 +90,7 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
 
     bool readInput(unsigned n, int* queueLevel) override;
     int readAnalogInput(unsigned n) override;
+    void writeOutput(unsigned n, bool on) override;
     void pulseStep(unsigned axis) override;
     void setAxisInversion(int count, const char* flags) override;
     bool pushMotionTick(int valueCount, const int* values, bool flush) override;
@@ -138,6 +141,7 @@ class SimMachineDriver : public RecordingDriver, public QorBusControl {
     std::vector<RawChannelsCall> rawChannelsCalls_;
     double playedUntil_;  // clock time up to which the queue has been played
     std::function<void(size_t ticks)> tickHook_;
+    std::function<void(unsigned n, bool on)> outputHook_;
 };
 
 }  // namespace testsupport

@@ -11,14 +11,21 @@ bool windowManaged(GtkWidget* window) {
                                                gdk_atom_intern_static_string("_NET_ACTIVE_WINDOW"));
 }
 
-bool typeInto(GtkWidget* window, const std::string& keys) {
+std::string typingCommand(GtkWidget* window, const std::string& keys) {
     if (!window || !window->window) {
-        return false;
+        return "";
     }
     const std::string focus = windowManaged(window) ? "windowactivate" : "windowfocus";
     const std::string xid = std::to_string(GDK_WINDOW_XID(window->window));
-    return std::system(("xdotool " + focus + " --sync " + xid + " " + keys + " >/dev/null 2>&1").c_str()) ==
-           0;
+    return "xdotool " + focus + " --sync " + xid + " " + keys + " >/dev/null 2>&1";
+}
+
+bool runTyping(const std::string& command) {
+    return !command.empty() && std::system(command.c_str()) == 0;
+}
+
+bool typeInto(GtkWidget* window, const std::string& keys) {
+    return runTyping(typingCommand(window, keys));
 }
 
 }  // namespace testsupport

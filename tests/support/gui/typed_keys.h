@@ -16,4 +16,9 @@ bool windowManaged(GtkWidget* window);
 // xdotool succeeded; the keys are on their way to the program on return.
 bool typeInto(GtkWidget* window, const std::string& keys);
 
+// typeInto in two steps, for keys typed at an instant of another thread's work: the command is made on
+// the GTK thread (empty when the window is not shown), and any thread runs it.
+std::string typingCommand(GtkWidget* window, const std::string& keys);
+bool runTyping(const std::string& command);
+
 }  // namespace testsupport

@@ -1,0 +1,523 @@
+// The machine does one piece of work at a time, whichever of the operator's commands starts it: the
+// real main window under Xvfb, bare and under openbox, over the bus-drive controller on the simulated
+// QorBUS-UDP machine, with the command server on loopback. At the command's first change of the
+// machine (its first moving tick, or its spindle switched on: the card's hooks, on whatever thread
+// makes it) a client asks for a move and a tool, or the operator types F4 through the X server, the
+// work held there until the window has taken it; no timing decides where.
+#include "tests/commands/manual_move_fixture.h"
+
+#include "app/start_options.h"
+#include "app/worker_threads.h"
+#include "commands/material_thickness.h"
+#include "control/controller_feed.h"
+#include "control/controller_use.h"
+#include "jobs/polyline.h"
+#include "remote/ctrl_server.h"
+#include "tests/commands/watched_window_fixture.h"
+#include "tests/remote/ctrl_test_client.h"
+#include "tests/support/control/feed_harness.h"
+#include "tests/support/gui/typed_keys.h"
+#include "tests/support/watchdog.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// Named, not anonymous: the folder's test files share translation units.
+namespace oneworkatatime {
+
+constexpr double kHomeZ = 30;
+constexpr int kZTool = 1;  // a tool with heights of its own, switched by an output
+constexpr unsigned kZToolOutput = 6;
+constexpr int kSpindleTool = 2;
+constexpr unsigned kSpindleOutput = 7;
+const char kRunning[] = "ERROR: Controller is running";
+
+bool moves(const std::vector<int>& tick) {
+    for (int value : tick) {
+        if (value != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// What happens at the command's first change of the machine.
+enum class Play {
+    Alone,      // nothing: the heights the command reaches by itself
+    Remote,     // a client asks for a move, then for the bare head
+    Emergency,  // the operator types F4
+    Stop,       // a client's emergency stop, asked from a thread of its own while the work waits for it
+    Busy,       // nothing, but another thread held the machine for work before the command began
+};
+
+const char* playName(Play play) {
+    static const char* const kNames[] = {"alone", "a client's move and tool", "F4", "a client's stop",
+                                         "the machine busy"};
+    return kNames[int(play)];
+}
+
+// The moving ticks of a run, on whatever thread pushes them, and the play at the command's first
+// change of the machine: its first moving tick, or the watched output switched on.
+class WorkWatch {
+  public:
+    WorkWatch(Play play, QorControl& controller, ctrltest::TestClient& client, int watchedOutput)
+        : play_(play),
+          controller_(controller),
+          client_(client),
+          watchedOutput_(watchedOutput),
+          emergencyKey_(testsupport::typingCommand(g_main_window, "key F4")) {}
+
+    // On the pushing thread, after each tick has moved the drives.
+    void onTick(const std::vector<int>& tick, int64_t z) {
+        if (!moves(tick)) {
+            return;
+        }
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            movers_.push_back(std::this_thread::get_id());
+            zAfter_.push_back(z);
+        }
+        if (watchedOutput_ < 0) {
+            reachInstant();
+        }
+    }
+    // On the writing thread.
+    void onOutput(unsigned n, bool on) {
+        if (on && int(n) == watchedOutput_) {
+            reachInstant();
+        }
+    }
+
+    // Read once the run has ended: the threads that pushed moving ticks, and how many of those ticks the
+    // window's own thread pushed.
+    size_t movingThreads() const { return std::set<std::thread::id>(movers_.begin(), movers_.end()).size(); }
+    size_t windowThreadTicks() const {
+        size_t count = 0;
+        for (const std::thread::id& mover : movers_) {
+            count += mover == windowThread_ ? 1 : 0;
+        }
+        return count;
+    }
+    size_t movingTicks() const { return movers_.size(); }
+    size_t movingTicksAfterInstant() const { return reached_ ? movers_.size() - ticksAtInstant_ : 0; }
+    // Where Z came to rest or turned, in drive steps.
+    std::vector<int64_t> heights(int64_t zStart) const {
+        std::vector<int64_t> reached;
+        int64_t before = zStart;
+        for (size_t i = 0; i < zAfter_.size(); ++i) {
+            const int64_t step = zAfter_[i] - before;
+            const int64_t next = i + 1 < zAfter_.size() ? zAfter_[i + 1] - zAfter_[i] : 0;
+            if (step != 0 && (next == 0 || (next > 0) != (step > 0))) {
+                reached.push_back(zAfter_[i]);
+            }
+            before = zAfter_[i];
+        }
+        return reached;
+    }
+
+    std::string moveReply;
+    std::string toolReply;
+    bool typed = false;
+    bool takenWhileHeld = false;
+
+  private:
+    void reachInstant() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            if (reached_) {
+                return;
+            }
+            reached_ = true;
+            ticksAtInstant_ = movers_.size();
+        }
+        if (play_ == Play::Remote) {
+            moveReply = client_.ask("moveTo 200 100");
+            toolReply = client_.ask("selectTool 0");
+        } else if (play_ == Play::Stop) {
+            std::thread([this] { controller_.emergencyStop(); }).join();
+        } else if (play_ == Play::Emergency) {
+            typed = testsupport::runTyping(emergencyKey_);
+            // The window's own thread, held here, could never take the key.
+            if (std::this_thread::get_id() != windowThread_) {
+                holdUntilStopped();
+            }
+        }
+    }
+    // A window that never takes the key gets the watchdog's bound; the work is then stopped here, so
+    // that it ends and the row fails.
+    void holdUntilStopped() {
+        const testsupport::Stopwatch watch;
+        while (!controller_.stopRequested && watch.seconds() < testsupport::kWatchdogSeconds) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        takenWhileHeld = controller_.stopRequested;
+        if (!takenWhileHeld) {
+            controller_.emergencyStop();
+        }
+    }
+
+    const Play play_;
+    QorControl& controller_;
+    ctrltest::TestClient& client_;
+    const int watchedOutput_;
+    const std::string emergencyKey_;
+    const std::thread::id windowThread_ = std::this_thread::get_id();
+    std::mutex mutex_;
+    std::vector<std::thread::id> movers_;
+    std::vector<int64_t> zAfter_;
+    bool reached_ = false;
+    size_t ticksAtInstant_ = 0;
+};
+
+// Another thread's work holds the machine (as a client's command does once it has taken it), until
+// the hold goes.
+class BusyMachine {
+  public:
+    BusyMachine()
+        : thread_([this] {
+              const ControllerUse machine(ControllerHold::kWork);
+              std::unique_lock<std::mutex> lock(mutex_);
+              held_ = bool(machine);
+              reported_ = true;
+              changed_.notify_all();
+              changed_.wait(lock, [this] { return released_; });
+          }) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [this] { return reported_; });
+    }
+    ~BusyMachine() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            released_ = true;
+            changed_.notify_all();
+        }
+        thread_.join();
+    }
+    BusyMachine(const BusyMachine&) = delete;
+    BusyMachine& operator=(const BusyMachine&) = delete;
+
+    bool held() const { return held_; }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool reported_ = false;
+    bool held_ = false;
+    bool released_ = false;
+    std::thread thread_;
+};
+
+// A table of a metre square in 3-D.
+void tableMachine(QorControlPrefs& p) {
+    p.limit_min = {0, 0, -50};
+    p.limit_max = {1000, 1000, 50};
+    p.home_pos = {10, 20, kHomeZ};
+    p.enable_mode_3d = true;
+    p.spline_interpolator = false;
+}
+
+// ... with the camera, whose working height is 10 mm, looking for targets drawn with tool 5.
+void cameraMachine(QorControlPrefs& p) {
+    tableMachine(p);
+    p.target_location_enabled = true;
+    p.target_location_working_z = 10;
+}
+
+// ... with the material's thickness measured at its start point.
+void measuringMachine(QorControlPrefs& p) {
+    tableMachine(p);
+    p.mat_thick_measuring_enabled = true;
+}
+
+// The head stands at the machine's home (Z 30) and a tool change in 3-D lifts it to the home Z: one
+// 15 mm higher.
+void homeZAbove(QorControl&) {
+    currentPrefs()->home_pos.z = kHomeZ + 15;
+}
+
+// The tool with heights selected at the machine's home: it goes to 5 mm when switched off, and to 2
+// mm, then into the material to -3 mm, when switched on.
+void zToolSelected(QorControl& c) {
+    ToolRecord& tool = c.tools[kZTool];
+    tool.active = tool.useZ = true;
+    tool.outputs[0] = int(kZToolOutput);
+    tool.onDelays[0] = tool.offDelays[0] = 0;
+    tool.upZ = 5;
+    tool.approachZ = 2;
+    tool.downZ = -3;
+    tool.upSpeed = tool.approachSpeed = tool.downSpeed = 50;
+    c.autoToolZ = true;
+    c.selectTool(kZTool, false);
+}
+
+void zToolOn(QorControl& c) {
+    zToolSelected(c);
+    c.toolEnabled = true;
+}
+
+// The spindle tool selected, its spindle switched by an output.
+void spindleToolSelected(QorControl& c) {
+    ToolRecord& tool = c.tools[kSpindleTool];
+    tool.active = tool.hasStart = true;
+    tool.useSpindleScripts = false;
+    tool.startOutput = int(kSpindleOutput);
+    tool.startDelay = tool.stopDelay = 0;
+    c.autoToolZ = true;
+    c.selectTool(kSpindleTool, false);
+}
+
+// Execute from the manual controls, opened from the menu, with the tool and tool state chosen; the
+// target stays where the head stands unless typed.
+void execute(const char* toolRadio, const char* stateRadio, bool moveXY) {
+    showManualControls();
+    ASSERT_TRUE(g_manual_controls_dialog && GTK_WIDGET_VISIBLE(g_manual_controls_dialog));
+    if (moveXY) {
+        manualtest::typeInto(g_manual_controls_dialog, "x_spinbutton", "50");
+        manualtest::typeInto(g_manual_controls_dialog, "y_spinbutton", "40");
+    }
+    manualtest::chooseManual(toolRadio);
+    manualtest::chooseManual(stateRadio);
+    manualtest::chooseManual("head_up_radiobutton");
+    manualtest::click(g_manual_controls_dialog, "execute_button");
+}
+
+void activate(const char* item) {
+    gtk_menu_item_activate(GTK_MENU_ITEM(lookup_widget(g_main_window, item)));
+}
+
+// Into jog mode from the toolbar and out again at once, as the operator closes the dialog.
+void jogInAndOut() {
+    const jogtest::JogOperator closesTheDialog({});
+    gtk_button_clicked(GTK_BUTTON(gtk_bin_get_child(GTK_BIN(lookup_widget(g_main_window, "jog_button")))));
+}
+
+// A drawing job of one cut along X with the tool, made the current job.
+void cutJob(int tool) {
+    auto job = std::make_shared<Job>();
+    const point3d cut[] = {{10, 10, 0}, {60, 10, 0}};
+    job->addPolyline(new Polyline(2, cut), tool, 0, 0, 0);
+    job->state = kJobReady;
+    setCurrentJob(job);
+}
+
+// The targets of a job it has none of: the camera goes to its height, and finds nothing to look at.
+void locateTargets() {
+    cutJob(kZTool);
+    activate("locate_targets");
+}
+
+// A probe that touches the material 4 mm below where the head stands, and measures nothing there.
+int touchingProbe(QorControl& controller, int, point3d*, double*) {
+    PathPoint head;
+    controller.getPosition(head);
+    controller.moveTo({head.x, head.y, head.z - 4}, 50);
+    return 0;
+}
+
+void measureThickness() {
+    const MaterialThicknessRoutine routine = std::exchange(g_material_thickness_routine, touchingProbe);
+    activate("auto_measure_material_thickness");
+    g_material_thickness_routine = routine;
+}
+
+// The job started from the menu, the machine left where the cut ends (the simulated machine has no
+// home switches); returns once its run has ended.
+void startJob() {
+    cutJob(kSpindleTool);
+    const bool homing = g_do_homing.exchange(false);
+    const WorkerTicket job{g_worker_runs.load()};
+    activate("start");
+    testsupport::pumpUntil([&job] { return workerEnded(job); });
+    g_do_homing = homing;
+}
+
+struct WindowCommand {
+    const char* name;
+    void (*machine)(QorControlPrefs&);
+    void (*setUp)(QorControl&);  // the controller, before the command
+    void (*run)();               // the operator's command; returns once its work has ended
+    int watchedOutput = -1;      // the first change of the machine: this output on (none: a moving tick)
+};
+
+const WindowCommand kCommands[] = {
+    {"ExecuteWithAToolChangeIn3D", tableMachine, homeZAbove,
+     [] { execute("tool2_radiobutton", "tool_off_radiobutton", true); }},
+    {"ExecuteWithTheToolOn", tableMachine, zToolSelected,
+     [] { execute("tool1_radiobutton", "tool_on_radiobutton", false); }},
+    {"ExecuteWithAPulse", tableMachine, zToolSelected,
+     [] { execute("tool1_radiobutton", "tool_pulse_radiobutton", false); }},
+    {"LocateTargets", cameraMachine, nullptr, locateTargets},
+    {"LeavingJogWithAHeadTool", tableMachine, zToolOn, jogInAndOut},
+    {"MeasuringWithAToolLeftSelected", measuringMachine, zToolOn, measureThickness},
+    {"StartingADrawingWithASpindleTool", tableMachine, spindleToolSelected, startJob, int(kSpindleOutput)},
+};
+
+// A row in GoogleTest's messages.
+void PrintTo(const WindowCommand& command, std::ostream* out) {
+    *out << command.name;
+}
+
+using testsupport::Screen;
+
+// What a run of a command showed.
+struct Outcome {
+    size_t movingTicks = 0;
+    size_t movingThreads = 0;
+    size_t windowThreadTicks = 0;
+    size_t ticksAfterInstant = 0;
+    std::vector<int64_t> heights;
+    std::string moveReply;
+    std::string toolReply;
+    bool typed = false;
+    bool taken = false;  // the stop raised while the work was held at its instant
+    bool busyHeld = false;
+    std::vector<std::string> seen;  // what the operator was told
+};
+
+class OneWorkAtATime : public windowtest::WatchedWindowTest,
+                       public testing::WithParamInterface<WindowCommand> {
+  protected:
+    void SetUp() override {
+        WatchedWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        testsupport::ensureWorkerLauncher();
+        installGtkUIValueHandlers();
+        createMainToolbars(g_main_window);
+        ASSERT_TRUE(testsupport::showAsBuilt(g_main_window));
+        std::strcpy(prefs_->server_username_a[0], "user1");
+        std::strcpy(prefs_->server_password_a[0], "secret1");
+        server_ = std::make_unique<CtrlServer>(0, "127.0.0.1");
+        serving_ = std::thread([this] { server_->run(); });
+        client_ = std::make_unique<ctrltest::TestClient>(server_->boundPort());
+        client_->welcome();
+        ASSERT_EQ(client_->ask("USER user1 secret1"), "OK: Welcome");
+    }
+    void TearDown() override {
+        client_.reset();
+        if (server_) {
+            server_->requestStop();
+            serving_.join();
+        }
+        testsupport::joinLastWorker();
+        hideMessage();
+        for (GtkWidget* dialog : {g_manual_controls_dialog, g_jog_dialog}) {
+            if (dialog) {
+                gtk_widget_hide(dialog);
+            }
+        }
+        setCurrentJob(nullptr);
+        g_controller = nullptr;
+        WatchedWindowTest::TearDown();
+    }
+
+    // The main window shown anew on the screen's display (the bare one is SetUp's).
+    bool onScreen(Screen screen) {
+        return showWithToolbarsOn(
+            screen, {&g_message_dialog, &g_question_dialog, &g_manual_controls_dialog, &g_jog_dialog});
+    }
+
+    Outcome run(const WindowCommand& command, Play play) {
+        testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, command.machine);
+        QorControlFeed& controller = harness.controller();
+        controller.mustHome = false;
+        if (command.setUp) {
+            command.setUp(controller);
+        }
+        testsupport::SimMachineDriver& machine = *harness.machine();
+        const int zDrive = controller.axes[kAxisZ]->drive;
+        const int64_t zStart = machine.drivePosition(zDrive);
+        WorkWatch watch(play, controller, *client_, command.watchedOutput);
+        machine.setTickHook(
+            [&](size_t) { watch.onTick(machine.ticks().back(), machine.drivePosition(zDrive)); });
+        machine.setOutputHook([&watch](unsigned n, bool on) { watch.onOutput(n, on); });
+        g_controller = &controller;
+        Outcome outcome;
+        {
+            std::optional<BusyMachine> busy;
+            if (play == Play::Busy) {
+                outcome.busyHeld = busy.emplace().held();
+            }
+            const testsupport::DrivePromptAnswerer operatorAnswers(false);
+            command.run();
+            testsupport::joinLastWorker();
+            outcome.seen = operatorAnswers.seen();
+        }
+        machine.setTickHook(nullptr);
+        machine.setOutputHook(nullptr);
+        g_controller = nullptr;
+        outcome.movingTicks = watch.movingTicks();
+        outcome.movingThreads = watch.movingThreads();
+        outcome.windowThreadTicks = watch.windowThreadTicks();
+        outcome.ticksAfterInstant = watch.movingTicksAfterInstant();
+        outcome.heights = watch.heights(zStart);
+        outcome.moveReply = watch.moveReply;
+        outcome.toolReply = watch.toolReply;
+        outcome.typed = watch.typed;
+        outcome.taken = watch.takenWhileHeld;
+        return outcome;
+    }
+
+    testsupport::ScopedPrefs prefs_;  // the window's and the server's, until a machine brings its own
+
+  private:
+    std::unique_ptr<CtrlServer> server_;
+    std::thread serving_;
+    std::unique_ptr<ctrltest::TestClient> client_;
+};
+
+// The command's moves are one worker's work, never the window's thread's: while it works, a client's
+// move and tool change are refused as during a job, so none of their ticks comes between the
+// command's and the head reaches the heights it reaches alone; F4 typed at its first change of the
+// machine stops it there, as a client's stop asked at that tick does (a path move still brakes); and
+// with the machine busy nothing of the command moves, the operator told why.
+TEST_P(OneWorkAtATime, TheCommandsMovesAreOneWorkersWorkThatTheWindowStops) {
+    const WindowCommand& command = GetParam();
+    for (Screen screen : testsupport::kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << testsupport::screenName(screen);
+        const Outcome alone = run(command, Play::Alone);
+        ASSERT_GT(alone.movingTicks, 0u) << "the command moved nothing";
+        const Outcome stopped = run(command, Play::Stop);
+        for (Play play : {Play::Alone, Play::Remote, Play::Emergency, Play::Busy}) {
+            SCOPED_TRACE(std::string(testsupport::screenName(screen)) + ", " + playName(play));
+            const Outcome outcome = play == Play::Alone ? alone : run(command, play);
+            if (play == Play::Busy) {
+                ASSERT_TRUE(outcome.busyHeld);
+                EXPECT_EQ(outcome.movingTicks, 0u) << "moved beside the work that held the machine";
+                EXPECT_EQ(outcome.seen, std::vector<std::string>{"stop: Controller is running !"});
+                continue;
+            }
+            EXPECT_EQ(outcome.windowThreadTicks, 0u)
+                << "of " << outcome.movingTicks << " moving ticks, pushed by the window's own thread";
+            EXPECT_LE(outcome.movingThreads, 1u) << "threads that pushed moving ticks";
+            if (play == Play::Remote) {
+                EXPECT_EQ(outcome.moveReply, kRunning);
+                EXPECT_EQ(outcome.toolReply, kRunning);
+                EXPECT_EQ(outcome.heights, alone.heights) << "Z's rests and turns, in drive steps";
+            }
+            if (play == Play::Emergency) {
+                ASSERT_TRUE(outcome.typed) << "xdotool typed F4";
+                EXPECT_TRUE(outcome.taken) << "the window raised the stop while the work was held";
+                EXPECT_LE(outcome.ticksAfterInstant, stopped.ticksAfterInstant)
+                    << "moving ticks after the one F4 was typed at";
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, OneWorkAtATime, testing::ValuesIn(kCommands),
+                         [](const testing::TestParamInfo<WindowCommand>& row) { return row.param.name; });
+
+}  // namespace oneworkatatime
