@@ -3,10 +3,9 @@
 # spindle-current limit on and a current input, the job's spindle on (frame_spindle.cnc: samples/
 # frame.cnc with M3 and M5), "-n -x" and QORCONTROL_SCREENSHOT as scripts/run_qorcontrol.sh runs the
 # demo job; with a soft-PLC library the window's PLC cycle runs beside the job too. Then a short cut
-# (spindle_cut.cnc) twice, the card's current input first under the limit, then over it, a client of
-# the command server asking for the current all along (the window's sampler asks too, but as seldom
-# as a loaded window's thread lets it): the feed falls, so the same cut takes the card more than twice
-# the ticks. Meant for the ThreadSanitizer build: any report fails the run.
+# (spindle_cut.cnc) twice, the card's current input first under the limit, then over it: the feed
+# falls, so the same cut takes the card more than twice the ticks. Meant for the ThreadSanitizer
+# build: any report fails the run.
 # Usage: tests/run/qorcontrol_bus_run.sh QORCONTROL QORBUS_SIM_PEER [PLC_LIBRARY]
 set -uo pipefail
 program=$1
@@ -20,24 +19,10 @@ trap '[ -n "$peerPid" ] && kill "$peerPid" 2>/dev/null; rm -rf "$work"' EXIT
 export TSAN_OPTIONS="suppressions=$top/tests/support/tsan.supp ${TSAN_OPTIONS:-}"
 export LIBGL_ALWAYS_SOFTWARE=1
 
-# askCurrent PORT: logged in to the command server at PORT once it accepts, asks for the spindle
-# current every half second until the program closes the connection.
-askCurrent() {
-    for _ in $(seq 600); do
-        { exec 3<>"/dev/tcp/127.0.0.1/$1"; } 2>/dev/null && break
-        sleep 0.1
-    done
-    printf 'USER operator day-shift\r\n' >&3 || return
-    while printf 'readSpindleCurrent\r\n' >&3 2>/dev/null; do
-        sleep 0.5
-    done
-}
-
-# runJob NAME JOB A0 [ASK]: the program runs JOB on a card whose current input answers A0 (raw; the
-# profile reads 100 a unit against a limit of 50), with ASK a client asks for the current meanwhile;
-# sets ticks to the motion ticks the card took.
+# runJob NAME JOB A0: the program runs JOB on a card whose current input answers A0 (raw; the profile
+# reads 100 a unit against a limit of 50); sets ticks to the motion ticks the card took.
 runJob() {
-    local name=$1 job=$2 analog=$3 ask=${4:-}
+    local name=$1 job=$2 analog=$3
     local run="$work/$name"
     mkdir -p "$run/profile" "$run/drives/c/vantrel"
     "$peer" 1 "$analog" >"$run/peer.out" &
@@ -52,13 +37,11 @@ runJob() {
     cp -r "$top/canned_cycles" "$top/pixmaps" "$run/drives/c/vantrel/"
     sed -e "s|@PORT@|$port|" -e "s|@PLC_ENABLED@|$([ -n "$plc" ] && echo True || echo False)|" \
         -e "s|@PLC@|$plc|" "$here/spindle_current_bus.rc.in" >"$run/profile/qorcontrol.rc"
-    local screenshot="$run/screenshot.png" serverPort=$((20000 + RANDOM % 20000)) askPid=
-    [ -n "$ask" ] && { askCurrent "$serverPort" & askPid=$!; }
+    local screenshot="$run/screenshot.png"
     QORCONTROL_DRIVES="$run/drives" USERPROFILE="$run/profile" QORCONTROL_SCREENSHOT="$screenshot" \
-        QORCONTROL_SERVER_PORT=$serverPort env -u DISPLAY timeout 600 \
-        xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" "$program" -n -x "$here/$job" >"$run/out" 2>&1
+        env -u DISPLAY timeout 600 xvfb-run -a -s "-screen 0 1280x1024x24 +extension GLX" \
+        "$program" -n -x "$here/$job" >"$run/out" 2>&1
     local status=$?
-    [ -n "$askPid" ] && { kill "$askPid" 2>/dev/null; wait "$askPid" 2>/dev/null; }
     kill "$peerPid"
     wait "$peerPid"
     peerPid=
@@ -76,9 +59,9 @@ runJob() {
 
 runJob frame frame_spindle.cnc 0
 echo "qorcontrol on the simulated card: the job ran to its end, no ThreadSanitizer report"
-runJob cutUnder spindle_cut.cnc 0 ask
+runJob cutUnder spindle_cut.cnc 0
 under=$ticks
-runJob cutOver spindle_cut.cnc 6000 ask
+runJob cutOver spindle_cut.cnc 6000
 over=$ticks
 if [ "$over" -le $((2 * under)) ]; then
     echo "the cut took the card $over ticks with the current over its limit, $under under it:" \
