@@ -4,7 +4,8 @@
 # it, the bus drivers read and written by a wait and the server at once, and the window beside the
 # workers it hands the machine to: its Emergency, the jog (its displays, buttons, keys and TCP hook),
 # the tool changes with the refresh that shows the warehouse, the coordinates that follow a seek, its
-# spindle-current sampler and its soft-PLC cycle beside a cutting worker, and the whole program with a
+# spindle-current sampler and its soft-PLC cycle beside a cutting worker, each operator's command that
+# moves with a client's commands and the window's F4 at its first tick, and the whole program with a
 # client polling it beside its workers (with `make run`'s own job, tests/app), and a client polling a
 # job's progress as it runs on the bus-drive controller. The ThreadSanitizer build
 # (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the folder's files
@@ -19,7 +20,7 @@ set(QOR_THREAD_SUITES
     StopsDuringWorkBus StopsDuringWorkPulse StopsDuringWorkThreads StopsDuringWorkHeldGui
     ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui
     WindowWaitPassGui WindowEmergencyGui JogModeGui JogKeysGui JogDisplayGui SlowJogGui TcpJogControlsGui
-    TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads ProgramBesideWorkersGui)
+    TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads ProgramBesideWorkersGui OneWorkAtATime)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.

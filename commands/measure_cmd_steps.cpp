@@ -90,6 +90,16 @@ bool postMeasurementWorker(ThreadEntry worker, void* argument, const char* failu
     return postHandoffWorker(worker, argument, wait, ticket);
 }
 
+bool measurementRefused(const MeasureWork& work) {
+    if (work.ran.load()) {
+        return false;
+    }
+    if (g_controller) {
+        showRefusal("Controller is running !");
+    }
+    return true;
+}
+
 void waitForMeasurement(const WorkerTicket& ticket, const char* pleaseWait,
                         const std::function<bool()>& endsEarly) {
     if (pleaseWait) {

@@ -19,19 +19,23 @@ class QorControlPrefs;
 class ToolBoxTable;
 struct ToolBoxEntry;
 
+// What every worker's record tells: the worker had the machine and measured (set as its work begins).
+struct MeasureWork {
+    std::atomic<bool> ran{false};
+};
 // A worker's record. The command and the worker each hold a reference; the results are atomics, and
 // the command reads them only once the worker has written them.
-struct ThicknessRecord {
+struct ThicknessRecord : MeasureWork {
     int count = 0;
     std::vector<point3d> points;  // count + 1 entries, z cleared; z receives each thickness
     double tableOffset = 0;
     std::atomic<int> status{0};
 };
-struct ToolLengthRecord {
+struct ToolLengthRecord : MeasureWork {
     double offsetX = 0, offsetY = 0;  // the probe position moved by the head tool's offset, mm
     std::atomic<double> result{-1};   // -1 until written
 };
-struct ToolRadiusRecord {
+struct ToolRadiusRecord : MeasureWork {
     std::atomic<double> result{-1};
 };
 
@@ -71,6 +75,10 @@ bool postMeasurement(ThreadEntry worker, const std::shared_ptr<Record>& record, 
 // the message window hidden afterwards.
 void waitForMeasurement(const WorkerTicket& ticket, const char* pleaseWait,
                         const std::function<bool()>& endsEarly = nullptr);
+
+// The ended worker of work was refused, the machine being another's: "Controller is running !" shown
+// (with a controller), and true.
+bool measurementRefused(const MeasureWork& work);
 
 // The information icon, waiting for OK.
 void showMeasureWarning(const std::string& text);

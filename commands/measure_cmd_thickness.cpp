@@ -130,6 +130,7 @@ void* measureThicknessThread(void* argument) {
         static_cast<std::shared_ptr<ThicknessRecord>*>(argument));
     ThicknessRecord& record = **owned;
     runWorker(WorkerOptions{}, [&record](QorControl& controller) {
+        record.ran = true;
         record.status =
             g_material_thickness_routine(controller, record.count, record.points.data(), &record.tableOffset);
     });
@@ -162,6 +163,9 @@ void on_auto_measure_material_thickness_activate(GtkAction* action, gpointer) {
         return;
     }
     waitForMeasurement(ticket, action ? "Measuring material thickness: Please wait." : nullptr);
+    if (measurementRefused(*record)) {
+        return;
+    }
     if (!thicknessMeasured(*record)) {
         showRefusal("Error measuring material thickness !");
         return;

@@ -199,6 +199,7 @@ void* measureToolLengthThread(void* argument) {
         static_cast<std::shared_ptr<ToolLengthRecord>*>(argument));
     ToolLengthRecord& record = **owned;
     runWorker(WorkerOptions{}, [&record](QorControl&) {
+        record.ran = true;
         record.result =
             g_tool_measuring ? g_tool_measuring->measureToolLength(record.offsetX, record.offsetY) : -1;
     });
@@ -210,6 +211,7 @@ void* measureToolRadiusThread(void* argument) {
         static_cast<std::shared_ptr<ToolRadiusRecord>*>(argument));
     ToolRadiusRecord& record = **owned;
     runWorker(WorkerOptions{}, [&record](QorControl&) {
+        record.ran = true;
         record.result = g_tool_measuring ? g_tool_measuring->measureToolRadius() : -1;
     });
     return nullptr;
@@ -241,6 +243,9 @@ void on_auto_measure_tool_length1_activate(GtkAction* action, gpointer) {
     }
     waitForMeasurement(ticket, action ? "Measuring tool length: Please wait." : nullptr,
                        [&record] { return record->result.load() != -1 && !g_controller->running; });
+    if (measurementRefused(*record)) {
+        return;
+    }
     const double length = record->result.load();
     if (!toolResultValid(length)) {
         showRefusal("Error measuring tool length !\n");
@@ -273,6 +278,9 @@ void on_auto_measure_tool_radius_activate(GtkAction* action, gpointer) {
         return;
     }
     waitForMeasurement(ticket, action ? "Measuring tool radius: Please wait." : nullptr);
+    if (measurementRefused(*record)) {
+        return;
+    }
     const double radius = record->result.load();
     if (!toolResultValid(radius)) {
         showRefusal("Error measuring tool radius !\n");

@@ -218,6 +218,40 @@ class BusyMachine {
     std::thread thread_;
 };
 
+// The command server on loopback with one logged-in client, for one run: the server reads the clock
+// of the run's machine, so it serves only while that machine stands.
+class LoopbackServer {
+  public:
+    explicit LoopbackServer(QorControlPrefs& prefs) : server_(makeServer(prefs)) {
+        serving_ = std::thread([this] { server_->run(); });
+        client_ = std::make_unique<ctrltest::TestClient>(server_->boundPort());
+        client_->welcome();
+        loggedIn_ = client_->ask("USER user1 secret1") == "OK: Welcome";
+    }
+    ~LoopbackServer() {
+        client_.reset();
+        server_->requestStop();
+        serving_.join();
+    }
+    LoopbackServer(const LoopbackServer&) = delete;
+    LoopbackServer& operator=(const LoopbackServer&) = delete;
+
+    ctrltest::TestClient& client() { return *client_; }
+    bool loggedIn() const { return loggedIn_; }
+
+  private:
+    static std::unique_ptr<CtrlServer> makeServer(QorControlPrefs& prefs) {
+        std::strcpy(prefs.server_username_a[0], "user1");
+        std::strcpy(prefs.server_password_a[0], "secret1");
+        return std::make_unique<CtrlServer>(0, "127.0.0.1");
+    }
+
+    std::unique_ptr<CtrlServer> server_;
+    std::thread serving_;
+    std::unique_ptr<ctrltest::TestClient> client_;
+    bool loggedIn_ = false;
+};
+
 // A table of a metre square in 3-D.
 void tableMachine(QorControlPrefs& p) {
     p.limit_min = {0, 0, -50};
@@ -397,20 +431,8 @@ class OneWorkAtATime : public windowtest::WatchedWindowTest,
         installGtkUIValueHandlers();
         createMainToolbars(g_main_window);
         ASSERT_TRUE(testsupport::showAsBuilt(g_main_window));
-        std::strcpy(prefs_->server_username_a[0], "user1");
-        std::strcpy(prefs_->server_password_a[0], "secret1");
-        server_ = std::make_unique<CtrlServer>(0, "127.0.0.1");
-        serving_ = std::thread([this] { server_->run(); });
-        client_ = std::make_unique<ctrltest::TestClient>(server_->boundPort());
-        client_->welcome();
-        ASSERT_EQ(client_->ask("USER user1 secret1"), "OK: Welcome");
     }
     void TearDown() override {
-        client_.reset();
-        if (server_) {
-            server_->requestStop();
-            serving_.join();
-        }
         testsupport::joinLastWorker();
         hideMessage();
         for (GtkWidget* dialog : {g_manual_controls_dialog, g_jog_dialog}) {
@@ -433,13 +455,15 @@ class OneWorkAtATime : public windowtest::WatchedWindowTest,
         testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, command.machine);
         QorControlFeed& controller = harness.controller();
         controller.mustHome = false;
+        LoopbackServer remote(harness.prefs());
+        EXPECT_TRUE(remote.loggedIn());
         if (command.setUp) {
             command.setUp(controller);
         }
         testsupport::SimMachineDriver& machine = *harness.machine();
         const int zDrive = controller.axes[kAxisZ]->drive;
         const int64_t zStart = machine.drivePosition(zDrive);
-        WorkWatch watch(play, controller, *client_, command.watchedOutput);
+        WorkWatch watch(play, controller, remote.client(), command.watchedOutput);
         machine.setTickHook(
             [&](size_t) { watch.onTick(machine.ticks().back(), machine.drivePosition(zDrive)); });
         machine.setOutputHook([&watch](unsigned n, bool on) { watch.onOutput(n, on); });
@@ -470,12 +494,7 @@ class OneWorkAtATime : public windowtest::WatchedWindowTest,
         return outcome;
     }
 
-    testsupport::ScopedPrefs prefs_;  // the window's and the server's, until a machine brings its own
-
-  private:
-    std::unique_ptr<CtrlServer> server_;
-    std::thread serving_;
-    std::unique_ptr<ctrltest::TestClient> client_;
+    testsupport::ScopedPrefs prefs_;  // the window's, until a machine brings its own
 };
 
 // The command's moves are one worker's work, never the window's thread's: while it works, a client's
