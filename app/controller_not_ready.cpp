@@ -4,6 +4,7 @@
 #include "app/controller_not_ready.h"
 
 #include "app/message_window.h"
+#include "app/worker_threads.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "control/controller_use.h"
@@ -169,9 +170,53 @@ NotReadyStep controllerSteps(bool checkHardware, bool wait) {
     return step ? step : notReadyPendingStop(controller, *currentPrefs(), wait);
 }
 
+// A reset the driver asks for may swap the heads, the park script moving the machine: the hardware
+// step makes it as a worker's work, under the work guard and the running mark, while the window takes
+// its events. What the worker tells the check; written inside the work, before the caller's wait ends.
+struct PendingReset {
+    bool made = false;
+};
+constexpr int kPendingResetWaitMs = 20;
+
+void* pendingResetThread(void* argument) {
+    auto* reset = static_cast<PendingReset*>(argument);
+    WorkerOptions options;
+    options.raisePriority = false;
+    runWorker(options, [reset](QorControl& controller) {
+        controller.checkHardwareAtWork();
+        reset->made = true;
+    });
+    return nullptr;
+}
+
+bool driverAsksReset() {
+    const ControllerUse use;
+    return use && !use->running && use->driver && use->driver->resetPending();
+}
+
+// True when the check ends here: no worker could start (the operator was told), or other work holds
+// the machine and the reset waits for a later check.
+bool pendingResetRefused(bool wait) {
+    if (!driverAsksReset()) {
+        return false;
+    }
+    PendingReset reset;
+    if (!runWorkerAndWait(pendingResetThread, &reset, WorkerWait::Finished, kPendingResetWaitMs)) {
+        return true;
+    }
+    if (!reset.made) {
+        showMessage(dgettext("qorcontrol", "Controller is running !"), false, wait, false);
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool controllerNotReady(bool checkHardware, bool wait) {
+    if (checkHardware && pendingResetRefused(wait)) {
+        return true;
+    }
     NotReadyStep step = controllerSteps(checkHardware, wait);
     if (!step) {
         step = sharedAreaServer(*currentPrefs());

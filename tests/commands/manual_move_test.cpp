@@ -7,11 +7,13 @@
 #include "app/job_run_worker.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
+#include "control/controller_use.h"
 #include "tests/support/control/work_marks.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 #include "tests/support/temp_dir.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -239,24 +241,32 @@ TEST_F(ManualMoveCmdGui, EscapeWithoutADriverIsRefused) {
     EXPECT_FALSE(controller().mustHome);
 }
 
+// A machine that another work holds (a worker taking it, a remote wait) is refused as a running one.
 TEST_F(ManualMoveCmdGui, EscapeRefusals) {
+    enum class Busy { No, Running, WorkHeld };
     const struct {
         const char* name;
         std::shared_ptr<Job> job;
-        bool running;
+        Busy busy;
         const char* text;
     } cases[] = {
-        {"running", manualtest::programJob(1, 0, 0), true, "Controller is running !"},
-        {"no job", nullptr, false, "There is no current Job !"},
-        {"empty job", std::make_shared<Job>(), false, "There is no current Job !"},
-        {"drawing", manualtest::drawingJob(), false, "Current Job must be working in Full CNC mode !"},
-        {"no vector", manualtest::programJob(1e-7, 0, 0), false,
+        {"running", manualtest::programJob(1, 0, 0), Busy::Running, "Controller is running !"},
+        {"held for work elsewhere", manualtest::programJob(1, 0, 0), Busy::WorkHeld,
+         "Controller is running !"},
+        {"no job", nullptr, Busy::No, "There is no current Job !"},
+        {"empty job", std::make_shared<Job>(), Busy::No, "There is no current Job !"},
+        {"drawing", manualtest::drawingJob(), Busy::No, "Current Job must be working in Full CNC mode !"},
+        {"no vector", manualtest::programJob(1e-7, 0, 0), Busy::No,
          "Escape vector not defined in CNC program !"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setCurrentJob(c.job);
-        testsupport::markWork(controller(), controller().running, c.running);
+        testsupport::markWork(controller(), controller().running, c.busy == Busy::Running);
+        std::optional<ControllerUse> work;
+        if (c.busy == Busy::WorkHeld) {
+            work.emplace(ControllerHold::kWork);
+        }
         controller().clearTrace();
         DrivePromptAnswerer operatorSaw(true);
         activate("escape_from_material");
