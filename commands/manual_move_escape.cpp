@@ -57,6 +57,17 @@ PathPoint escapeTarget(const PathPoint& from, const double* vector) {
     return target;
 }
 
+// The board's reset before the escape, refused while other work holds the machine, as the move would be.
+bool resetBoard() {
+    const ControllerUse use(ControllerHold::kWork);
+    if (!use) {
+        return false;
+    }
+    use->driver->clearError();
+    use->reset();
+    return true;
+}
+
 // The move runs on the GTK thread, as machine work of its own: no worker or remote wait takes the
 // machine meanwhile, and remote commands that move are refused.
 bool escapeAlong(const double* vector) {
@@ -119,8 +130,10 @@ void on_escape_from_material_activate(GtkAction*, gpointer) {
         showRefusal("Error: Interface board not detected. Please check cablings !");
         return;
     }
-    g_controller->driver->clearError();
-    g_controller->reset();
+    if (!resetBoard()) {
+        showRefusal("Controller is running !");
+        return;
+    }
     if (controllerNotReady(true, true) || !g_controller) {
         return;
     }

@@ -207,8 +207,8 @@ TEST_F(ManualMoveCmdGui, MeasuringPointIsStoredSavedAndTheJobForgetsItsPoints) {
     EXPECT_DOUBLE_EQ(saved->mat_thick_measuring_start_y, -30);
 }
 
-// 2 mm along (3, 4, 0) from (10, 20, 5) at home_speed, with the controller marked running while it
-// moves, then a stop that leaves the machine needing homing.
+// 2 mm along (3, 4, 0) from (10, 20, 5) at home_speed, with the controller held for work and marked
+// running while it moves, then a stop that leaves the machine needing homing.
 TEST_F(ManualMoveCmdGui, EscapeMovesTwoMillimetresAlongTheVectorThenStops) {
     controller().setMachinePosition(PathPoint{10, 20, 5, 0, 0, 0, 0, 0, 0});
     setCurrentJob(manualtest::programJob(3, 4, 0));
@@ -219,6 +219,7 @@ TEST_F(ManualMoveCmdGui, EscapeMovesTwoMillimetresAlongTheVectorThenStops) {
 
     EXPECT_EQ(traced("moveToPoint"), Lines{"moveToPoint 11.2 21.6 5 0 0 0 40"});
     EXPECT_TRUE(controller().runningAtLastMoveToPoint);
+    EXPECT_TRUE(controller().workHeldAtLastMoveToPoint);
     EXPECT_FALSE(controller().running);
     EXPECT_TRUE(controller().mustHome);
     EXPECT_FALSE(g_measure_length_request);
