@@ -4,6 +4,7 @@
 #include "app/controller_not_ready.h"
 
 #include "app/message_window.h"
+#include "app/worker_threads.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "control/controller_use.h"
@@ -169,9 +170,31 @@ NotReadyStep controllerSteps(bool checkHardware, bool wait) {
     return step ? step : notReadyPendingStop(controller, *currentPrefs(), wait);
 }
 
+// A reset the driver asks for may swap the heads, the park script moving the machine: the hardware
+// step makes it as a worker's work, under the work guard and the running mark, while the window takes
+// its events.
+bool driverAsksReset() {
+    const ControllerUse use;
+    return use && !use->running && use->driver && use->driver->resetPending();
+}
+
+// True when the check ends here: other work holds the machine (the operator was told) and the reset
+// waits for a later check.
+bool pendingResetRefused() {
+    if (!driverAsksReset()) {
+        return false;
+    }
+    WorkerOptions options;
+    options.raisePriority = false;
+    return !runWorkerAndWait(options, [](QorControl& controller) { controller.checkHardwareAtWork(); });
+}
+
 }  // namespace
 
 bool controllerNotReady(bool checkHardware, bool wait) {
+    if (checkHardware && pendingResetRefused()) {
+        return true;
+    }
     NotReadyStep step = controllerSteps(checkHardware, wait);
     if (!step) {
         step = sharedAreaServer(*currentPrefs());

@@ -37,10 +37,16 @@ void storeMachineState(QorControl& controller, QorControlPrefs& prefs) {
     controller.storeToolUsageTimes();
 }
 
+// The command server still serves: the tool goes off as machine work of its own, so no remote wait,
+// move or tool switch has the machine meanwhile; while other work has it, the tool stays.
+void deselectTool() {
+    workHere([](QorControl& controller) { controller.selectTool(0, true); });
+}
+
 void saveMachineState() {
     std::shared_ptr<QorControlPrefs> prefs = currentPrefs();
     if (g_controller && prefs) {
-        g_controller->selectTool(0, true);
+        deselectTool();
         QorControl& controller = *g_controller;
         prefs = editCurrentPrefs(
             [&controller](QorControlPrefs& edited) { storeMachineState(controller, edited); });

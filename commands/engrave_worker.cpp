@@ -160,7 +160,9 @@ void endEngraveRun(QorControl& c) {
 void* engraveImageThread(void* argument) {
     const EngraveRequest request = *static_cast<const EngraveRequest*>(argument);
     g_worker_finished.store(false, std::memory_order_release);
-    ControllerUse use;
+    // The work guard for the whole run: no remote wait or move takes the machine between its rows.
+    ControllerUse use(ControllerHold::kWork);
+    backdateToWindowPost(use);
     if (!use || use->running || !request.image || !request.prefs ||
         !(request.prefs->engrave_step > kEngraveMinStep)) {
         refuseWorker();

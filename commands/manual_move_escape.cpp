@@ -12,6 +12,7 @@
 #include "commands/jog_mode.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
+#include "control/controller_use.h"
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
 #include "program/cnc_program.h"
@@ -56,17 +57,28 @@ PathPoint escapeTarget(const PathPoint& from, const double* vector) {
     return target;
 }
 
-// The move runs on the GTK thread; the running mark keeps remote commands from moving meanwhile, and
-// is taken only when nobody else holds it.
-bool escapeAlong(QorControl& controller, const double* vector) {
-    if (!controller.tryBeginWork(controller.running)) {
-        showRefusal("Controller is running !");
+// The board's reset before the escape, refused while other work holds the machine, as the move would be.
+bool resetBoard() {
+    const ControllerUse use(ControllerHold::kWork);
+    if (!use) {
         return false;
     }
-    controller.getPosition(g_head_position);
-    controller.moveToPoint(escapeTarget(g_head_position, vector), currentPrefs()->home_speed);
-    controller.endWork(controller.running);
+    use->driver->clearError();
+    use->reset();
     return true;
+}
+
+// The move runs on the GTK thread, as machine work of its own: no worker or remote wait takes the
+// machine meanwhile, and remote commands that move are refused.
+bool escapeAlong(const double* vector) {
+    const bool moved = workHere([vector](QorControl& controller) {
+        controller.getPosition(g_head_position);
+        controller.moveToPoint(escapeTarget(g_head_position, vector), currentPrefs()->home_speed);
+    });
+    if (!moved) {
+        showRefusal("Controller is running !");
+    }
+    return moved;
 }
 
 }  // namespace
@@ -118,16 +130,17 @@ void on_escape_from_material_activate(GtkAction*, gpointer) {
         showRefusal("Error: Interface board not detected. Please check cablings !");
         return;
     }
-    g_controller->driver->clearError();
-    g_controller->reset();
+    if (!resetBoard()) {
+        showRefusal("Controller is running !");
+        return;
+    }
     if (controllerNotReady(true, true) || !g_controller) {
         return;
     }
-    QorControl& controller = *g_controller;
-    if (!escapeAlong(controller, program->context.escape_vector)) {
+    if (!escapeAlong(program->context.escape_vector)) {
         return;
     }
-    controller.getPosition(g_head_position);
+    g_controller->getPosition(g_head_position);
     g_worker_finished = true;
     onRefreshTimer(nullptr);
     // The stop keeps this position as the resume point and makes the machine home again.

@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <thread>
 
 namespace {
 
@@ -88,7 +87,10 @@ void runToolChange(int index, const char* waitText) {
     request.release();  // the worker's now
     showMessage(catalogueText(kTextDomain, waitText), true, false, false);
     waitForHandoff(ticket, kToolChangeWait);
-    std::this_thread::sleep_for(std::chrono::milliseconds(kToolChangeSettleMs));
+    // The notice stays a moment after the operator's close while the worker may still move: the window's
+    // events are taken meanwhile, as in every wait beside a worker, so its Emergency is not kept waiting.
+    const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kToolChangeSettleMs);
+    pumpGtkUntil([settled] { return std::chrono::steady_clock::now() >= settled; }, kToolChangeWait.sleepMs);
     hideMessage();
     pumpGtkUntil([&] { return workerEnded(ticket); }, kToolChangeWait.sleepMs);
     if (const std::shared_ptr<ToolBoxTable> table = currentToolbox()) {

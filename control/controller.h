@@ -278,6 +278,8 @@ class QorControl {
     bool waitKey(char key, double timeoutMs);
     // The hardware's readiness while idle (a pending driver reset is made, a stop forgotten).
     bool checkHardware();
+    // The same check made by the work that holds the machine (a readiness check's reset on a worker).
+    bool checkHardwareAtWork();
     // Tool 0's first output reads back on.
     bool checkHeadInput();
     // running, and the machine-running output.
@@ -654,7 +656,8 @@ class QorControl {
     virtual void workEnding() {}
 
     // Shows an output sample to the sample observer: a six-axis one, or a three-axis one whose mode
-    // 1 carries the C angle in value. Each sample also hands over (handOver).
+    // 1 carries the C angle in value. Each sample also hands over (handOver); the test builds check
+    // that the thread sending it holds the work guard (requireWorkHold).
     void reportSample(const PathPoint& sample);
     void reportSample(const point3d& target, double speed, int mode, double value);
 

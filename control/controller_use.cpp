@@ -5,6 +5,16 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+
+#ifdef QOR_CHECK_WORK_HOLD
+#include <pthread.h>
+#include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 namespace {
 
@@ -15,18 +25,47 @@ int g_work_holders = 0;
 bool g_use_swapping = false;
 std::atomic<unsigned> g_generation{0};
 
+#ifdef QOR_CHECK_WORK_HOLD
+// The thread that holds the one work guard; none while no one does.
+std::atomic<std::thread::id> g_work_holder;
+
+void noteWorkHolder(std::thread::id holder) {
+    g_work_holder.store(holder, std::memory_order_release);
+}
+
+[[noreturn]] void failWorkHold() {
+    char name[32] = "?";
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    const pid_t thread = gettid();
+    std::fprintf(stderr,
+                 "Work guard broken: thread \"%s\" (%d%s) sent a moving tick of the published controller "
+                 "without holding the work guard, called from:\n",
+                 name, int(thread), thread == getpid() ? ", the main thread" : "");
+    __sanitizer_print_stack_trace();
+    std::abort();
+}
+#else
+void noteWorkHolder(std::thread::id) {}
+#endif
+
+// g_controller is written under the lock and read there by every other thread but the tick check,
+// which reads it without the lock.
+void setPublished(QorControl* controller) {
+    __atomic_store_n(&g_controller, controller, __ATOMIC_RELEASE);
+}
+
 // Under the lock: no new guard is handed out, the controller is taken away and every guard released.
 QorControl* takeControllerAway(std::unique_lock<std::mutex>& lock) {
     g_use_swapping = true;
     QorControl* const old = g_controller;
-    g_controller = nullptr;
+    setPublished(nullptr);
     g_use_released.wait(lock, [] { return g_use_holders == 0; });
     return old;
 }
 
 void publishController(QorControl* next) {
     std::lock_guard<std::mutex> lock(g_use_mutex);
-    g_controller = next;
+    setPublished(next);
     g_use_swapping = false;
     g_generation.fetch_add(1, std::memory_order_release);
 }
@@ -42,6 +81,7 @@ ControllerUse::ControllerUse(ControllerHold hold) : hold_(hold) {
     ++g_use_holders;
     if (work) {
         ++g_work_holders;
+        noteWorkHolder(std::this_thread::get_id());
         controller_->takeWorkHold();
     }
 }
@@ -53,10 +93,37 @@ ControllerUse::~ControllerUse() {
         controller_->releaseWorkHold();
     }
     std::lock_guard<std::mutex> lock(g_use_mutex);
-    if (hold_ == ControllerHold::kWork)
+    if (hold_ == ControllerHold::kWork) {
         --g_work_holders;
+        noteWorkHolder(std::thread::id());
+    }
     if (--g_use_holders == 0)
         g_use_released.notify_all();
+}
+
+void ControllerUse::holdOnThisThread() const {
+    if (controller_ && hold_ == ControllerHold::kWork) {
+        noteWorkHolder(std::this_thread::get_id());
+    }
+}
+
+#ifdef QOR_CHECK_WORK_HOLD
+void requireWorkHold(const QorControl& controller) {
+    const bool published = &controller == __atomic_load_n(&g_controller, __ATOMIC_ACQUIRE);
+    if (published && g_work_holder.load(std::memory_order_acquire) != std::this_thread::get_id()) {
+        failWorkHold();
+    }
+}
+#endif
+
+bool workHere(const std::function<void(QorControl&)>& work) {
+    const ControllerUse use(ControllerHold::kWork);
+    if (!use || !use->tryBeginWork(use->running)) {
+        return false;
+    }
+    work(*use.get());
+    use->endWork(use->running);
+    return true;
 }
 
 void replaceController(QorControl* next) {

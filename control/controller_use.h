@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QorControl;
 
 // What a thread holds the controller for: a look or a short command, or machine work (a move, a wait,
@@ -23,6 +25,9 @@ class ControllerUse {
     ControllerUse& operator=(const ControllerUse&) = delete;
 
     QorControl* get() const { return controller_; }
+    // A work guard handed to another thread (a worker that owns it from then on): that thread now
+    // holds it and is the one that may move the machine.
+    void holdOnThisThread() const;
     QorControl* operator->() const { return controller_; }
     explicit operator bool() const { return controller_ != nullptr; }
 
@@ -31,6 +36,11 @@ class ControllerUse {
     ControllerHold hold_;
 };
 
+// Machine work done on the calling thread itself: under the work guard and the running mark, taken
+// only when no one holds either, so no other work and no remote command that moves or switches the
+// machine runs beside it. False, nothing run, when one of them is held elsewhere.
+bool workHere(const std::function<void(QorControl& controller)>& work);
+
 // Called on the GTK thread: publishes no controller, waits until no guard is held, deletes the old
 // controller and publishes next (which may be null).
 void replaceController(QorControl* next);
@@ -38,6 +48,15 @@ void replaceController(QorControl* next);
 // does, unless a work guard holds it; then nothing changes and false. Decided under the guards' lock,
 // so work that starts meanwhile waits for the next controller instead of holding up the window.
 bool withdrawIdleController();
+// The rule that only the holder of the work guard moves the machine, checked where the controller
+// reports each moving sample: for the controller the guards hand out (g_controller), a thread that
+// does not hold the work guard ends the process, naming itself and printing its calls. Controllers
+// never published (a test's own) are not checked. The test builds alone check (QOR_CHECK_WORK_HOLD).
+#ifdef QOR_CHECK_WORK_HOLD
+void requireWorkHold(const QorControl& controller);
+#else
+inline void requireWorkHold(const QorControl&) {}
+#endif
 // Counts the replacements, so a display can tell a rebuilt controller from the one it showed, even
 // where the new one took the old one's address.
 unsigned controllerGeneration();

@@ -12,6 +12,7 @@
 // Invariants: a sample ends on its rounded target; the next continuing sample is timed from the
 // last leading step, so samples chain without gaps. Units: mm, mm/s, clock ticks.
 #include "control/controller.h"
+#include "control/controller_use.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,7 @@ double QorControl::stepDistance(double speed) {
 }
 
 void QorControl::reportSample(const PathPoint& sample) {
+    requireWorkHold(*this);
     handOver();
     if (sampleObserver) {
         sampleObserver->onSample(sample);
@@ -74,6 +76,7 @@ void QorControl::reportSample(const PathPoint& sample) {
 }
 
 void QorControl::reportSample(const point3d& target, double speed, int mode, double value) {
+    requireWorkHold(*this);
     handOver();
     if (sampleObserver) {
         PathPoint observed = restingPathPoint();

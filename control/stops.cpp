@@ -219,6 +219,10 @@ bool QorControl::checkHardware() {
     if (running) {
         return hardwareOk;
     }
+    return checkHardwareAtWork();
+}
+
+bool QorControl::checkHardwareAtWork() {
     if (!driver->checkHardware()) {
         mustHome = true;
         return false;

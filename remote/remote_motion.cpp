@@ -154,6 +154,7 @@ double remoteArcSweep(const point3d& start, const point3d& end, const point3d& c
 
 void* moveTo6DThread(void* argument) {
     const std::unique_ptr<RemoteMoveWork> work(static_cast<RemoteMoveWork*>(argument));
+    work->use.holdOnThisThread();
     QorControl& controller = *work->use.get();
     controller.setRunning(true);
     remoteWorkHook(true);

@@ -9,12 +9,14 @@
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "control/controller.h"
+#include "control/controller_use.h"
 #include "control/plc_host.h"
 #include "control/plc_host_state.h"
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
 #include "tests/app/message_text.h"
 #include "tests/app/named_window.h"
+#include "tests/support/commands/command_harness.h"
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/dialogs/dialog_dump.h"
@@ -33,6 +35,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -303,6 +306,50 @@ TEST_F(ControllerNotReadyGui, EachControllerStateGivesItsMessage) {
         forgetNotReadyState();
     }
     gtk_widget_destroy(g_main_window);
+}
+
+// A reset the driver asks for may swap the heads, the park script moving the machine: the hardware
+// check makes it on a worker that holds the machine for work, marked running. While other work holds
+// the machine it is not made, and the operator is told the controller runs.
+TEST_F(ControllerNotReadyGui, APendingResetIsMadeByAWorkerHoldingTheMachine) {
+    testsupport::ensureWorkerLauncher();
+    for (const bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "other work holds the machine" : "an idle machine");
+        NotReadyScene scene;
+        g_controller = scene.controller.get();
+        testsupport::RecordingDriver& driver = scene.controller->recordingDriver();
+        driver.askReset();
+        std::thread::id resetBy;
+        bool heldForWork = false;
+        driver.onReset = [&resetBy, &heldForWork] {
+            resetBy = std::this_thread::get_id();
+            heldForWork = g_controller->workHolds > 0 && g_controller->running;
+        };
+        std::optional<ControllerUse> otherWork;
+        if (busy) {
+            otherWork.emplace(ControllerHold::kWork);
+        }
+        LateOkPress late;
+
+        const bool notReady = controllerNotReady(true, false);
+
+        otherWork.reset();
+        testsupport::joinLastWorker();
+        EXPECT_EQ(notReady, busy);
+        EXPECT_FALSE(late.pressed());
+        if (busy) {
+            EXPECT_EQ(messageText(), "Controller is running !");
+            EXPECT_EQ(resetBy, std::thread::id()) << "reset beside the other work";
+            EXPECT_TRUE(driver.resetPending());
+        } else {
+            EXPECT_NE(resetBy, std::thread::id()) << "no reset made";
+            EXPECT_NE(resetBy, std::this_thread::get_id()) << "reset on the window's thread";
+            EXPECT_TRUE(heldForWork) << "reset without the machine held for work";
+            EXPECT_FALSE(scene.controller->running);
+        }
+        driver.onReset = nullptr;
+        forgetNotReadyState();
+    }
 }
 
 TEST_F(ControllerNotReadyGui, TheAlarmMessageOverTheMainWindow) {

@@ -13,6 +13,7 @@
 #include "tests/support/temp_dir.h"
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -314,8 +315,8 @@ TEST_F(ManualMoveCmdGui, MeasuringPointIsStoredSavedAndTheJobForgetsItsPoints) {
     EXPECT_DOUBLE_EQ(saved->mat_thick_measuring_start_y, -30);
 }
 
-// 2 mm along (3, 4, 0) from (10, 20, 5) at home_speed, with the controller marked running while it
-// moves, then a stop that leaves the machine needing homing.
+// 2 mm along (3, 4, 0) from (10, 20, 5) at home_speed, with the controller held for work and marked
+// running while it moves, then a stop that leaves the machine needing homing.
 TEST_F(ManualMoveCmdGui, EscapeMovesTwoMillimetresAlongTheVectorThenStops) {
     controller().setMachinePosition(PathPoint{10, 20, 5, 0, 0, 0, 0, 0, 0});
     setCurrentJob(manualtest::programJob(3, 4, 0));
@@ -326,6 +327,7 @@ TEST_F(ManualMoveCmdGui, EscapeMovesTwoMillimetresAlongTheVectorThenStops) {
 
     EXPECT_EQ(traced("moveToPoint"), Lines{"moveToPoint 11.2 21.6 5 0 0 0 40"});
     EXPECT_TRUE(controller().runningAtLastMoveToPoint);
+    EXPECT_TRUE(controller().workHeldAtLastMoveToPoint);
     EXPECT_FALSE(controller().running);
     EXPECT_TRUE(controller().mustHome);
     EXPECT_FALSE(g_measure_length_request);
@@ -348,24 +350,32 @@ TEST_F(ManualMoveCmdGui, EscapeWithoutADriverIsRefused) {
     EXPECT_FALSE(controller().mustHome);
 }
 
+// A machine that another work holds (a worker taking it, a remote wait) is refused as a running one.
 TEST_F(ManualMoveCmdGui, EscapeRefusals) {
+    enum class Busy { No, Running, WorkHeld };
     const struct {
         const char* name;
         std::shared_ptr<Job> job;
-        bool running;
+        Busy busy;
         const char* text;
     } cases[] = {
-        {"running", manualtest::programJob(1, 0, 0), true, "Controller is running !"},
-        {"no job", nullptr, false, "There is no current Job !"},
-        {"empty job", std::make_shared<Job>(), false, "There is no current Job !"},
-        {"drawing", manualtest::drawingJob(), false, "Current Job must be working in Full CNC mode !"},
-        {"no vector", manualtest::programJob(1e-7, 0, 0), false,
+        {"running", manualtest::programJob(1, 0, 0), Busy::Running, "Controller is running !"},
+        {"held for work elsewhere", manualtest::programJob(1, 0, 0), Busy::WorkHeld,
+         "Controller is running !"},
+        {"no job", nullptr, Busy::No, "There is no current Job !"},
+        {"empty job", std::make_shared<Job>(), Busy::No, "There is no current Job !"},
+        {"drawing", manualtest::drawingJob(), Busy::No, "Current Job must be working in Full CNC mode !"},
+        {"no vector", manualtest::programJob(1e-7, 0, 0), Busy::No,
          "Escape vector not defined in CNC program !"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setCurrentJob(c.job);
-        testsupport::markWork(controller(), controller().running, c.running);
+        testsupport::markWork(controller(), controller().running, c.busy == Busy::Running);
+        std::optional<ControllerUse> work;
+        if (c.busy == Busy::WorkHeld) {
+            work.emplace(ControllerHold::kWork);
+        }
         controller().clearTrace();
         DrivePromptAnswerer operatorSaw(true);
         activate("escape_from_material");

@@ -8,23 +8,29 @@
 #include "tests/commands/watched_window_fixture.h"
 
 #include "app/main_menu.h"
+#include "app/message_window.h"
 #include "app/ui_value_gtk.h"
 #include "app/worker_threads.h"
 #include "commands/manual_move.h"
 #include "commands/measure_cmd.h"
+#include "commands/tool_change_commands.h"
 #include "config/qorcontrol_prefs.h"
+#include "config/toolbox_current.h"
 #include "dialogs/dialog_registry.h"
 #include "program/tool_measuring.h"
 #include "tests/remote/watched_machine.h"
 #include "tests/support/commands/command_harness.h"
+#include "tests/support/control/fake_script_runner.h"
 #include "tests/support/gui/private_x_server.h"
 #include "tests/support/gui/typed_keys.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/watchdog.h"
 
 #include <gdk/gdkx.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -204,6 +210,96 @@ TEST_F(WindowWaitPassGui, F4BehindHundredsOfQueuedEventsIsTakenWithinOnePassOfTh
             EXPECT_TRUE(g_passes.typed) << "xdotool typed F4";
             EXPECT_TRUE(g_controller->mustHome) << "the Emergency's stop";
         }
+    }
+}
+
+// The menu tool change's notice closed by the operator while its unload program still moves: the
+// command goes on waiting with the window's events taken, so F4 typed at the first pass after the close
+// is taken in that pass, before the command hides its notice (the close marks the notice shown, which
+// the command's own hiding clears).
+struct AfterClose {
+    GtkWidget* window = nullptr;  // where the operator presses F4 once the notice is gone
+    int count = 0;
+    int closedAt = 0;
+    int typedAt = 0;
+    int emergencyAt = 0;
+    bool typed = false;
+    bool noticeUp = false;  // the notice still the command's when the Emergency ran
+};
+AfterClose g_after_close;
+
+void atPassAfterClose() {
+    AfterClose& passes = g_after_close;
+    ++passes.count;
+    if (!passes.closedAt && g_held && viewable(passes.window)) {
+        gtk_widget_hide(g_message_dialog);
+        g_emergency_message_shown = true;
+        passes.closedAt = passes.count;
+    } else if (passes.closedAt && !passes.typedAt && viewable(passes.window)) {
+        passes.typed = typeF4(passes.window);
+        passes.typedAt = passes.count;
+    }
+}
+
+void noteEmergencyAfterClose(GtkAction*, gpointer) {
+    if (!g_after_close.emergencyAt) {
+        g_after_close.emergencyAt = g_after_close.count;
+        g_after_close.noticeUp = g_emergency_message_shown;
+    }
+}
+
+// Tool 12 alone on holder 1 and in use, so the unload asks nothing.
+std::shared_ptr<ToolBoxTable> tool12Loaded() {
+    constexpr int kTool12 = 6;
+    auto table = std::make_shared<ToolBoxTable>();
+    table->entries[kTool12].holder = 1;
+    table->entries[kTool12].active = true;
+    table->holder_tool[1] = kTool12;
+    table->tool_in_use = kTool12;
+    return table;
+}
+
+TEST_F(WindowWaitPassGui, F4AfterTheOperatorClosedTheToolChangesNoticeIsTakenAtOnce) {
+    testsupport::TempDir profile;
+    testsupport::ScopedEnv profileEnv("USERPROFILE", profile.path());
+    const std::shared_ptr<ToolBoxTable> previousTable = currentToolbox();
+    for (testsupport::Screen screen : testsupport::kScreens) {
+        ASSERT_TRUE(moveToScreen(screen, {&g_message_dialog})) << testsupport::screenName(screen);
+        SCOPED_TRACE(testsupport::screenName(screen));
+        ctrltest::WatchedMachine machine;
+        holdTheMove(machine);
+        g_controller->mustHome = false;
+        currentPrefs()->use_toolbox = true;
+        currentPrefs()->tool_changing = true;
+        setCurrentToolbox(tool12Loaded());
+        testsupport::FakeScriptRunner unloadProgram;
+        unloadProgram.during = [](QorControl& c) { c.moveTo({40, 0, 0}, 50); };
+        testsupport::DrivePromptAnswerer operatorAnswers(false);
+        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_widget_show(window);
+        g_held = false;
+        g_after_close = AfterClose{window};
+        installWaitPassHook(atPassAfterClose);
+        GtkAction* emergency =
+            gtk_action_group_get_action(mainWindowActions(g_main_window), "on_emergency_stop_activate");
+        const gulong noting =
+            g_signal_connect(emergency, "activate", G_CALLBACK(noteEmergencyAfterClose), nullptr);
+
+        on_unload_tool_in_use_activate(nullptr, nullptr);
+        testsupport::joinLastWorker();
+
+        g_signal_handler_disconnect(emergency, noting);
+        installWaitPassHook(nullptr);
+        g_emergency_message_shown = false;
+        gtk_widget_destroy(window);
+        setCurrentToolbox(previousTable);
+        ASSERT_GT(g_after_close.closedAt, 0) << "the notice was up while the change was held";
+        EXPECT_TRUE(g_after_close.typed) << "xdotool typed F4";
+        EXPECT_EQ(g_after_close.typedAt, g_after_close.closedAt + 1)
+            << "F4 typed at the first pass after the close";
+        EXPECT_EQ(g_after_close.emergencyAt, g_after_close.typedAt) << "F4 taken in the pass it was typed at";
+        EXPECT_TRUE(g_after_close.noticeUp) << "F4 taken before the command went on";
+        EXPECT_TRUE(g_controller->mustHome) << "the Emergency's stop";
     }
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "control/controller.h"
+#include "control/controller_use.h"
 
 #include <atomic>
 #include <functional>
@@ -57,9 +58,11 @@ class BesideWorker {
     std::thread beside_;
 };
 
-// The worker: a run that cuts along X from 0 to x at 100 mm/s, on a thread of its own, joined.
+// The worker: a run that cuts along X from 0 to x at 100 mm/s, on a thread of its own, joined. It takes
+// the work guard as the program's workers do, which holds c when c is the published controller.
 inline void cutOnWorker(QorControl& c, double x) {
     std::thread worker([&c, x] {
+        const ControllerUse use(ControllerHold::kWork);
         PathPoint cut[] = {restingPathPoint(), restingPathPoint()};
         cut[1].x = x;
         cut[0].f = cut[1].f = 100;

@@ -67,6 +67,10 @@ void RecordingDriver::clearLog() {
 }
 
 void RecordingDriver::reset() {
+    resetAsked_ = false;
+    if (onReset) {
+        onReset();
+    }
     log(DriverCall::Reset, 0, 0);
     if (next) {
         next->reset();

@@ -10,6 +10,7 @@
 
 #include "drivers/driver.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -76,6 +77,10 @@ class RecordingDriver : public IBDriver {
     // A pending fault: pollError answers true and getErrorText this text until clearError.
     void setFault(std::string text);
 
+    // The driver asks the controller for a reset until one is made; onReset runs inside each reset.
+    void askReset() { resetAsked_ = true; }
+    std::function<void()> onReset;
+
     // Another name from now on (the controller reads it when it chooses its drive behaviour).
     void setName(std::string name) { name_ = std::move(name); }
 
@@ -119,7 +124,7 @@ class RecordingDriver : public IBDriver {
     int keyboardMode() const override { return 0; }
     int keyCode(char c) const override { return static_cast<signed char>(c); }
     int keyChar(int code) const override { return code & 0xFF; }
-    bool resetPending() const override { return false; }
+    bool resetPending() const override { return resetAsked_; }
     void pulseStep(unsigned axis) override;
     void setStepLine(unsigned axis, bool level) override;
     void setDirectionLine(unsigned axis, bool level) override;
@@ -145,6 +150,7 @@ class RecordingDriver : public IBDriver {
     const RecordingDriverOptions& options() const { return options_; }
 
   private:
+    std::atomic<bool> resetAsked_{false};
     RecordingDriverOptions options_;
     std::string name_;
     std::vector<bool> inputs_;   // indexed from options_.inputs.first

@@ -84,6 +84,7 @@ void RecordingController::moveTo(const point3d& target, double speed) {
 void RecordingController::moveToPoint(const PathPoint& target, double speed) {
     record("moveToPoint", {target.x, target.y, target.z, target.a, target.b, target.c, speed});
     runningAtLastMoveToPoint = running;
+    workHeldAtLastMoveToPoint = workHolds > 0;
     travelTo(target);
 }
 

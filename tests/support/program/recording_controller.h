@@ -80,8 +80,9 @@ class RecordingController : public QorControl {
     // requests are cleared as it starts and ends, as the controller's own does); logs "manualMotion"
     // as it ends. The machine stays where it is.
     bool manualMotion() override;
-    // The running mark as the last moveToPoint found it.
+    // The running mark and the work holds as the last moveToPoint found them.
     bool runningAtLastMoveToPoint = false;
+    bool workHeldAtLastMoveToPoint = false;
     void setMotionParams(double workingAcc, double rapidAcc, int edgePrecision, int curvePrecision,
                          double blendRadius) override;
     void setAdaptiveFeedLimit(double amperes) override;
