@@ -180,19 +180,20 @@ bool driverAsksReset() {
 
 // True when the check ends here: other work holds the machine (the operator was told) and the reset
 // waits for a later check.
-bool pendingResetRefused() {
+bool pendingResetRefused(bool wait) {
     if (!driverAsksReset()) {
         return false;
     }
     WorkerOptions options;
     options.raisePriority = false;
-    return !runWorkerAndWait(options, [](QorControl& controller) { controller.checkHardwareAtWork(); });
+    return !runWorkerAndWait(
+        options, [](QorControl& controller) { controller.checkHardwareAtWork(); }, wait);
 }
 
 }  // namespace
 
 bool controllerNotReady(bool checkHardware, bool wait) {
-    if (checkHardware && pendingResetRefused()) {
+    if (checkHardware && pendingResetRefused(wait)) {
         return true;
     }
     NotReadyStep step = controllerSteps(checkHardware, wait);

@@ -227,7 +227,8 @@ void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs) {
     }
 }
 
-bool runWorkerAndWait(const WorkerOptions& options, const std::function<void(QorControl&)>& work) {
+bool runWorkerAndWait(const WorkerOptions& options, const std::function<void(QorControl&)>& work,
+                      bool refusalWaits) {
     WindowWork request{options, work};
     WorkerTicket ticket;
     g_worker_started.store(false, std::memory_order_release);
@@ -236,7 +237,7 @@ bool runWorkerAndWait(const WorkerOptions& options, const std::function<void(Qor
     }
     pumpGtkUntil([&ticket] { return workerEnded(ticket); }, kWindowWorkSleepMs);
     if (!request.ran && g_controller) {
-        showMessage(dgettext("qorcontrol", "Controller is running !"), false, true, false);
+        showMessage(dgettext("qorcontrol", "Controller is running !"), false, refusalWaits, false);
     }
     return request.ran;
 }

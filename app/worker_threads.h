@@ -119,8 +119,10 @@ void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs);
 // running mark from its first step to its last, and the window waits with wait passes, taking its
 // Emergency meanwhile. Both worker marks are cleared before the post. True when the work ran. False when no
 // worker started ("Error: Cannot start controller thread." shown) or the worker was refused, the machine
-// being another's: then, with a controller, "Controller is running !" shown; nothing of the work ran.
-bool runWorkerAndWait(const WorkerOptions& options, const std::function<void(QorControl& controller)>& work);
+// being another's: then, with a controller, "Controller is running !" shown (waiting for the operator's
+// OK when refusalWaits); nothing of the work ran.
+bool runWorkerAndWait(const WorkerOptions& options, const std::function<void(QorControl& controller)>& work,
+                      bool refusalWaits = true);
 
 // GTK thread only, while no worker uses them: takes the controller away and deletes it once no other
 // thread holds it (replaceController); drops the shell's reference to the current job, which goes

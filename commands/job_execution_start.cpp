@@ -327,6 +327,16 @@ void startJob() {
     }
 }
 
+// Another thread holds the machine for its work (a client's command that has taken it): the run's
+// worker would be refused, and the start does not wait for it to tell the operator.
+bool refusedWhileHeldForWork() {
+    if (g_controller->workHolds.load() > 0) {
+        showRefusal("Controller is running !");
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void installJobRunPoster(JobRunPoster poster) {
@@ -347,7 +357,7 @@ void on_start_activate(GtkAction*, gpointer) {
         resumePausedRun(*g_controller);
         return;
     }
-    if (refusedWhileRunning()) {
+    if (refusedWhileRunning() || refusedWhileHeldForWork()) {
         return;
     }
     g_status_message.set(nullptr);
