@@ -2,6 +2,7 @@
 // client asks getJobProgress at every call the controller makes on the simulated machine (each bus
 // tick, each input read, each output written between the paths), so it also asks in the instants
 // between a path's end and the run's count of it.
+#include "control/controller_use.h"
 #include "jobs/job.h"
 #include "jobs/polyline.h"
 #include "program/cnc_program.h"
@@ -106,7 +107,11 @@ TEST_F(JobProgressBus, TheDoneLengthNeverStepsBackAndEndsOnTheTotal) {
         m().setCallHook([this, &seen](const testsupport::RecordedCall&) {
             seen.push_back(progressOf(ask("getJobProgress")).done);
         });
-        ASSERT_TRUE(job->execute(&c()));
+        {
+            const ControllerUse run(ControllerHold::kWork);  // the machine held as the job's worker holds it
+            ASSERT_TRUE(run);
+            ASSERT_TRUE(job->execute(run.get()));
+        }
         m().setCallHook(nullptr);
 
         ASSERT_FALSE(seen.empty());
