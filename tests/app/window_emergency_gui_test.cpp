@@ -5,7 +5,6 @@
 // is held at a fixed tick of its own until the window has taken the gesture, so no timing decides where.
 #include "app/controller_not_ready.h"
 #include "app/main_menu.h"
-#include "app/main_toolbars.h"
 #include "app/message_window.h"
 #include "app/refresh_timer.h"
 #include "app/refresh_timer_state.h"
@@ -538,25 +537,12 @@ std::vector<GtkWidget**> rowWindows() {
     return {&g_message_dialog, &g_jog_dialog, &g_top_dialog, &g_toolbox_dialog};
 }
 
-class WindowEmergencyGui : public windowtest::WatchedWindowTest {
+class WindowEmergencyGui : public windowtest::WindowWorkTest {
   protected:
-    void SetUp() override {
-        WatchedWindowTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        testsupport::ensureWorkerLauncher();
-        createMainToolbars(g_main_window);
-        ASSERT_TRUE(testsupport::showAsBuilt(g_main_window));
-    }
-    void TearDown() override {
-        testsupport::joinLastWorker();
-        hideMessage();
+    void clearRow() override {
         if (g_jog_dialog) {
             gtk_widget_hide(g_jog_dialog);
         }
-        g_controller = nullptr;
-        WatchedWindowTest::TearDown();
     }
 
     // The main window shown anew on the screen's display (the bare one is SetUp's); false when it could

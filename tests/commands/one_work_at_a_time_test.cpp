@@ -419,30 +419,19 @@ struct Outcome {
     std::vector<std::string> seen;  // what the operator was told
 };
 
-class OneWorkAtATime : public windowtest::WatchedWindowTest,
-                       public testing::WithParamInterface<WindowCommand> {
+class OneWorkAtATime : public windowtest::WindowWorkTest, public testing::WithParamInterface<WindowCommand> {
   protected:
     void SetUp() override {
-        WatchedWindowTest::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        testsupport::ensureWorkerLauncher();
+        WindowWorkTest::SetUp();
         installGtkUIValueHandlers();
-        createMainToolbars(g_main_window);
-        ASSERT_TRUE(testsupport::showAsBuilt(g_main_window));
     }
-    void TearDown() override {
-        testsupport::joinLastWorker();
-        hideMessage();
+    void clearRow() override {
         for (GtkWidget* dialog : {g_manual_controls_dialog, g_jog_dialog}) {
             if (dialog) {
                 gtk_widget_hide(dialog);
             }
         }
         setCurrentJob(nullptr);
-        g_controller = nullptr;
-        WatchedWindowTest::TearDown();
     }
 
     // The main window shown anew on the screen's display (the bare one is SetUp's).

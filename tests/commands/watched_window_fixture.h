@@ -8,11 +8,13 @@
 
 #include "app/main_toolbars.h"
 #include "app/main_window.h"
+#include "app/message_window.h"
 #include "app/pixmaps.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "commands/main_window_controls.h"
 #include "control/controller.h"
+#include "tests/support/commands/command_harness.h"
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/private_x_server.h"
@@ -81,8 +83,13 @@ class WatchedWindowTest : public testsupport::GuiTest {
         if (!moveToScreen(screen, std::move(rowWindows))) {
             return false;
         }
-        createMainToolbars(g_main_window);
         gtk_widget_hide(lookup_widget(g_main_window, "scrolledwindow1"));
+        return showWithToolbars();
+    }
+
+    // The main window, wherever it is, shown with its toolbars. False when it could not be.
+    static bool showWithToolbars() {
+        createMainToolbars(g_main_window);
         return testsupport::showAsBuilt(g_main_window);
     }
 
@@ -101,6 +108,28 @@ class WatchedWindowTest : public testsupport::GuiTest {
     std::vector<GtkWidget**> rowWindows_;
     GdkDisplay* bareDisplay_ = nullptr;  // once the window moved to the window manager's display
     std::unique_ptr<testsupport::ScopedEnv> xdotoolDisplay_;
+};
+
+// The main window shown with its toolbars, for rows that run the machine's work on workers beside it:
+// at the end the last worker is joined, the notice it left hidden and then what the row left cleared.
+class WindowWorkTest : public WatchedWindowTest {
+  protected:
+    void SetUp() override {
+        WatchedWindowTest::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        testsupport::ensureWorkerLauncher();
+        ASSERT_TRUE(showWithToolbars());
+    }
+    void TearDown() override {
+        testsupport::joinLastWorker();
+        hideMessage();
+        clearRow();
+        g_controller = nullptr;
+        WatchedWindowTest::TearDown();
+    }
+    virtual void clearRow() {}
 };
 
 }  // namespace windowtest
