@@ -7,9 +7,10 @@
 # spindle-current sampler and its soft-PLC cycle beside a cutting worker, each operator's command that
 # moves with a client's commands and the window's F4 at its first tick, and the whole program with a
 # client polling it beside its workers (with `make run`'s own job, tests/app), and a client polling a
-# job's progress as it runs on the bus-drive controller. The ThreadSanitizer build
-# (QOR_TSAN) builds and runs only these, and only the test files that hold them (with the folder's files
-# that hold no test), so that its pass adds a few minutes to `make test`, not a second build of everything.
+# job's progress as it runs on the bus-drive controller, and the tests' heap count at a detached
+# thread's end. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and only the test files
+# that hold them (with the folder's files that hold no test), so that its pass adds a few minutes to
+# `make test`, not a second build of everything.
 set(QOR_THREAD_SUITES
     CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall CtrlserveStops RemoteStatusCmd
     RemoteStatusCmdBus JobProgressBus
@@ -20,7 +21,8 @@ set(QOR_THREAD_SUITES
     StopsDuringWorkBus StopsDuringWorkPulse StopsDuringWorkThreads StopsDuringWorkHeldGui
     ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui
     WindowWaitPassGui WindowEmergencyGui JogModeGui JogKeysGui JogDisplayGui SlowJogGui TcpJogControlsGui
-    TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads ProgramBesideWorkersGui OneWorkAtATime)
+    TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads ProgramBesideWorkersGui OneWorkAtATime
+    HeapCountThreads)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.

@@ -4,12 +4,15 @@
 // sees when a wait has begun (CtrlServer::waitsBegun) and ends that wait, never one that has yet to
 // start.
 #include "tests/remote/served_machine.h"
+#include "tests/support/control/virtual_clock.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +29,40 @@ std::string repeated(const std::string& line, size_t count) {
     }
     return text;
 }
+
+// The turns of the threads that sleep on the test's clock once begun, in the order of their first
+// sleep: each sleep of a thread waits until the test has let its turn go.
+class DelayTurns {
+  public:
+    void begin() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        counting_ = true;
+    }
+    // The clock's sleep hook, on the sleeping thread.
+    void atSleep() {
+        thread_local int turn = -1;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!counting_) {
+            return;
+        }
+        if (turn < 0) {
+            turn = turns_++;
+        }
+        let_go_.wait(lock, [this] { return turn < let_; });
+    }
+    void letNext() {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        ++let_;
+        let_go_.notify_all();
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable let_go_;
+    bool counting_ = false;
+    int turns_ = 0;
+    int let_ = 0;
+};
 
 }  // namespace
 
@@ -89,30 +126,50 @@ TEST(CtrlServerWaits, LinesPipelinedBehindAnotherClientsWaitAreAllAnswered) {
     EXPECT_EQ(answered, count);
 }
 
-// Two clients' pipelined delays, held behind a third client's wait, run by turns once it ends.
+// Two clients' pipelined delays, held behind a third client's wait, run by turns once it ends. Each
+// delay ends only when the test lets it, so one reply at a time is on its way and the order the readers
+// see is the order of the server's turns.
 TEST(CtrlServerWaits, TwoClientsPipelinedBusyLinesAreAnsweredAlternately) {
     constexpr int kDelays = 4;
+    testsupport::VirtualClock clock;
+    DelayTurns turns;
+    clock.setSleepHook([&] { turns.atSleep(); });
     ServedMachine machine;
+    turns.begin();
     auto holder = machine.login();
     auto first = machine.login();
     auto second = machine.login();
     ASSERT_TRUE(machine.beginWait(*holder, "delay 60000"));
-    const std::string delays = repeated("delay 20\r\n", kDelays);
-    first->send(delays);
-    second->send(delays);
-    // Long enough for the server's next poll to read both; their order is what is checked.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The reply to the line in front of the delays tells that the server holds them all: one short send
+    // arrives in one piece.
+    const std::string delays = "isHoming\r\n" + repeated("delay 20\r\n", kDelays);
+    for (TestClient* client : {first.get(), second.get()}) {
+        client->send(delays);
+        ASSERT_EQ(client->line().rfind("OK: ", 0), 0u);
+    }
     holder->close();
-    std::atomic<int> next{0};
+    turns.letNext();
+    std::mutex mutex;
+    std::condition_variable replied;
+    int next = 0;
     std::vector<int> order[2];
     std::thread readers[2];
     TestClient* clients[2] = {first.get(), second.get()};
     for (int i = 0; i < 2; ++i) {
         readers[i] = std::thread([&, i] {
             for (int k = 0; k < kDelays && clients[i]->line() == "OK: Delay\r\n"; ++k) {
+                const std::lock_guard<std::mutex> lock(mutex);
                 order[i].push_back(next++);
+                replied.notify_all();
             }
         });
+    }
+    for (int k = 1; k <= 2 * kDelays; ++k) {
+        turns.letNext();
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(replied.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
+                                     [&] { return next == k; }))
+            << "no reply to delay " << k;
     }
     for (std::thread& reader : readers) {
         reader.join();

@@ -8,8 +8,10 @@
 #include <atomic>
 #include <cstddef>
 
+// QOR_SANITIZED_HEAP comes from the build where the file itself is left unchecked (its CMakeLists.txt).
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define QOR_SANITIZED_HEAP 1
+#elif defined(QOR_SANITIZED_HEAP)
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
 #define QOR_SANITIZED_HEAP 1
