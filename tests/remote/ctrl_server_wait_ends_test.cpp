@@ -30,25 +30,24 @@ std::string repeated(const std::string& line, size_t count) {
     return text;
 }
 
-// The turns of the threads that sleep on the test's clock once begun, in the order of their first
-// sleep: each sleep of a thread waits until the test has let its turn go.
+// The turns of the threads that sleep on the test's clock while it counts, in the order of their first
+// sleep: each sleep of a thread waits until the test has let its turn go. Once it stops counting every
+// sleep goes on, so a row that failed half-way leaves no delay waiting and its machine can be taken down.
 class DelayTurns {
   public:
-    void begin() {
+    void count(bool counting) {
         const std::lock_guard<std::mutex> lock(mutex_);
-        counting_ = true;
+        counting_ = counting;
+        let_go_.notify_all();
     }
     // The clock's sleep hook, on the sleeping thread.
     void atSleep() {
         thread_local int turn = -1;
         std::unique_lock<std::mutex> lock(mutex_);
-        if (!counting_) {
-            return;
-        }
-        if (turn < 0) {
+        if (counting_ && turn < 0) {
             turn = turns_++;
         }
-        let_go_.wait(lock, [this] { return turn < let_; });
+        let_go_.wait(lock, [this] { return !counting_ || turn < let_; });
     }
     void letNext() {
         const std::lock_guard<std::mutex> lock(mutex_);
@@ -62,6 +61,18 @@ class DelayTurns {
     bool counting_ = false;
     int turns_ = 0;
     int let_ = 0;
+};
+
+// Counts the turns while it lives: made after the machine, it ends before the machine is taken down.
+class CountedTurns {
+  public:
+    explicit CountedTurns(DelayTurns& turns) : turns_(turns) { turns_.count(true); }
+    ~CountedTurns() { turns_.count(false); }
+    CountedTurns(const CountedTurns&) = delete;
+    CountedTurns& operator=(const CountedTurns&) = delete;
+
+  private:
+    DelayTurns& turns_;
 };
 
 }  // namespace
@@ -135,7 +146,7 @@ TEST(CtrlServerWaits, TwoClientsPipelinedBusyLinesAreAnsweredAlternately) {
     DelayTurns turns;
     clock.setSleepHook([&] { turns.atSleep(); });
     ServedMachine machine;
-    turns.begin();
+    const CountedTurns counted(turns);
     auto holder = machine.login();
     auto first = machine.login();
     auto second = machine.login();
@@ -167,9 +178,11 @@ TEST(CtrlServerWaits, TwoClientsPipelinedBusyLinesAreAnsweredAlternately) {
     for (int k = 1; k <= 2 * kDelays; ++k) {
         turns.letNext();
         std::unique_lock<std::mutex> lock(mutex);
-        ASSERT_TRUE(replied.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
-                                     [&] { return next == k; }))
-            << "no reply to delay " << k;
+        if (!replied.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
+                              [&] { return next == k; })) {
+            ADD_FAILURE() << "no reply to delay " << k;
+            break;
+        }
     }
     for (std::thread& reader : readers) {
         reader.join();
