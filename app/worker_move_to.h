@@ -5,13 +5,13 @@
 #include "geometry/path_point.h"
 
 class QorControl;
+class WindowHold;
 
 // Moves to (x, y) plus the vision target offsets at the target working Z, keeping A, B and C, at
-// max_diameter_speed, and waits for the move. A controller found running is given one second before
-// the move is refused (the operator told). True when no stop condition stands afterwards; false
-// when no worker could be started, the move was refused or a stop stands.
-bool moveToAndWait(double x, double y);
+// max_diameter_speed, as a step of the worker that holds the machine for the window, and waits for the
+// move. True when no stop condition stands afterwards; false when nothing is held or a stop stands.
+bool moveToAndWait(WindowHold& hold, double x, double y);
 // The move itself, on the thread that works the machine: to point's X Y Z A B C at its F (mm/s).
 void moveToTarget(QorControl& controller, const PathPoint& point);
-// What a move that finds the machine running gives it before it is refused (ms).
+// What a hold whose machine is found running gives it before it is refused (ms).
 constexpr int kMoveBusyRetryMs = 1000;

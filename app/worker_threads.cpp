@@ -20,6 +20,7 @@ std::atomic<bool> g_worker_started{false};
 std::atomic<bool> g_worker_finished{false};
 std::atomic<unsigned> g_worker_runs{0};
 std::atomic<bool> g_machine_work_result{false};
+std::atomic<bool> g_worker_refused{false};
 
 namespace {
 
@@ -136,6 +137,11 @@ void refuseWorker() {
     endWorkerRun();
 }
 
+void refuseBusyWorker() {
+    g_worker_refused.store(true, std::memory_order_release);
+    refuseWorker();
+}
+
 bool runWorker(const WorkerOptions& options, const std::function<void(QorControl&)>& work) {
     g_worker_finished.store(false, std::memory_order_release);
     if (options.busyRetryMs > 0 && !workerControllerFree()) {
@@ -144,7 +150,7 @@ bool runWorker(const WorkerOptions& options, const std::function<void(QorControl
     // The run ends once the hold is given back (its last hand-over made), so a caller that waits for
     // the end uses the controller only when this thread no longer does.
     if (!workUnderHold(options, work)) {
-        refuseWorker();
+        refuseBusyWorker();
         return false;
     }
     endWorkerRun();
@@ -236,10 +242,93 @@ bool runWorkerAndWait(const WorkerOptions& options, const std::function<void(Qor
         return false;
     }
     pumpGtkUntil([&ticket] { return workerEnded(ticket); }, kWindowWorkSleepMs);
-    if (!request.ran && g_controller) {
-        showMessage(dgettext("qorcontrol", "Controller is running !"), false, refusalWaits, false);
+    if (!request.ran) {
+        tellMachineBusy(refusalWaits);
     }
     return request.ran;
+}
+
+void tellMachineBusy(bool waits) {
+    if (g_controller) {
+        showMessage(dgettext("qorcontrol", "Controller is running !"), false, waits, false);
+    }
+}
+
+WindowHold::WindowHold(const WorkerOptions& options) : options_(options) {
+    g_worker_started.store(false, std::memory_order_release);
+    if (!postWorker(holdThread, this, WorkerWait::Finished, ticket_)) {
+        return;
+    }
+    // The worker either holds until the release or has ended refused.
+    pumpGtkUntil([this] { return workerHolds() || workerEnded(ticket_); }, kWindowWorkSleepMs);
+    held_ = workerHolds();
+    if (!held_) {
+        tellMachineBusy(true);
+    }
+}
+
+WindowHold::~WindowHold() {
+    release();
+}
+
+bool WindowHold::run(const std::function<void(QorControl&)>& step) {
+    if (!held_) {
+        return false;
+    }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        step_ = &step;
+    }
+    changed_.notify_all();
+    pumpGtkUntil([this] { return stepDone(); }, kWindowWorkSleepMs);
+    return true;
+}
+
+void WindowHold::release() {
+    if (!held_) {
+        return;
+    }
+    held_ = false;
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        releasing_ = true;
+    }
+    changed_.notify_all();
+    pumpGtkUntil([this] { return workerEnded(ticket_); }, kWindowWorkSleepMs);
+}
+
+// The hold lives on the window's stack until the worker's run has ended: runWorker reads its options
+// and calls serve only within that run.
+void* WindowHold::holdThread(void* argument) {
+    WindowHold& hold = *static_cast<WindowHold*>(argument);
+    runWorker(hold.options_, [&hold](QorControl& controller) { hold.serve(controller); });
+    return nullptr;
+}
+
+void WindowHold::serve(QorControl& controller) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    holding_ = true;
+    for (;;) {
+        changed_.wait(lock, [this] { return step_ || releasing_; });
+        const std::function<void(QorControl&)>* const step = step_;
+        if (!step) {
+            return;
+        }
+        lock.unlock();
+        (*step)(controller);
+        lock.lock();
+        step_ = nullptr;
+    }
+}
+
+bool WindowHold::workerHolds() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return holding_;
+}
+
+bool WindowHold::stepDone() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return !step_;
 }
 
 void destroyController() {

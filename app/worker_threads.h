@@ -33,7 +33,9 @@
 #include "app/thread_launcher.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 
 class ControllerUse;
 class QorControl;
@@ -48,6 +50,9 @@ extern std::atomic<bool> g_worker_finished;
 extern std::atomic<unsigned> g_worker_runs;
 // The last machineWorkHook result a worker stored.
 extern std::atomic<bool> g_machine_work_result;
+// Written by a worker refused because the machine is another's (refuseBusyWorker), read and cleared by
+// the window's hand-off (commands/worker_handoff.h), which tells the operator.
+extern std::atomic<bool> g_worker_refused;
 
 struct WorkerOptions {
     // A controller missing or running at the start: wait this long (ms) once and look again before
@@ -82,6 +87,9 @@ bool machineWorkedBesideWindow(const QorControl& controller);
 // finished mark, then the run counter; a refusal sets both marks, so a caller waiting on either goes on.
 void endWorkerRun();
 void refuseWorker();
+// refuseWorker for a worker that found the machine another's (held for work or marked running) or no
+// controller: g_worker_refused is set first, so a window that waits on either mark finds it.
+void refuseBusyWorker();
 
 // The worker protocol around work (see above). True when the work ran, false on a refusal.
 bool runWorker(const WorkerOptions& options, const std::function<void(QorControl& controller)>& work);
@@ -123,6 +131,49 @@ void pumpGtkUntil(const std::function<bool()>& condition, int sleepMs);
 // OK when refusalWaits); nothing of the work ran.
 bool runWorkerAndWait(const WorkerOptions& options, const std::function<void(QorControl& controller)>& work,
                       bool refusalWaits = true);
+// What the window tells of its work refused, the machine being another's: with a controller, "Controller is
+// running !" (waiting for the operator's OK when waits). GTK thread.
+void tellMachineBusy(bool waits);
+
+// The window's machine work in steps with work of the window's own between them (a camera's look): one
+// worker posted as the window's holds the machine from the hold's start to its release, as runWorker holds
+// it for one work (the work guard and the running mark), so no other work and no remote command moves the
+// machine between two steps, and the window's Emergency stops the step in hand. The window waits for the
+// worker with wait passes. GTK thread.
+class WindowHold {
+  public:
+    // Posts the worker and waits until it holds the machine. Nothing held when no worker started ("Error:
+    // Cannot start controller thread." shown) or it was refused, the machine being another's (told, as
+    // runWorkerAndWait tells).
+    explicit WindowHold(const WorkerOptions& options);
+    // release()
+    ~WindowHold();
+    WindowHold(const WindowHold&) = delete;
+    WindowHold& operator=(const WindowHold&) = delete;
+
+    // The holding worker does step; returns once it is done. False, nothing done, when nothing is held.
+    bool run(const std::function<void(QorControl& controller)>& step);
+    // The worker ends its work (the queue drained, the running mark cleared, as runWorker ends it) and lets
+    // the machine go; returns once its run has ended. Nothing when nothing is held.
+    void release();
+
+  private:
+    static void* holdThread(void* argument);
+    // On the worker, holding the machine: the window's steps until the release.
+    void serve(QorControl& controller);
+    bool workerHolds();
+    bool stepDone();
+
+    const WorkerOptions options_;
+    WorkerTicket ticket_;
+    bool held_ = false;  // the window's view
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    // Under mutex_: the worker holds the machine; the step it is to do next (none); the window lets go.
+    bool holding_ = false;
+    const std::function<void(QorControl&)>* step_ = nullptr;
+    bool releasing_ = false;
+};
 
 // GTK thread only, while no worker uses them: takes the controller away and deletes it once no other
 // thread holds it (replaceController); drops the shell's reference to the current job, which goes

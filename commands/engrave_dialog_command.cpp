@@ -1,7 +1,6 @@
 #include "commands/engrave_dialog_command.h"
 
 #include "app/controller_not_ready.h"
-#include "app/gtk_iterations.h"
 #include "app/message_window.h"
 #include "app/status_text.h"
 #include "app/ui_value_row.h"
@@ -175,7 +174,7 @@ void waitForEngraving(const WorkerTicket& ticket) {
         if (started && workerEnded(ticket) && !(g_controller && g_controller->running)) {
             break;
         }
-        runPendingIterations(1);
+        runWaitPass();
         if (started && !messageHidden) {
             hideMessage();
             messageHidden = true;
@@ -200,6 +199,7 @@ void startEngraving() {
         setStatusText(catalogueText(kTextDomain, "Engraving"));
         showMessage(catalogueText(kTextDomain, "Preparing raster data"), true, false, false);
         waitForEngraving(ticket);
+        refusalTold();
     }
     g_engraving = false;
     g_engrave_progress = 0;

@@ -163,8 +163,11 @@ void* engraveImageThread(void* argument) {
     // The work guard for the whole run: no remote wait or move takes the machine between its rows.
     ControllerUse use(ControllerHold::kWork);
     backdateToWindowPost(use);
-    if (!use || use->running || !request.image || !request.prefs ||
-        !(request.prefs->engrave_step > kEngraveMinStep)) {
+    if (!use || use->running) {
+        refuseBusyWorker();
+        return nullptr;
+    }
+    if (!request.image || !request.prefs || !(request.prefs->engrave_step > kEngraveMinStep)) {
         refuseWorker();
         return nullptr;
     }

@@ -149,9 +149,8 @@ void runJogLoop(const WorkerTicket& ticket) {
             g_controller->manualStopRequested = true;
         }
         serveJogEndRequest();
-        if (gtk_events_pending()) {
-            gtk_main_iteration_do(FALSE);
-        } else {
+        runWaitPass();
+        if (!gtk_events_pending()) {
             jogSleepMs(kJogIdleSleepMs);
         }
     }

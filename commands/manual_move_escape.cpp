@@ -13,6 +13,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "control/controller_use.h"
+#include "control/feed_hold.h"
 #include "dialogs/dialog_registry.h"
 #include "jobs/job.h"
 #include "program/cnc_program.h"
@@ -69,9 +70,12 @@ bool resetBoard() {
 }
 
 // The move runs on the GTK thread, as machine work of its own: no worker or remote wait takes the
-// machine meanwhile, and remote commands that move are refused.
+// machine meanwhile, and remote commands that move are refused. A pause (a client's, the machine's
+// input) holds this thread in the feed hold: the window's events are taken there, so its Emergency ends
+// the hold and the move.
 bool escapeAlong(const double* vector) {
     const bool moved = workHere([vector](QorControl& controller) {
+        const HoldPassScope windowEvents(runWaitPass);
         controller.getPosition(g_head_position);
         controller.moveToPoint(escapeTarget(g_head_position, vector), currentPrefs()->home_speed);
     });

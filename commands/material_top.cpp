@@ -155,7 +155,9 @@ void on_z_auto_button_clicked(GtkButton*, gpointer) {
         return;
     }
     showMessage(catalogueText(kTextDomain, "Detecting Material Top / G54Z"), true, false, false);
-    waitForHandoff(ticket, kMaterialTopWait);
+    if (waitForHandoff(ticket, kMaterialTopWait) == HandoffEnd::NotPosted) {
+        return;
+    }
     hideMessage();
     if (controllerNotReady(false, true)) {
         return;

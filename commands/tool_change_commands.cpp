@@ -86,7 +86,9 @@ void runToolChange(int index, const char* waitText) {
     }
     request.release();  // the worker's now
     showMessage(catalogueText(kTextDomain, waitText), true, false, false);
-    waitForHandoff(ticket, kToolChangeWait);
+    if (waitForHandoff(ticket, kToolChangeWait) == HandoffEnd::NotPosted) {
+        return;
+    }
     // The notice stays a moment after the operator's close while the worker may still move: the window's
     // events are taken meanwhile, as in every wait beside a worker, so its Emergency is not kept waiting.
     const auto settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(kToolChangeSettleMs);

@@ -54,18 +54,20 @@ struct VisionPass {
     bool recentring = false;  // a target lay more than a quarter of the field from the centre
 };
 
-void writeCameraOutput(bool on) {
-    g_controller->driver->writeOutput(unsigned(currentPrefs()->target_location_output), on);
+void writeCameraOutput(QorControl& controller, bool on) {
+    controller.driver->writeOutput(unsigned(currentPrefs()->target_location_output), on);
 }
 
-void visionCleanup() {
-    writeCameraOutput(false);
-    g_controller->unlockWorkAreas();
-    g_controller->vacuumOff();
+void visionCleanup(QorControl& controller) {
+    writeCameraOutput(controller, false);
+    controller.unlockWorkAreas();
+    controller.vacuumOff();
 }
 
-void visionCleanupAndRefuse(const char* text) {
-    visionCleanup();
+// The clean-up is the hold's last step: the machine is let go before the operator reads why.
+void visionCleanupAndRefuse(WindowHold& hold, const char* text) {
+    hold.run(visionCleanup);
+    hold.release();
     showRefusal(text);
 }
 
@@ -137,7 +139,7 @@ void prepareCamera(QorControl& controller, const QorControlPrefs& prefs) {
     controller.lockWorkAreas();
     controller.headUp();
     controller.selectTool(0, true);
-    controller.driver->writeOutput(unsigned(prefs.target_location_output), true);
+    writeCameraOutput(controller, true);
     controller.resetJobTimer();
     PathPoint head;
     controller.getPosition(head);
@@ -149,16 +151,10 @@ void prepareCamera(QorControl& controller, const QorControlPrefs& prefs) {
     }
 }
 
-// The set-up as the window's one work, so no remote command moves the machine meanwhile and the
-// window's Emergency stops it. The machine-running output stays as it was, as for the set-up before.
-bool cameraAtWorkingHeight() {
+bool cameraAtWorkingHeight(WindowHold& hold) {
     const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
-    WorkerOptions options;
-    options.runningOutput = false;
-    if (!runWorkerAndWait(options, [&prefs](QorControl& controller) { prepareCamera(controller, *prefs); })) {
-        return false;
-    }
-    return !visionNotReady();
+    return hold.run([&prefs](QorControl& controller) { prepareCamera(controller, *prefs); }) &&
+           !visionNotReady();
 }
 
 bool isVisionTarget(const Polyline& line) {
@@ -183,36 +179,36 @@ bool withinField(const point3d& offset, double fraction) {
 }
 
 // Looks at one target and adds it to the pass; false when the command ends.
-bool locateTarget(const Polyline& line, VisionPass& pass) {
+bool locateTarget(WindowHold& hold, const Polyline& line, VisionPass& pass) {
     const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
     const QorControlPrefs& prefs = *prefsHeld;
     const double halfLength = prefs.target_location_image_length / 2;
     const double halfHeight = prefs.target_location_image_height / 2;
     point3d imageCentre{halfLength, halfHeight, 0};
     if (!writeTargetPointsFile(kVisionPointsFile, line, imageCentre, prefs.target_location_scale)) {
-        visionCleanupAndRefuse("Cannot save target file");
+        visionCleanupAndRefuse(hold, "Cannot save target file");
         return false;
     }
     point3d low, high;
     line.boundingBox(low, high);
     if (high.x - low.x > halfLength || high.y - low.y > halfHeight) {
-        visionCleanupAndRefuse("Target size too large");
+        visionCleanupAndRefuse(hold, "Target size too large");
         return false;
     }
     point3d& nominal = pass.nominal[pass.count];
     nominal = {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
-    const bool moved = moveToAndWait(nominal.x, nominal.y);
+    const bool moved = moveToAndWait(hold, nominal.x, nominal.y);
     if (visionNotReady() || !moved) {
         return false;
     }
     settleCamera();
     point3d& offset = pass.offset[pass.count];
     if (!runVisionLocator(offset)) {
-        visionCleanupAndRefuse("Error locating target !");
+        visionCleanupAndRefuse(hold, "Error locating target !");
         return false;
     }
     if (!withinField(offset, 0.5)) {
-        visionCleanupAndRefuse("Target location outside valid area !");
+        visionCleanupAndRefuse(hold, "Target location outside valid area !");
         return false;
     }
     pass.recentring = pass.recentring || !withinField(offset, 0.25);
@@ -222,7 +218,7 @@ bool locateTarget(const Polyline& line, VisionPass& pass) {
 
 // The first forty targets of the cut list as it stands; the polylines are the job's own, so what
 // the fit changes reaches the job.
-bool locatePass(Job& job, VisionPass& pass) {
+bool locatePass(WindowHold& hold, Job& job, VisionPass& pass) {
     std::vector<Polyline*> lines;
     for (unsigned i = 0; i < job.polylines.count; ++i) {
         lines.push_back(job.polylines[i]);
@@ -231,7 +227,7 @@ bool locatePass(Job& job, VisionPass& pass) {
         if (!isVisionTarget(*line)) {
             continue;
         }
-        if (!locateTarget(*line, pass)) {
+        if (!locateTarget(hold, *line, pass)) {
             return false;
         }
         if (pass.count == kVisionMaxTargets) {
@@ -298,22 +294,23 @@ bool fitJob(Job& job, VisionPass& pass) {
 
 // A pass that needs no other leaves the camera off, and the locks and vacuum on only for the job
 // that autostart runs next.
-void cameraOffAfterLastPass() {
-    writeCameraOutput(false);
+void cameraOffAfterLastPass(QorControl& controller) {
+    writeCameraOutput(controller, false);
     if (!currentPrefs()->target_location_autostart) {
-        g_controller->unlockWorkAreas();
-        g_controller->vacuumOff();
+        controller.unlockWorkAreas();
+        controller.vacuumOff();
     }
 }
 
-bool locateUntilCentred(Job& job) {
+bool locateUntilCentred(WindowHold& hold, Job& job) {
     for (int passes = 0; passes < kVisionMaxPasses; ++passes) {
         VisionPass pass;
-        if (!locatePass(job, pass)) {
+        if (!locatePass(hold, job, pass)) {
             return false;
         }
         if (!pass.recentring) {
-            cameraOffAfterLastPass();
+            hold.run(cameraOffAfterLastPass);
+            hold.release();
         }
         if (pass.count == 0) {
             showRefusal("Current Job has no targets - Please check the target's tool number.");
@@ -329,8 +326,18 @@ bool locateUntilCentred(Job& job) {
             return true;
         }
     }
-    visionCleanupAndRefuse("Error locating target !");
+    visionCleanupAndRefuse(hold, "Error locating target !");
     return false;
+}
+
+// The camera's work holds the machine from the set-up's first move to the last look's clean-up, with the
+// machine-running output on as for each target's move: no remote command moves the head between a
+// target's move and its look, and the window's Emergency stops the step in hand.
+bool locateWithCamera(Job& job) {
+    WorkerOptions options;
+    options.busyRetryMs = kMoveBusyRetryMs;
+    WindowHold hold(options);
+    return cameraAtWorkingHeight(hold) && locateUntilCentred(hold, job);
 }
 
 }  // namespace
@@ -340,7 +347,7 @@ void on_locate_targets_activate(GtkAction*, gpointer) {
     if (locateRefused(job.get()) || !machineReferenced() || !workAreasReadyFor(*job)) {
         return;
     }
-    if (!cameraAtWorkingHeight() || !locateUntilCentred(*job)) {
+    if (!locateWithCamera(*job)) {
         return;
     }
     job->markChanged();

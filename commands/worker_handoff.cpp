@@ -73,6 +73,7 @@ bool isWorkerFinished() {
 bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wait, WorkerTicket& ticket,
                        WorkerPoster post) {
     g_worker_started.store(false, std::memory_order_release);
+    g_worker_refused.store(false, std::memory_order_release);
     if (wait.clearFinished) {
         g_worker_finished.store(false, std::memory_order_release);
     }
@@ -95,7 +96,16 @@ HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait, Q
         }
         handoffSleep(wait, pass);
     }
-    return HandoffEnd::Done;
+    return refusalTold() ? HandoffEnd::NotPosted : HandoffEnd::Done;
+}
+
+bool refusalTold() {
+    if (!g_worker_refused.load(std::memory_order_acquire)) {
+        return false;
+    }
+    tellMachineBusy(true);
+    hideMessage();
+    return true;
 }
 
 HandoffEnd handOffToWorker(ThreadEntry worker, void* argument, const HandoffWait& wait,

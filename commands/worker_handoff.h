@@ -71,7 +71,8 @@ constexpr HandoffWait kSimulationWait{true,
                                       "Error: Cannot start simulation controller thread."};
 
 enum class HandoffEnd {
-    NotPosted,      // the operator was told; no worker runs
+    NotPosted,      // the operator was told; no worker runs: none could be posted, or the one posted was
+                    // refused, the machine being another's
     Done,           // the wait's condition holds
     MessageClosed,  // the operator closed the message window (MessageClose::EndsWait)
 };
@@ -79,15 +80,20 @@ enum class HandoffEnd {
 // How a command posts its worker: postWindowWorker, or what a test installs in its place.
 using WorkerPoster = bool (*)(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore);
 
-// Clears the marks, posts worker (detached false) through post; on failure shows wait.failureText and
-// answers false.
+// Clears the marks (the refusal's too), posts worker (detached false) through post; on failure shows
+// wait.failureText and answers false.
 bool postHandoffWorker(ThreadEntry worker, void* argument, const HandoffWait& wait, WorkerTicket& ticket,
                        WorkerPoster post = postWindowWorker);
 // The handler's loop for the ticket's worker: a wait pass (runWaitPass), then the variant's sleep,
 // until the condition holds. controller: the one whose running mark counts and which a closed message
-// stops; none: g_controller.
+// stops; none: g_controller. A worker refused, the machine being another's, is told (refusalTold):
+// NotPosted then, and the command ends there.
 HandoffEnd waitForHandoff(const WorkerTicket& ticket, const HandoffWait& wait,
                           QorControl* controller = nullptr);
+// Once the posted worker has started or ended: when it was refused, the machine being another's, the
+// operator is told ("Controller is running !" with a controller, waiting for OK) in place of the
+// command's notice, which goes, and true. For a wait loop of its own.
+bool refusalTold();
 // A closed message window while the machine works (machineWorkedBesideWindow) stops it, with the
 // main window's layout shown; for a wait loop of its own. controller: none is g_controller.
 void stopOnClosedMessage(QorControl* controller = nullptr);

@@ -85,7 +85,7 @@ void QorControl::positionCAxis(double angle, const point3d*) {
         if (c.directionChanged) {
             c.setDirection(*driver, c.direction < 0, true);
         }
-        c.step(*driver, 1, true);
+        c.step(movingDriver(), 1, true);
         ramp.afterStep();
         if (checkStop(true)) {
             break;
@@ -137,16 +137,16 @@ void QorControlFeed::positionCAxis(double angle, const point3d* point) {
             y.setTarget(this, point->y - (point->y - start.y) * left, 0);
             for (QorControlAxis* axis : {&x, &y}) {
                 book(*axis);
-                axis->step(*driver, axis->pendingSteps, true);
+                axis->step(movingDriver(), axis->pendingSteps, true);
             }
         }
         const int pending = c.pendingSteps;
         c.pendingSteps = n;
         book(c);
         c.pendingSteps = pending;
-        driver->pushMotionTick(driveCount, driveSteps, false);
+        pushTick(false);
         for (int i = 0; i < n; ++i) {
-            c.step(*driver, 1, true);
+            c.step(movingDriver(), 1, true);
             ramp.afterStep();
         }
         publishView();

@@ -4,6 +4,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "config/tool_usage.h"
 #include "control/controller_drivers.h"
+#include "control/controller_use.h"
 #include "control/plc_host.h"
 #include "drivers/dummy_driver.h"
 #include "platform/program_log.h"
@@ -147,6 +148,11 @@ void QorControl::appendDriver(std::unique_ptr<IBDriver> added) {
         last = last->next.get();
     }
     last->next = std::move(added);
+}
+
+IBDriver& QorControl::movingDriver() {
+    requireWorkHold(*this);
+    return *driver;
 }
 
 void QorControl::setupVirtualInputs(const QorControlPrefs& prefs) {

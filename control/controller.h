@@ -592,6 +592,10 @@ class QorControl {
 
     // Driver and device.
     std::unique_ptr<IBDriver> driver;  // head of the chain
+    // The driver, for a step or tick that moves the machine: every one (the run's, the homing's, the
+    // jog's, the C turn's, the gantry alignment's, the keep-alive's) reaches it through here, where
+    // the test builds check that the sending thread holds the work guard (requireWorkHold).
+    IBDriver& movingDriver();
     int deviceNumber = 0;
     bool simulation;
     int pulseTicksPerUnit = 0;  // clock ticks per pulse time unit
@@ -656,8 +660,7 @@ class QorControl {
     virtual void workEnding() {}
 
     // Shows an output sample to the sample observer: a six-axis one, or a three-axis one whose mode
-    // 1 carries the C angle in value. Each sample also hands over (handOver); the test builds check
-    // that the thread sending it holds the work guard (requireWorkHold).
+    // 1 carries the C angle in value. Each sample also hands over (handOver).
     void reportSample(const PathPoint& sample);
     void reportSample(const point3d& target, double speed, int mode, double value);
 

@@ -71,6 +71,8 @@ class QorControlFeed : public QorControl {
     void checkHomeEncoderOffsets(QorControlAxis* axis);
     // Writes the axes' home offsets into the preferences and has them saved at exit.
     void storeHomeEncoderOffsets();
+    // Sends the tick built in driveSteps through movingDriver; true when a message went out.
+    bool pushTick(bool flush);
 
     double tickRate = 0;  // ticks per second of the main driver
     int driveCount = 0;

@@ -48,10 +48,11 @@ void replaceController(QorControl* next);
 // does, unless a work guard holds it; then nothing changes and false. Decided under the guards' lock,
 // so work that starts meanwhile waits for the next controller instead of holding up the window.
 bool withdrawIdleController();
-// The rule that only the holder of the work guard moves the machine, checked where the controller
-// reports each moving sample: for the controller the guards hand out (g_controller), a thread that
-// does not hold the work guard ends the process, naming itself and printing its calls. Controllers
-// never published (a test's own) are not checked. The test builds alone check (QOR_CHECK_WORK_HOLD).
+// The rule that only the holder of the work guard moves the machine, checked where every moving
+// step or tick reaches the driver (QorControl::movingDriver): for the controller the guards hand
+// out (g_controller), a thread that does not hold the work guard ends the process, naming itself
+// and printing its calls. Controllers never published (a test's own) are not checked. The test
+// builds alone check (QOR_CHECK_WORK_HOLD).
 #ifdef QOR_CHECK_WORK_HOLD
 void requireWorkHold(const QorControl& controller);
 #else

@@ -90,7 +90,7 @@ bool QorControlFeed::alignGantryPairs(uint64_t since) {
                 driveSteps[slave->drive] = int(e);
             }
             remaining -= e;
-            driver->pushMotionTick(driveCount, driveSteps, false);
+            pushTick(false);
             if (driver->pollError(false)) {
                 return false;
             }
@@ -167,7 +167,7 @@ bool QorControlFeed::enableReferencedDrives(uint64_t since) {
 void QorControlFeed::keepDrivesAlive() {
     std::fill(std::begin(driveSteps), std::end(driveSteps), 0);
     for (int i = 0; i < kKeepAliveTicks; ++i) {
-        driver->pushMotionTick(driveCount, driveSteps, false);
+        pushTick(false);
     }
     driver->flushMotion(true);
     fputs("Preventing drive auto-disable\n", g_log_file);

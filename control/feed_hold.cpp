@@ -4,6 +4,8 @@
 // start input or another thread ends the pause. A stop ends the hold with nothing put back. Drives
 // left to themselves (a program pause) are re-enabled or re-read first; otherwise they are kept
 // from timing out during a long hold.
+#include "control/feed_hold.h"
+
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 
@@ -17,6 +19,9 @@ constexpr double kKeepAlivePeriodSeconds = 300;
 constexpr double kHoldPollMs = 50;
 // Outputs switched back on need this long before the work goes on.
 constexpr double kOutputsSettleMs = 2000;
+
+// The calling thread's HoldPassScope's pass; none.
+thread_local void (*t_hold_pass)() = nullptr;
 
 // What this hold switched off or moved, to put back at its end.
 struct HoldState {
@@ -155,6 +160,9 @@ void QorControl::handlePause(bool drivesLeftOff) {
         switchOffWhilePaused(*this, hold);
         clock.yield();
         clock.sleep(kHoldPollMs);
+        if (t_hold_pass) {
+            t_hold_pass();
+        }
         ticksNow = clock.now();
         pausedTicks = keptPausedTicks + (ticksNow - ticksMark);
         currentSpeed = 0;
@@ -176,6 +184,14 @@ void QorControl::handlePause(bool drivesLeftOff) {
     }
     toolOffRequested = false;
     g_pause_active = false;
+}
+
+HoldPassScope::HoldPassScope(void (*pass)()) : previous_(t_hold_pass) {
+    t_hold_pass = pass;
+}
+
+HoldPassScope::~HoldPassScope() {
+    t_hold_pass = previous_;
 }
 
 void QorControl::holdAuxOutputs(bool release) {

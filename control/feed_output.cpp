@@ -62,10 +62,14 @@ int QorControlFeed::speedIntensity(int m, double referenceSpeed) const {
     return std::min(h, channel.lastValue);
 }
 
+bool QorControlFeed::pushTick(bool flush) {
+    return movingDriver().pushMotionTick(driveCount, driveSteps, flush);
+}
+
 bool QorControlFeed::sendTick() {
-    const bool sent = driver->pushMotionTick(driveCount, driveSteps, false);
+    const bool sent = pushTick(false);
     for (QorControlAxis* axis : axes) {
-        axis->step(*driver, axis->pendingSteps, true);
+        axis->step(movingDriver(), axis->pendingSteps, true);
     }
     return sent;
 }

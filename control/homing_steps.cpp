@@ -70,7 +70,7 @@ int BusTicks::stepsOf(const QorControlAxis& axis, double distance) {
 }
 
 void BusTicks::push(bool flush) {
-    c_.driver->pushMotionTick(c_.driveCount, c_.driveSteps, flush);
+    c_.pushTick(flush);
 }
 
 void BusTicks::pushRepeated(int count) {

@@ -54,7 +54,7 @@ static void manualPulseStep(QorControl& c, QorControlAxis& axis, double& speed, 
     }
     if (std::fabs(speed) > 1) {
         axis.pendingSteps = 1;
-        axis.step(*c.driver, 1, true);
+        axis.step(c.movingDriver(), 1, true);
     }
     const double limit = std::fabs(speed) < std::fabs(target) ? axis.maxAcceleration : axis.maxDeceleration;
     acc = (axis.torqueFactor(std::fabs(speed)) * limit + 3 * acc) / 5;
@@ -229,7 +229,7 @@ bool QorControlFeed::manualMotion() {
             brakeBefore(*this, y, sy, leftY, maxChange);
             leftX -= setManualSteps(*this, x, sx);
             leftY -= setManualSteps(*this, y, sy);
-            driver->pushMotionTick(driveCount, driveSteps, tick == kTicksPerTurn);
+            pushTick(tick == kTicksPerTurn);
         }
         if (!stopRequested && driver->pollError(false)) {
             break;
@@ -240,7 +240,7 @@ bool QorControlFeed::manualMotion() {
     }
     std::fill(std::begin(driveSteps), std::end(driveSteps), 0);
     for (int tick = 1; tick <= kClosingZeroTicks; ++tick) {
-        driver->pushMotionTick(driveCount, driveSteps, tick == kClosingZeroTicks);
+        pushTick(tick == kClosingZeroTicks);
     }
     driver->waitQueueLevel(0);
     manualStopRequested = false;

@@ -47,7 +47,7 @@ bool stepSlaveWhileOff(QorControl& c, QorControlAxis& master, int64_t now, bool 
         return true;
     }
     if (now >= slave->nextStepTime) {
-        slave->step(*c.driver, 1, false);
+        slave->step(c.movingDriver(), 1, false);
         if (clamp) {
             clampToHome(*slave);
         }
@@ -62,7 +62,7 @@ bool stepSlaveWhileOn(QorControl& c, QorControlAxis& master, int64_t now) {
         return true;
     }
     if (now >= slave->nextStepTime) {
-        slave->step(*c.driver, 1, false);
+        slave->step(c.movingDriver(), 1, false);
         slave->nextStepTime += master.stepPeriod;
     }
     return false;
@@ -76,7 +76,7 @@ bool searchStep(QorControl& c, QorControlAxis& axis, int64_t now) {
     const bool braking = onSwitch && axis.isLinear() && axis.stepSpeed > std::max(c.stopSpeed, c.startSpeed);
     bool done = onSwitch && !braking;
     if (!done && now >= axis.nextStepTime) {
-        axis.step(*c.driver, 1, false);
+        axis.step(c.movingDriver(), 1, false);
         clampToHome(axis);
         if (braking) {
             setSpeed(axis, std::max(axis.stepSpeed - c.homeSpeed / kBrakeDivisor, c.startSpeed));
@@ -96,7 +96,7 @@ bool releaseStep(QorControl& c, QorControlAxis& axis, int64_t now) {
     if (axis.isHomeSensorActive(*c.driver)) {
         done = false;
         if (now >= axis.nextStepTime) {
-            axis.step(*c.driver, 1, false);
+            axis.step(c.movingDriver(), 1, false);
             axis.nextStepTime += axis.stepPeriod;
         }
     }
@@ -152,7 +152,7 @@ bool stepWhenDue(QorControl& c, QorControlAxis& axis, bool clamp) {
     if (!waitUntil(c, axis.nextStepTime)) {
         return false;
     }
-    axis.step(*c.driver, 1, false);
+    axis.step(c.movingDriver(), 1, false);
     if (clamp) {
         clampToHome(axis);
     }
@@ -177,7 +177,7 @@ bool homeOneAxis(QorControl& c, QorControlAxis& axis, bool release) {
         }
         axis.nextStepTime += axis.stepPeriod;
         if (slave && !slave->isHomeSensorActive(*c.driver)) {
-            slave->step(*c.driver, 1, false);
+            slave->step(c.movingDriver(), 1, false);
         }
     }
     while (axis.stepSpeed > low) {
@@ -200,7 +200,7 @@ bool homeOneAxis(QorControl& c, QorControlAxis& axis, bool release) {
         }
         axis.nextStepTime += axis.stepPeriod;
         if (slave && slave->isHomeSensorActive(*c.driver)) {
-            slave->step(*c.driver, 1, false);
+            slave->step(c.movingDriver(), 1, false);
         }
     }
     return true;

@@ -12,7 +12,6 @@
 // Invariants: a sample ends on its rounded target; the next continuing sample is timed from the
 // last leading step, so samples chain without gaps. Units: mm, mm/s, clock ticks.
 #include "control/controller.h"
-#include "control/controller_use.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +67,6 @@ double QorControl::stepDistance(double speed) {
 }
 
 void QorControl::reportSample(const PathPoint& sample) {
-    requireWorkHold(*this);
     handOver();
     if (sampleObserver) {
         sampleObserver->onSample(sample);
@@ -76,7 +74,6 @@ void QorControl::reportSample(const PathPoint& sample) {
 }
 
 void QorControl::reportSample(const point3d& target, double speed, int mode, double value) {
-    requireWorkHold(*this);
     handOver();
     if (sampleObserver) {
         PathPoint observed = restingPathPoint();
@@ -204,7 +201,7 @@ bool QorControl::outputSample3D(const point3d& target, double speed, bool contin
     QorControlAxis* axis = lead;
     while (axis) {
         waitForStep(*axis);
-        axis->step(*driver, 1, true);
+        axis->step(movingDriver(), 1, true);
         if (axis == lead && lead->pendingSteps > 0) {
             pathSpeed += increment;
             currentSpeed = pathSpeed;

@@ -3,18 +3,18 @@
 // gets, as a rule, one reply line beginning "OK" or "ERROR". Commands are looked up in
 // g_ctrl_commands (ctrl_command_table.h).
 //
-// Sockets are non-blocking under poll(): each connection keeps its own partial line and its own
-// queue of unsent replies, so a slow or silent client stalls nobody. Lines are taken in rounds of one
-// line of each connection in turn, so one client's burst never holds the others. A command that moves the
-// machine or waits for it (a move, a delay, an input, a key, a sensor search) runs on a thread of its own;
-// meanwhile the server serves the commands made to run beside a running controller (status, stops, I/O) at
-// once and holds the other commands of the busy check until it is done, so the machine still does one such
-// thing at a time; held lines then take their turns across connections, and a connection whose next line is
-// held is not read further (TCP holds its client back). Such a command ends early when its client ends its
-// stream (the lines it sent before are still answered), when emergencyStop is served (which goes ahead of
-// every other line) and when the server stops. The bounds (receive buffer, output queue, login time, bad
-// logins, clients that have not logged in) are the constants below; the request log is written by a thread
-// of its own (ctrl_request_log.h).
+// Sockets are non-blocking under poll(): each connection keeps its own partial line and its own queue of
+// unsent replies, so a slow or silent client stalls nobody. Lines are taken in rounds of one line of each
+// connection in turn, so one client's burst never holds the others. A command that moves the machine or waits
+// for it (a move, a tool or head command, a reset or re-enable, a delay, an input, a key, a sensor search)
+// runs on a thread of its own; meanwhile the server serves the commands made to run beside a running
+// controller (status, stops, I/O) at once and holds the other commands of the busy check until it is done, so
+// the machine still does one such thing at a time; held lines then take their turns across connections, and a
+// connection whose next line is held is not read further (TCP holds its client back). Such a command ends
+// early when its client ends its stream (the lines it sent before are still answered), when emergencyStop is
+// served (which goes ahead of every other line) and when the server stops. The bounds (receive buffer, output
+// queue, login time, bad logins, clients that have not logged in) are the constants below; the request log is
+// written by a thread of its own (ctrl_request_log.h).
 #pragma once
 
 #include "remote/ctrl_login_guard.h"

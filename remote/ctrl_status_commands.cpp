@@ -10,7 +10,10 @@
 #include "remote/gui_port.h"
 #include "remote/remote_motion.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -30,20 +33,27 @@ int statusLastDone(const Job* job) {
     return job->cnc_program ? job->cnc_program->context.block_nr.load() : job->last_done_id.load();
 }
 
+// Runs a reset or a re-enable as a remote move; true when a stop asked while it ran ended it. The stop
+// pending before is the one it recovers from, and a drive fault alone asks no stop.
+bool statusRecoveryStopped(QorControl& controller, const std::function<void()>& recovery) {
+    const uint64_t before = controller.stopsSoFar();
+    runRemoteMove(controller, recovery);
+    return controller.stopsSoFar() != before && controller.stopRequested;
+}
+
 }  // namespace
 
 // A reset loses the drives' positions unless they keep home offsets; a machine that had to home
-// still has to.
+// still has to. Its own stop for that comes once its run is over and is no stop of it.
 void CtrlServer::reset(CtrlConnection& connection) {
-    if (const WaitedController controller(*this);
-        controller && remoteDriver(*this, connection, controller.get())) {
-        const bool mustHomeBefore = controller->mustHome;
-        controller->reset();
-        if (mustHomeBefore || !controller->hasDriveHomeOffsets()) {
-            controller->emergencyStop();
+    runWaiting(connection, [](QorControl& c) {
+        const bool mustHomeBefore = c.mustHome;
+        const bool stopped = statusRecoveryStopped(c, [&c] { c.reset(); });
+        if (mustHomeBefore || !c.hasDriveHomeOffsets()) {
+            c.emergencyStop();
         }
-        reply(connection, "OK: Reset");
-    }
+        return std::string(stopped ? "ERROR: Emergency" : "OK: Reset");
+    });
 }
 
 void CtrlServer::enable(CtrlConnection& connection) {
@@ -62,13 +72,22 @@ void CtrlServer::disable(CtrlConnection& connection) {
     }
 }
 
+// Without a controller the answer comes at once, where the other commands wait for one.
 void CtrlServer::reEnableDrives(CtrlConnection& connection) {
-    const ControllerUse controller;
-    if (!controller || !controller->driver || controller->driver->resetPending()) {
-        reply(connection, "ERROR: Unsuported by driver");
-    } else {
-        reply(connection, controller->reenableDrives() ? "OK: Enabled" : "ERROR: Cannot enabled");
+    if (const ControllerUse controller; !controller) {
+        reply(connection, "%s", kNoDriverReply);
+        return;
     }
+    runWaiting(connection, [](QorControl& c) {
+        if (c.driver->resetPending()) {
+            return std::string(kNoDriverReply);
+        }
+        bool enabled = false;
+        if (statusRecoveryStopped(c, [&c, &enabled] { enabled = c.reenableDrives(); })) {
+            return std::string("ERROR: Emergency");
+        }
+        return std::string(enabled ? "OK: Enabled" : "ERROR: Cannot enabled");
+    });
 }
 
 void CtrlServer::checkDrivesEnabled(CtrlConnection& connection) {

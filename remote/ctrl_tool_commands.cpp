@@ -45,48 +45,39 @@ std::string toolCmdIntensityLabel(const char* label) {
     return text;
 }
 
-// Runs operation on a controller; true when the stop check then reports none (else it has replied
-// "ERROR: Emergency"). With needsTool, slot 0 (the head, no tool) is refused first.
-template <typename Operation>
-bool toolCmdOperate(CtrlServer& server, CtrlConnection& connection, Operation operation,
-                    bool needsTool = false) {
-    const WaitedController controller(server);
-    if (!controller) {
-        return false;
-    }
-    if (needsTool && controller->currentTool <= 0) {
-        server.reply(connection, "ERROR: Tool not selected");
-        return false;
-    }
-    operation(*controller);
-    return !replyWhenStopped(server, connection, *controller);
+// Slot 0 is the head, which has no tool to switch. Looked at on the command's own thread once it holds
+// the machine, so no other work changes the tool in between.
+const char* toolCmdNotSelected(const QorControl& controller) {
+    return controller.currentTool <= 0 ? "ERROR: Tool not selected" : nullptr;
 }
 
 }  // namespace
 
+// The head and tool commands move or switch the machine: each takes it for work as a move does
+// (runWaitingMove), for its whole run, so the window's commands are refused meanwhile and its Emergency
+// stops it. The lock holder's command, let through the busy check while other work runs, waits on its
+// thread until that work has let the machine go.
 void CtrlServer::selectTool(CtrlConnection& connection) {
     int tool = 0;
     if (!nextInt(tool) || tool < 0 || tool >= QorControl::kTools) {  // else the head would be selected
         reply(connection, "ERROR: No Tool");
         return;
     }
-    if (toolCmdOperate(*this, connection, [tool](QorControl& c) { c.selectTool(tool, true); })) {
-        reply(connection, "OK: Tool %d", tool);
-    }
+    runWaitingMove(
+        *this, connection, [tool](QorControl& c) { c.selectTool(tool, true); },
+        remoteText("OK: Tool %d", tool));
 }
 
 void CtrlServer::enableTool(CtrlConnection& connection) {
-    if (toolCmdOperate(
-            *this, connection, [](QorControl& c) { c.enableTool(false); }, true)) {
-        reply(connection, "OK: Tool enabled");
-    }
+    runWaitingMove(
+        *this, connection, [](QorControl& c) { c.enableTool(false); }, "OK: Tool enabled",
+        toolCmdNotSelected);
 }
 
 void CtrlServer::disableTool(CtrlConnection& connection) {
-    if (toolCmdOperate(
-            *this, connection, [](QorControl& c) { c.disableTool(false); }, true)) {
-        reply(connection, "OK: Tool disabled");
-    }
+    runWaitingMove(
+        *this, connection, [](QorControl& c) { c.disableTool(false); }, "OK: Tool disabled",
+        toolCmdNotSelected);
 }
 
 void CtrlServer::getSelectedTool(CtrlConnection& connection) {
@@ -100,10 +91,9 @@ void CtrlServer::setToolOrientation(CtrlConnection& connection) {
         reply(connection, "ERROR: No Angle");
         return;
     }
-    if (toolCmdOperate(*this, connection,
-                       [angle](QorControl& c) { c.positionCAxis(radians(angle), nullptr); })) {
-        reply(connection, "OK: Orientation %lf", angle);
-    }
+    runWaitingMove(
+        *this, connection, [angle](QorControl& c) { c.positionCAxis(radians(angle), nullptr); },
+        remoteText("OK: Orientation %lf", angle));
 }
 
 void CtrlServer::getToolOrientation(CtrlConnection& connection) {
@@ -116,15 +106,13 @@ void CtrlServer::getToolOrientation(CtrlConnection& connection) {
 }
 
 void CtrlServer::headUp(CtrlConnection& connection) {
-    if (toolCmdOperate(*this, connection, [](QorControl& c) { c.headUp(); })) {
-        reply(connection, "OK: Head Up");
-    }
+    runWaitingMove(
+        *this, connection, [](QorControl& c) { c.headUp(); }, "OK: Head Up");
 }
 
 void CtrlServer::headDown(CtrlConnection& connection) {
-    if (toolCmdOperate(*this, connection, [](QorControl& c) { c.headDown(); })) {
-        reply(connection, "OK: Head Down");
-    }
+    runWaitingMove(
+        *this, connection, [](QorControl& c) { c.headDown(); }, "OK: Head Down");
 }
 
 void CtrlServer::headStatus(CtrlConnection& connection) {

@@ -120,11 +120,15 @@ void runRemoteMove(QorControl& controller, const std::function<void()>& move) {
 }
 
 void runWaitingMove(CtrlServer& server, CtrlConnection& connection, std::function<void(QorControl&)> move,
-                    std::string done) {
-    server.runWaiting(connection, [move = std::move(move), done = std::move(done)](QorControl& controller) {
-        runRemoteMove(controller, [&] { move(controller); });
-        return waitedReply(controller, done);
-    });
+                    std::string done, RemoteMoveRefusal refusal) {
+    server.runWaiting(connection,
+                      [move = std::move(move), done = std::move(done), refusal](QorControl& controller) {
+                          if (const char* refused = refusal ? refusal(controller) : nullptr) {
+                              return std::string(refused);
+                          }
+                          runRemoteMove(controller, [&] { move(controller); });
+                          return waitedReply(controller, done);
+                      });
 }
 
 // The angle between the two radii is taken in XY alone, so a centre off the start's height does not

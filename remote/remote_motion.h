@@ -85,10 +85,14 @@ bool readNeededSpeed(CtrlServer& server, CtrlConnection& connection, double& spe
 // g_remote_motion set.
 void runRemoteMove(QorControl& controller, const std::function<void()>& move);
 
-// Runs move in the frame of runRemoteMove on a thread of its own (CtrlServer::runWaiting); its reply
-// is done unless the stop check then reports a stop.
+// What a remote move looks at on its own thread once it holds the machine, before anything runs: the
+// reply that refuses it, or none.
+using RemoteMoveRefusal = const char* (*)(const QorControl& controller);
+
+// Runs move in the frame of runRemoteMove on a thread of its own (CtrlServer::runWaiting), unless
+// refusal (when given) answers a reply; its reply is done unless the stop check then reports a stop.
 void runWaitingMove(CtrlServer& server, CtrlConnection& connection, std::function<void(QorControl&)> move,
-                    std::string done);
+                    std::string done, RemoteMoveRefusal refusal = nullptr);
 
 // The signed angle (radians) an arc sweeps about centre from start, with its end fixed by end's
 // direction in XY: counter-clockwise (0 to 2 pi, a full turn for no angle) when positive, else

@@ -1,6 +1,6 @@
-// moveToAndWait and its worker: the vision target offsets and working Z on the simulated machine in
-// both interpolation modes, C turned first in spline mode, a move posted while the controller runs,
-// and no controller at all.
+// moveToAndWait as a step of the window's hold: the vision target offsets and working Z on the simulated
+// machine in both interpolation modes, C turned first in spline mode, a hold taken while the controller
+// runs, and no controller at all.
 #include "app/worker_move_to.h"
 #include "app/worker_threads.h"
 #include "control/controller.h"
@@ -35,7 +35,10 @@ TEST(MoveToAndWait, SimulatedMachineReachesThePointPlusTheTargetOffsets) {
         });
         g_controller = &h.controller();
 
-        EXPECT_TRUE(moveToAndWait(100, 50));
+        {
+            WindowHold hold(WorkerOptions{});
+            EXPECT_TRUE(moveToAndWait(hold, 100, 50));
+        }
 
         workertest::joinLastWorker();
         g_controller = nullptr;
@@ -72,15 +75,16 @@ TEST_F(MoveToAndWaitTrace, SplineModeTurnsCBeforeTheLinearMove) {
         SCOPED_TRACE(k.spline ? "spline interpolator" : "blending");
         controller->splineInterpolator = k.spline;
         controller->clearTrace();
-        EXPECT_TRUE(moveToAndWait(100, 50));
+        WindowHold hold(WorkerOptions{});
+        EXPECT_TRUE(moveToAndWait(hold, 100, 50));
         EXPECT_EQ(controller->trace(), k.trace);
     }
 }
 
-// The controller is running when the move is posted: the worker gives it a second, then moves when
-// it has stopped running meanwhile, and refuses when it still runs: the operator is told and the
-// move answers false (the other run ends only then).
-TEST_F(MoveToAndWaitTrace, AMovePostedWhileTheControllerRunsWaitsThenMovesOrRefuses) {
+// The controller is running when the hold is posted: its worker gives it a second, then holds and
+// moves when it has stopped running meanwhile, and refuses when it still runs: the operator is told and
+// the move answers false (the other run ends only then).
+TEST_F(MoveToAndWaitTrace, AHoldPostedWhileTheControllerRunsWaitsThenMovesOrRefuses) {
     ASSERT_TRUE(testsupport::startGui());  // the operator's message window
     using Clock = std::chrono::steady_clock;
     struct Case {
@@ -105,8 +109,11 @@ TEST_F(MoveToAndWaitTrace, AMovePostedWhileTheControllerRunsWaitsThenMovesOrRefu
         });
         const Clock::time_point posted = Clock::now();
         testsupport::PromptRobot robot({{"message_dialog", testsupport::PromptAnswer::Ok}});
+        WorkerOptions options;
+        options.busyRetryMs = kMoveBusyRetryMs;
+        WindowHold hold(options);
 
-        EXPECT_EQ(moveToAndWait(100, 50), !k.stillRunning);
+        EXPECT_EQ(moveToAndWait(hold, 100, 50), !k.stillRunning);
 
         EXPECT_EQ(controller->trace(), k.trace);
         EXPECT_EQ(robot.transcript(), k.told);
@@ -119,7 +126,8 @@ TEST_F(MoveToAndWaitTrace, AMovePostedWhileTheControllerRunsWaitsThenMovesOrRefu
 
 TEST_F(MoveToAndWaitTrace, WithoutAControllerBothMarksAreSetAndNothingMoves) {
     withoutController();
-    EXPECT_FALSE(moveToAndWait(100, 50));
+    WindowHold hold(WorkerOptions{});
+    EXPECT_FALSE(moveToAndWait(hold, 100, 50));
     EXPECT_TRUE(g_worker_started);
     EXPECT_TRUE(g_worker_finished);
     EXPECT_TRUE(controller->trace().empty());

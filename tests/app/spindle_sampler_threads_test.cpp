@@ -5,6 +5,7 @@
 // standing still take the readings asked for too.
 #include "app/spindle_current.h"
 #include "control/controller.h"
+#include "control/controller_use.h"
 #include "tests/support/control/beside_worker.h"
 #include "tests/support/control/feed_harness.h"
 #include "tests/support/control/seek_machines.h"
@@ -170,6 +171,8 @@ TEST_F(SpindleSamplerThreads, TheSeekAndAStandingJogTakeTheReadingsAsked) {
             }
         });
         std::thread worker([&] {
+            // The machine held as the move's worker holds it.
+            const ControllerUse work(ControllerHold::kWork);
             c.setRunning(true);
             move.run(c, *h->machine());
             c.setRunning(false);

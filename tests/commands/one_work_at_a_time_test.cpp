@@ -3,7 +3,10 @@
 // QorBUS-UDP machine, with the command server on loopback. At the command's first change of the
 // machine (its first moving tick, or its spindle switched on: the card's hooks, on whatever thread
 // makes it) a client asks for a move and a tool, or the operator types F4 through the X server, the
-// work held there until the window has taken it; no timing decides where.
+// work held there until the window has taken it; no timing decides where. And the other way round:
+// at the first moving tick of a client's command that moves or switches the machine, the operator
+// presses Execute and starts the job (on the GTK thread, which pumps while the test waits for the
+// client's reply), or types F4.
 #include "tests/commands/manual_move_fixture.h"
 
 #include "app/start_options.h"
@@ -15,7 +18,9 @@
 #include "remote/ctrl_server.h"
 #include "tests/commands/watched_window_fixture.h"
 #include "tests/remote/ctrl_test_client.h"
+#include "tests/support/control/fake_script_runner.h"
 #include "tests/support/control/feed_harness.h"
+#include "tests/support/gui/gtk_step_beside.h"
 #include "tests/support/gui/typed_keys.h"
 #include "tests/support/watchdog.h"
 
@@ -42,6 +47,12 @@ constexpr unsigned kZToolOutput = 6;
 constexpr int kSpindleTool = 2;
 constexpr unsigned kSpindleOutput = 7;
 const char kRunning[] = "ERROR: Controller is running";
+const char kEmergency[] = "ERROR: Emergency";
+const char kRefused[] = "stop: Controller is running !";
+constexpr double kParkLiftMm = 10;  // the second head's park script lifts Z this much
+constexpr int kSpareDrive = 7;      // X2's, so it steps no other axis's drive
+constexpr int kGantrySlaveDrive = 6;
+constexpr int64_t kGantryOutOfLine = 2000;  // steps the slave stands behind X
 
 bool moves(const std::vector<int>& tick) {
     for (int value : tick) {
@@ -59,12 +70,28 @@ enum class Play {
     Emergency,  // the operator types F4
     Stop,       // a client's emergency stop, asked from a thread of its own while the work waits for it
     Busy,       // nothing, but another thread held the machine for work before the command began
+    Operator,   // the operator presses Execute in the manual controls, then starts the job
 };
 
 const char* playName(Play play) {
-    static const char* const kNames[] = {"alone", "a client's move and tool", "F4", "a client's stop",
-                                         "the machine busy"};
+    static const char* const kNames[] = {
+        "alone",           "a client's move and tool", "F4",
+        "a client's stop", "the machine busy",         "Execute and the job's start"};
     return kNames[int(play)];
+}
+
+void activate(const char* item) {
+    gtk_menu_item_activate(GTK_MENU_ITEM(lookup_widget(g_main_window, item)));
+}
+
+// The operator's commands at a client's command, each a step of the GTK thread: Execute in the manual
+// controls opened before, and the job made current before started from the menu.
+void pressExecute() {
+    manualtest::click(g_manual_controls_dialog, "execute_button");
+}
+
+void pressStart() {
+    activate("start");
 }
 
 // The moving ticks of a run, on whatever thread pushes them, and the play at the command's first
@@ -130,6 +157,7 @@ class WorkWatch {
     std::string toolReply;
     bool typed = false;
     bool takenWhileHeld = false;
+    bool operatorTaken = false;  // both of the operator's commands ran while the work was held
 
   private:
     void reachInstant() {
@@ -146,6 +174,9 @@ class WorkWatch {
             toolReply = client_.ask("selectTool 0");
         } else if (play_ == Play::Stop) {
             std::thread([this] { controller_.emergencyStop(); }).join();
+        } else if (play_ == Play::Operator) {
+            operatorTaken =
+                testsupport::runGtkStepBeside(pressExecute) && testsupport::runGtkStepBeside(pressStart);
         } else if (play_ == Play::Emergency) {
             typed = testsupport::runTyping(emergencyKey_);
             // The window's own thread, held here, could never take the key.
@@ -311,23 +342,27 @@ void spindleToolSelected(QorControl& c) {
     c.selectTool(kSpindleTool, false);
 }
 
-// Execute from the manual controls, opened from the menu, with the tool and tool state chosen; the
-// target stays where the head stands unless typed.
-void execute(const char* toolRadio, const char* stateRadio, bool moveXY) {
+// The manual controls opened from the menu; the target stays where the head stands unless typed.
+// Whether they are shown.
+bool openManualControls(bool moveXY) {
     showManualControls();
-    ASSERT_TRUE(g_manual_controls_dialog && GTK_WIDGET_VISIBLE(g_manual_controls_dialog));
+    if (!g_manual_controls_dialog || !GTK_WIDGET_VISIBLE(g_manual_controls_dialog)) {
+        return false;
+    }
     if (moveXY) {
         manualtest::typeInto(g_manual_controls_dialog, "x_spinbutton", "50");
         manualtest::typeInto(g_manual_controls_dialog, "y_spinbutton", "40");
     }
+    return true;
+}
+
+// Execute from the manual controls with the tool and tool state chosen.
+void execute(const char* toolRadio, const char* stateRadio, bool moveXY) {
+    ASSERT_TRUE(openManualControls(moveXY));
     manualtest::chooseManual(toolRadio);
     manualtest::chooseManual(stateRadio);
     manualtest::chooseManual("head_up_radiobutton");
-    manualtest::click(g_manual_controls_dialog, "execute_button");
-}
-
-void activate(const char* item) {
-    gtk_menu_item_activate(GTK_MENU_ITEM(lookup_widget(g_main_window, item)));
+    pressExecute();
 }
 
 // Into jog mode from the toolbar and out again at once, as the operator closes the dialog.
@@ -402,6 +437,66 @@ void PrintTo(const WindowCommand& command, std::ostream* out) {
     *out << command.name;
 }
 
+// ... with the orientation axis C.
+void orientingMachine(QorControlPrefs& p) {
+    tableMachine(p);
+    p.enable_orient = true;
+}
+
+// The second head's X2 beside X, the second head the active one: a reset puts the first back, parking
+// the second with its script before.
+void secondHeadActive(QorControl& c) {
+    QorControlAxis& x2 = *c.axes[kAxisX2];
+    x2.enabled = true;
+    x2.drive = kSpareDrive;
+    c.swapHeads();
+    std::strcpy(currentPrefs()->head_park_script, "park.cnc");
+}
+
+// The second head's park script: it lifts Z.
+void parkByLifting(QorControl& c) {
+    PathPoint head;
+    c.getPosition(head);
+    c.moveTo({head.x, head.y, head.z + kParkLiftMm}, 50);
+}
+
+// A slave of X on a drive of its own, out of line, every drive referenced: a re-enable of the drives
+// brings the slave into line.
+void outOfLineGantry(QorControl& c) {
+    QorControlAxis& x = *c.axes[kAxisX];
+    auto* slave = new QorControlAxis;  // the controller's from here on
+    slave->copySettings(x);
+    slave->drive = kGantrySlaveDrive;
+    x.gantrySlave = slave;
+    for (QorControlAxis* axis : c.axes) {
+        axis->homeEncoderOffset = 0;
+    }
+    slave->homeEncoderOffset = 0;
+    auto& machine = dynamic_cast<testsupport::SimMachineDriver&>(*c.driver);
+    machine.setDrivePosition(kGantrySlaveDrive, machine.drivePosition(x.drive) - kGantryOutOfLine);
+}
+
+// A client's command that moves or switches the machine.
+struct ClientCommand {
+    const char* name;
+    void (*machine)(QorControlPrefs&);
+    void (*setUp)(QorControl&);  // the controller, before the command
+    const char* line;
+    const char* reply;  // when nothing comes between
+};
+
+const ClientCommand kClientCommands[] = {
+    {"SelectingTheHeadWithAZToolOn", tableMachine, zToolOn, "selectTool 0", "OK: Tool 0"},
+    {"EnablingAZTool", tableMachine, zToolSelected, "enableTool", "OK: Tool enabled"},
+    {"TurningTheTool", orientingMachine, nullptr, "setToolOrientation 90", "OK: Orientation 90.000000"},
+    {"ResettingWithTheSecondHead", tableMachine, secondHeadActive, "reset", "OK: Reset"},
+    {"ReenablingWithAGantry", tableMachine, outOfLineGantry, "reEnableDrives", "OK: Enabled"},
+};
+
+void PrintTo(const ClientCommand& command, std::ostream* out) {
+    *out << command.name;
+}
+
 using testsupport::Screen;
 
 // What a run of a command showed.
@@ -416,10 +511,13 @@ struct Outcome {
     bool typed = false;
     bool taken = false;  // the stop raised while the work was held at its instant
     bool busyHeld = false;
+    bool operatorTaken = false;
     std::vector<std::string> seen;  // what the operator was told
+    std::string reply;              // to a client's command
 };
 
-class OneWorkAtATime : public windowtest::WindowWorkTest, public testing::WithParamInterface<WindowCommand> {
+// One run of a row on a machine and a command server of its own, in the real main window.
+class WorkAtATimeTest : public windowtest::WindowWorkTest {
   protected:
     void SetUp() override {
         WindowWorkTest::SetUp();
@@ -440,19 +538,22 @@ class OneWorkAtATime : public windowtest::WindowWorkTest, public testing::WithPa
             screen, {&g_message_dialog, &g_question_dialog, &g_manual_controls_dialog, &g_jog_dialog});
     }
 
-    Outcome run(const WindowCommand& command, Play play) {
-        testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, command.machine);
+    // act runs the row's work from the GTK thread and returns once it has ended.
+    using Act = std::function<void(ctrltest::TestClient& client, Outcome& outcome)>;
+    Outcome runRow(void (*machineOf)(QorControlPrefs&), void (*setUp)(QorControl&), int watchedOutput,
+                   Play play, const Act& act) {
+        testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, machineOf);
         QorControlFeed& controller = harness.controller();
         controller.mustHome = false;
         LoopbackServer remote(harness.prefs());
         EXPECT_TRUE(remote.loggedIn());
-        if (command.setUp) {
-            command.setUp(controller);
+        if (setUp) {
+            setUp(controller);
         }
         testsupport::SimMachineDriver& machine = *harness.machine();
         const int zDrive = controller.axes[kAxisZ]->drive;
         const int64_t zStart = machine.drivePosition(zDrive);
-        WorkWatch watch(play, controller, remote.client(), command.watchedOutput);
+        WorkWatch watch(play, controller, remote.client(), watchedOutput);
         machine.setTickHook(
             [&](size_t) { watch.onTick(machine.ticks().back(), machine.drivePosition(zDrive)); });
         machine.setOutputHook([&watch](unsigned n, bool on) { watch.onOutput(n, on); });
@@ -464,7 +565,7 @@ class OneWorkAtATime : public windowtest::WindowWorkTest, public testing::WithPa
                 outcome.busyHeld = busy.emplace().held();
             }
             const testsupport::DrivePromptAnswerer operatorAnswers(false);
-            command.run();
+            act(remote.client(), outcome);
             testsupport::joinLastWorker();
             outcome.seen = operatorAnswers.seen();
         }
@@ -480,11 +581,36 @@ class OneWorkAtATime : public windowtest::WindowWorkTest, public testing::WithPa
         outcome.toolReply = watch.toolReply;
         outcome.typed = watch.typed;
         outcome.taken = watch.takenWhileHeld;
+        outcome.operatorTaken = watch.operatorTaken;
         return outcome;
     }
 
     testsupport::ScopedPrefs prefs_;  // the window's, until a machine brings its own
 };
+
+class OneWorkAtATime : public WorkAtATimeTest, public testing::WithParamInterface<WindowCommand> {
+  protected:
+    Outcome run(const WindowCommand& command, Play play) {
+        return runRow(command.machine, command.setUp, command.watchedOutput, play,
+                      [&command](ctrltest::TestClient&, Outcome&) { command.run(); });
+    }
+};
+
+// The run's moving ticks all came from one thread, none from the window's own.
+void expectOneWorker(const Outcome& outcome) {
+    EXPECT_EQ(outcome.windowThreadTicks, 0u)
+        << "of " << outcome.movingTicks << " moving ticks, pushed by the window's own thread";
+    EXPECT_LE(outcome.movingThreads, 1u) << "threads that pushed moving ticks";
+}
+
+// F4 typed at the work's instant was taken while the work was held there, and stopped it as a client's
+// stop asked there does.
+void expectStoppedByF4(const Outcome& outcome, const Outcome& stopped) {
+    ASSERT_TRUE(outcome.typed) << "xdotool typed F4";
+    EXPECT_TRUE(outcome.taken) << "the window raised the stop while the work was held";
+    EXPECT_LE(outcome.ticksAfterInstant, stopped.ticksAfterInstant)
+        << "moving ticks after the one F4 was typed at";
+}
 
 // The command's moves are one worker's work, never the window's thread's: while it works, a client's
 // move and tool change are refused as during a job, so none of their ticks comes between the
@@ -504,22 +630,17 @@ TEST_P(OneWorkAtATime, TheCommandsMovesAreOneWorkersWorkThatTheWindowStops) {
             if (play == Play::Busy) {
                 ASSERT_TRUE(outcome.busyHeld);
                 EXPECT_EQ(outcome.movingTicks, 0u) << "moved beside the work that held the machine";
-                EXPECT_EQ(outcome.seen, std::vector<std::string>{"stop: Controller is running !"});
+                EXPECT_EQ(outcome.seen, std::vector<std::string>{kRefused});
                 continue;
             }
-            EXPECT_EQ(outcome.windowThreadTicks, 0u)
-                << "of " << outcome.movingTicks << " moving ticks, pushed by the window's own thread";
-            EXPECT_LE(outcome.movingThreads, 1u) << "threads that pushed moving ticks";
+            expectOneWorker(outcome);
             if (play == Play::Remote) {
                 EXPECT_EQ(outcome.moveReply, kRunning);
                 EXPECT_EQ(outcome.toolReply, kRunning);
                 EXPECT_EQ(outcome.heights, alone.heights) << "Z's rests and turns, in drive steps";
             }
             if (play == Play::Emergency) {
-                ASSERT_TRUE(outcome.typed) << "xdotool typed F4";
-                EXPECT_TRUE(outcome.taken) << "the window raised the stop while the work was held";
-                EXPECT_LE(outcome.ticksAfterInstant, stopped.ticksAfterInstant)
-                    << "moving ticks after the one F4 was typed at";
+                expectStoppedByF4(outcome, stopped);
             }
         }
     }
@@ -527,5 +648,65 @@ TEST_P(OneWorkAtATime, TheCommandsMovesAreOneWorkersWorkThatTheWindowStops) {
 
 INSTANTIATE_TEST_SUITE_P(, OneWorkAtATime, testing::ValuesIn(kCommands),
                          [](const testing::TestParamInfo<WindowCommand>& row) { return row.param.name; });
+
+class OneWorkAtATimeClient : public WorkAtATimeTest, public testing::WithParamInterface<ClientCommand> {
+  protected:
+    Outcome run(const ClientCommand& command, Play play) {
+        return runRow(command.machine, command.setUp, -1, play,
+                      [&command](ctrltest::TestClient& client, Outcome& outcome) {
+                          askBesideTheOperator(command.line, client, outcome);
+                      });
+    }
+
+    // The operator ready (the manual controls open with a move typed, a job to start), then the
+    // client's line, its reply waited for while the GTK thread pumps.
+    static void askBesideTheOperator(const char* line, ctrltest::TestClient& client, Outcome& outcome) {
+        ASSERT_TRUE(openManualControls(true));
+        cutJob(kSpindleTool);
+        testsupport::FakeScriptRunner parkScript;
+        parkScript.during = parkByLifting;
+        // A start not refused runs the cut at once: the simulated machine has no home switches.
+        const bool homing = g_do_homing.exchange(false);
+        ASSERT_TRUE(client.send(std::string(line) + "\r\n"));
+        ASSERT_TRUE(testsupport::pumpUntil([&client] { return !client.nothingPending(); }));
+        outcome.reply = client.line();
+        outcome.reply.erase(outcome.reply.find_last_not_of("\r\n") + 1);
+        g_do_homing = homing;
+    }
+};
+
+// The other way round: a client's command that moves or switches the machine holds it as work from
+// its first tick to its last. Pressed at its first moving tick, Execute and the job's start are
+// refused and told, none of their ticks comes between the command's and it makes its own reply and
+// heights; F4 typed there stops it, as a client's stop asked at that tick does, and the client is told.
+TEST_P(OneWorkAtATimeClient, TheClientsCommandIsOneWorkThatTheWindowRefusesAndStops) {
+    const ClientCommand& command = GetParam();
+    for (Screen screen : testsupport::kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << testsupport::screenName(screen);
+        const Outcome alone = run(command, Play::Alone);
+        ASSERT_GT(alone.movingTicks, 0u) << "the command moved nothing";
+        EXPECT_EQ(alone.reply, command.reply);
+        const Outcome stopped = run(command, Play::Stop);
+        EXPECT_EQ(stopped.reply, kEmergency);
+        for (Play play : {Play::Operator, Play::Emergency}) {
+            SCOPED_TRACE(std::string(testsupport::screenName(screen)) + ", " + playName(play));
+            const Outcome outcome = run(command, play);
+            expectOneWorker(outcome);
+            if (play == Play::Operator) {
+                EXPECT_TRUE(outcome.operatorTaken) << "the window took both while the command was held";
+                EXPECT_EQ(outcome.seen, (std::vector<std::string>{kRefused, kRefused}));
+                EXPECT_EQ(outcome.reply, command.reply);
+                EXPECT_EQ(outcome.movingTicks, alone.movingTicks);
+                EXPECT_EQ(outcome.heights, alone.heights) << "Z's rests and turns, in drive steps";
+            } else {
+                expectStoppedByF4(outcome, stopped);
+                EXPECT_EQ(outcome.reply, kEmergency);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, OneWorkAtATimeClient, testing::ValuesIn(kClientCommands),
+                         [](const testing::TestParamInfo<ClientCommand>& row) { return row.param.name; });
 
 }  // namespace oneworkatatime

@@ -193,13 +193,14 @@ TEST_F(WorkerHandoffGui, EachVariantWaitsForWhatItNames) {
     }
 }
 
-TEST_F(WorkerHandoffGui, ARefusingWorkerEndsTheWaitAtOnce) {
+// A worker refused (here for want of a controller) ends the wait at once, and the command with it.
+TEST_F(WorkerHandoffGui, ARefusingWorkerEndsTheWaitAndTheCommandAtOnce) {
     const HandoffWait waits[] = {kHomingWait, kStartKeyWait, kGcodeWait, kRollFeedWait};
     scene_.afterReturn.open();
     g_controller = nullptr;
     for (const HandoffWait& wait : waits) {
         const unsigned runs = g_worker_runs;
-        EXPECT_EQ(handOffToWorker(handBackMidWorkWorker, nullptr, wait), HandoffEnd::Done);
+        EXPECT_EQ(handOffToWorker(handBackMidWorkWorker, nullptr, wait), HandoffEnd::NotPosted);
         EXPECT_TRUE(isWorkerStarted());
         EXPECT_TRUE(isWorkerFinished());
         EXPECT_EQ(g_worker_runs, runs + 1);

@@ -6,6 +6,7 @@
 #include "control/controller.h"
 #include "platform/clock.h"
 #include "remote/ctrl_server.h"
+#include "remote/remote_motion.h"
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/watchdog.h"
 
@@ -29,6 +30,19 @@ inline void prepareServedMachine(QorControlPrefs& prefs, const std::string& driv
     std::strcpy(prefs.server_password_a[0], "secret1");
     prefs.driver_type = 0;
     g_tsc_ticks_per_second = platform::currentClock().rate();
+}
+
+// The server has taken a command that runs on a thread of its own and started that thread (the command
+// may still wait there for the machine); false when it never did.
+inline bool commandTaken() {
+    const testsupport::Stopwatch watch;
+    while (g_remote_works_running == 0) {
+        if (watch.seconds() > testsupport::kWatchdogSeconds) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 class ServerRunner {

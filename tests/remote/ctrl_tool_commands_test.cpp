@@ -2,6 +2,8 @@
 // what each line makes the controller do (its trace), the intensity in the operator's ranges, the
 // warehouse's tool changes and the argument errors.
 #include "config/toolbox_current.h"
+#include "control/controller_use.h"
+#include "tests/remote/ctrl_server_runner.h"
 #include "tests/remote/remote_job_fixture.h"
 #include "tests/support/remote/recording_gui_port.h"
 
@@ -71,6 +73,39 @@ TEST_F(RemoteToolCmd, EachLineMakesItsToolCalls) {
         EXPECT_EQ(ask(c.command), c.reply) << c.command;
         EXPECT_EQ(controller_.trace(), c.trace) << c.command;
     }
+}
+
+// The head and tool commands run as moves do: the machine taken for work and marked running around them.
+TEST_F(RemoteToolCmd, EachMovingLineRunsAsAMove) {
+    controller_.currentTool = 3;
+    for (const char* command :
+         {"selectTool 2", "enableTool", "disableTool", "setToolOrientation 90", "headUp", "headDown"}) {
+        hooks_.clear();
+        EXPECT_EQ(ask(command).substr(0, 3), "OK:") << command;
+        EXPECT_EQ(hooks_, (std::vector<std::string>{"1 running=1", "0 running=1"})) << command;
+        EXPECT_FALSE(controller_.running) << command;
+    }
+}
+
+// While other work holds the machine and runs (the operator's job), the lock holder's command passes the
+// busy check that refuses another client's, and waits for the machine: it runs once the work let go.
+TEST_F(RemoteToolCmd, TheLockHoldersCommandWaitsForTheRunningWork) {
+    ASSERT_EQ(ask("lock"), "OK: Controller locked");
+    ctrltest::TestClient other(server().boundPort());
+    other.welcome();
+    ASSERT_EQ(other.ask("USER user1 secret1"), "OK: Welcome");
+    {
+        const ControllerUse work(ControllerHold::kWork);
+        ASSERT_TRUE(work);
+        controller_.beginWork(controller_.running);
+        EXPECT_EQ(other.ask("selectTool 3"), "ERROR: Controller is running");
+        ASSERT_TRUE(client().send("selectTool 2\r\n"));
+        ASSERT_TRUE(ctrltest::commandTaken());
+        EXPECT_TRUE(controller_.trace().empty()) << "ran beside the work";
+        controller_.endWork(controller_.running);
+    }
+    EXPECT_EQ(client().line(), "OK: Tool 2\r\n");
+    EXPECT_EQ(controller_.trace(), Trace{"selectTool 2"});
 }
 
 TEST_F(RemoteToolCmd, AStopDuringTheOperationRepliesEmergency) {

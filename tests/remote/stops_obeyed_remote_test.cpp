@@ -4,20 +4,16 @@
 // command's thread waits for it meanwhile. The machine is the bus-homing tests' simulated one, X and
 // Y on their switches, so that a homing which went on would run to its end.
 #include "control/controller_use.h"
-#include "remote/remote_motion.h"
 #include "tests/control/bus_homing_fixture.h"
 #include "tests/remote/ctrl_server_runner.h"
 #include "tests/remote/ctrl_test_client.h"
-#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -50,23 +46,11 @@ class StopsObeyedRemoteBus : public bushoming::BusHomingTest {
     std::unique_ptr<ctrltest::TestClient> client_;
 };
 
-// The server has taken the command and started its thread; false when it never did.
-bool commandTaken() {
-    const testsupport::Stopwatch watch;
-    while (g_remote_works_running == 0) {
-        if (watch.seconds() > testsupport::kWatchdogSeconds) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 TEST_F(StopsObeyedRemoteBus, AStopBetweenAMoveHomesAcceptanceAndItsHoldEndsTheHoming) {
     std::optional<ControllerUse> operatorsWork(std::in_place, ControllerHold::kWork);
     ASSERT_TRUE(*operatorsWork);
     ASSERT_TRUE(client().send("moveHome\r\n"));
-    ASSERT_TRUE(commandTaken());
+    ASSERT_TRUE(ctrltest::commandTaken());
     const size_t moving = movingTicks();
     c().emergencyStop();
     operatorsWork.reset();
