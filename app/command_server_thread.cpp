@@ -1,5 +1,6 @@
 #include "app/command_server_thread.h"
 
+#include "app/gtk_gui_port.h"
 #include "app/message_window.h"
 #include "app/thread_launcher.h"
 #include "remote/ctrl_server.h"
@@ -42,7 +43,8 @@ gboolean showServerNotListening(gpointer port) {
 void serveCommands() {
     auto server = std::make_unique<CtrlServer>(commandServerPort());
     if (server->stopRequested()) {
-        g_idle_add(showServerNotListening, GINT_TO_POINTER(commandServerPort()));
+        addIdleFromAnyThread(G_PRIORITY_DEFAULT_IDLE, showServerNotListening,
+                             GINT_TO_POINTER(commandServerPort()), nullptr);
     } else {
         {
             std::lock_guard<std::mutex> lock(g_server_publish_mutex);

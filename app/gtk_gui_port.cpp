@@ -17,7 +17,27 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SANITIZE_THREAD__)
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+#endif
+
 namespace {
+
+// What the thread checker ignores while it lives: this thread's memory accesses, none of its
+// synchronisation. Nothing outside the ThreadSanitizer build.
+struct UncheckedAccesses {
+#if defined(__SANITIZE_THREAD__)
+    UncheckedAccesses() {
+        __tsan_ignore_thread_begin();
+    }
+    ~UncheckedAccesses() {
+        __tsan_ignore_thread_end();
+    }
+#else
+    UncheckedAccesses() {}
+#endif
+};
 
 // One piece of work on its way to the GTK thread. A waiting caller shares it with the idle source,
 // so a caller that gave up leaves it to the source alone.
@@ -110,7 +130,7 @@ class GtkGuiPort : public GuiPort {
     // view of the thread checker, so the hand-over lock orders it in terms the checker sees too.
     static void add(const std::shared_ptr<GuiPortTask>& task) {
         std::lock_guard<std::mutex> lock(handover_mutex_);
-        g_idle_add_full(G_PRIORITY_HIGH_IDLE, run, new std::shared_ptr<GuiPortTask>(task), release);
+        addIdleFromAnyThread(G_PRIORITY_HIGH_IDLE, run, new std::shared_ptr<GuiPortTask>(task), release);
     }
     static gboolean run(gpointer data) {
         std::shared_ptr<GuiPortTask> task;
@@ -131,6 +151,11 @@ class GtkGuiPort : public GuiPort {
 std::mutex GtkGuiPort::handover_mutex_;
 
 }  // namespace
+
+guint addIdleFromAnyThread(gint priority, GSourceFunc function, gpointer data, GDestroyNotify notify) {
+    const UncheckedAccesses glibOwnHandover;
+    return g_idle_add_full(priority, function, data, notify);
+}
 
 void installGtkGuiPort() {
     static GtkGuiPort port;

@@ -5,10 +5,11 @@
 # workers it hands the machine to: its Emergency, the jog (its displays, buttons, keys and TCP hook),
 # the tool changes with the refresh that shows the warehouse, the coordinates that follow a seek, its
 # spindle-current sampler and its soft-PLC cycle beside a cutting worker, each operator's command that
-# moves with a client's commands and the window's F4 at its first tick, and the whole program with a
-# client polling it beside its workers (with `make run`'s own job, tests/app), and a client polling a
-# job's progress as it runs on the bus-drive controller, and the tests' heap count at a detached
-# thread's end. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and only the test files
+# moves with a client's commands and the window's F4 at its first tick, and each client's command that
+# moves with the operator's commands and F4 at its first tick, and the whole program with a client
+# polling it beside its workers (with `make run`'s own job, tests/app), and a client polling a job's
+# progress as it runs on the bus-drive controller, and the tests' heap count at a detached thread's
+# end. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and only the test files
 # that hold them (with the folder's files that hold no test), so that its pass adds a few minutes to
 # `make test`, not a second build of everything.
 set(QOR_THREAD_SUITES
@@ -22,6 +23,7 @@ set(QOR_THREAD_SUITES
     ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui
     WindowWaitPassGui WindowEmergencyGui JogModeGui JogKeysGui JogDisplayGui SlowJogGui TcpJogControlsGui
     TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads ProgramBesideWorkersGui OneWorkAtATime
+    OneWorkAtATimeClient OneWorkWindowHolds
     HeapCountThreads)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
@@ -74,7 +76,6 @@ function(qor_test_binary name)
     # relocating the sanitizers' megabytes of check data, a third of a sanitized start.
     target_link_options(${name} PRIVATE -no-pie)
     if(QOR_TSAN)
-        target_link_libraries(${name} PRIVATE tsan_glib_reports)
         # A thread suite that needs the screen's keyboard focus runs alone here too.
         set(alone "")
         foreach(suite IN LISTS ARG_ALONE)

@@ -52,15 +52,17 @@ bool CncProgram::run(QorControl* controller) {
         if (!nested) {
             controller->pathLengthShown.limit(action->progressLength());
         }
-        if (!action->done && action->execute(controller, &context)) {
+        const bool doneBefore = action->done;
+        if (!doneBefore && action->execute(controller, &context)) {
             if (!action->isAbort()) {
                 return false;
             }
             break;
         }
-        // The run's thread alone adds. A nested run's actions count within the action that runs it,
-        // whose end hands the shown length off.
-        const double length = action->progressLength();
+        // The run's thread alone adds, and only what it carried out: the start counted what was done
+        // before. A nested run's actions count within the action that runs it, whose end hands the
+        // shown length off.
+        const double length = doneBefore ? 0 : action->progressLength();
         if (nested) {
             progress = progress + length;
         } else {

@@ -78,6 +78,16 @@ void tcpApproachMove(QorControl* controller, const DhChain& chain, const PathPoi
     controller->moveToPoint(target, kFastestFeed);
 }
 
+// The length of the actions a run before has done: a resumed run shows it from its start on, and
+// the run adds only the actions it carries out.
+double doneLength(const std::vector<CtrlAction*>& list) {
+    double done = 0;
+    for (const CtrlAction* action : list) {
+        done += action->done ? action->progressLength() : 0;
+    }
+    return done;
+}
+
 void startSpindle(QorControl* controller, const ActionContext& context) {
     controller->intensityChannels[controller->intensityChannel].spindleDefaultDirection = context.spindle_cw;
     controller->spindleOn();
@@ -103,6 +113,7 @@ bool CncProgram::startRun(QorControl* controller, const std::vector<CtrlAction*>
     if (!nested && g_restart_checkpoint) {
         restartFromCheckpoint(list);
     }
+    progress = doneLength(list);
     takeToolAndHead(controller);
     const bool restarting = list.front()->done || list.front()->containsBlock(context.block_nr);
     if (!approachRestartPoint(controller, restarting)) {
@@ -130,7 +141,6 @@ bool CncProgram::startRun(QorControl* controller, const std::vector<CtrlAction*>
     if (context.tool_active) {
         controller->enableTool(false);
     }
-    progress = 0;
     return true;
 }
 

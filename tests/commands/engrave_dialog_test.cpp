@@ -389,7 +389,7 @@ TEST_F(EngraveDialogGui, AnEngravingShowsItsProgressAndHoldsTheImage) {
         PromptRobot* robot = nullptr;
         bool triedCommands = false;
     };
-    PromptRobot robot({{"message_dialog", PromptAnswer::Ok},
+    PromptRobot robot({{"message_dialog", PromptAnswer::Close},
                        {"message_dialog", PromptAnswer::Ok},
                        {"message_dialog", PromptAnswer::Ok},
                        {"message_dialog", PromptAnswer::Ok}});
@@ -425,7 +425,7 @@ TEST_F(EngraveDialogGui, AnEngravingShowsItsProgressAndHoldsTheImage) {
     g_controller = &controller();
 
     EXPECT_EQ(robot.transcript(),
-              (Transcript{"message_dialog \"Preparing raster data\" [info] -> ok",
+              (Transcript{"message_dialog \"Preparing raster data\" [info] -> close",
                           refusal("Controller is running !"), refusal("Controller is running !"),
                           refusal("Controller is running !")}));
     EXPECT_EQ(g_engrave_image, image);

@@ -227,7 +227,7 @@ TEST_F(MultiHeadCmdGui, AnEmptyMasterJobRegistersTheHeadAndEmptiesTheFileEntry) 
 TEST_F(MultiHeadCmdGui, ALoadedMasterJobStartsAndIsAnnounced) {
     FakeSharedAreaClient master;
     master.master_polylines = {masterLine(1, 200), masterLine(2, 400)};
-    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+    PromptRobot robot({{"message_dialog", PromptAnswer::Close}});
 
     runMasterJob(7, {0, 0, 0}, {1000, 1000, 0});
 
@@ -236,7 +236,7 @@ TEST_F(MultiHeadCmdGui, ALoadedMasterJobStartsAndIsAnnounced) {
     EXPECT_EQ(currentJob()->polylines.count, 2u);
     testsupport::pumpUntil([&] { return robot.done(); });
     EXPECT_EQ(robot.transcript(),
-              Lines{"message_dialog \"Slave Mode: Executing Master Job 7\" [info] -> ok"});
+              Lines{"message_dialog \"Slave Mode: Executing Master Job 7\" [info] -> close"});
     EXPECT_FALSE(g_master_job_in_progress);
 }
 

@@ -56,10 +56,11 @@ std::shared_ptr<Job> cutListJob(const testsupport::TempDir&) {
     return job;
 }
 
-// The same rectangles as a program, a rapid move between them.
-std::shared_ptr<Job> programJob(const testsupport::TempDir& dir) {
+// The same rectangles as a program, a rapid move between them, after the first lines given.
+std::shared_ptr<Job> programJobAfter(const testsupport::TempDir& dir, const char* first) {
     const std::string path = dir.file("rectangles.cnc");
     std::ofstream text(path);
+    text << first;
     for (int i = 0; i < kRectangles; ++i) {
         const double x = 10 + i * (kWidth + 5);
         text << "G0 X" << x << " Y10\nG1 X" << x + kWidth << " Y10 F3000\nG1 Y" << 10 + kHeight << "\nG1 X"
@@ -71,6 +72,16 @@ std::shared_ptr<Job> programJob(const testsupport::TempDir& dir) {
     job->state = kJobReady;
     job->cnc_program = std::make_unique<CncProgram>(path.c_str(), nullptr, false, nullptr, false);
     return job;
+}
+
+std::shared_ptr<Job> programJob(const testsupport::TempDir& dir) {
+    return programJobAfter(dir, "");
+}
+
+// The program switching an output on first (an extraction, say), which a resumed run switches on again
+// as it comes back to the work.
+std::shared_ptr<Job> outputProgramJob(const testsupport::TempDir& dir) {
+    return programJobAfter(dir, "M1003\n");
 }
 
 class JobProgressBus : public ctrltest::RemoteBusTest {
@@ -91,11 +102,16 @@ class JobProgressBus : public ctrltest::RemoteBusTest {
     }
 };
 
+// The resumed row's program is stopped as it cuts its second rectangle (it ends the rectangle in hand),
+// stopped again as the resumed run switches its output on again, before it passes over the done
+// actions, and then run to its end: the polls go on through the three runs.
 TEST_F(JobProgressBus, TheDoneLengthNeverStepsBackAndEndsOnTheTotal) {
     const struct {
         const char* name;
         std::shared_ptr<Job> (*make)(const testsupport::TempDir&);
-    } rows[] = {{"cut list", cutListJob}, {"program", programJob}};
+        int stops;
+    } rows[] = {
+        {"cut list", cutListJob, 0}, {"program", programJob, 0}, {"resumed program", outputProgramJob, 2}};
     const double total = kRectangles * 2 * (kWidth + kHeight);
     testsupport::TempDir dir;
     for (const auto& row : rows) {
@@ -104,12 +120,20 @@ TEST_F(JobProgressBus, TheDoneLengthNeverStepsBackAndEndsOnTheTotal) {
         setCurrentJob(job);
         ask("getJobProgress");  // the client logs in before the run
         std::vector<double> seen;
-        m().setCallHook([this, &seen](const testsupport::RecordedCall&) {
+        int runs = 0;
+        m().setCallHook([&](const testsupport::RecordedCall&) {
             seen.push_back(progressOf(ask("getJobProgress")).done);
+            const bool stopHere = runs == 1 ? seen.back() > total / 2 : runs == 2;
+            if (runs <= row.stops && stopHere) {
+                job->cnc_program->stop_request = true;
+            }
         });
         {
             const ControllerUse run(ControllerHold::kWork);  // the machine held as the job's worker holds it
             ASSERT_TRUE(run);
+            while (++runs <= row.stops) {
+                ASSERT_FALSE(job->execute(run.get())) << "run " << runs;
+            }
             ASSERT_TRUE(job->execute(run.get()));
         }
         m().setCallHook(nullptr);

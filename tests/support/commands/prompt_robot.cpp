@@ -50,18 +50,26 @@ bool onScreen(GtkWidget* widget) {
     return widget && GTK_WIDGET_VISIBLE(widget) && GTK_WIDGET_MAPPED(widget);
 }
 
-// The first prompt or message window that is shown and mapped, so that what it shows is final.
-GtkWidget* shownPromptWindow() {
+// The first prompt or message window that is shown and mapped, so that what it shows is final, and
+// that the robot is to answer.
+template <typename Answered>
+GtkWidget* shownPromptWindow(Answered answered) {
     GList* toplevels = gtk_window_list_toplevels();
     GtkWidget* found = nullptr;
     for (GList* item = toplevels; item && !found; item = item->next) {
         auto* window = static_cast<GtkWidget*>(item->data);
-        if (onScreen(window) && kindOf(window)) {
+        if (onScreen(window) && kindOf(window) && answered(window)) {
             found = window;
         }
     }
     g_list_free(toplevels);
     return found;
+}
+
+// A notice without a button ("please wait") waits for no answer: it ends by itself.
+bool waitsForAnswer(GtkWidget* window, const PromptKind& kind) {
+    GtkWidget* ok = kind.okButton ? registered(window, kind.okButton) : nullptr;
+    return !ok || GTK_WIDGET_VISIBLE(ok);
 }
 
 bool isChooser(GtkWidget* window) {
@@ -164,30 +172,22 @@ std::string currentChooserFolder(GtkWidget* chooser) {
     return path;
 }
 
-// Points the chooser at path as an operator would, by its folder and name, and waits until it holds
-// the file before accepting. A chooser changes its folder in the background, and settles on its own
-// once mapped: only a mapped chooser is pointed, and a save is accepted once the folder it will write
-// in is path's, so that a late change cannot make it write (or ask to replace) another folder's file.
+// Points the chooser at path as an operator would, by typing it whole into its name field in a save
+// chooser, and waits until it holds the file before accepting. A chooser changes its folder in the
+// background, and settles on its own once mapped: only a mapped chooser is pointed, and a save chooser
+// is given the whole path, not a name in its folder, since on a loaded machine a folder it was sent to
+// before can arrive after ours and the name would then be written there.
 void chooseFile(GtkWidget* chooser, const std::string& path) {
     EXPECT_TRUE(pumpUntil([&] { return GTK_WIDGET_MAPPED(chooser); })) << "the chooser was never mapped";
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
-    std::string folder;
     if (gtk_file_chooser_get_action(files) == GTK_FILE_CHOOSER_ACTION_SAVE) {
-        gchar* dirname = g_path_get_dirname(path.c_str());
-        gchar* name = g_path_get_basename(path.c_str());
-        folder = dirname;
-        gtk_file_chooser_set_current_folder(files, dirname);
-        gtk_file_chooser_set_current_name(files, name);
-        g_free(dirname);
-        g_free(name);
+        gtk_file_chooser_set_current_name(files, path.c_str());
     } else {
         gtk_file_chooser_set_filename(files, path.c_str());
     }
-    EXPECT_TRUE(pumpUntil([&] {
-        return currentChooserFile(chooser) == path &&
-               (folder.empty() || currentChooserFolder(chooser) == folder);
-    })) << "chooser never held "
-        << path;
+    EXPECT_TRUE(pumpUntil([&] { return currentChooserFile(chooser) == path; }))
+        << "chooser never held " << path << ", it held " << currentChooserFile(chooser) << " in "
+        << currentChooserFolder(chooser);
     respond(chooser, GTK_RESPONSE_ACCEPT);
 }
 
@@ -233,7 +233,8 @@ PromptRobot::~PromptRobot() {
 // runs when it opens (timers due, its first drawing) comes first.
 gboolean PromptRobot::tick(gpointer data) {
     auto* robot = static_cast<PromptRobot*>(data);
-    GtkWidget* window = shownPromptWindow();
+    ++robot->rounds_;
+    GtkWidget* window = shownPromptWindow([robot](GtkWidget* shown) { return robot->answers(shown); });
     if (window && window == robot->seen_) {
         robot->seen_ = nullptr;
         robot->answerShownWindow(window);
@@ -241,6 +242,15 @@ gboolean PromptRobot::tick(gpointer data) {
         robot->seen_ = window;
     }
     return TRUE;
+}
+
+// A window that waits for an answer, or a notice that the script's next step closes: an operator's
+// close of a "please wait" stops the work it tells of.
+bool PromptRobot::answers(GtkWidget* window) const {
+    const PromptKind& kind = *kindOf(window);
+    const bool closedNext = next_ < script_.size() && script_[next_].window == kind.window &&
+                            script_[next_].answer == PromptAnswer::Close;
+    return closedNext || waitsForAnswer(window, kind);
 }
 
 void PromptRobot::answerShownWindow(GtkWidget* window) {

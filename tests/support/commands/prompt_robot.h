@@ -9,7 +9,9 @@
 //   file_selection_dialog "Save job" [/tmp/x/drives/c] -> file /tmp/x/a.cnc
 //
 // (the bracket: the icon shown, the field's text, or the chooser's folder). A window that the script
-// does not expect there fails the test and is closed, so a command under test never waits for ever.
+// does not expect there fails the test and is closed, so a command under test never waits for ever. A
+// notice without a button ("please wait") is left to end by itself, however long it stands, unless the
+// script's next step closes it.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -47,15 +49,19 @@ class PromptRobot {
     const std::vector<std::string>& transcript() const { return transcript_; }
     // Every step of the script has been answered.
     bool done() const { return next_ == script_.size(); }
+    // The rounds the robot has looked for a window in so far.
+    unsigned rounds() const { return rounds_; }
 
   private:
     static gboolean tick(gpointer robot);
+    bool answers(GtkWidget* window) const;
     void answerShownWindow(GtkWidget* window);
 
     std::vector<PromptStep> script_;
     std::size_t next_ = 0;
     std::vector<std::string> transcript_;
     GtkWidget* seen_ = nullptr;  // the window seen in the last round, not answered yet
+    unsigned rounds_ = 0;
     guint source_;
 };
 
