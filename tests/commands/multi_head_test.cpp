@@ -355,7 +355,7 @@ TEST_F(MultiHeadCmdPeer, TheMastersJobShareReachesTheSlave) {
     point3d start, end;
     ASSERT_TRUE(slave_->requestJobShare(50, start, end));
     currentPrefs()->shared_wa_enabled = false;  // the start's own shared-area waits are the start's tests'
-    PromptRobot robot({{"message_dialog", PromptAnswer::Ok}});
+    PromptRobot robot({{"message_dialog", PromptAnswer::Close}});
 
     runMasterJob(42, start, end);
 
@@ -367,7 +367,7 @@ TEST_F(MultiHeadCmdPeer, TheMastersJobShareReachesTheSlave) {
     EXPECT_EQ(g_posts, 1);
     testsupport::pumpUntil([&] { return robot.done(); });
     EXPECT_EQ(robot.transcript(),
-              Lines{"message_dialog \"Slave Mode: Executing Master Job 42\" [info] -> ok"});
+              Lines{"message_dialog \"Slave Mode: Executing Master Job 42\" [info] -> close"});
 }
 
 // A master that logs the head in, refuses other questions and drops the connection when asked for an

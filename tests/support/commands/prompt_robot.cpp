@@ -172,22 +172,35 @@ std::string currentChooserFolder(GtkWidget* chooser) {
     return path;
 }
 
-// Points the chooser at path as an operator would, by typing it whole into its name field in a save
-// chooser, and waits until it holds the file before accepting. A chooser changes its folder in the
-// background, and settles on its own once mapped: only a mapped chooser is pointed, and a save chooser
-// is given the whole path, not a name in its folder, since on a loaded machine a folder it was sent to
-// before can arrive after ours and the name would then be written there.
+// Points the chooser at path as an operator would, and waits until it holds the file before
+// accepting. A chooser changes its folder in the background, and settles on its own once mapped: only a
+// mapped chooser is pointed. A save chooser is sent to path's folder and given the whole path as its
+// name, so that a folder it was sent to before and that arrives late on a loaded machine cannot take the
+// file; it is sent there again until it stands there, since the folder it stands in is the one the next
+// chooser starts in.
 void chooseFile(GtkWidget* chooser, const std::string& path) {
     EXPECT_TRUE(pumpUntil([&] { return GTK_WIDGET_MAPPED(chooser); })) << "the chooser was never mapped";
     GtkFileChooser* files = GTK_FILE_CHOOSER(chooser);
-    if (gtk_file_chooser_get_action(files) == GTK_FILE_CHOOSER_ACTION_SAVE) {
-        gtk_file_chooser_set_current_name(files, path.c_str());
-    } else {
-        gtk_file_chooser_set_filename(files, path.c_str());
-    }
-    EXPECT_TRUE(pumpUntil([&] { return currentChooserFile(chooser) == path; }))
-        << "chooser never held " << path << ", it held " << currentChooserFile(chooser) << " in "
-        << currentChooserFolder(chooser);
+    const bool save = gtk_file_chooser_get_action(files) == GTK_FILE_CHOOSER_ACTION_SAVE;
+    gchar* dirname = g_path_get_dirname(path.c_str());
+    const std::string folder = save ? dirname : "";
+    g_free(dirname);
+    const auto point = [&] {
+        if (save) {
+            gtk_file_chooser_set_current_folder(files, folder.c_str());
+            gtk_file_chooser_set_current_name(files, path.c_str());
+        } else {
+            gtk_file_chooser_set_filename(files, path.c_str());
+        }
+    };
+    point();
+    EXPECT_TRUE(pumpUntil([&] {
+        if (save && currentChooserFolder(chooser) != folder) {
+            point();
+        }
+        return currentChooserFile(chooser) == path && (!save || currentChooserFolder(chooser) == folder);
+    })) << "chooser never held "
+        << path << ", it held " << currentChooserFile(chooser) << " in " << currentChooserFolder(chooser);
     respond(chooser, GTK_RESPONSE_ACCEPT);
 }
 
