@@ -30,6 +30,7 @@
 std::atomic<bool> g_measure_length_request{false};
 std::atomic<bool> g_measure_radius_request{false};
 std::atomic<bool> g_repeat_request{false};
+std::atomic<bool> g_job_run_refused{false};
 
 namespace {
 
@@ -247,6 +248,7 @@ bool startJobRun(QorControl* controller, const QorControlPrefs& prefs, const Job
         if (controller) {
             controller->toolOutputsInhibited = false;
         }
+        g_job_run_refused.store(true, std::memory_order_release);
         refuseWorker();
         return false;
     }

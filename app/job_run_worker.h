@@ -12,6 +12,10 @@
 extern std::atomic<bool> g_measure_length_request;
 extern std::atomic<bool> g_measure_radius_request;
 extern std::atomic<bool> g_repeat_request;
+// Set by a worker refused because the machine was another's as it began (another thread's work took it
+// after the start's look at the holds); the start clears it as it posts, and the refresh, at the end of
+// the run it sees, tells the operator, since the start does not wait for its worker.
+extern std::atomic<bool> g_job_run_refused;
 
 // Worker entry (argument unused), posted with requestThread(runJobThread, nullptr, false) after the
 // start command's own checks. A stop found before the run starts returns at once with the marks as

@@ -11,6 +11,7 @@
 #include "app/start_options.h"
 #include "app/status_button.h"
 #include "app/status_text.h"
+#include "app/worker_threads.h"
 #include "commands/job_execution_state.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
@@ -128,6 +129,9 @@ bool refreshRepetition() {
 }
 
 bool refreshRunEnded(QorControl& controller) {
+    if (g_job_run_refused.exchange(false)) {
+        tellMachineBusy(false);
+    }
     showDisableToolButton(false);  // a pause's offer ends with the run
     const bool ready = !controllerNotReady(false, false);
     const std::shared_ptr<Job> job = currentJob();

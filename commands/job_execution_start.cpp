@@ -278,6 +278,7 @@ void postJobRun() {
     applySpeedSlider();
     QorControl& controller = *g_controller;
     controller.toolOutputsInhibited = g_run_without_tools;
+    g_job_run_refused = false;
     if (g_job_run_poster(runJobThread, nullptr, false, nullptr)) {
         setStatusText(nullptr);
         return;

@@ -1,12 +1,14 @@
 // The start command from the real main window over the recording controller: the resume of a
 // paused run, the restart question, the working-area checks, homing, the table's work areas, the
 // start key, the repetitions, and starts refused for bad input.
+#include "app/refresh_timer.h"
 #include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "commands/homing_commands.h"
 #include "config/qorcontrol_prefs.h"
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/job_execution_fixture.h"
+#include "tests/commands/machine_held_elsewhere.h"
 #include "tests/commands/work_area_wait_hand.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/gui/main_loop.h"
@@ -448,6 +450,34 @@ TEST_F(JobStartGui, APostedStartRunsTheJob) {
     testsupport::joinLastWorker();
     EXPECT_EQ(job->state, kJobDone);
     EXPECT_FALSE(controller().running);
+}
+
+// A client's command takes the machine between the start's look at the holds and its worker's start.
+std::optional<windowtest::HeldElsewhere> g_taken_before_the_worker;
+
+bool postOnceTheMachineIsTaken(ThreadEntry entry, void* argument, bool detached, unsigned* runsBefore) {
+    g_taken_before_the_worker.emplace();
+    return postWindowWorker(entry, argument, detached, runsBefore);
+}
+
+// The run's worker finds the machine another's: nothing of the job runs, and the refresh that sees the
+// run's end tells the operator, since the start does not wait for its worker.
+TEST_F(JobStartGui, AWorkerThatFindsTheMachineAnothersIsTold) {
+    installJobRunPoster(postOnceTheMachineIsTaken);
+    auto job = squareJob();
+    {
+        PromptRobot robot({});
+        startCurrentJob();
+        testsupport::joinLastWorker();
+    }
+    ASSERT_TRUE(g_taken_before_the_worker && g_taken_before_the_worker->held());
+    onRefreshTimer(nullptr);
+    g_taken_before_the_worker.reset();
+    EXPECT_FALSE(controller().running);
+    EXPECT_NE(job->state, kJobDone);
+    ASSERT_TRUE(g_message_dialog && GTK_WIDGET_VISIBLE(g_message_dialog)) << "the operator was told nothing";
+    EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(lookup_widget(g_message_dialog, "info_label"))),
+                 "Controller is running !");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // at the first moving tick of a client's command that moves or switches the machine, the operator
 // presses Execute and starts the job (on the GTK thread, which pumps while the test waits for the
 // client's reply), or types F4.
+#include "tests/commands/machine_held_elsewhere.h"
 #include "tests/commands/manual_move_fixture.h"
 
 #include "app/start_options.h"
@@ -25,7 +26,6 @@
 #include "tests/support/watchdog.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -209,44 +209,6 @@ class WorkWatch {
     std::vector<int64_t> zAfter_;
     bool reached_ = false;
     size_t ticksAtInstant_ = 0;
-};
-
-// Another thread's work holds the machine (as a client's command does once it has taken it), until
-// the hold goes.
-class BusyMachine {
-  public:
-    BusyMachine()
-        : thread_([this] {
-              const ControllerUse machine(ControllerHold::kWork);
-              std::unique_lock<std::mutex> lock(mutex_);
-              held_ = bool(machine);
-              reported_ = true;
-              changed_.notify_all();
-              changed_.wait(lock, [this] { return released_; });
-          }) {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [this] { return reported_; });
-    }
-    ~BusyMachine() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            released_ = true;
-            changed_.notify_all();
-        }
-        thread_.join();
-    }
-    BusyMachine(const BusyMachine&) = delete;
-    BusyMachine& operator=(const BusyMachine&) = delete;
-
-    bool held() const { return held_; }
-
-  private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool reported_ = false;
-    bool held_ = false;
-    bool released_ = false;
-    std::thread thread_;
 };
 
 // The command server on loopback with one logged-in client, for one run: the server reads the clock
@@ -560,7 +522,7 @@ class WorkAtATimeTest : public windowtest::WindowWorkTest {
         g_controller = &controller;
         Outcome outcome;
         {
-            std::optional<BusyMachine> busy;
+            std::optional<windowtest::HeldElsewhere> busy;
             if (play == Play::Busy) {
                 outcome.busyHeld = busy.emplace().held();
             }

@@ -8,6 +8,7 @@
 // thread on the machine's clock, the card's first moving tick, a wait pass inside the hold.
 #include "tests/commands/command_test_helpers.h"
 #include "tests/commands/drive_prompt_answerer.h"
+#include "tests/commands/machine_held_elsewhere.h"
 #include "tests/commands/manual_move_fixture.h"
 #include "tests/commands/watched_window_fixture.h"
 
@@ -72,34 +73,6 @@ std::unique_ptr<ctrltest::ServerRunner> servedFor(QorControlPrefs& prefs) {
     std::strcpy(prefs.server_password_a[0], "secret1");
     return std::make_unique<ctrltest::ServerRunner>();
 }
-
-// Another thread's work holds the machine for the row's life, as a client's command holds it.
-class HeldElsewhere {
-  public:
-    HeldElsewhere() {
-        std::promise<bool> taken;
-        std::future<bool> held = taken.get_future();
-        thread_ = std::thread([this, &taken] {
-            const ControllerUse use(ControllerHold::kWork);
-            taken.set_value(bool(use));
-            released_.get_future().wait();
-        });
-        held_ = held.get();
-    }
-    ~HeldElsewhere() {
-        released_.set_value();
-        thread_.join();
-    }
-    HeldElsewhere(const HeldElsewhere&) = delete;
-    HeldElsewhere& operator=(const HeldElsewhere&) = delete;
-
-    bool held() const { return held_; }
-
-  private:
-    std::promise<void> released_;
-    std::thread thread_;
-    bool held_ = false;
-};
 
 // The row's folder as the current one: the vision program's files are read and written there.
 class RowFolder {
@@ -271,7 +244,7 @@ TEST_F(OneWorkWindowHolds, AHandedOffCommandRefusedForTheMachineBeingAnothersIsT
             script.push_back({"message_dialog", testsupport::PromptAnswer::Ok});
             std::vector<std::string> told;
             {
-                const HeldElsewhere busy;
+                const windowtest::HeldElsewhere busy;
                 ASSERT_TRUE(busy.held());
                 const testsupport::PromptRobot robot(script);
 
