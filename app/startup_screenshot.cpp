@@ -29,6 +29,13 @@ bool jobExecuting() {
     return (job && job->state == kJobExecuting) || (g_controller && g_controller->running);
 }
 
+// A run was seen executing, or ended done between two looks: on a loaded machine a short job can run
+// whole while this watch waits for its turn.
+bool runHappened() {
+    const std::shared_ptr<Job> job = currentJob();
+    return g_screenshot_watch.runSeen || (job && job->state == kJobDone);
+}
+
 // The window is drawn again before the picture is taken, with no timer run meanwhile: after the main
 // loop the refresh must not act on the run's end a second time.
 void saveScreenshot(GtkWidget* window) {
@@ -48,7 +55,7 @@ gboolean watchForRunEnd(gpointer window) {
         g_screenshot_watch.runSeen = true;
         return TRUE;
     }
-    if (!g_screenshot_watch.runSeen) {
+    if (!runHappened()) {
         return TRUE;
     }
     saveScreenshot(static_cast<GtkWidget*>(window));
@@ -73,7 +80,7 @@ void saveOwedScreenshot(GtkWidget* window) {
         g_source_remove(g_screenshot_watch.source);
         g_screenshot_watch.source = 0;
     }
-    if (g_screenshot_watch.runSeen && !g_screenshot_watch.saved) {
+    if (runHappened() && !g_screenshot_watch.saved) {
         saveScreenshot(window);
     }
 }
