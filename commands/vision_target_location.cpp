@@ -76,6 +76,22 @@ bool visionNotReady() {
     return controllerNotReady(false, true) || !g_controller || g_controller->mustHome;
 }
 
+// After a step of the hold, stopped tells whether the worker's stop test ended it. A stop (also one the
+// window took while it waited for the step) ends the command: the clean-up runs and the machine is let go
+// before the operator is told why, so the camera is off and no client is refused while the message waits.
+bool visionStepKept(WindowHold& hold, bool stopped) {
+    stopped = stopped || (g_controller && g_controller->stopFlagged());
+    if (!stopped && !visionNotReady()) {
+        return true;
+    }
+    hold.run(visionCleanup);
+    hold.release();
+    if (stopped) {
+        visionNotReady();
+    }
+    return false;
+}
+
 bool locateRefused(const Job* job) {
     const std::shared_ptr<const QorControlPrefs> prefsHeld = currentPrefs();
     const QorControlPrefs& prefs = *prefsHeld;
@@ -153,8 +169,11 @@ void prepareCamera(QorControl& controller, const QorControlPrefs& prefs) {
 
 bool cameraAtWorkingHeight(WindowHold& hold) {
     const std::shared_ptr<const QorControlPrefs> prefs = currentPrefs();
-    return hold.run([&prefs](QorControl& controller) { prepareCamera(controller, *prefs); }) &&
-           !visionNotReady();
+    bool stopped = true;
+    return hold.run([&prefs, &stopped](QorControl& controller) {
+        prepareCamera(controller, *prefs);
+        stopped = controller.checkStop(true);
+    }) && visionStepKept(hold, stopped);
 }
 
 bool isVisionTarget(const Polyline& line) {
@@ -197,8 +216,7 @@ bool locateTarget(WindowHold& hold, const Polyline& line, VisionPass& pass) {
     }
     point3d& nominal = pass.nominal[pass.count];
     nominal = {(low.x + high.x) / 2, (low.y + high.y) / 2, (low.z + high.z) / 2};
-    const bool moved = moveToAndWait(hold, nominal.x, nominal.y);
-    if (visionNotReady() || !moved) {
+    if (!visionStepKept(hold, !moveToAndWait(hold, nominal.x, nominal.y))) {
         return false;
     }
     settleCamera();

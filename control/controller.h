@@ -208,6 +208,10 @@ class QorControl {
     void takeWorkHold();
     void releaseWorkHold();
     // Tool outputs.
+    // Writes a tool's, the head's or a spindle's output. Asked on while a stop is flagged (stopFlagged), it
+    // is left as the stop left it: a step after a descent or a delay that a stop cut short must not switch
+    // the tool or the spindle on again.
+    void writeToolOutput(int output, bool on);
     virtual void setToolIntensity(double fraction);
     virtual void setSpindleSpeed(double fraction);
     void resendToolIntensity();
@@ -223,6 +227,9 @@ class QorControl {
     // True when motion must stop; with poll the view is published and a pending stop is performed at
     // each call.
     virtual bool checkStop(bool poll);
+    // The stop test's answer as the flags stand (a stop asked, not yet settled, or the drive fault its
+    // last call saw), performing and polling nothing, so any thread may ask.
+    bool stopFlagged() const { return stopRequested || emergencyRequested || driveFaultSeen; }
     // Requests a stop that forces homing, from any thread; homing is forced before it returns. The
     // resume point is the moving thread's to record: it settles the request at its next stop test or
     // when it lets the machine go; with nothing moving, the caller records it at once.

@@ -42,16 +42,14 @@ void QorControl::spindleOn() {
         return;
     }
     const IntensityChannel& channel = intensityChannels[intensityChannel];
-    if (channel.spindleDirectionOutput >= 0 && driver) {
-        driver->writeOutput(unsigned(channel.spindleDirectionOutput),
-                            channel.spindleDefaultDirection == channel.spindleDirectionCwState);
+    if (channel.spindleDirectionOutput >= 0) {
+        writeToolOutput(channel.spindleDirectionOutput,
+                        channel.spindleDefaultDirection == channel.spindleDirectionCwState);
     }
     if (t.useSpindleScripts) {
         runToolScript(kScriptSpindleOn, currentTool);
     } else if (t.active) {
-        if (driver) {
-            driver->writeOutput(unsigned(t.startOutput), true);
-        }
+        writeToolOutput(t.startOutput, true);
         if (t.startDelay > 0) {
             delay(t.startDelay);
         }

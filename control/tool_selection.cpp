@@ -40,10 +40,6 @@ void moveAB(QorControl& c, double a, double b) {
     c.splineInterpolator = spline;
 }
 
-void setDriverOutput(QorControl& c, int output, bool on) {
-    c.driver->writeOutput(unsigned(output), on);
-}
-
 // A tool switched by scripts has no lift of its own: the head goes up to its up height first.
 void liftScriptTool(QorControl& c, const ToolRecord& old) {
     const double home = homePosition().z;
@@ -66,7 +62,7 @@ double switchOldToolOff(QorControl& c, ToolRecord& old, const ToolRecord& next, 
         if (old.useSpindleScripts) {
             c.runToolScript(kScriptSpindleOff, n);
         } else if (old.active) {
-            setDriverOutput(c, old.startOutput, false);
+            c.writeToolOutput(old.startOutput, false);
             stopDelay = old.stopDelay;
         }
     }
@@ -134,11 +130,11 @@ double startNewSpindle(QorControl& c, const ToolRecord& next) {
     }
     const IntensityChannel& channel = c.intensityChannels[c.intensityChannel];
     if (channel.spindleDirectionOutput >= 0) {
-        setDriverOutput(c, channel.spindleDirectionOutput,
-                        channel.spindleDefaultDirection == channel.spindleDirectionCwState);
+        c.writeToolOutput(channel.spindleDirectionOutput,
+                          channel.spindleDefaultDirection == channel.spindleDirectionCwState);
     }
     if (next.active) {
-        setDriverOutput(c, next.startOutput, true);
+        c.writeToolOutput(next.startOutput, true);
     }
     return next.startDelay;
 }
@@ -222,7 +218,7 @@ void QorControl::selectTool(int n, bool startSpindle) {
         return;
     }
     if (n > 0 && startSpindle && next.hasStart && !next.useSpindleScripts && next.active) {
-        setDriverOutput(*this, next.startOutput, true);
+        writeToolOutput(next.startOutput, true);
     }
     if (next.useZ) {
         const bool liftAbove = next.upZ + next.materialThickness > next.approachZ + next.materialThickness;

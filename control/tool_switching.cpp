@@ -49,12 +49,6 @@ int toolOffLead(const QorControl& c, const ToolRecord& t) {
     return t.outputCount == 1 ? leadTicks(c, t.offDelays[1]) : 0;
 }
 
-void writeOutput(QorControl& c, int output, bool on) {
-    if (c.driver) {
-        c.driver->writeOutput(unsigned(output), on);
-    }
-}
-
 double axisPosition(const QorControl& c, ControlAxisIndex index) {
     const QorControlAxis& axis = *c.axes[index];
     return double(axis.position) * axis.stepDistance;
@@ -153,7 +147,7 @@ void activationDelay(QorControl& c, const ToolRecord& t, int i, bool noDescent) 
 void switchOutputsOn(QorControl& c, const ToolRecord& t, bool noDescent) {
     for (int i = 0; i < t.outputCount; ++i) {
         if (!c.toolOutputsInhibited) {
-            writeOutput(c, t.outputs[i], true);
+            c.writeToolOutput(t.outputs[i], true);
         }
         activationDelay(c, t, i, noDescent);
     }
@@ -165,7 +159,7 @@ void switchSingleOutputOn(QorControl& c, const ToolRecord& t, bool noDescent) {
     const bool write = !c.toolOutputsInhibited && t.outputCount == 1;
     const double ms = t.onDelays[0];
     if (write) {
-        writeOutput(c, t.outputs[0], true);
+        c.writeToolOutput(t.outputs[0], true);
     }
     if (t.readyInput >= 0 && !c.toolOutputsInhibited) {
         c.waitDigitalInput(t.readyInput, t.readyInputState, ms);
@@ -179,15 +173,15 @@ void switchSingleOutputOn(QorControl& c, const ToolRecord& t, bool noDescent) {
         c.delay(ms);
     }
     if (write) {
-        writeOutput(c, t.outputs[0], true);
+        c.writeToolOutput(t.outputs[0], true);
     }
 }
 
 void switchOutputsOff(QorControl& c, const ToolRecord& t) {
     for (int i = t.outputCount - 1; i >= 0; --i) {
-        writeOutput(c, t.outputs[i], false);
+        c.writeToolOutput(t.outputs[i], false);
         c.delay(t.offDelays[i]);
-        writeOutput(c, t.outputs[i], false);
+        c.writeToolOutput(t.outputs[i], false);
     }
 }
 
@@ -201,11 +195,11 @@ void recordIfRecording(QorControl& c) {
 void switchHeadOutput(QorControl& c, bool on, double ms) {
     const ToolRecord& head = c.tools[0];
     if (head.outputCount > 0) {
-        writeOutput(c, head.outputs[0], on);
+        c.writeToolOutput(head.outputs[0], on);
     }
     c.delay(ms);
     if (head.outputCount > 0) {
-        writeOutput(c, head.outputs[0], on);
+        c.writeToolOutput(head.outputs[0], on);
     }
 }
 
@@ -217,6 +211,12 @@ void runHeadScript(QorControl& c, int mode) {
 }
 
 }  // namespace
+
+void QorControl::writeToolOutput(int output, bool on) {
+    if (driver && !(on && stopFlagged())) {
+        driver->writeOutput(unsigned(output), on);
+    }
+}
 
 void QorControl::enableTool(bool noDescent) {
     const ToolRecord& t = tools[currentTool];

@@ -56,7 +56,7 @@ const char* toolCmdNotSelected(const QorControl& controller) {
 // The head and tool commands move or switch the machine: each takes it for work as a move does
 // (runWaitingMove), for its whole run, so the window's commands are refused meanwhile and its Emergency
 // stops it. The lock holder's command, let through the busy check while other work runs, waits on its
-// thread until that work has let the machine go.
+// thread until that work has let the machine go; a stop meanwhile ends it before it switches anything.
 void CtrlServer::selectTool(CtrlConnection& connection) {
     int tool = 0;
     if (!nextInt(tool) || tool < 0 || tool >= QorControl::kTools) {  // else the head would be selected
@@ -185,7 +185,7 @@ void CtrlServer::loadTool(CtrlConnection& connection) {
     if (!controller || replyWhenRunning(*this, connection, *controller)) {
         return;
     }
-    runWaiting(connection, [toolbox, tool](QorControl& c) {
+    runAcceptedWork(*this, connection, [toolbox, tool](QorControl& c) {
         bool loaded = false;
         runRemoteMove(c, [&] { loaded = ::selectTool(*toolbox, &c, tool - kFirstLoadableTool); });
         return loaded ? remoteText("OK: Tool %d loaded", toolbox->tool_in_use + kFirstLoadableTool)

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -18,6 +19,8 @@ std::atomic<int> g_remote_works_running{0};
 const char kNoDriverReply[] = "ERROR: Unsuported by driver";
 
 namespace {
+
+const char kEmergencyReply[] = "ERROR: Emergency";
 
 constexpr double kWorkerSettleMs = 200;
 
@@ -68,7 +71,7 @@ bool remoteMachineWorks(const QorControl& controller) {
 
 bool remoteStopPending(QorControl& controller) {
     if (remoteMachineWorks(controller)) {
-        return controller.stopRequested || controller.emergencyRequested || controller.driveFaultSeen;
+        return controller.stopFlagged();
     }
     return controller.checkStop(false);
 }
@@ -85,12 +88,12 @@ bool replyWhenStopped(CtrlServer& server, CtrlConnection& connection, QorControl
     if (!remoteStopPending(controller)) {
         return false;
     }
-    server.reply(connection, "ERROR: Emergency");
+    server.reply(connection, "%s", kEmergencyReply);
     return true;
 }
 
 std::string waitedReply(QorControl& controller, std::string done) {
-    return controller.checkStop(false) ? "ERROR: Emergency" : done;
+    return controller.checkStop(false) ? kEmergencyReply : done;
 }
 
 std::string remoteText(const char* format, ...) {
@@ -119,16 +122,31 @@ void runRemoteMove(QorControl& controller, const std::function<void()>& move) {
     g_remote_motion = true;
 }
 
+// The count is taken without waiting for a controller: the caller may hold one already, and while the
+// controller is rebuilt only a stop still pending tells.
+void runAcceptedWork(CtrlServer& server, CtrlConnection& connection,
+                     std::function<std::string(QorControl&)> task) {
+    std::optional<uint64_t> accepted;
+    if (const ControllerUse controller; controller) {
+        accepted = controller->stopsSoFar();
+    }
+    server.runWaiting(connection, [task = std::move(task), accepted](QorControl& controller) {
+        const bool stoppedSince = accepted && controller.stopsSoFar() != *accepted;
+        return stoppedSince || remoteStopPending(controller) ? std::string(kEmergencyReply)
+                                                             : task(controller);
+    });
+}
+
 void runWaitingMove(CtrlServer& server, CtrlConnection& connection, std::function<void(QorControl&)> move,
                     std::string done, RemoteMoveRefusal refusal) {
-    server.runWaiting(connection,
-                      [move = std::move(move), done = std::move(done), refusal](QorControl& controller) {
-                          if (const char* refused = refusal ? refusal(controller) : nullptr) {
-                              return std::string(refused);
-                          }
-                          runRemoteMove(controller, [&] { move(controller); });
-                          return waitedReply(controller, done);
-                      });
+    runAcceptedWork(server, connection,
+                    [move = std::move(move), done = std::move(done), refusal](QorControl& controller) {
+                        if (const char* refused = refusal ? refusal(controller) : nullptr) {
+                            return std::string(refused);
+                        }
+                        runRemoteMove(controller, [&] { move(controller); });
+                        return waitedReply(controller, done);
+                    });
 }
 
 // The angle between the two radii is taken in XY alone, so a centre off the start's height does not

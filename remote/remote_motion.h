@@ -89,8 +89,15 @@ void runRemoteMove(QorControl& controller, const std::function<void()>& move);
 // reply that refuses it, or none.
 using RemoteMoveRefusal = const char* (*)(const QorControl& controller);
 
-// Runs move in the frame of runRemoteMove on a thread of its own (CtrlServer::runWaiting), unless
-// refusal (when given) answers a reply; its reply is done unless the stop check then reports a stop.
+// Runs task on a thread of its own (CtrlServer::runWaiting) once it holds the machine, unless a stop was
+// raised since the server accepted the command or one is still pending: then nothing runs and the reply is
+// "ERROR: Emergency". So a command accepted before a stop (waiting for the machine, or its line held behind
+// another's work) moves and switches nothing after it.
+void runAcceptedWork(CtrlServer& server, CtrlConnection& connection,
+                     std::function<std::string(QorControl&)> task);
+
+// Runs move in the frame of runRemoteMove as accepted work (runAcceptedWork), unless refusal (when given)
+// answers a reply; its reply is done unless the stop check then reports a stop.
 void runWaitingMove(CtrlServer& server, CtrlConnection& connection, std::function<void(QorControl&)> move,
                     std::string done, RemoteMoveRefusal refusal = nullptr);
 

@@ -8,7 +8,7 @@
 // presses Execute and starts the job (on the GTK thread, which pumps while the test waits for the
 // client's reply), or types F4.
 #include "tests/commands/machine_held_elsewhere.h"
-#include "tests/commands/manual_move_fixture.h"
+#include "tests/commands/one_work_fixture.h"
 
 #include "app/start_options.h"
 #include "app/worker_threads.h"
@@ -16,14 +16,9 @@
 #include "control/controller_feed.h"
 #include "control/controller_use.h"
 #include "jobs/polyline.h"
-#include "remote/ctrl_server.h"
-#include "tests/commands/watched_window_fixture.h"
-#include "tests/remote/ctrl_test_client.h"
 #include "tests/support/control/fake_script_runner.h"
 #include "tests/support/control/feed_harness.h"
 #include "tests/support/gui/gtk_step_beside.h"
-#include "tests/support/gui/typed_keys.h"
-#include "tests/support/watchdog.h"
 
 #include <chrono>
 #include <cstring>
@@ -38,30 +33,12 @@
 #include <utility>
 #include <vector>
 
-// Named, not anonymous: the folder's test files share translation units.
 namespace oneworkatatime {
 
-constexpr double kHomeZ = 30;
-constexpr int kZTool = 1;  // a tool with heights of its own, switched by an output
-constexpr unsigned kZToolOutput = 6;
-constexpr int kSpindleTool = 2;
-constexpr unsigned kSpindleOutput = 7;
-const char kRunning[] = "ERROR: Controller is running";
-const char kEmergency[] = "ERROR: Emergency";
-const char kRefused[] = "stop: Controller is running !";
 constexpr double kParkLiftMm = 10;  // the second head's park script lifts Z this much
 constexpr int kSpareDrive = 7;      // X2's, so it steps no other axis's drive
 constexpr int kGantrySlaveDrive = 6;
 constexpr int64_t kGantryOutOfLine = 2000;  // steps the slave stands behind X
-
-bool moves(const std::vector<int>& tick) {
-    for (int value : tick) {
-        if (value != 0) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // What happens at the command's first change of the machine.
 enum class Play {
@@ -80,20 +57,6 @@ const char* playName(Play play) {
     return kNames[int(play)];
 }
 
-void activate(const char* item) {
-    gtk_menu_item_activate(GTK_MENU_ITEM(lookup_widget(g_main_window, item)));
-}
-
-// The operator's commands at a client's command, each a step of the GTK thread: Execute in the manual
-// controls opened before, and the job made current before started from the menu.
-void pressExecute() {
-    manualtest::click(g_manual_controls_dialog, "execute_button");
-}
-
-void pressStart() {
-    activate("start");
-}
-
 // The moving ticks of a run, on whatever thread pushes them, and the play at the command's first
 // change of the machine: its first moving tick, or the watched output switched on.
 class WorkWatch {
@@ -103,7 +66,7 @@ class WorkWatch {
           controller_(controller),
           client_(client),
           watchedOutput_(watchedOutput),
-          emergencyKey_(testsupport::typingCommand(g_main_window, "key F4")) {}
+          emergencyKey_(controller) {}
 
     // On the pushing thread, after each tick has moved the drives.
     void onTick(const std::vector<int>& tick, int64_t z) {
@@ -178,23 +141,10 @@ class WorkWatch {
             operatorTaken =
                 testsupport::runGtkStepBeside(pressExecute) && testsupport::runGtkStepBeside(pressStart);
         } else if (play_ == Play::Emergency) {
-            typed = testsupport::runTyping(emergencyKey_);
             // The window's own thread, held here, could never take the key.
-            if (std::this_thread::get_id() != windowThread_) {
-                holdUntilStopped();
-            }
-        }
-    }
-    // A window that never takes the key gets the watchdog's bound; the work is then stopped here, so
-    // that it ends and the row fails.
-    void holdUntilStopped() {
-        const testsupport::Stopwatch watch;
-        while (!controller_.stopRequested && watch.seconds() < testsupport::kWatchdogSeconds) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        takenWhileHeld = controller_.stopRequested;
-        if (!takenWhileHeld) {
-            controller_.emergencyStop();
+            const EmergencyKey::Typed key = emergencyKey_.type(std::this_thread::get_id() != windowThread_);
+            typed = key.typed;
+            takenWhileHeld = key.taken;
         }
     }
 
@@ -202,7 +152,7 @@ class WorkWatch {
     QorControl& controller_;
     ctrltest::TestClient& client_;
     const int watchedOutput_;
-    const std::string emergencyKey_;
+    const EmergencyKey emergencyKey_;
     const std::thread::id windowThread_ = std::this_thread::get_id();
     std::mutex mutex_;
     std::vector<std::thread::id> movers_;
@@ -210,49 +160,6 @@ class WorkWatch {
     bool reached_ = false;
     size_t ticksAtInstant_ = 0;
 };
-
-// The command server on loopback with one logged-in client, for one run: the server reads the clock
-// of the run's machine, so it serves only while that machine stands.
-class LoopbackServer {
-  public:
-    explicit LoopbackServer(QorControlPrefs& prefs) : server_(makeServer(prefs)) {
-        serving_ = std::thread([this] { server_->run(); });
-        client_ = std::make_unique<ctrltest::TestClient>(server_->boundPort());
-        client_->welcome();
-        loggedIn_ = client_->ask("USER user1 secret1") == "OK: Welcome";
-    }
-    ~LoopbackServer() {
-        client_.reset();
-        server_->requestStop();
-        serving_.join();
-    }
-    LoopbackServer(const LoopbackServer&) = delete;
-    LoopbackServer& operator=(const LoopbackServer&) = delete;
-
-    ctrltest::TestClient& client() { return *client_; }
-    bool loggedIn() const { return loggedIn_; }
-
-  private:
-    static std::unique_ptr<CtrlServer> makeServer(QorControlPrefs& prefs) {
-        std::strcpy(prefs.server_username_a[0], "user1");
-        std::strcpy(prefs.server_password_a[0], "secret1");
-        return std::make_unique<CtrlServer>(0, "127.0.0.1");
-    }
-
-    std::unique_ptr<CtrlServer> server_;
-    std::thread serving_;
-    std::unique_ptr<ctrltest::TestClient> client_;
-    bool loggedIn_ = false;
-};
-
-// A table of a metre square in 3-D.
-void tableMachine(QorControlPrefs& p) {
-    p.limit_min = {0, 0, -50};
-    p.limit_max = {1000, 1000, 50};
-    p.home_pos = {10, 20, kHomeZ};
-    p.enable_mode_3d = true;
-    p.spline_interpolator = false;
-}
 
 // ... with the camera, whose working height is 10 mm, looking for targets drawn with tool 5.
 void cameraMachine(QorControlPrefs& p) {
@@ -273,58 +180,9 @@ void homeZAbove(QorControl&) {
     currentPrefs()->home_pos.z = kHomeZ + 15;
 }
 
-// The tool with heights selected at the machine's home: it goes to 5 mm when switched off, and to 2
-// mm, then into the material to -3 mm, when switched on.
-void zToolSelected(QorControl& c) {
-    ToolRecord& tool = c.tools[kZTool];
-    tool.active = tool.useZ = true;
-    tool.outputs[0] = int(kZToolOutput);
-    tool.onDelays[0] = tool.offDelays[0] = 0;
-    tool.upZ = 5;
-    tool.approachZ = 2;
-    tool.downZ = -3;
-    tool.upSpeed = tool.approachSpeed = tool.downSpeed = 50;
-    c.autoToolZ = true;
-    c.selectTool(kZTool, false);
-}
-
 void zToolOn(QorControl& c) {
     zToolSelected(c);
     c.toolEnabled = true;
-}
-
-// The spindle tool selected, its spindle switched by an output.
-void spindleToolSelected(QorControl& c) {
-    ToolRecord& tool = c.tools[kSpindleTool];
-    tool.active = tool.hasStart = true;
-    tool.useSpindleScripts = false;
-    tool.startOutput = int(kSpindleOutput);
-    tool.startDelay = tool.stopDelay = 0;
-    c.autoToolZ = true;
-    c.selectTool(kSpindleTool, false);
-}
-
-// The manual controls opened from the menu; the target stays where the head stands unless typed.
-// Whether they are shown.
-bool openManualControls(bool moveXY) {
-    showManualControls();
-    if (!g_manual_controls_dialog || !GTK_WIDGET_VISIBLE(g_manual_controls_dialog)) {
-        return false;
-    }
-    if (moveXY) {
-        manualtest::typeInto(g_manual_controls_dialog, "x_spinbutton", "50");
-        manualtest::typeInto(g_manual_controls_dialog, "y_spinbutton", "40");
-    }
-    return true;
-}
-
-// Execute from the manual controls with the tool and tool state chosen.
-void execute(const char* toolRadio, const char* stateRadio, bool moveXY) {
-    ASSERT_TRUE(openManualControls(moveXY));
-    manualtest::chooseManual(toolRadio);
-    manualtest::chooseManual(stateRadio);
-    manualtest::chooseManual("head_up_radiobutton");
-    pressExecute();
 }
 
 // Into jog mode from the toolbar and out again at once, as the operator closes the dialog.
@@ -363,13 +221,14 @@ void measureThickness() {
 }
 
 // The job started from the menu, the machine left where the cut ends (the simulated machine has no
-// home switches); returns once its run has ended.
+// home switches); returns once its run has ended. A start refused before it posts its worker (the
+// machine busy) leaves none to wait for.
 void startJob() {
     cutJob(kSpindleTool);
     const bool homing = g_do_homing.exchange(false);
-    const WorkerTicket job{g_worker_runs.load()};
     activate("start");
-    testsupport::pumpUntil([&job] { return workerEnded(job); });
+    EXPECT_TRUE(testsupport::pumpUntil([] { return !windowWorkerPending(); }))
+        << "the job's worker never ended";
     g_do_homing = homing;
 }
 
@@ -479,27 +338,8 @@ struct Outcome {
 };
 
 // One run of a row on a machine and a command server of its own, in the real main window.
-class WorkAtATimeTest : public windowtest::WindowWorkTest {
+class WorkAtATimeTest : public OneWorkWindowTest {
   protected:
-    void SetUp() override {
-        WindowWorkTest::SetUp();
-        installGtkUIValueHandlers();
-    }
-    void clearRow() override {
-        for (GtkWidget* dialog : {g_manual_controls_dialog, g_jog_dialog}) {
-            if (dialog) {
-                gtk_widget_hide(dialog);
-            }
-        }
-        setCurrentJob(nullptr);
-    }
-
-    // The main window shown anew on the screen's display (the bare one is SetUp's).
-    bool onScreen(Screen screen) {
-        return showWithToolbarsOn(
-            screen, {&g_message_dialog, &g_question_dialog, &g_manual_controls_dialog, &g_jog_dialog});
-    }
-
     // act runs the row's work from the GTK thread and returns once it has ended.
     using Act = std::function<void(ctrltest::TestClient& client, Outcome& outcome)>;
     Outcome runRow(void (*machineOf)(QorControlPrefs&), void (*setUp)(QorControl&), int watchedOutput,
@@ -546,8 +386,6 @@ class WorkAtATimeTest : public windowtest::WindowWorkTest {
         outcome.operatorTaken = watch.operatorTaken;
         return outcome;
     }
-
-    testsupport::ScopedPrefs prefs_;  // the window's, until a machine brings its own
 };
 
 class OneWorkAtATime : public WorkAtATimeTest, public testing::WithParamInterface<WindowCommand> {

@@ -10,6 +10,7 @@
 #include "tests/commands/drive_prompt_answerer.h"
 #include "tests/commands/machine_held_elsewhere.h"
 #include "tests/commands/manual_move_fixture.h"
+#include "tests/commands/one_work_fixture.h"
 #include "tests/commands/watched_window_fixture.h"
 
 #include "app/main_menu.h"
@@ -217,6 +218,66 @@ TEST_F(OneWorkWindowHolds, AClientsMoveBetweenATargetsMoveAndItsLookIsRefused) {
         EXPECT_EQ(moveReply, "ERROR: Controller is running");
         EXPECT_NEAR(harness.position().x, kTargetX, xAxis.stepDistance) << "where the camera looked from";
         EXPECT_TRUE(seen.empty()) << seen.front();
+    }
+}
+
+// F4 typed at the first moving tick of the target's move ends the command: the clean-up switches the
+// camera off and the machine is let go before "Stop Button Activated !" waits for the operator.
+TEST_F(OneWorkWindowHolds, AStopAtATargetsMoveCleansUpAndLetsTheMachineGoBeforeTheMessage) {
+    constexpr int kCameraOutput = 9;
+    for (Screen screen : testsupport::kScreens) {
+        ASSERT_TRUE(onScreen(screen)) << testsupport::screenName(screen);
+        SCOPED_TRACE(testsupport::screenName(screen));
+        const RowFolder folder;
+        testsupport::FeedHarness harness(testsupport::HarnessMachine::Bus, [](QorControlPrefs& p) {
+            cameraTable(p);
+            p.target_location_output = kCameraOutput;
+        });
+        QorControlFeed& controller = harness.controller();
+        controller.mustHome = false;
+        const QorControlAxis& xAxis = *controller.axes[kAxisX];
+        const double startX = harness.position().x;
+        const oneworkatatime::EmergencyKey key(controller);
+        oneworkatatime::EmergencyKey::Typed typed;
+        bool keyed = false;
+        harness.machine()->setTickHook([&](size_t) {
+            const double x = double(xAxis.position) * xAxis.stepDistance;
+            if (!keyed && std::fabs(x - startX) >= xAxis.stepDistance) {
+                keyed = true;
+                typed = key.type(true);
+            }
+        });
+        std::atomic<bool> cameraOn{false};
+        harness.machine()->setOutputHook([&cameraOn](unsigned n, bool on) {
+            if (n == kCameraOutput) {
+                cameraOn = on;
+            }
+        });
+        g_controller = &controller;
+        targetJob();
+        bool cameraOnAtMessage = true;
+        bool heldAtMessage = true;
+        std::vector<std::string> seen;
+        {
+            const testsupport::DrivePromptAnswerer operatorAnswers(false, [&] {
+                cameraOnAtMessage = cameraOn;
+                heldAtMessage = !ControllerUse(ControllerHold::kWork);
+            });
+
+            activate("locate_targets");
+
+            testsupport::joinLastWorker();
+            seen = operatorAnswers.seen();
+        }
+        harness.machine()->setTickHook(nullptr);
+        harness.machine()->setOutputHook(nullptr);
+        g_controller = nullptr;
+        EXPECT_TRUE(typed.typed) << "xdotool typed F4";
+        EXPECT_TRUE(typed.taken) << "the window raised the stop while the move was held";
+        EXPECT_EQ(seen, std::vector<std::string>{"stop: Stop Button Activated !"});
+        EXPECT_FALSE(cameraOnAtMessage) << "the camera was on as the message waited";
+        EXPECT_FALSE(heldAtMessage) << "the machine was held as the message waited";
+        EXPECT_FALSE(cameraOn) << "the camera at the end";
     }
 }
 

@@ -319,6 +319,67 @@ TEST_F(ToolOutputs, SpindleSwitchesWithItsDelays) {
     EXPECT_TRUE(c.isSpindleOn());
 }
 
+// A stop raised while the switching waits after switching an output on (the tool's activation delay, the
+// selected spindle's start delay, the head's delay) leaves that output as the stop left it: the write
+// after the delay does not switch it on again, whoever runs the switching.
+TEST_F(ToolOutputs, AStopDuringTheDelayAfterAnOutputWentOnKeepsItOff) {
+    constexpr unsigned kOutput = 6;
+    constexpr double kDelayMs = 50;
+    struct Row {
+        const char* name;
+        void (*switchOn)(QorControlFeed& c);  // the output set up as kOutput, its delay as kDelayMs
+    };
+    const Row rows[] = {
+        {"the tool",
+         [](QorControlFeed& c) {
+             c.tools[1].outputs[0] = int(kOutput);
+             c.tools[1].onDelays[0] = kDelayMs;
+             c.enableTool(true);
+         }},
+        {"the selected tool's spindle",
+         [](QorControlFeed& c) {
+             ToolRecord& t = c.tools[2];
+             t.active = t.hasStart = true;
+             t.startOutput = int(kOutput);
+             t.startDelay = kDelayMs;
+             c.autoToolZ = true;
+             c.selectTool(2, true);
+         }},
+        {"the head",
+         [](QorControlFeed& c) {
+             ToolRecord& head = c.tools[0];
+             head.active = true;
+             head.outputs[0] = int(kOutput);
+             head.onDelays[0] = kDelayMs;
+             c.headDown();
+         }},
+    };
+    for (const Row& row : rows) {
+        const uint64_t stopsBefore = c.stopsSoFar();
+        bool on = false;
+        int onAfterStop = 0;
+        machine.setOutputHook([&](unsigned n, bool value) {
+            if (n == kOutput && value) {
+                on = true;
+                onAfterStop += c.stopsSoFar() != stopsBefore ? 1 : 0;
+            }
+        });
+        h.clock().setSleepHook([&] {
+            if (on && c.stopsSoFar() == stopsBefore) {
+                c.emergencyStop();
+            }
+        });
+        row.switchOn(c);
+        h.clock().setSleepHook(nullptr);
+        machine.setOutputHook(nullptr);
+        EXPECT_TRUE(on) << row.name;
+        EXPECT_NE(c.stopsSoFar(), stopsBefore) << row.name << ": no stop raised in the delay";
+        EXPECT_EQ(onAfterStop, 0) << row.name << ": switched on after the stop";
+        c.clearStopsBefore(c.stopsSoFar());
+        c.driver->writeOutput(kOutput, false);
+    }
+}
+
 TEST_F(ToolOutputs, HeadSwitchesItsOutputOrRunsItsScript) {
     ToolRecord& head = c.tools[0];
     head.active = true;

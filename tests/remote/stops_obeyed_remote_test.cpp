@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -60,6 +61,58 @@ TEST_F(StopsObeyedRemoteBus, AStopBetweenAMoveHomesAcceptanceAndItsHoldEndsTheHo
     EXPECT_EQ(movingTicks(), moving) << "no tick after the stop";
     EXPECT_TRUE(c().mustHome) << "homing stays forced";
     EXPECT_TRUE(c().stopRequested) << "the stop stays asked until a reset";
+}
+
+void switchedByOutput(ToolRecord& tool, unsigned output) {
+    tool.active = true;
+    tool.outputCount = 1;
+    tool.outputs[0] = int(output);
+}
+
+// The tool and head commands too: a stop raised while the command waits for the machine ends it even
+// when the stop is cleared (the operator's reset, the work letting go) before the command's thread takes
+// the machine, so none of its outputs goes on.
+TEST_F(StopsObeyedRemoteBus, AStopSinceAToolCommandsAcceptanceEndsItThoughClearedBeforeItRuns) {
+    struct Row {
+        const char* line;
+        unsigned output;             // the one the command switches on
+        void (*setUp)(QorControl&);  // the tool it switches
+    };
+    const Row rows[] = {
+        {"selectTool 2", 5,
+         [](QorControl& c) {
+             ToolRecord& spindle = c.tools[2];
+             spindle.active = spindle.hasStart = true;
+             spindle.startOutput = 5;
+             c.autoToolZ = true;
+         }},
+        {"enableTool", 6,
+         [](QorControl& c) {
+             switchedByOutput(c.tools[1], 6);
+             c.currentTool = 1;
+         }},
+        {"headDown", 4, [](QorControl& c) { switchedByOutput(c.tools[0], 4); }},
+    };
+    for (const Row& row : rows) {
+        row.setUp(c());
+        std::vector<unsigned> switchedOn;
+        m().setOutputHook([&switchedOn](unsigned n, bool on) {
+            if (on) {
+                switchedOn.push_back(n);
+            }
+        });
+        std::optional<ControllerUse> operatorsWork(std::in_place, ControllerHold::kWork);
+        ASSERT_TRUE(*operatorsWork);
+        ASSERT_TRUE(client().send(std::string(row.line) + "\r\n"));
+        ASSERT_TRUE(ctrltest::commandTaken());
+        c().emergencyStop();
+        c().reset();
+        operatorsWork.reset();
+        EXPECT_EQ(client().line(), "ERROR: Emergency\r\n") << row.line;
+        const ControllerUse look;  // taken after the command's thread has let the machine go
+        m().setOutputHook(nullptr);
+        EXPECT_EQ(std::count(switchedOn.begin(), switchedOn.end(), row.output), 0) << row.line;
+    }
 }
 
 }  // namespace
