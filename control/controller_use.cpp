@@ -29,8 +29,14 @@ std::atomic<unsigned> g_generation{0};
 // The thread that holds the one work guard; none while no one does.
 std::atomic<std::thread::id> g_work_holder;
 
+std::atomic<unsigned> g_work_refusals{0};
+
 void noteWorkHolder(std::thread::id holder) {
     g_work_holder.store(holder, std::memory_order_release);
+}
+
+void noteWorkRefused() {
+    g_work_refusals.fetch_add(1, std::memory_order_release);
 }
 
 [[noreturn]] void failWorkHold() {
@@ -46,6 +52,7 @@ void noteWorkHolder(std::thread::id holder) {
 }
 #else
 void noteWorkHolder(std::thread::id) {}
+void noteWorkRefused() {}
 #endif
 
 // g_controller is written under the lock and read there by every other thread but the tick check,
@@ -75,8 +82,12 @@ void publishController(QorControl* next) {
 ControllerUse::ControllerUse(ControllerHold hold) : hold_(hold) {
     std::lock_guard<std::mutex> lock(g_use_mutex);
     const bool work = hold == ControllerHold::kWork;
-    if (g_use_swapping || !g_controller || (work && g_work_holders > 0))
+    if (g_use_swapping || !g_controller || (work && g_work_holders > 0)) {
+        if (work) {
+            noteWorkRefused();
+        }
         return;
+    }
     controller_ = g_controller;
     ++g_use_holders;
     if (work) {
@@ -113,6 +124,10 @@ void requireWorkHold(const QorControl& controller) {
     if (published && g_work_holder.load(std::memory_order_acquire) != std::this_thread::get_id()) {
         failWorkHold();
     }
+}
+
+unsigned workGuardsRefused() {
+    return g_work_refusals.load(std::memory_order_acquire);
 }
 #endif
 

@@ -55,6 +55,9 @@ bool withdrawIdleController();
 // builds alone check (QOR_CHECK_WORK_HOLD).
 #ifdef QOR_CHECK_WORK_HOLD
 void requireWorkHold(const QorControl& controller);
+// The work guards that gave none so far, counted in the test builds alone: a test holding the machine
+// lets it go once another thread has asked for it and been refused, not at a moment it guesses.
+unsigned workGuardsRefused();
 #else
 inline void requireWorkHold(const QorControl&) {}
 #endif

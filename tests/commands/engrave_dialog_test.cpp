@@ -389,7 +389,7 @@ TEST_F(EngraveDialogGui, AnEngravingShowsItsProgressAndHoldsTheImage) {
         PromptRobot* robot = nullptr;
         bool triedCommands = false;
     };
-    PromptRobot robot({{"message_dialog", PromptAnswer::Close},
+    PromptRobot robot({{"message_dialog", PromptAnswer::Wait},
                        {"message_dialog", PromptAnswer::Ok},
                        {"message_dialog", PromptAnswer::Ok},
                        {"message_dialog", PromptAnswer::Ok}});
@@ -403,7 +403,7 @@ TEST_F(EngraveDialogGui, AnEngravingShowsItsProgressAndHoldsTheImage) {
                 w.shown.push_back(text);
                 ++w.c.progressShown;
             }
-            // Once the robot has closed the preparation notice, the image commands are tried.
+            // Once the robot has seen the preparation notice, the image commands are tried.
             if (w.c.preparing && !w.triedCommands && w.robot->transcript().size() == 1) {
                 w.triedCommands = true;
                 EXPECT_FALSE(w.c.running);
@@ -425,7 +425,8 @@ TEST_F(EngraveDialogGui, AnEngravingShowsItsProgressAndHoldsTheImage) {
     g_controller = &controller();
 
     EXPECT_EQ(robot.transcript(),
-              (Transcript{"message_dialog \"Preparing raster data\" [info] -> close",
+              (Transcript{"message_dialog \"Preparing raster data\" [info] -> wait",
+                          "message_dialog \"Preparing raster data\" [info] ended",
                           refusal("Controller is running !"), refusal("Controller is running !"),
                           refusal("Controller is running !")}));
     EXPECT_EQ(g_engrave_image, image);

@@ -208,6 +208,14 @@ MasterPolyline masterLine(int id, double x) {
     return {id, -1, 1, 10, {{x, 100, 0}, {x + 50, 100, 0}}};
 }
 
+// The master job's notice shows and stands: its run, only posted here, never ends.
+void expectAnnounced(const PromptRobot& robot, int job) {
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return !robot.transcript().empty(); }));
+    EXPECT_EQ(robot.transcript(), Lines{"message_dialog \"Slave Mode: Executing Master Job " +
+                                        std::to_string(job) + "\" [info] -> wait"});
+    EXPECT_FALSE(robot.done()) << "the notice stands while the job runs";
+}
+
 TEST_F(MultiHeadCmdGui, AnEmptyMasterJobRegistersTheHeadAndEmptiesTheFileEntry) {
     FakeSharedAreaClient master;
     currentPrefs()->shared_wa_enabled = true;
@@ -227,16 +235,14 @@ TEST_F(MultiHeadCmdGui, AnEmptyMasterJobRegistersTheHeadAndEmptiesTheFileEntry) 
 TEST_F(MultiHeadCmdGui, ALoadedMasterJobStartsAndIsAnnounced) {
     FakeSharedAreaClient master;
     master.master_polylines = {masterLine(1, 200), masterLine(2, 400)};
-    PromptRobot robot({{"message_dialog", PromptAnswer::Close}});
+    PromptRobot robot({{"message_dialog", PromptAnswer::Wait}});
 
     runMasterJob(7, {0, 0, 0}, {1000, 1000, 0});
 
     EXPECT_EQ(g_posts, 1);
     EXPECT_EQ(fileEntry(), "[Master/slave job 7]");
     EXPECT_EQ(currentJob()->polylines.count, 2u);
-    testsupport::pumpUntil([&] { return robot.done(); });
-    EXPECT_EQ(robot.transcript(),
-              Lines{"message_dialog \"Slave Mode: Executing Master Job 7\" [info] -> close"});
+    expectAnnounced(robot, 7);
     EXPECT_FALSE(g_master_job_in_progress);
 }
 
@@ -355,7 +361,7 @@ TEST_F(MultiHeadCmdPeer, TheMastersJobShareReachesTheSlave) {
     point3d start, end;
     ASSERT_TRUE(slave_->requestJobShare(50, start, end));
     currentPrefs()->shared_wa_enabled = false;  // the start's own shared-area waits are the start's tests'
-    PromptRobot robot({{"message_dialog", PromptAnswer::Close}});
+    PromptRobot robot({{"message_dialog", PromptAnswer::Wait}});
 
     runMasterJob(42, start, end);
 
@@ -365,9 +371,7 @@ TEST_F(MultiHeadCmdPeer, TheMastersJobShareReachesTheSlave) {
     EXPECT_GT(currentJob()->polylines.count, 0u);
     EXPECT_LT(currentJob()->polylines.count, 4u);
     EXPECT_EQ(g_posts, 1);
-    testsupport::pumpUntil([&] { return robot.done(); });
-    EXPECT_EQ(robot.transcript(),
-              Lines{"message_dialog \"Slave Mode: Executing Master Job 42\" [info] -> close"});
+    expectAnnounced(robot, 42);
 }
 
 // A master that logs the head in, refuses other questions and drops the connection when asked for an

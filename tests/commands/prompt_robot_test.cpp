@@ -30,6 +30,11 @@ class PromptRobotGui : public testsupport::GuiTest {
         add_pixmap_directory(QOR_PIXMAPS_DIR);
     }
     void TearDown() override { hideMessage(); }
+    // The robot looks for several rounds more, after which it has seen what there was to see.
+    static void lookRounds(const PromptRobot& robot) {
+        const unsigned from = robot.rounds();
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return robot.rounds() >= from + kNoticeRounds; }));
+    }
 };
 
 // A "please wait" notice without a button stands for several rounds (or until the robot closed it),
@@ -59,6 +64,47 @@ TEST_F(PromptRobotGui, APleaseWaitNoticeIsLeftToEndByItselfUnlessTheScriptCloses
         showMessage("Error locating rotor positions!", false, true, false);
         EXPECT_EQ(robot.transcript(), c.transcript);
         EXPECT_TRUE(robot.done());
+    }
+}
+
+// A notice the script waits for is written as it shows and as it ends, hidden or replaced by the next
+// message; its step is done only with its end, so a notice that stands on, or never shows, leaves the
+// script undone.
+TEST_F(PromptRobotGui, ANoticeTheScriptWaitsForIsDoneOnlyOnceItEnds) {
+    const std::string notice = "message_dialog \"Locating rotor positions - please wait!\" [info]";
+    const std::string error = "message_dialog \"Error locating rotor positions!\" [stop] -> ok";
+    const PromptStep wait{"message_dialog", PromptAnswer::Wait};
+    const PromptStep ok{"message_dialog", PromptAnswer::Ok};
+    struct Case {
+        const char* name;
+        bool shown;      // the notice is shown
+        void (*then)();  // what follows once the robot saw it
+        std::vector<PromptStep> script;
+        Lines transcript;
+        bool done;
+    } cases[] = {
+        {"hidden", true, hideMessage, {wait}, {notice + " -> wait", notice + " ended"}, true},
+        {"replaced by the error",
+         true,
+         [] { showMessage("Error locating rotor positions!", false, true, false); },
+         {wait, ok},
+         {notice + " -> wait", notice + " ended", error},
+         true},
+        {"standing", true, [] {}, {wait}, {notice + " -> wait"}, false},
+        {"never shown", false, [] {}, {wait}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PromptRobot robot(c.script);
+        if (c.shown) {
+            showMessage("Locating rotor positions - please wait!", true, false, false);
+            EXPECT_TRUE(testsupport::pumpUntil([&] { return !robot.transcript().empty(); }));
+        }
+        c.then();
+        lookRounds(robot);
+        EXPECT_EQ(robot.transcript(), c.transcript);
+        EXPECT_EQ(robot.done(), c.done);
+        hideMessage();
     }
 }
 

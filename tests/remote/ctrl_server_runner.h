@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -32,17 +33,22 @@ inline void prepareServedMachine(QorControlPrefs& prefs, const std::string& driv
     g_tsc_ticks_per_second = platform::currentClock().rate();
 }
 
-// The server has taken a command that runs on a thread of its own and started that thread (the command
-// may still wait there for the machine); false when it never did.
-inline bool commandTaken() {
+// Returns once holds() answers true, as another thread makes it; false when it never did.
+inline bool waitUntil(const std::function<bool()>& holds) {
     const testsupport::Stopwatch watch;
-    while (g_remote_works_running == 0) {
+    while (!holds()) {
         if (watch.seconds() > testsupport::kWatchdogSeconds) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// The server has taken a command that runs on a thread of its own and started that thread (the command
+// may still wait there for the machine); false when it never did.
+inline bool commandTaken() {
+    return waitUntil([] { return g_remote_works_running > 0; });
 }
 
 class ServerRunner {
@@ -72,14 +78,7 @@ class ServerRunner {
     bool beginWait(TestClient& client, const std::string& command) {
         const int before = server_.waitsBegun();
         client.send(command + "\r\n");
-        const testsupport::Stopwatch watch;
-        while (server_.waitsBegun() == before) {
-            if (watch.seconds() > testsupport::kWatchdogSeconds) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+        return waitUntil([&] { return server_.waitsBegun() != before; });
     }
 
   private:

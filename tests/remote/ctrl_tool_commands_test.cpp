@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -88,21 +89,32 @@ TEST_F(RemoteToolCmd, EachMovingLineRunsAsAMove) {
 }
 
 // While other work holds the machine and runs (the operator's job), the lock holder's command passes the
-// busy check that refuses another client's, and waits for the machine: it runs once the work let go.
+// busy check that refuses another client's, and waits for the machine: the work lets it go only once the
+// command's thread has asked for it and been refused, and no call of the command comes before.
 TEST_F(RemoteToolCmd, TheLockHoldersCommandWaitsForTheRunningWork) {
     ASSERT_EQ(ask("lock"), "OK: Controller locked");
     ctrltest::TestClient other(server().boundPort());
     other.welcome();
     ASSERT_EQ(other.ask("USER user1 secret1"), "OK: Welcome");
+    std::atomic<bool> workHeld{false};
+    std::atomic<bool> ranBesideTheWork{false};
+    controller_.onCall = [&] {
+        if (workHeld) {
+            ranBesideTheWork = true;
+        }
+    };
     {
         const ControllerUse work(ControllerHold::kWork);
         ASSERT_TRUE(work);
+        workHeld = true;
         controller_.beginWork(controller_.running);
         EXPECT_EQ(other.ask("selectTool 3"), "ERROR: Controller is running");
+        const unsigned refused = workGuardsRefused();
         ASSERT_TRUE(client().send("selectTool 2\r\n"));
-        ASSERT_TRUE(ctrltest::commandTaken());
-        EXPECT_TRUE(controller_.trace().empty()) << "ran beside the work";
+        EXPECT_TRUE(ctrltest::waitUntil([&] { return workGuardsRefused() != refused || ranBesideTheWork; }));
+        EXPECT_FALSE(ranBesideTheWork) << "ran beside the work";
         controller_.endWork(controller_.running);
+        workHeld = false;
     }
     EXPECT_EQ(client().line(), "OK: Tool 2\r\n");
     EXPECT_EQ(controller_.trace(), Trace{"selectTool 2"});

@@ -31,7 +31,8 @@ const PromptKind kPromptKinds[] = {
     {"file_selection_dialog", nullptr, nullptr, nullptr},
 };
 
-const char* const kAnswerWords[] = {"yes", "no", "cancel", "close", "escape", "enter", "ok", "value", "file"};
+const char* const kAnswerWords[] = {"yes",   "no", "cancel", "close", "escape",
+                                    "enter", "ok", "value",  "file",  "wait"};
 
 const PromptKind* kindOf(GtkWidget* window) {
     for (const PromptKind& kind : kPromptKinds) {
@@ -70,6 +71,10 @@ GtkWidget* shownPromptWindow(Answered answered) {
 bool waitsForAnswer(GtkWidget* window, const PromptKind& kind) {
     GtkWidget* ok = kind.okButton ? registered(window, kind.okButton) : nullptr;
     return !ok || GTK_WIDGET_VISIBLE(ok);
+}
+
+bool isNotice(GtkWidget* window) {
+    return !waitsForAnswer(window, *kindOf(window));
 }
 
 bool isChooser(GtkWidget* window) {
@@ -127,6 +132,11 @@ std::string shownDetail(GtkWidget* window) {
         return "hidden";
     }
     return field ? gtk_entry_get_text(GTK_ENTRY(field)) : "";
+}
+
+// The window as the transcript writes it, before the answer.
+std::string described(GtkWidget* window, const PromptKind& kind) {
+    return std::string(kind.window) + " \"" + shownText(window, kind) + "\" [" + shownDetail(window) + "]";
 }
 
 GtkWidget* chooserButton(GtkWidget* chooser, int response) {
@@ -230,6 +240,8 @@ void giveAnswer(GtkWidget* window, const PromptKind& kind, const PromptStep& ste
             return press(registered(window, kind.okButton));
         case PromptAnswer::File:
             return chooseFile(window, step.text);
+        case PromptAnswer::Wait:  // a notice is waited for, never answered
+            return;
     }
 }
 
@@ -247,6 +259,7 @@ PromptRobot::~PromptRobot() {
 gboolean PromptRobot::tick(gpointer data) {
     auto* robot = static_cast<PromptRobot*>(data);
     ++robot->rounds_;
+    robot->followNotice();
     GtkWidget* window = shownPromptWindow([robot](GtkWidget* shown) { return robot->answers(shown); });
     if (window && window == robot->seen_) {
         robot->seen_ = nullptr;
@@ -257,20 +270,46 @@ gboolean PromptRobot::tick(gpointer data) {
     return TRUE;
 }
 
+// The script's next step when it is one for the window named; none otherwise.
+const PromptStep* PromptRobot::nextStepFor(const char* window) const {
+    return next_ < script_.size() && script_[next_].window == window ? &script_[next_] : nullptr;
+}
+
+// The notice on screen has ended once none, or another message, stands in its place. The one the
+// script's next step waits for (one already up when that step comes next, too) is written as it shows
+// and as it ends, the step done with its end.
+void PromptRobot::followNotice() {
+    GtkWidget* window = shownPromptWindow(isNotice);
+    const std::string shown = window ? described(window, *kindOf(window)) : "";
+    if (shown != notice_) {
+        if (awaited_) {
+            transcript_.push_back(notice_ + " ended");
+            awaited_ = false;
+            ++next_;
+        }
+        notice_ = shown;
+    }
+    const PromptStep* step = window ? nextStepFor(kindOf(window)->window) : nullptr;
+    if (!awaited_ && step && step->answer == PromptAnswer::Wait) {
+        transcript_.push_back(notice_ + " -> " + kAnswerWords[int(step->answer)]);
+        awaited_ = true;
+    }
+}
+
 // A window that waits for an answer, or a notice that the script's next step closes: an operator's
 // close of a "please wait" stops the work it tells of.
 bool PromptRobot::answers(GtkWidget* window) const {
     const PromptKind& kind = *kindOf(window);
-    const bool closedNext = next_ < script_.size() && script_[next_].window == kind.window &&
-                            script_[next_].answer == PromptAnswer::Close;
-    return closedNext || waitsForAnswer(window, kind);
+    const PromptStep* step = nextStepFor(kind.window);
+    return (step && step->answer == PromptAnswer::Close) || waitsForAnswer(window, kind);
 }
 
+// A window while the script waits for a notice is unexpected: the notice did not come first.
 void PromptRobot::answerShownWindow(GtkWidget* window) {
     const PromptKind& kind = *kindOf(window);
-    std::string line =
-        std::string(kind.window) + " \"" + shownText(window, kind) + "\" [" + shownDetail(window) + "] -> ";
-    if (next_ == script_.size() || script_[next_].window != kind.window) {
+    std::string line = described(window, kind) + " -> ";
+    const PromptStep* expected = nextStepFor(kind.window);
+    if (!expected || expected->answer == PromptAnswer::Wait) {
         ADD_FAILURE() << "unexpected prompt: " << line;
         transcript_.push_back(line + "unexpected, closed");
         sendDelete(window);

@@ -44,6 +44,9 @@ RecordingController::RecordingController() : QorControl(withTickRate(*currentPre
 
 void RecordingController::record(const char* name, std::initializer_list<double> args,
                                  const std::string& tail) {
+    if (onCall) {
+        onCall();
+    }
     // The calls after the n-th find the stop pending.
     checkStop(false);
     std::string line = name;

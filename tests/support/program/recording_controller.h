@@ -16,6 +16,7 @@
 #include "control/controller.h"
 #include "tests/support/drivers/recording_driver.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class RecordingController : public QorControl {
     bool driveMoveSucceeds = true;  // false: driveMoveTo answers that it cannot probe
     bool spindleRunning = false;
     bool secondHeadActive = false;
+    // Called as each call is recorded, on the caller's thread (a command's thread too), before its line.
+    std::function<void()> onCall;
 
     void moveTo(const point3d& target, double speed) override;
     void moveToPoint(const PathPoint& target, double speed) override;
