@@ -50,6 +50,13 @@ void saveScreenshot(GtkWidget* window) {
     }
 }
 
+// A test slows the watch so that the run it owes the picture of ends before its first look.
+guint watchPeriodMs() {
+    const char* text = getenv("QORCONTROL_SCREENSHOT_LOOK_MS");
+    const long ms = text ? strtol(text, nullptr, 10) : 0;
+    return ms > 0 && ms <= long(G_MAXINT) ? guint(ms) : kScreenshotWatchMs;
+}
+
 gboolean watchForRunEnd(gpointer window) {
     if (jobExecuting()) {
         g_screenshot_watch.runSeen = true;
@@ -72,7 +79,7 @@ void startScreenshotWatch(GtkWidget* window) {
         return;
     }
     g_screenshot_watch.path = path;
-    g_screenshot_watch.source = g_timeout_add(kScreenshotWatchMs, watchForRunEnd, window);
+    g_screenshot_watch.source = g_timeout_add(watchPeriodMs(), watchForRunEnd, window);
 }
 
 void saveOwedScreenshot(GtkWidget* window) {

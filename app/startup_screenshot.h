@@ -4,7 +4,8 @@
 
 #include <gtk/gtk.h>
 
-// Adds the watch when QORCONTROL_SCREENSHOT is set; nothing otherwise.
+// Adds the watch when QORCONTROL_SCREENSHOT is set; nothing otherwise. It looks every 100 ms, or every
+// QORCONTROL_SCREENSHOT_LOOK_MS ms when that names a period.
 void startScreenshotWatch(GtkWidget* window);
 // The main loop ended right at a job's end (a command-line job quits by itself): the picture the
 // watch owes is taken now.

@@ -1,17 +1,18 @@
-# The suites where threads meet: the command server's loop beside its commands' threads, its request
-# log's writer and its clients, the controller's waits and stops asked from other threads, the
-# preferences published while other threads read them, the job worker with the launcher that starts
-# it, the bus drivers read and written by a wait and the server at once, and the window beside the
-# workers it hands the machine to: its Emergency, the jog (its displays, buttons, keys and TCP hook),
-# the tool changes with the refresh that shows the warehouse, the coordinates that follow a seek, its
-# spindle-current sampler and its soft-PLC cycle beside a cutting worker, each operator's command that
-# moves with a client's commands and the window's F4 at its first tick, and each client's command that
-# moves with the operator's commands and F4 at its first tick, and the whole program with a client
-# polling it beside its workers (with `make run`'s own job, tests/app), and a client polling a job's
-# progress as it runs on the bus-drive controller, and the tests' heap count at a detached thread's
-# end. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and only the test files
-# that hold them (with the folder's files that hold no test), so that its pass adds a few minutes to
-# `make test`, not a second build of everything.
+# The suites where threads meet: the command server's loop beside its commands' threads, its request log's
+# writer and its clients, the controller's waits and stops asked from other threads, the preferences
+# published while other threads read them, the job worker with the launcher that starts it, the bus
+# drivers read and written by a wait and the server at once, and the window beside the workers it hands
+# the machine to: its Emergency, the jog (its displays, buttons, keys and TCP hook), the tool changes with
+# the refresh that shows the warehouse, the coordinates that follow a seek, its spindle-current sampler
+# and its soft-PLC cycle beside a cutting worker, each operator's command that moves with a client's
+# commands and the window's F4 at its first tick, and each client's command that moves with the operator's
+# commands and F4 at its first tick, each client's tool command that a stop meets before it runs or in its
+# descent, and the whole program with a client polling it beside its workers (with `make run`'s own job,
+# tests/app), the GUI port's hand-over of work from other threads to the window's, and a client polling a
+# job's progress as it runs on the bus-drive controller, and the tests' heap count at a detached thread's
+# end. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and only the test files that hold
+# them (with the folder's files that hold no test), so that its pass adds a few minutes to `make test`,
+# not a second build of everything.
 set(QOR_THREAD_SUITES
     CtrlServerTest CtrlServerWaits CtrlServerThreads CtrlServerLogStall CtrlserveStops RemoteStatusCmd
     RemoteStatusCmdBus JobProgressBus
@@ -23,7 +24,7 @@ set(QOR_THREAD_SUITES
     ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui
     WindowWaitPassGui WindowEmergencyGui JogModeGui JogKeysGui JogDisplayGui SlowJogGui TcpJogControlsGui
     TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads ProgramBesideWorkersGui OneWorkAtATime
-    OneWorkAtATimeClient OneWorkWindowHolds
+    OneWorkAtATimeClient OneWorkWindowHolds StopEndsAcceptedWork GtkGuiPortGui
     HeapCountThreads)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same

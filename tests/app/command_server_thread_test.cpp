@@ -7,6 +7,7 @@
 #include "app/widget_lookup.h"
 #include "dialogs/dialog_registry.h"
 #include "remote/ctrl_server.h"
+#include "tests/app/taken_server_port.h"
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/gui/gui_session.h"
@@ -36,12 +37,7 @@ bool serverPublishedWithin(std::chrono::seconds limit) {
 
 using CommandServerThreadGui = testsupport::GuiTest;
 
-// The server's port, configured and already taken by another server.
-struct TakenPort {
-    const int port = testsupport::closedPort();
-    const ScopedEnv setting{"QORCONTROL_SERVER_PORT", std::to_string(port)};
-    const CtrlServer other{port};
-};
+using qortest::TakenServerPort;
 
 TEST(CommandServerThread, ServesOnItsPortUntilStoppedThenClearsTheServer) {
     testsupport::ScopedPrefs prefs;  // the accounts and address rules a client is let in by
@@ -65,7 +61,7 @@ TEST(CommandServerThread, ServesOnItsPortUntilStoppedThenClearsTheServer) {
 }
 
 TEST(CommandServerThread, APortTakenByAnotherEndsTheThreadWithoutAServer) {
-    const TakenPort taken;
+    const TakenServerPort taken;
     ASSERT_FALSE(taken.other.stopRequested());
     ASSERT_TRUE(startCommandServerThread(false));
     EXPECT_TRUE(stopCommandServer(kStopWatchdogMs)) << "the thread ended by itself";
@@ -74,7 +70,7 @@ TEST(CommandServerThread, APortTakenByAnotherEndsTheThreadWithoutAServer) {
 
 // The operator learns at start, in the message window, that no remote client will be served.
 TEST_F(CommandServerThreadGui, APortTakenByAnotherIsToldOnScreen) {
-    const TakenPort taken;
+    const TakenServerPort taken;
     ASSERT_FALSE(taken.other.stopRequested());
     ASSERT_TRUE(startCommandServerThread(false));
     const std::string told = "The command server cannot listen on port " + std::to_string(taken.port) +

@@ -6,11 +6,13 @@
 #include "tests/app/qorcontrol_process.h"
 
 #include "tests/remote/ctrl_test_client.h"
+#include "tests/support/gui/gui_session.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -86,13 +88,15 @@ PolledJob pollUntilTheEnd(ctrltest::TestClient& client, int limitS) {
 TEST(ProgramBesideWorkersGui, TheSampleJobRunsWhileAClientPollsAndTheProgramEndsClean) {
     QorcontrolProcess program;
     const std::string job = std::string(std::getenv("QOR_SOURCE_DIR")) + "/samples/frame.cnc";
-    ASSERT_TRUE(startOnTheDemoProfile(program, {"-n", "-x", job},
-                                      {"QORCONTROL_SCREENSHOT=" + program.file("end.png")}));
+    const std::string screenshot = testsupport::artifactPath("program_beside_workers_end.png");
+    std::remove(screenshot.c_str());
+    ASSERT_TRUE(startOnTheDemoProfile(program, {"-n", "-x", job}, {"QORCONTROL_SCREENSHOT=" + screenshot}));
     const std::unique_ptr<ctrltest::TestClient> client = loggedInClient(program);
     ASSERT_TRUE(client);
     const PolledJob seen = pollUntilTheEnd(*client, kBesideRunLimitS);
     EXPECT_TRUE(seen.executingSeen) << "polled beside the running job, " << seen.polls << " replies";
     EXPECT_EQ(program.waitForExit(kBesideRunLimitS), 0) << program.log();
+    EXPECT_EQ(qortest::windowPictureFault(screenshot), "");
 }
 
 // A homing the command server runs on a thread of its own for one client while another polls; then the

@@ -4,6 +4,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,8 @@ namespace qortest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+constexpr int kPictureMinWidth = 600, kPictureMinHeight = 400;
 
 // The tests' displays by name: a test may give the program an X server of its own (DISPLAY).
 std::map<std::string, Display*> g_test_displays;
@@ -96,7 +99,53 @@ Window findProgramWindow(Display* display, pid_t pid) {
     return found;
 }
 
+// Whether every pixel of the picture has the colour of its first.
+bool oneColour(const GdkPixbuf* picture) {
+    const int width = gdk_pixbuf_get_width(picture);
+    const int channels = gdk_pixbuf_get_n_channels(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    const guchar* const pixels = gdk_pixbuf_read_pixels(picture);
+    for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (std::memcmp(pixels + y * stride + x * channels, pixels, size_t(channels)) != 0) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 }  // namespace
+
+std::string windowPictureFault(const std::string& path) {
+    if (!std::filesystem::exists(path)) {
+        return path + " was not saved";
+    }
+    GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), nullptr, nullptr);
+    gchar* formatName = format ? gdk_pixbuf_format_get_name(format) : nullptr;
+    const bool png = formatName && std::string(formatName) == "png";
+    g_free(formatName);
+    if (!png) {
+        return path + " is no PNG file";
+    }
+    GError* error = nullptr;
+    GdkPixbuf* picture = gdk_pixbuf_new_from_file(path.c_str(), &error);
+    if (!picture) {
+        const std::string fault = path + " cannot be read: " + error->message;
+        g_error_free(error);
+        return fault;
+    }
+    const int width = gdk_pixbuf_get_width(picture);
+    const int height = gdk_pixbuf_get_height(picture);
+    std::string fault;
+    if (width < kPictureMinWidth || height < kPictureMinHeight) {
+        fault = path + " is " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
+    } else if (oneColour(picture)) {
+        fault = path + " shows one colour";
+    }
+    g_object_unref(picture);
+    return fault;
+}
 
 std::string demoProfilePath() {
     return std::string(getenv("QOR_SOURCE_DIR")) + "/samples/profile/qorcontrol.rc";
@@ -138,6 +187,7 @@ bool QorcontrolProcess::start(const std::vector<std::string>& words,
         setenv("QORCONTROL_SERVER_PORT", std::to_string(port_).c_str(), 1);
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
         unsetenv("QORCONTROL_SCREENSHOT");
+        unsetenv("QORCONTROL_SCREENSHOT_LOOK_MS");
         for (const std::string& setting : environment) {
             putenv(strdup(setting.c_str()));
         }

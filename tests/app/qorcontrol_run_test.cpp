@@ -9,7 +9,6 @@
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/temp_dir.h"
 
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -118,24 +117,39 @@ TEST(QorcontrolRunGui, ACommandLineJobRunsThenQuitsAndLeavesTheProfileAlone) {
     EXPECT_EQ(readFile(program.backupPath()), "");
 }
 
+// The picture is owed whether the screenshot watch saw the job run or the job ran whole before its
+// first look (as on a loaded machine): then the main loop's end at the job's end takes it.
 TEST(QorcontrolRunGui, WithoutHomingAPlotRunsQuitsAndSavesItsLastPointAndItsPicture) {
-    QorcontrolProcess program;
-    ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
-    ASSERT_TRUE(writeFile(program.file("short.plt"), kShortPlot));
-    const std::string screenshot = testsupport::artifactPath("qorcontrol_after_job.png");
-    std::remove(screenshot.c_str());
-    ASSERT_TRUE(
-        program.start({"-n", "-x", program.file("short.plt")}, {"QORCONTROL_SCREENSHOT=" + screenshot}));
-    ASSERT_EQ(program.waitForExit(kCommandLineJobLimitS), 0) << program.log();
-    GdkPixbuf* picture = gdk_pixbuf_new_from_file(screenshot.c_str(), nullptr);
-    ASSERT_NE(picture, nullptr) << "the main window was saved at the end of the job";
-    EXPECT_GE(gdk_pixbuf_get_width(picture), 600);
-    g_object_unref(picture);
-    double plotX = 0, plotY = 0, savedX = -1, savedY = -1;
+    const struct {
+        const char* what;
+        const char* picture;
+        std::vector<std::string> environment;
+    } rows[] = {
+        {"the watch looks during the job", "qorcontrol_after_job.png", {}},
+        // The first look comes only after the program's wait has given up.
+        {"the job ends before the watch's first look",
+         "qorcontrol_after_unwatched_job.png",
+         {"QORCONTROL_SCREENSHOT_LOOK_MS=" + std::to_string(2 * kCommandLineJobLimitS * 1000)}},
+    };
+    double plotX = 0, plotY = 0;
     ASSERT_TRUE(lastPlotPoint(kShortPlot, plotX, plotY));
-    ASSERT_TRUE(storedPoint(program.prefsPath(), "saved_position", savedX, savedY));
-    EXPECT_NEAR(savedX, plotX, 0.01);
-    EXPECT_NEAR(savedY, plotY, 0.01);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        QorcontrolProcess program;
+        ASSERT_TRUE(writeFile(program.prefsPath(), demoProfile()));
+        ASSERT_TRUE(writeFile(program.file("short.plt"), kShortPlot));
+        const std::string screenshot = testsupport::artifactPath(row.picture);
+        std::remove(screenshot.c_str());
+        std::vector<std::string> environment = row.environment;
+        environment.push_back("QORCONTROL_SCREENSHOT=" + screenshot);
+        ASSERT_TRUE(program.start({"-n", "-x", program.file("short.plt")}, environment));
+        ASSERT_EQ(program.waitForExit(kCommandLineJobLimitS), 0) << program.log();
+        EXPECT_EQ(qortest::windowPictureFault(screenshot), "");
+        double savedX = -1, savedY = -1;
+        ASSERT_TRUE(storedPoint(program.prefsPath(), "saved_position", savedX, savedY));
+        EXPECT_NEAR(savedX, plotX, 0.01);
+        EXPECT_NEAR(savedY, plotY, 0.01);
+    }
 }
 
 TEST(QorcontrolRunGui, WithoutHomingThePositionSavedAtTheLastExitIsTakenAgain) {

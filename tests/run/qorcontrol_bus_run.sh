@@ -7,7 +7,7 @@
 # falls, so the same cut takes the card more than twice the ticks. The cut's tool comes after one of
 # the second spindle, so its selection reads the first spindle's current on the job's own thread: the
 # limit acts however seldom the window's sampler gets to ask. Meant for the ThreadSanitizer build: any
-# report fails the run.
+# report fails the run, as does a run that ends without the picture of the window it owes.
 # Usage: tests/run/qorcontrol_bus_run.sh QORCONTROL QORBUS_SIM_PEER [PLC_LIBRARY]
 set -uo pipefail
 program=$1
@@ -48,13 +48,15 @@ runJob() {
     wait "$peerPid"
     peerPid=
     ticks=$(sed -n 's/^qorbus_sim_peer: \([0-9]*\) ticks$/\1/p' "$run/peer.out")
-    local reports
+    local reports picture pictureStatus
     reports=$(grep -c "WARNING: ThreadSanitizer" "$run/out")
-    if [ "$status" -ne 0 ] || [ "$reports" -ne 0 ] || [ ! -f "$screenshot" ] || [ -z "$ticks" ]; then
+    picture=$(/usr/bin/python3 "$top/scripts/check_window_picture.py" "$screenshot")
+    pictureStatus=$?
+    if [ "$status" -ne 0 ] || [ "$reports" -ne 0 ] || [ "$pictureStatus" -ne 0 ] || [ -z "$ticks" ]; then
         cat "$run/out"
         tail -n 30 "$run/drives/c/vantrel/logs/qorcontrol.log" 2>/dev/null
         echo "qorcontrol on the simulated card ($job, current input $analog): status $status," \
-            "$reports ThreadSanitizer reports, screenshot $([ -f "$screenshot" ] && echo saved || echo missing)"
+            "$reports ThreadSanitizer reports, screenshot: $picture"
         exit 1
     fi
 }
