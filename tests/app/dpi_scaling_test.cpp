@@ -136,7 +136,7 @@ TEST_F(DpiScalingGui, EveryFieldHoldsItsLongestText) {
             EXPECT_LE(textWidth, areaWidth);
         }
         if (resolution == 96.0) {
-            testsupport::pumpUntil([] { return !gtk_events_pending(); });
+            EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
             EXPECT_TRUE(saveWidgetImage(named("hbox1"), testsupport::artifactPath("status_row.png").c_str()));
         }
     }

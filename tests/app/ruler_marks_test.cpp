@@ -94,7 +94,7 @@ TEST_F(RulerMarksGui, TheDemoTablesRulersAreSavedToLookAt) {
     gtk_ruler_set_range(GTK_RULER(vertical), 124 * kPointsPerMm, -60 * kPointsPerMm, 0, 18 * kPointsPerMm);
     gtk_widget_queue_draw(horizontal);
     gtk_widget_queue_draw(vertical);
-    testsupport::pumpUntil([] { return !gtk_events_pending(); });
+    EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
     EXPECT_TRUE(saveWidgetImage(horizontal, testsupport::artifactPath("ruler_horizontal.png").c_str()));
     EXPECT_TRUE(saveWidgetImage(vertical, testsupport::artifactPath("ruler_vertical.png").c_str()));
     gtk_widget_destroy(window);

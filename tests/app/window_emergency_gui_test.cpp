@@ -431,7 +431,7 @@ void runTopProgram() {
     testsupport::writeFile(program, "G21 G90\nT1\nG1 Z-1 F300\nG1 X400 F3000\nM30\n");
     const WorkerTicket job{g_worker_runs.load()};
     activate("on_top_button_clicked");
-    testsupport::pumpUntil([&job] { return workerEnded(job); });
+    EXPECT_TRUE(testsupport::pumpUntil([&job] { return workerEnded(job); }));
 }
 
 const WindowWork kTopJob{"a job started from the Top dialog",
@@ -997,7 +997,7 @@ size_t readsOf(const testsupport::SimMachineDriver& machine, unsigned input) {
 void pressEmergencyDuringEstimate(EstimateScene& scene) {
     const size_t drivesOffBefore = drivesOffCalls(*scene.machine);  // the refresh's auto-off is not F4's
     typeInto(g_message_dialog, "key F4");
-    testsupport::pumpUntil([&] { return drivesOffCalls(*scene.machine) > drivesOffBefore; });
+    EXPECT_TRUE(testsupport::pumpUntil([&] { return drivesOffCalls(*scene.machine) > drivesOffBefore; }));
     scene.drivesOffByEmergency = drivesOffCalls(*scene.machine) - drivesOffBefore;
     scene.spindleOffByEmergency =
         callsOf(*scene.machine, testsupport::DriverCall::WriteOutput, kSpindleOutput, 0);

@@ -47,7 +47,7 @@ class AdminPassDialogGui : public AdminLockTest {
     static void shootPasswordWindow(const std::string& path) {
         if (testsupport::showAndPaint(g_admin_password_dialog)) {
             typeKeys("secret");
-            testsupport::pumpUntil([] { return !gtk_events_pending(); });
+            EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
             testsupport::paintShown(g_admin_password_dialog);
             EXPECT_TRUE(saveWidgetImage(g_admin_password_dialog, path.c_str()));
         }

@@ -301,7 +301,7 @@ TEST_F(EngraveDialogGui, AnOpenedImageTakesItsProportionsAndLiesInItsFrame) {
                     clickEngraveButton("applybutton2");
                 },
                 [&dialogShot](GtkWidget* dialog) {
-                    testsupport::pumpUntil([] { return !gtk_events_pending(); });
+                    EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
                     testsupport::paintShown(dialog);
                     EXPECT_TRUE(saveWidgetImage(dialog, dialogShot.c_str()));
                     clickEngraveButton("cancelbutton4");
@@ -314,7 +314,7 @@ TEST_F(EngraveDialogGui, AnOpenedImageTakesItsProportionsAndLiesInItsFrame) {
         EXPECT_NEAR(g_engrave_image->corners[i].y, turned.corners[i].y, 1e-9) << i;
     }
     redrawWorkArea(nullptr, nullptr, nullptr);
-    testsupport::pumpUntil([] { return !gtk_events_pending(); });
+    EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
     EXPECT_TRUE(
         saveWidgetImage(g_main_window, testsupport::artifactPath("engrave_image_in_frame.png").c_str()));
 }

@@ -139,7 +139,7 @@ TEST_F(FreqTorqueGui, TheDefaultCurveMeetsTheBottomAtThreeThousandRpm) {
     // the page is scrolled to its right edge, where the whole curve shows.
     GtkAdjustment* across = gtk_viewport_get_hadjustment(GTK_VIEWPORT(setting("settings_viewport")));
     gtk_adjustment_set_value(across, across->upper - across->page_size);
-    testsupport::pumpUntil([] { return !gtk_events_pending(); });
+    EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
     testsupport::paintShown(g_settings_dialog);
     GtkWidget* area = setting("x_torque_freq_curve");
     const int width = area->allocation.width;

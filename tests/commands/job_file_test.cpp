@@ -304,7 +304,7 @@ TEST_F(JobFileCommandsGui, ALoadedDrawingIsSeenWholeUnlessTheOperatorZoomed) {
     gtk_window_resize(GTK_WINDOW(g_main_window), 1000, 800);
     // The work area reshapes to its view window as it paints.
     const auto paint = [] {
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         testsupport::paintShown(g_main_window);
     };
     paint();  // the table extents from these limits

@@ -91,10 +91,11 @@ inline void setActive(const char* name, bool active = true) {
 }
 
 // The dialog's focus arriving after a press would stop the axes (as it should): tests that watch the
-// jog loop move wait for it first.
+// jog loop move wait for it first. Its result is not looked at: on a bare display no focus comes, and
+// the rows there go on after the bound, the loop having taken the dialog's state meanwhile.
 inline void awaitDialogFocus() {
-    testsupport::pumpUntil([] { return gtk_window_has_toplevel_focus(GTK_WINDOW(g_jog_dialog)) != FALSE; },
-                           2000);
+    static_cast<void>(testsupport::pumpUntil(
+        [] { return gtk_window_has_toplevel_focus(GTK_WINDOW(g_jog_dialog)) != FALSE; }, 2000));
 }
 
 // The direction buttons' two edges, as a mouse gives them.

@@ -158,7 +158,7 @@ TEST_F(MultiHeadCmdGui, TheSettingsDialogShowsAndStoresTheNineValues) {
         EXPECT_EQ(spinValue("y_plus_ext_spinbutton"), 40);
         EXPECT_TRUE(toggleOn("reverse_slave_checkbutton"));
         EXPECT_EQ(spinValue("share_percent_spinbutton"), 60);
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         testsupport::paintShown(g_shared_workarea_dialog);
         EXPECT_TRUE(saveWidgetImage(g_shared_workarea_dialog,
                                     testsupport::artifactPath("cmd_shared_workarea_dialog.png").c_str()));

@@ -97,8 +97,9 @@ TEST_F(OperatorThirdDayEditorPeer, TheJobIsReadAgainOnlyWhenTheEditorSavedIt) {
             ASSERT_TRUE(testsupport::pumpUntil([&] {
                 return logged("the saved file is read once the run has ended");
             })) << log_.text();
-            testsupport::pumpUntil([] { return false; }, 500);  // a run's time, which the reload waits out
-            EXPECT_EQ(currentJob(), before) << "read while the run went on";
+            // A run's time, which the reload waits out.
+            EXPECT_FALSE(testsupport::pumpUntil([&] { return currentJob() != before; }, 500))
+                << "read while the run went on";
             g_controller->endWork(g_controller->running);
         }
         ASSERT_TRUE(testsupport::pumpUntil([&] { return logged(c.outcome); })) << log_.text();

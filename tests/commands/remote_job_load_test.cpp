@@ -136,7 +136,7 @@ TEST_F(RemoteJobLoadGui, AWaitingClientLeavesTheGtkThreadDrawing) {
     serverjob::LoginOperator login([&](GtkWidget*) {
         const int before = exposes;
         gtk_widget_queue_draw(g_main_window);
-        testsupport::pumpUntil([&] { return exposes > before; });
+        EXPECT_TRUE(testsupport::pumpUntil([&] { return exposes > before; }));
         exposesWhileWaiting = exposes - before;
         serverjob::LoginOperator::cancel(nullptr);
     });

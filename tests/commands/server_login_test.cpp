@@ -41,7 +41,7 @@ TEST_F(ServerLoginGui, TheTypedLoginIsSentAsBasicCredentialsAndKeptOnlyInThePref
         ASSERT_TRUE(testsupport::sendKey(dialog, GDK_Return));
         EXPECT_EQ(focused(dialog), password) << "Enter in the user name goes on to the password";
         typeKeys(dialog, "p");
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         testsupport::paintShown(dialog);
         const std::string shot = testsupport::artifactPath("cmd_server_login.png");
         EXPECT_TRUE(saveWidgetImage(dialog, shot.c_str())) << shot;

@@ -189,7 +189,7 @@ TEST_F(ServerSetupGui, EveryAccountRowShowsItsAccountAndThePasswordsStayInvisibl
             EXPECT_EQ(drawn.find("secret"), std::string::npos) << drawn;
             typeIntoServer(numbered("user%d_entry", row), numbered("user-%d", row));
         }
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         testsupport::paintShown(g_server_dialog);
         EXPECT_TRUE(saveWidgetImage(g_server_dialog, shot.c_str()));
         clickServerButton("okbutton3");

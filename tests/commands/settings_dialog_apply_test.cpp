@@ -283,7 +283,7 @@ TEST_F(SettingsApplyGui, EachPageScrollsOnlyAsFarAsItReaches) {
     gtk_window_resize(GTK_WINDOW(g_settings_dialog), 900, (pageHeight(shortest) + pageHeight(tallest)) / 2);
     const auto scrollRangeOf = [&](int page) {
         gtk_notebook_set_current_page(notebook, page);
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         return scroll->upper - scroll->page_size;
     };
     EXPECT_LE(scrollRangeOf(shortest), 0) << "page " << shortest;

@@ -220,8 +220,8 @@ class HeldWorker {
         held_ = bool(machine);
         reported_ = true;
         changed_.notify_all();
-        changed_.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
-                          [this] { return released_; });
+        EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
+                                      [this] { return released_; }));
         lock.unlock();
         if (machine) {
             move(*machine.get());

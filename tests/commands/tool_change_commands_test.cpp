@@ -309,7 +309,7 @@ TEST_F(ToolChangeCmdGui, AClosedPleaseWaitSavesTheWarehouseAfterTheChange) {
     const std::unique_ptr<ToolBoxTable> saved = savedTable();
     g_signal_handler_disconnect(g_message_dialog, onHide);
     EXPECT_TRUE(held.released) << "the command returned before the worker ended";
-    testsupport::pumpUntil([&held] { return held.released.load(); });
+    EXPECT_TRUE(testsupport::pumpUntil([&held] { return held.released.load(); }));
     held.released = true;
     testsupport::joinLastWorker();
     EXPECT_TRUE(robot.done()) << transcriptOf(robot);

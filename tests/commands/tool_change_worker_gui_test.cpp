@@ -72,8 +72,8 @@ class EmergencyDuringTheMove {
         // At the timers' priority: an idle one would wait behind the answerer's timer, always due.
         idle_ = g_idle_add_full(G_PRIORITY_DEFAULT, press, this, nullptr);
         if (canWait) {
-            changed_.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
-                              [this] { return pressed_; });
+            EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
+                                          [this] { return pressed_; }));
         }
         waiting_ = false;
     }

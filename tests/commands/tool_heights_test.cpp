@@ -139,7 +139,7 @@ TEST_F(ToolHeightsCmdGui, FromTheMenuTheStoredHeightsFillTheDialogInDisplayUnits
     bool saved = false;
     ElevDialogOperator elev(
         [&] {
-            testsupport::pumpUntil([] { return !gtk_events_pending(); });
+            EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
             testsupport::paintShown(g_tool_elev_dialog);
             saved = saveWidgetImage(g_tool_elev_dialog, shot.c_str());
             typeIntoElevation("clearance_spinbutton", "1.5");

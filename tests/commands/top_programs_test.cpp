@@ -99,7 +99,7 @@ TEST_F(TopProgramsGui, TheDialogsKeysLoadStartPauseAndHide) {
     ASSERT_TRUE(testsupport::sendKey(g_top_dialog, GDK_Return));
     EXPECT_EQ(jobexec::g_posts, 1);
 
-    testsupport::pumpUntil([] { return !gtk_events_pending(); });
+    EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
     EXPECT_TRUE(saveWidgetImage(g_top_dialog, testsupport::artifactPath("cmd_top_programs.png").c_str()));
     ASSERT_TRUE(testsupport::sendKey(g_top_dialog, GDK_Escape));
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(g_top_dialog));

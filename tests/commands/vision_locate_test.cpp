@@ -195,7 +195,7 @@ TEST_F(VisionLocatePeer, TwoTargetsTurnTheJobAndTheCameraGoesOff) {
     EXPECT_EQ(g_posts, 0);
     activate("view_program_extents1");
     redrawWorkArea(nullptr, nullptr, nullptr);
-    testsupport::pumpUntil([] { return !gtk_events_pending(); });
+    EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
     testsupport::paintShown(g_main_window);
     EXPECT_TRUE(
         saveWidgetImage(g_main_window, testsupport::artifactPath("vision_two_target_fit.png").c_str()));

@@ -90,7 +90,7 @@ TEST_F(VisionSettingsCmdGui, OkStoresTheTypedValuesAsTyped) {
     runDialog(
         [] {
             typeSettings();
-            testsupport::pumpUntil([] { return !gtk_events_pending(); });
+            EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
             testsupport::paintShown(g_vision_settings_dialog);
             EXPECT_TRUE(saveWidgetImage(g_vision_settings_dialog,
                                         testsupport::artifactPath("vision_settings.png").c_str()));

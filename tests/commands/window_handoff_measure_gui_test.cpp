@@ -30,7 +30,8 @@ class HeldMeasuring : public ToolMeasuring {
     double measureToolLength(double offsetX, double offsetY) override {
         {
             std::unique_lock<std::mutex> lock(mutex_);
-            letGoSeen_.wait_for(lock, std::chrono::milliseconds(kHeldAtMostMs), [this] { return letGo_; });
+            EXPECT_TRUE(letGoSeen_.wait_for(lock, std::chrono::milliseconds(kHeldAtMostMs),
+                                            [this] { return letGo_; }));
         }
         ControllerUse use;
         const ProbeOffset offset{offsetX, offsetY};

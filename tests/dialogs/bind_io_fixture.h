@@ -61,13 +61,13 @@ class BindPagesTest : public SettingsDialogTest {
         }
         GtkNotebook* notebook = GTK_NOTEBOOK(named("notebook"));
         gtk_notebook_set_current_page(notebook, gtk_notebook_page_num(notebook, named(pageRoot)));
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         GtkAdjustment* scroll =
             gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(named("scrolledwindow2")));
         gint top = 0;
         gtk_widget_translate_coordinates(named(inView), named(pageRoot), 0, 0, nullptr, &top);
         gtk_adjustment_set_value(scroll, std::min<double>(top, scroll->upper - scroll->page_size));
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         gdk_window_process_updates(dialog_->window, TRUE);
         const std::string path = testsupport::artifactPath(file);
         EXPECT_TRUE(saveWidgetImage(dialog_, path.c_str())) << path;

@@ -107,7 +107,7 @@ class SettingsBindTest : public SettingsPageTest {
         show();
         for (const auto& [page, file] : pages) {
             gtk_notebook_set_current_page(GTK_NOTEBOOK(named("notebook")), page);
-            testsupport::pumpUntil([] { return !gtk_events_pending(); });
+            EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
             gdk_window_process_updates(dialog_->window, TRUE);
             const std::string path = testsupport::artifactPath(file);
             EXPECT_TRUE(saveWidgetImage(dialog_, path.c_str())) << path;

@@ -57,7 +57,7 @@ GtkWidget* firstChild(GtkWidget* container) {
 
 // Paints the window again as it is now (after a page switch), waiting for nothing but what is pending.
 void paintNow(GtkWidget* window) {
-    testsupport::pumpUntil([] { return !gtk_events_pending(); });
+    EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
     gdk_window_invalidate_rect(window->window, nullptr, TRUE);
     gdk_window_process_updates(window->window, TRUE);
     gdk_display_sync(gtk_widget_get_display(window));

@@ -98,7 +98,7 @@ TEST_F(SettingsLayoutInterfaceGui, AltIReachesOnlyTheTabNeverTheHiddenAddressEnt
     std::set<int> pages;
     for (int press = 0; press < 4; ++press) {
         altKey(GDK_i);
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         EXPECT_NE(gtk_window_get_focus(GTK_WINDOW(dialog_)), named("interface_board_address_entry"));
         pages.insert(currentPage());
     }

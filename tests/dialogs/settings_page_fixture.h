@@ -106,7 +106,8 @@ class SettingsPageTest : public SettingsDialogTest {
         ASSERT_TRUE(page) << name;
         GtkNotebook* notebook = GTK_NOTEBOOK(named("notebook"));
         gtk_notebook_set_current_page(notebook, gtk_notebook_page_num(notebook, page));
-        testsupport::pumpUntil([&] { return GTK_WIDGET_REALIZED(named(name)) && !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil(
+            [&] { return GTK_WIDGET_REALIZED(named(name)) && !gtk_events_pending(); }));
     }
     // Focuses the field, on its page, and puts the cursor after its text.
     void focusAtEnd(const std::string& name) {
@@ -146,7 +147,7 @@ class SettingsPageTest : public SettingsDialogTest {
         show();
         GtkNotebook* notebook = GTK_NOTEBOOK(named("notebook"));
         gtk_notebook_set_current_page(notebook, page);
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         GtkWidget* shown = gtk_notebook_get_nth_page(notebook, page);
         GtkAdjustment* scroll =
             gtk_scrolled_window_get_vadjustment(GTK_SCROLLED_WINDOW(named("scrolledwindow2")));
@@ -157,7 +158,7 @@ class SettingsPageTest : public SettingsDialogTest {
         int screens = 0;
         for (double top = 0;; top += scroll->page_size) {
             gtk_adjustment_set_value(scroll, std::min(top, scroll->upper - scroll->page_size));
-            testsupport::pumpUntil([] { return !gtk_events_pending(); });
+            EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
             gdk_window_process_updates(dialog_->window, TRUE);
             const std::string file = folder + "/" + base + std::to_string(++screens) + ".png";
             EXPECT_TRUE(saveWidgetImage(dialog_, file.c_str())) << file;

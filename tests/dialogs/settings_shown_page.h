@@ -9,6 +9,6 @@ class SettingsShownPageTest : public SettingsPageTest {
     void showPage(int page) {
         show();
         gtk_notebook_set_current_page(GTK_NOTEBOOK(named("notebook")), page);
-        testsupport::pumpUntil([] { return !gtk_events_pending(); });
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
     }
 };

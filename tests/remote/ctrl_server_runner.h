@@ -34,7 +34,7 @@ inline void prepareServedMachine(QorControlPrefs& prefs, const std::string& driv
 }
 
 // Returns once holds() answers true, as another thread makes it; false when it never did.
-inline bool waitUntil(const std::function<bool()>& holds) {
+[[nodiscard]] inline bool waitUntil(const std::function<bool()>& holds) {
     const testsupport::Stopwatch watch;
     while (!holds()) {
         if (watch.seconds() > testsupport::kWatchdogSeconds) {
@@ -47,7 +47,7 @@ inline bool waitUntil(const std::function<bool()>& holds) {
 
 // The server has taken a command that runs on a thread of its own and started that thread (the command
 // may still wait there for the machine); false when it never did.
-inline bool commandTaken() {
+[[nodiscard]] inline bool commandTaken() {
     return waitUntil([] { return g_remote_works_running > 0; });
 }
 
@@ -75,7 +75,7 @@ class ServerRunner {
 
     // Sends command and returns once its wait has begun on its thread, so a test ends that wait, never
     // one that has yet to start; false when it never began.
-    bool beginWait(TestClient& client, const std::string& command) {
+    [[nodiscard]] bool beginWait(TestClient& client, const std::string& command) {
         const int before = server_.waitsBegun();
         client.send(command + "\r\n");
         return waitUntil([&] { return server_.waitsBegun() != before; });

@@ -71,6 +71,6 @@ class Ctrlserve {
 };
 
 // Asks reloadCtrlConfig until it is refused as busy: then another client's command holds the controller.
-bool waitUntilBusy(TestClient& client);
+[[nodiscard]] bool waitUntilBusy(TestClient& client);
 
 }  // namespace ctrltest

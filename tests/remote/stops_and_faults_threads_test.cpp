@@ -84,8 +84,8 @@ class OperatorWork {
             controller->setRunning(false);
         } else if (controller) {
             std::unique_lock<std::mutex> lock(mutex_);
-            changed_.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
-                              [this] { return ended_; });
+            EXPECT_TRUE(changed_.wait_for(lock, std::chrono::seconds(testsupport::kWatchdogSeconds),
+                                          [this] { return ended_; }));
         }
     }
 

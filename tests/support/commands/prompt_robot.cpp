@@ -94,11 +94,11 @@ GtkWidget* shownField(GtkWidget* window) {
 
 // The folder the chooser shows, once it has loaded it.
 std::string chooserFolder(GtkWidget* chooser) {
-    pumpUntil([chooser] {
+    EXPECT_TRUE(pumpUntil([chooser] {
         gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
         g_free(folder);
         return folder != nullptr;
-    });
+    }));
     gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(chooser));
     std::string text = folder ? folder : "";
     g_free(folder);

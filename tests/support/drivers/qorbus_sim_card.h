@@ -102,7 +102,7 @@ class QorBusSimCard {
     std::vector<std::string> requests() const;
     int badFrames() const;
     // Waits up to timeoutMs until at least count frames came (for frames that get no answer).
-    bool waitForFrames(size_t count, int timeoutMs = kWatchdogMs) const;
+    [[nodiscard]] bool waitForFrames(size_t count, int timeoutMs = kWatchdogMs) const;
     int interleavedFrames() const { return interleaved_; }
     void clearFrames();
 
