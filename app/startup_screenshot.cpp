@@ -3,6 +3,7 @@
 #include "app/coordinate_display.h"
 #include "app/status_button.h"
 #include "app/widget_image.h"
+#include "app/work_area_view.h"
 #include "control/controller.h"
 #include "jobs/job.h"
 #include "platform/program_log.h"
@@ -36,12 +37,16 @@ bool runHappened() {
     return g_screenshot_watch.runSeen || (job && job->state == kJobDone);
 }
 
-// The window is drawn again before the picture is taken, with no timer run meanwhile: after the main
-// loop the refresh must not act on the run's end a second time.
+// The window is drawn again, into storage of its own, before the picture is taken, with no timer run
+// meanwhile: after the main loop the refresh must not act on the run's end a second time. Read back from
+// the screen, it would show whatever other window covers it there; drawn into its own storage, the work
+// area is seen whole, so it draws its frame though the screen had it covered.
 void saveScreenshot(GtkWidget* window) {
     g_screenshot_watch.saved = true;
     updateStatusButton();
     updateMainCoordinates();
+    keepOwnPixels(window);
+    g_work_area_visibility = GDK_VISIBILITY_UNOBSCURED;
     gtk_widget_queue_draw(window);
     gdk_window_process_all_updates();
     gdk_flush();

@@ -1,5 +1,8 @@
 #include "app/widget_image.h"
 
+#include <X11/extensions/Xcomposite.h>
+#include <gdk/gdkx.h>
+
 bool saveWidgetImage(GtkWidget* widget, const char* path) {
     if (!widget || !path || !widget->window || !gdk_window_is_viewable(widget->window)) {
         return false;
@@ -20,4 +23,13 @@ bool saveWidgetImage(GtkWidget* widget, const char* path) {
     }
     g_object_unref(image);
     return saved;
+}
+
+void keepOwnPixels(GtkWidget* toplevel) {
+    Display* display = GDK_WINDOW_XDISPLAY(toplevel->window);
+    int eventBase = 0;
+    int errorBase = 0;
+    if (XCompositeQueryExtension(display, &eventBase, &errorBase)) {
+        XCompositeRedirectWindow(display, GDK_WINDOW_XID(toplevel->window), CompositeRedirectAutomatic);
+    }
 }
