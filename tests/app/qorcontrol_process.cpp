@@ -1,10 +1,10 @@
 #include "tests/app/qorcontrol_process.h"
 
+#include "platform/process.h"
 #include "tests/support/python_peer.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,8 +22,6 @@ namespace qortest {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-constexpr int kPictureMinWidth = 600, kPictureMinHeight = 400;
 
 // The tests' displays by name: a test may give the program an X server of its own (DISPLAY).
 std::map<std::string, Display*> g_test_displays;
@@ -99,52 +97,18 @@ Window findProgramWindow(Display* display, pid_t pid) {
     return found;
 }
 
-// Whether every pixel of the picture has the colour of its first.
-bool oneColour(const GdkPixbuf* picture) {
-    const int width = gdk_pixbuf_get_width(picture);
-    const int channels = gdk_pixbuf_get_n_channels(picture);
-    const int stride = gdk_pixbuf_get_rowstride(picture);
-    const guchar* const pixels = gdk_pixbuf_read_pixels(picture);
-    for (int y = 0; y < gdk_pixbuf_get_height(picture); ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (std::memcmp(pixels + y * stride + x * channels, pixels, size_t(channels)) != 0) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
 }  // namespace
 
+// The scripts' own check, so the program's runs are judged alike wherever they are started from.
 std::string windowPictureFault(const std::string& path) {
-    if (!std::filesystem::exists(path)) {
-        return path + " was not saved";
+    const std::string check = std::string(getenv("QOR_SOURCE_DIR")) + "/scripts/check_window_picture.py";
+    std::string said;
+    int status = -1;
+    if (!platform::runProgramCapture({"/usr/bin/python3", check, path}, said, status)) {
+        return "the picture check did not run";
     }
-    GdkPixbufFormat* format = gdk_pixbuf_get_file_info(path.c_str(), nullptr, nullptr);
-    gchar* formatName = format ? gdk_pixbuf_format_get_name(format) : nullptr;
-    const bool png = formatName && std::string(formatName) == "png";
-    g_free(formatName);
-    if (!png) {
-        return path + " is no PNG file";
-    }
-    GError* error = nullptr;
-    GdkPixbuf* picture = gdk_pixbuf_new_from_file(path.c_str(), &error);
-    if (!picture) {
-        const std::string fault = path + " cannot be read: " + error->message;
-        g_error_free(error);
-        return fault;
-    }
-    const int width = gdk_pixbuf_get_width(picture);
-    const int height = gdk_pixbuf_get_height(picture);
-    std::string fault;
-    if (width < kPictureMinWidth || height < kPictureMinHeight) {
-        fault = path + " is " + std::to_string(width) + " x " + std::to_string(height) + " pixels";
-    } else if (oneColour(picture)) {
-        fault = path + " shows one colour";
-    }
-    g_object_unref(picture);
-    return fault;
+    said.erase(said.find_last_not_of('\n') + 1);
+    return status == 0 ? "" : said;
 }
 
 std::string demoProfilePath() {

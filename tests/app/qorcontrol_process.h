@@ -12,9 +12,8 @@
 
 namespace qortest {
 
-// Why the file is not the picture of the main window that the program saves at a job's end: a PNG at
-// least 600 x 400 pixels large that shows more than one colour (a window not drawn shows one); "" when
-// it is.
+// Why the file is not the picture of the main window that the program saves at a job's end, as
+// scripts/check_window_picture.py says; "" when it is.
 std::string windowPictureFault(const std::string& path);
 
 // The preferences of the demo profile that `make run` uses (samples/profile: Null Driver, no forced

@@ -94,9 +94,9 @@ struct Outcome {
 
 // On the machine's hooks, whatever thread calls them: counts after the stop, and makes the meeting's
 // move at the first moving tick.
-class StopWatch {
+class StopRecorder {
   public:
-    StopWatch(QorControl& controller, unsigned output, std::function<void(Outcome&)> atFirstTick)
+    StopRecorder(QorControl& controller, unsigned output, std::function<void(Outcome&)> atFirstTick)
         : controller_(controller),
           output_(output),
           stopsBefore_(controller.stopsSoFar()),
@@ -199,7 +199,7 @@ class StopEndsAcceptedWork : public OneWorkWindowTest, public testing::WithParam
             atFirstTick = typeF4;
         }
         testsupport::SimMachineDriver& machine = *harness.machine();
-        StopWatch watch(controller, command.output, atFirstTick);
+        StopRecorder watch(controller, command.output, atFirstTick);
         machine.setTickHook([&](size_t) { watch.onTick(machine.ticks().back()); });
         machine.setOutputHook([&watch](unsigned n, bool on) { watch.onOutput(n, on); });
         g_controller = &controller;
