@@ -208,10 +208,19 @@ class QorControl {
     void takeWorkHold();
     void releaseWorkHold();
     // Tool outputs.
-    // Writes a tool's, the head's or a spindle's output. Asked on while a stop is flagged (stopFlagged), it
-    // is left as the stop left it: a step after a descent or a delay that a stop cut short must not switch
-    // the tool or the spindle on again.
-    void writeToolOutput(int output, bool on);
+    // Writes an output that a work switches: a tool's, the head's, a spindle's, a program's, one a feed
+    // hold puts back. Asked on while a stop is flagged (stopFlagged), it is left as the stop left it: a
+    // step after a descent, a delay or a wait that a stop cut short must not switch anything on again.
+    // Off is always written.
+    void writeWorkOutput(int output, bool on);
+    // The off-writes alone of disableTool, headUp and a tool change's old tool, for a command that a stop
+    // refused: no move, no delay, no script, since the stop ended the work they belong to.
+    void currentToolOutputsOff();
+    void headOutputOff();
+    void currentSpindleStartOff();
+    // What a stop leaves off: every active tool's outputs (tool 0's are the head's) and spindle start,
+    // and the spindles' direction outputs; no tool is then marked enabled.
+    void switchToolsOff();
     virtual void setToolIntensity(double fraction);
     virtual void setSpindleSpeed(double fraction);
     void resendToolIntensity();
@@ -704,6 +713,10 @@ class QorControl {
     uint64_t stopsRaised = 0;
     // Clears the mark under stopLock, settling the pending emergencyStop first.
     void letGo(WorkMark& mark);
+    // As a run, a homing, a jog or a dwell ends: an emergencyStop asked meanwhile that no stop test of
+    // the work met (a short dwell makes none) is performed now, so what the work switched on goes off.
+    void performMissedStop();
+    bool performingMissedStop = false;  // the moving thread's: the stop's own dwells end works too
     // The speed reachable at the end of the segment p, q (C angles cvals[i], cvals[i + 1]) from v.
     double reachableSpeed(const point3d& p, const point3d& q, const double* cvals, int i, double v,
                           bool braking, bool conservative) const;

@@ -2,7 +2,7 @@
 // and the command server, and the recovery after a stop (resume).
 //
 // A reset leaves the controller idle with tool 0 selected, but makes no tool change and no motion:
-// it only switches outputs off and clears state. It leaves mustHome as it was, since only homing or a
+// it only switches outputs off (every tool's, the spindles' too, since it is a stop's) and clears state. It leaves mustHome as it was, since only homing or a
 // position preset can vouch for the axes' positions. Resume takes the machine back from where the
 // stop left it to the park point, axis by axis through the kept position, and homes it there.
 #include "config/qorcontrol_prefs.h"
@@ -150,12 +150,9 @@ void QorControl::resetAxisOutputs() {
 void QorControl::resetToolState() {
     scriptRunning = false;
     lastScriptWarehouseTool = -1;
-    for (int t = 0; t < kTools - 1; ++t) {
-        const ToolRecord& tool = tools[t];
-        if (tool.active && tool.outputCount > 0) {
-            driver->writeOutput(unsigned(tool.outputs[0]), false);
-        }
-        tools[t].spindleScriptOn = false;
+    switchToolsOff();
+    for (ToolRecord& tool : tools) {
+        tool.spindleScriptOn = false;
     }
     intensityOutputActive = true;
     relativeSpeedEnabled = true;

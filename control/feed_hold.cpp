@@ -194,6 +194,7 @@ HoldPassScope::~HoldPassScope() {
     t_hold_pass = previous_;
 }
 
+// A stop keeps the held outputs off: the resume it cut short puts nothing back.
 void QorControl::holdAuxOutputs(bool release) {
     bool switchedOn = false;
     for (int i = 0; i < kPauseOutputs && pauseOffOutputs[i] >= 0; ++i) {
@@ -203,8 +204,8 @@ void QorControl::holdAuxOutputs(bool release) {
             if (pauseOffStates[i]) {
                 driver->writeOutput(n, false);
             }
-        } else if (pauseOffStates[i]) {
-            driver->writeOutput(n, true);
+        } else if (pauseOffStates[i] && !stopFlagged()) {
+            writeWorkOutput(int(n), true);
             switchedOn = true;
         }
     }

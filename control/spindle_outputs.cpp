@@ -43,13 +43,13 @@ void QorControl::spindleOn() {
     }
     const IntensityChannel& channel = intensityChannels[intensityChannel];
     if (channel.spindleDirectionOutput >= 0) {
-        writeToolOutput(channel.spindleDirectionOutput,
+        writeWorkOutput(channel.spindleDirectionOutput,
                         channel.spindleDefaultDirection == channel.spindleDirectionCwState);
     }
     if (t.useSpindleScripts) {
         runToolScript(kScriptSpindleOn, currentTool);
     } else if (t.active) {
-        writeToolOutput(t.startOutput, true);
+        writeWorkOutput(t.startOutput, true);
         if (t.startDelay > 0) {
             delay(t.startDelay);
         }

@@ -3,8 +3,9 @@
 // small readiness checks around them.
 //
 // A stop is a flag any thread may set; the moving thread sees it at its next stop test, which with
-// poll performs the stop (a controller reset, or on referenced UDP drives the drives and spindle
-// off, so the drives keep their reference) at every call while the flag stays set. Where it stopped
+// poll performs the stop (a controller reset, or on referenced UDP drives the drives, the tools and
+// the spindle off, so the drives keep their reference) at every call while the flag stays set; a
+// stop that no stop test of a work met is performed as the work lets the machine go. Where it stopped
 // is read from the axes' step counts, which only the moving thread may read while it steps: so that
 // thread records the resume point of an emergency stop asked by another. A driver fault
 // ends motion too and forces homing, but leaves the flag clear: the loops end while the fault is
@@ -77,6 +78,7 @@ void QorControl::performStop(bool poll) {
     if (poll && !interruptRequested && driver) {
         if (std::strcmp(driver->getName(), kDrivesKeepReference) == 0 && drivesReferenced()) {
             driver->enableDrives(false);
+            switchToolsOff();
             spindleOff(false);
         } else {
             reset();
@@ -206,7 +208,16 @@ bool QorControl::tryBeginWork(WorkMark& mark) {
 
 void QorControl::endWork(WorkMark& mark) {
     workEnding();
+    performMissedStop();
     letGo(mark);
+}
+
+void QorControl::performMissedStop() {
+    if (emergencyRequested && !performingMissedStop) {
+        performingMissedStop = true;
+        performStop(true);
+        performingMissedStop = false;
+    }
 }
 
 void QorControl::letGo(WorkMark& mark) {

@@ -62,7 +62,7 @@ double switchOldToolOff(QorControl& c, ToolRecord& old, const ToolRecord& next, 
         if (old.useSpindleScripts) {
             c.runToolScript(kScriptSpindleOff, n);
         } else if (old.active) {
-            c.writeToolOutput(old.startOutput, false);
+            c.writeWorkOutput(old.startOutput, false);
             stopDelay = old.stopDelay;
         }
     }
@@ -130,11 +130,11 @@ double startNewSpindle(QorControl& c, const ToolRecord& next) {
     }
     const IntensityChannel& channel = c.intensityChannels[c.intensityChannel];
     if (channel.spindleDirectionOutput >= 0) {
-        c.writeToolOutput(channel.spindleDirectionOutput,
+        c.writeWorkOutput(channel.spindleDirectionOutput,
                           channel.spindleDefaultDirection == channel.spindleDirectionCwState);
     }
     if (next.active) {
-        c.writeToolOutput(next.startOutput, true);
+        c.writeWorkOutput(next.startOutput, true);
     }
     return next.startDelay;
 }
@@ -218,7 +218,7 @@ void QorControl::selectTool(int n, bool startSpindle) {
         return;
     }
     if (n > 0 && startSpindle && next.hasStart && !next.useSpindleScripts && next.active) {
-        writeToolOutput(next.startOutput, true);
+        writeWorkOutput(next.startOutput, true);
     }
     if (next.useZ) {
         const bool liftAbove = next.upZ + next.materialThickness > next.approachZ + next.materialThickness;

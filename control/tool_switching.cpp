@@ -147,7 +147,7 @@ void activationDelay(QorControl& c, const ToolRecord& t, int i, bool noDescent) 
 void switchOutputsOn(QorControl& c, const ToolRecord& t, bool noDescent) {
     for (int i = 0; i < t.outputCount; ++i) {
         if (!c.toolOutputsInhibited) {
-            c.writeToolOutput(t.outputs[i], true);
+            c.writeWorkOutput(t.outputs[i], true);
         }
         activationDelay(c, t, i, noDescent);
     }
@@ -159,7 +159,7 @@ void switchSingleOutputOn(QorControl& c, const ToolRecord& t, bool noDescent) {
     const bool write = !c.toolOutputsInhibited && t.outputCount == 1;
     const double ms = t.onDelays[0];
     if (write) {
-        c.writeToolOutput(t.outputs[0], true);
+        c.writeWorkOutput(t.outputs[0], true);
     }
     if (t.readyInput >= 0 && !c.toolOutputsInhibited) {
         c.waitDigitalInput(t.readyInput, t.readyInputState, ms);
@@ -173,15 +173,22 @@ void switchSingleOutputOn(QorControl& c, const ToolRecord& t, bool noDescent) {
         c.delay(ms);
     }
     if (write) {
-        c.writeToolOutput(t.outputs[0], true);
+        c.writeWorkOutput(t.outputs[0], true);
     }
 }
 
 void switchOutputsOff(QorControl& c, const ToolRecord& t) {
     for (int i = t.outputCount - 1; i >= 0; --i) {
-        c.writeToolOutput(t.outputs[i], false);
+        c.writeWorkOutput(t.outputs[i], false);
         c.delay(t.offDelays[i]);
-        c.writeToolOutput(t.outputs[i], false);
+        c.writeWorkOutput(t.outputs[i], false);
+    }
+}
+
+// In the order the tool switches off, with none of its delays.
+void writeOutputsOff(QorControl& c, const ToolRecord& t) {
+    for (int i = t.outputCount - 1; i >= 0; --i) {
+        c.writeWorkOutput(t.outputs[i], false);
     }
 }
 
@@ -195,11 +202,11 @@ void recordIfRecording(QorControl& c) {
 void switchHeadOutput(QorControl& c, bool on, double ms) {
     const ToolRecord& head = c.tools[0];
     if (head.outputCount > 0) {
-        c.writeToolOutput(head.outputs[0], on);
+        c.writeWorkOutput(head.outputs[0], on);
     }
     c.delay(ms);
     if (head.outputCount > 0) {
-        c.writeToolOutput(head.outputs[0], on);
+        c.writeWorkOutput(head.outputs[0], on);
     }
 }
 
@@ -212,10 +219,49 @@ void runHeadScript(QorControl& c, int mode) {
 
 }  // namespace
 
-void QorControl::writeToolOutput(int output, bool on) {
+void QorControl::writeWorkOutput(int output, bool on) {
     if (driver && !(on && stopFlagged())) {
         driver->writeOutput(unsigned(output), on);
     }
+}
+
+void QorControl::currentToolOutputsOff() {
+    const ToolRecord& t = tools[currentTool];
+    toolEnabled = false;
+    if (currentTool > 0 && t.active) {
+        writeOutputsOff(*this, t);
+    }
+}
+
+void QorControl::headOutputOff() {
+    const ToolRecord& head = tools[0];
+    if (head.active && head.outputCount > 0) {
+        writeWorkOutput(head.outputs[0], false);
+    }
+}
+
+void QorControl::currentSpindleStartOff() {
+    const ToolRecord& t = tools[currentTool];
+    if (t.active && t.hasStart && !t.useSpindleScripts) {
+        writeWorkOutput(t.startOutput, false);
+    }
+}
+
+void QorControl::switchToolsOff() {
+    for (const ToolRecord& t : tools) {
+        if (t.active) {
+            writeOutputsOff(*this, t);
+        }
+        if (t.active && t.hasStart && !t.useSpindleScripts) {
+            writeWorkOutput(t.startOutput, false);
+        }
+    }
+    for (const IntensityChannel& channel : intensityChannels) {
+        if (channel.spindleDirectionOutput >= 0) {
+            writeWorkOutput(channel.spindleDirectionOutput, false);
+        }
+    }
+    toolEnabled = false;
 }
 
 void QorControl::enableTool(bool noDescent) {
@@ -223,7 +269,7 @@ void QorControl::enableTool(bool noDescent) {
     if (t.useToolScripts) {
         toolOnPhase = true;
         runToolScript(kScriptToolOn, currentTool);
-        toolEnabled = true;
+        toolEnabled = !stopFlagged();
         toolOnPhase = false;
         return;
     }
@@ -248,6 +294,8 @@ void QorControl::enableTool(bool noDescent) {
         }
         entryCorrection = {};
     }
+    // A stop during the switching left the outputs off (or switched them off), so the tool is not on.
+    toolEnabled = toolEnabled && !stopFlagged();
     toolSwitching = false;
     toolOnPhase = false;
     pollAlarms(false, true);

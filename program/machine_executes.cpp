@@ -28,6 +28,7 @@ int registerAsInt(QorControl* controller, int var) {
     return var < QorControl::kNumericRegisters ? readNumericInput(controller, kFirstRegisterOutput + var) : 0;
 }
 
+// A coil asked on after a stop stays off, as the machine's own outputs do.
 bool writeBusOutput(const QorControl* controller, const outputAction& action) {
     IBModBUSInterface* bus = g_modbus_driver;
     if (!bus || controller->simulation) {
@@ -35,7 +36,7 @@ bool writeBusOutput(const QorControl* controller, const outputAction& action) {
     }
     if (action.analog >= 0) {
         bus->writeDirectRegister(action.bus_id, action.output, action.analog);
-    } else {
+    } else if (!action.state || !controller->stopFlagged()) {
         bus->writeDirectCoil(action.bus_id, action.output, action.state ? kCoilOn : 0);
     }
     return false;
@@ -48,7 +49,8 @@ void writeLocalOutput(QorControl* controller, ActionContext* context, const outp
         context->rememberAnalogOutput(action.output, action.analog);
         return;
     }
-    controller->driver->writeOutput(unsigned(action.output), action.state);
+    // Met by a stop in its wait for the queue, an output asked on stays off.
+    controller->writeWorkOutput(action.output, action.state);
     // A tool script's outputs belong to the tool, not to the program a restart replays.
     if (!controller->scriptRunning) {
         context->rememberDigitalOutput(action.output, action.state);

@@ -56,7 +56,8 @@ const char* toolCmdNotSelected(const QorControl& controller) {
 // The head and tool commands move or switch the machine: each takes it for work as a move does
 // (runWaitingMove), for its whole run, so the window's commands are refused meanwhile and its Emergency
 // stops it. The lock holder's command, let through the busy check while other work runs, waits on its
-// thread until that work has let the machine go; a stop meanwhile ends it before it switches anything.
+// thread until that work has let the machine go; a stop meanwhile ends it before it switches anything
+// on, though what it switches off still goes off.
 void CtrlServer::selectTool(CtrlConnection& connection) {
     int tool = 0;
     if (!nextInt(tool) || tool < 0 || tool >= QorControl::kTools) {  // else the head would be selected
@@ -65,7 +66,12 @@ void CtrlServer::selectTool(CtrlConnection& connection) {
     }
     runWaitingMove(
         *this, connection, [tool](QorControl& c) { c.selectTool(tool, true); },
-        remoteText("OK: Tool %d", tool));
+        remoteText("OK: Tool %d", tool), nullptr, [tool](QorControl& c) {
+            if (tool != c.currentTool) {  // the tool it leaves goes off
+                c.currentToolOutputsOff();
+                c.currentSpindleStartOff();
+            }
+        });
 }
 
 void CtrlServer::enableTool(CtrlConnection& connection) {
@@ -77,7 +83,7 @@ void CtrlServer::enableTool(CtrlConnection& connection) {
 void CtrlServer::disableTool(CtrlConnection& connection) {
     runWaitingMove(
         *this, connection, [](QorControl& c) { c.disableTool(false); }, "OK: Tool disabled",
-        toolCmdNotSelected);
+        toolCmdNotSelected, [](QorControl& c) { c.currentToolOutputsOff(); });
 }
 
 void CtrlServer::getSelectedTool(CtrlConnection& connection) {
@@ -107,7 +113,8 @@ void CtrlServer::getToolOrientation(CtrlConnection& connection) {
 
 void CtrlServer::headUp(CtrlConnection& connection) {
     runWaitingMove(
-        *this, connection, [](QorControl& c) { c.headUp(); }, "OK: Head Up");
+        *this, connection, [](QorControl& c) { c.headUp(); }, "OK: Head Up", nullptr,
+        [](QorControl& c) { c.headOutputOff(); });
 }
 
 void CtrlServer::headDown(CtrlConnection& connection) {

@@ -125,28 +125,36 @@ void runRemoteMove(QorControl& controller, const std::function<void()>& move) {
 // The count is taken without waiting for a controller: the caller may hold one already, and while the
 // controller is rebuilt only a stop still pending tells.
 void runAcceptedWork(CtrlServer& server, CtrlConnection& connection,
-                     std::function<std::string(QorControl&)> task) {
+                     std::function<std::string(QorControl&)> task, RemoteOffSteps offSteps) {
     std::optional<uint64_t> accepted;
     if (const ControllerUse controller; controller) {
         accepted = controller->stopsSoFar();
     }
-    server.runWaiting(connection, [task = std::move(task), accepted](QorControl& controller) {
+    server.runWaiting(connection, [task = std::move(task), offSteps = std::move(offSteps),
+                                   accepted](QorControl& controller) {
         const bool stoppedSince = accepted && controller.stopsSoFar() != *accepted;
-        return stoppedSince || remoteStopPending(controller) ? std::string(kEmergencyReply)
-                                                             : task(controller);
+        if (!stoppedSince && !remoteStopPending(controller)) {
+            return task(controller);
+        }
+        if (offSteps) {
+            offSteps(controller);
+        }
+        return std::string(kEmergencyReply);
     });
 }
 
 void runWaitingMove(CtrlServer& server, CtrlConnection& connection, std::function<void(QorControl&)> move,
-                    std::string done, RemoteMoveRefusal refusal) {
-    runAcceptedWork(server, connection,
-                    [move = std::move(move), done = std::move(done), refusal](QorControl& controller) {
-                        if (const char* refused = refusal ? refusal(controller) : nullptr) {
-                            return std::string(refused);
-                        }
-                        runRemoteMove(controller, [&] { move(controller); });
-                        return waitedReply(controller, done);
-                    });
+                    std::string done, RemoteMoveRefusal refusal, RemoteOffSteps offSteps) {
+    runAcceptedWork(
+        server, connection,
+        [move = std::move(move), done = std::move(done), refusal](QorControl& controller) {
+            if (const char* refused = refusal ? refusal(controller) : nullptr) {
+                return std::string(refused);
+            }
+            runRemoteMove(controller, [&] { move(controller); });
+            return waitedReply(controller, done);
+        },
+        std::move(offSteps));
 }
 
 // The angle between the two radii is taken in XY alone, so a centre off the start's height does not

@@ -89,17 +89,21 @@ void runRemoteMove(QorControl& controller, const std::function<void()>& move);
 // reply that refuses it, or none.
 using RemoteMoveRefusal = const char* (*)(const QorControl& controller);
 
-// Runs task on a thread of its own (CtrlServer::runWaiting) once it holds the machine, unless a stop was
-// raised since the server accepted the command or one is still pending: then nothing runs and the reply is
-// "ERROR: Emergency". So a command accepted before a stop (waiting for the machine, or its line held behind
-// another's work) moves and switches nothing after it.
-void runAcceptedWork(CtrlServer& server, CtrlConnection& connection,
-                     std::function<std::string(QorControl&)> task);
+// What a command switches off, run even when a stop refused the command: a stop must never keep on a
+// spindle, a tool or a valve that a client asks off.
+using RemoteOffSteps = std::function<void(QorControl&)>;
 
-// Runs move in the frame of runRemoteMove as accepted work (runAcceptedWork), unless refusal (when given)
-// answers a reply; its reply is done unless the stop check then reports a stop.
+// Runs task on a thread of its own (CtrlServer::runWaiting) once it holds the machine, unless a stop was
+// raised since the server accepted the command or one is still pending: then only offSteps (when given)
+// run and the reply is "ERROR: Emergency". So a command accepted before a stop (waiting for the machine,
+// or its line held behind another's work) moves and switches nothing on after it.
+void runAcceptedWork(CtrlServer& server, CtrlConnection& connection,
+                     std::function<std::string(QorControl&)> task, RemoteOffSteps offSteps = nullptr);
+
+// Runs move in the frame of runRemoteMove as accepted work (runAcceptedWork, with offSteps), unless
+// refusal (when given) answers a reply; its reply is done unless the stop check then reports a stop.
 void runWaitingMove(CtrlServer& server, CtrlConnection& connection, std::function<void(QorControl&)> move,
-                    std::string done, RemoteMoveRefusal refusal = nullptr);
+                    std::string done, RemoteMoveRefusal refusal = nullptr, RemoteOffSteps offSteps = nullptr);
 
 // The signed angle (radians) an arc sweeps about centre from start, with its end fixed by end's
 // direction in XY: counter-clockwise (0 to 2 pi, a full turn for no angle) when positive, else
