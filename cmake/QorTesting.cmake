@@ -7,7 +7,7 @@
 # and its soft-PLC cycle beside a cutting worker, each operator's command that moves with a client's
 # commands and the window's F4 at its first tick, and each client's command that moves with the operator's
 # commands and F4 at its first tick, each client's tool command that a stop meets before it runs or in its
-# descent, and the whole program with a client polling it beside its workers (with `make run`'s own job,
+# descent, F4 at a spindle's start and the off-commands after a stop, and the whole program with a client polling it beside its workers (with `make run`'s own job,
 # tests/app), the GUI port's hand-over of work from other threads to the window's, and a client polling a
 # job's progress as it runs on the bus-drive controller, and the tests' heap count at a detached thread's
 # end. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and only the test files that hold
@@ -24,7 +24,7 @@ set(QOR_THREAD_SUITES
     ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui
     WindowWaitPassGui WindowEmergencyGui JogModeGui JogKeysGui JogDisplayGui SlowJogGui TcpJogControlsGui
     TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads ProgramBesideWorkersGui OneWorkAtATime
-    OneWorkAtATimeClient OneWorkWindowHolds StopEndsAcceptedWork GtkGuiPortGui
+    OneWorkAtATimeClient OneWorkWindowHolds StopEndsAcceptedWork StopLeavesNothingOn GtkGuiPortGui
     HeapCountThreads)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same

@@ -2,9 +2,10 @@
 // and the command server, and the recovery after a stop (resume).
 //
 // A reset leaves the controller idle with tool 0 selected, but makes no tool change and no motion:
-// it only switches outputs off (every tool's, the spindles' too, since it is a stop's) and clears state. It leaves mustHome as it was, since only homing or a
-// position preset can vouch for the axes' positions. Resume takes the machine back from where the
-// stop left it to the park point, axis by axis through the kept position, and homes it there.
+// it only switches outputs off (every tool's and the spindles', since it is a stop's) and clears
+// state. It leaves mustHome as it was, since only homing or a position preset can vouch for the axes'
+// positions. Resume takes the machine back from where the stop left it to the park point, axis by
+// axis through the kept position, and homes it there.
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
 #include "platform/program_log.h"

@@ -66,7 +66,8 @@ void CtrlServer::selectTool(CtrlConnection& connection) {
     }
     runWaitingMove(
         *this, connection, [tool](QorControl& c) { c.selectTool(tool, true); },
-        remoteText("OK: Tool %d", tool), nullptr, [tool](QorControl& c) {
+        remoteText("OK: Tool %d", tool), nullptr,
+        [tool](QorControl& c) {
             if (tool != c.currentTool) {  // the tool it leaves goes off
                 c.currentToolOutputsOff();
                 c.currentSpindleStartOff();

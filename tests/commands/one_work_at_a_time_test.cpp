@@ -191,15 +191,6 @@ void jogInAndOut() {
     gtk_button_clicked(GTK_BUTTON(gtk_bin_get_child(GTK_BIN(lookup_widget(g_main_window, "jog_button")))));
 }
 
-// A drawing job of one cut along X with the tool, made the current job.
-void cutJob(int tool) {
-    auto job = std::make_shared<Job>();
-    const point3d cut[] = {{10, 10, 0}, {60, 10, 0}};
-    job->addPolyline(new Polyline(2, cut), tool, 0, 0, 0);
-    job->state = kJobReady;
-    setCurrentJob(job);
-}
-
 // The targets of a job it has none of: the camera goes to its height, and finds nothing to look at.
 void locateTargets() {
     cutJob(kZTool);
@@ -218,18 +209,6 @@ void measureThickness() {
     const MaterialThicknessRoutine routine = std::exchange(g_material_thickness_routine, touchingProbe);
     activate("auto_measure_material_thickness");
     g_material_thickness_routine = routine;
-}
-
-// The job started from the menu, the machine left where the cut ends (the simulated machine has no
-// home switches); returns once its run has ended. A start refused before it posts its worker (the
-// machine busy) leaves none to wait for.
-void startJob() {
-    cutJob(kSpindleTool);
-    const bool homing = g_do_homing.exchange(false);
-    activate("start");
-    EXPECT_TRUE(testsupport::pumpUntil([] { return !windowWorkerPending(); }))
-        << "the job's worker never ended";
-    g_do_homing = homing;
 }
 
 struct WindowCommand {
@@ -289,9 +268,7 @@ void outOfLineGantry(QorControl& c) {
     slave->copySettings(x);
     slave->drive = kGantrySlaveDrive;
     x.gantrySlave = slave;
-    for (QorControlAxis* axis : c.axes) {
-        axis->homeEncoderOffset = 0;
-    }
+    referenceDrives(c);
     slave->homeEncoderOffset = 0;
     auto& machine = dynamic_cast<testsupport::SimMachineDriver&>(*c.driver);
     machine.setDrivePosition(kGantrySlaveDrive, machine.drivePosition(x.drive) - kGantryOutOfLine);

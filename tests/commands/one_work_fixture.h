@@ -6,10 +6,14 @@
 #include "tests/commands/manual_move_fixture.h"
 #include "tests/commands/watched_window_fixture.h"
 
+#include "app/start_options.h"
+#include "app/worker_threads.h"
 #include "control/controller.h"
+#include "jobs/polyline.h"
 #include "remote/ctrl_server.h"
 #include "tests/remote/ctrl_test_client.h"
 #include "tests/support/control/scoped_prefs.h"
+#include "tests/support/gui/main_loop.h"
 #include "tests/support/gui/typed_keys.h"
 #include "tests/support/watchdog.h"
 
@@ -77,6 +81,41 @@ inline void execute(const char* toolRadio, const char* stateRadio, bool moveXY) 
     manualtest::chooseManual(stateRadio);
     manualtest::chooseManual("head_up_radiobutton");
     pressExecute();
+}
+
+// A drawing job of one cut along X with the tool, made the current job.
+inline void cutJob(int tool) {
+    auto job = std::make_shared<Job>();
+    const point3d cut[] = {{10, 10, 0}, {60, 10, 0}};
+    job->addPolyline(new Polyline(2, cut), tool, 0, 0, 0);
+    job->state = kJobReady;
+    setCurrentJob(job);
+}
+
+// The job of one cut with the spindle tool started from the menu, the machine left where the cut ends
+// (the simulated machine has no home switches); returns once its run has ended. A start refused before
+// it posts its worker (the machine busy) leaves none to wait for.
+inline void startJob() {
+    cutJob(kSpindleTool);
+    const bool homing = g_do_homing.exchange(false);
+    activate("start");
+    EXPECT_TRUE(testsupport::pumpUntil([] { return !windowWorkerPending(); }))
+        << "the job's worker never ended";
+    g_do_homing = homing;
+}
+
+// How the machine's stop goes: drives that keep their reference are switched off, others reset.
+enum class Drives { Referenced, NotReferenced };
+
+inline const char* drivesName(Drives drives) {
+    return drives == Drives::Referenced ? "drives referenced" : "drives not referenced";
+}
+
+// Their reference kept in each drive, as after a homing.
+inline void referenceDrives(QorControl& c) {
+    for (QorControlAxis* axis : c.axes) {
+        axis->homeEncoderOffset = 0;
+    }
 }
 
 // A table of a metre square in 3-D.
@@ -157,6 +196,16 @@ class LoopbackServer {
     std::unique_ptr<ctrltest::TestClient> client_;
     bool loggedIn_ = false;
 };
+
+// The next reply line of the client, the GTK thread pumping meanwhile; without its CR LF.
+inline std::string replyPumping(ctrltest::TestClient& client) {
+    if (!testsupport::pumpUntil([&client] { return !client.nothingPending(); })) {
+        return "no reply";
+    }
+    std::string reply = client.line();
+    reply.erase(reply.find_last_not_of("\r\n") + 1);
+    return reply;
+}
 
 // F4 typed through the X server at an instant of another thread's work: the command is made on the GTK
 // thread, and the working thread types it. That thread is then held until the window has raised the stop,

@@ -363,7 +363,9 @@ TEST_F(ParkCmdGui, ClosingThePleaseWaitStopsTheMotion) {
 
     EXPECT_EQ(robot.transcript(), Lines{"message_dialog \"Parking: Please wait.\" [info] -> close"});
     EXPECT_TRUE(endless.stopRequested);
-    EXPECT_EQ(endless.trace(), Lines{"moveToPoint 100 200 50 1.5708 0 0.523599 200"});
+    // The stop this move never tested for is performed as the work ends: a reset, nothing moved.
+    EXPECT_EQ(endless.trace(), (Lines{"moveToPoint 100 200 50 1.5708 0 0.523599 200", "delay 20",
+                                      "setToolIntensity -0.000976562", "setSpindleSpeed -0.000976562"}));
     EXPECT_FALSE(endless.running);
     testsupport::joinLastWorker();
     g_controller = &controller();

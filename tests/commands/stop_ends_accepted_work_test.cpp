@@ -141,16 +141,6 @@ class StopRecorder {
     Outcome outcome_;
 };
 
-// The next reply line of the client, the GTK thread pumping meanwhile; without its CR LF.
-std::string replyPumping(ctrltest::TestClient& client) {
-    if (!testsupport::pumpUntil([&client] { return !client.nothingPending(); })) {
-        return "no reply";
-    }
-    std::string reply = client.line();
-    reply.erase(reply.find_last_not_of("\r\n") + 1);
-    return reply;
-}
-
 class StopEndsAcceptedWork : public OneWorkWindowTest, public testing::WithParamInterface<StoppedCommand> {
   protected:
     Outcome run(const StoppedCommand& command, Meeting meeting) {
