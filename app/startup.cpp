@@ -17,6 +17,7 @@
 #include "app/thread_hooks.h"
 #include "app/thread_launcher.h"
 #include "app/ui_value_gtk.h"
+#include "app/vanished_window_errors.h"
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
 #include "commands/main_window_controls.h"
@@ -49,6 +50,7 @@ void startToolkit(int* argc, char*** argv) {
     xmlInitParser();
     gtk_init(argc, argv);
     gtk_gl_init(argc, argv);
+    logVanishedWindowErrors();
     const std::string locale = platform::mapPath(kStartupLocaleFolder);
     bindtextdomain(kTextDomain, locale.c_str());
     bind_textdomain_codeset(kTextDomain, "UTF-8");
@@ -94,6 +96,8 @@ void runMainLoop() {
     mainLoopStartHook();
     installGtkUIValueHandlers();
     gdk_error_trap_push();
+    // The trap put GDK's handler in place: a vanished window is still logged as it comes.
+    logVanishedWindowErrors();
     gtk_main();
     gdk_flush();
     if (const int error = gdk_error_trap_pop()) {

@@ -1,5 +1,6 @@
 #include "config/qorcontrol_prefs.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
@@ -16,7 +17,8 @@ storable_class g_prefs_class("qorcontrol_prefs", &QorControlPrefs::create);
 
 namespace {
 std::shared_ptr<QorControlPrefs> g_prefs_record;
-}
+std::atomic<unsigned> g_edits_that_waited{0};
+}  // namespace
 
 std::shared_ptr<QorControlPrefs> currentPrefs() {
     return std::atomic_load(&g_prefs_record);
@@ -24,6 +26,10 @@ std::shared_ptr<QorControlPrefs> currentPrefs() {
 
 void setCurrentPrefs(std::shared_ptr<QorControlPrefs> prefs) {
     std::atomic_store(&g_prefs_record, std::move(prefs));
+}
+
+unsigned prefsEditsThatWaited() {
+    return g_edits_that_waited.load(std::memory_order_acquire);
 }
 
 std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorControlPrefs&)>& edit) {
@@ -35,7 +41,11 @@ std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorCo
         return editing;
     }
     static std::mutex writers;
-    const std::lock_guard<std::mutex> lock(writers);
+    std::unique_lock<std::mutex> lock(writers, std::try_to_lock);
+    if (!lock.owns_lock()) {
+        g_edits_that_waited.fetch_add(1, std::memory_order_release);
+        lock.lock();
+    }
     const std::shared_ptr<QorControlPrefs> current = currentPrefs();
     if (!current) {
         return nullptr;

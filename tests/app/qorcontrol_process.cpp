@@ -1,5 +1,6 @@
 #include "tests/app/qorcontrol_process.h"
 
+#include "app/vanished_window_errors.h"
 #include "platform/process.h"
 #include "tests/support/python_peer.h"
 
@@ -25,30 +26,12 @@ using Clock = std::chrono::steady_clock;
 
 // The tests' displays by name: a test may give the program an X server of its own (DISPLAY).
 std::map<std::string, Display*> g_test_displays;
-XErrorHandler g_previous_error_handler = nullptr;
 
-bool isTestDisplay(Display* display) {
-    for (const auto& named : g_test_displays) {
-        if (named.second == display) {
-            return true;
-        }
-    }
-    return false;
-}
-
-// A window can go between the query of the window tree and the reads of its properties: on the tests'
-// own displays that error is expected, where Xlib's default would end the test process.
-int ignoreVanishedWindows(Display* display, XErrorEvent* error) {
-    if (isTestDisplay(display) && error->error_code == BadWindow) {
-        return 0;
-    }
-    return g_previous_error_handler ? g_previous_error_handler(display, error) : 0;
-}
-
-// The display DISPLAY names now, opened once for looking at the program's windows.
+// The display DISPLAY names now, opened once for looking at the program's windows. A window can go
+// between the query of the window tree and the reads of its properties: the program's handler logs that
+// error, where Xlib's default would end the test process.
 Display* testDisplay() {
-    static const XErrorHandler previous = XSetErrorHandler(ignoreVanishedWindows);
-    g_previous_error_handler = previous;
+    logVanishedWindowErrors();
     const char* name = std::getenv("DISPLAY");
     Display*& display = g_test_displays[name ? name : ""];
     if (!display) {

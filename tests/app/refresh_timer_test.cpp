@@ -13,18 +13,21 @@
 #include "app/worker_threads.h"
 #include "commands/drive_recovery_state.h"
 #include "commands/job_execution_state.h"
+#include "config/qorcontrol_prefs.h"
 #include "config/toolbox_current.h"
 #include "control/status_message.h"
 #include "dialogs/dialog_registry.h"
 #include "jobs/polyline.h"
 #include "program/flow_control.h"
 #include "remote/remote_motion.h"
+#include "tests/app/program_on_screen.h"
 #include "tests/app/refresh_timer_fixture.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <optional>
@@ -116,27 +119,31 @@ TEST_F(RefreshTimerGui, ThreeRepetitionsRestartTwiceThenRewindEveryPageAndSave) 
     }
 }
 
-// Another thread's edit takes its copy, then gives the refresh a second to count the run before it
-// publishes: a count written into the published record is dropped by that publish, a counted edit
-// waits for it and keeps both.
+// Another thread's edit takes its copy and publishes it at the refresh's turn: once the refresh's count
+// waits behind that edit, or has been made without waiting. A count written into the published record
+// is dropped by that publish, a counted edit waits for it and keeps both.
 TEST_F(PrefsPublishRepetitionGui, ACountBesideAnotherThreadsEditKeepsBoth) {
     prefs_->job_repeat_max = 3;
     g_job_restart_handler = countRepeat;
     makeCurrentJob(kJobDone, 1);
+    const unsigned waitedBefore = prefsEditsThatWaited();
+    std::atomic<bool> ticked{false};
+    bool turnCame = false;
     std::promise<void> copied;
-    std::promise<void> counted;
-    std::thread publisher([&copied, counted = counted.get_future()] {
-        editCurrentPrefs([&copied, &counted](QorControlPrefs& edited) {
+    std::thread publisher([&] {
+        editCurrentPrefs([&](QorControlPrefs& edited) {
             copied.set_value();
-            counted.wait_for(std::chrono::seconds(1));
+            turnCame = qortest::waitUntil(testsupport::kWatchdogSeconds,
+                                          [&] { return prefsEditsThatWaited() != waitedBefore || ticked; });
             edited.manual_speed = 123;
         });
     });
     copied.get_future().wait();
     g_repeat_request = true;
     tick();
-    counted.set_value();
+    ticked = true;
     publisher.join();
+    EXPECT_TRUE(turnCame) << "the refresh's count neither waited nor ended";
     EXPECT_EQ(prefs_->job_repeat_n, 1);
     EXPECT_EQ(prefs_->manual_speed, 123);
 }

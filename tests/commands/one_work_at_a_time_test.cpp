@@ -339,14 +339,20 @@ class WorkAtATimeTest : public OneWorkWindowTest {
         g_controller = &controller;
         Outcome outcome;
         {
+            // The simulated machine has no home switches: a job start not refused runs the cut at once.
+            const bool homing = g_do_homing.exchange(false);
             std::optional<windowtest::HeldElsewhere> busy;
             if (play == Play::Busy) {
                 outcome.busyHeld = busy.emplace().held();
             }
             const testsupport::DrivePromptAnswerer operatorAnswers(false);
             act(remote.client(), outcome);
+            // A worker that waits for the machine instead of being refused runs once it is let go, so the
+            // row fails on what it did rather than hanging on its join.
+            busy.reset();
             testsupport::joinLastWorker();
             outcome.seen = operatorAnswers.seen();
+            g_do_homing = homing;
         }
         machine.setTickHook(nullptr);
         machine.setOutputHook(nullptr);
@@ -442,13 +448,10 @@ class OneWorkAtATimeClient : public WorkAtATimeTest, public testing::WithParamIn
         cutJob(kSpindleTool);
         testsupport::FakeScriptRunner parkScript;
         parkScript.during = parkByLifting;
-        // A start not refused runs the cut at once: the simulated machine has no home switches.
-        const bool homing = g_do_homing.exchange(false);
         ASSERT_TRUE(client.send(std::string(line) + "\r\n"));
         ASSERT_TRUE(testsupport::pumpUntil([&client] { return !client.nothingPending(); }));
         outcome.reply = client.line();
         outcome.reply.erase(outcome.reply.find_last_not_of("\r\n") + 1);
-        g_do_homing = homing;
     }
 };
 

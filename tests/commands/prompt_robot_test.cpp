@@ -68,11 +68,12 @@ TEST_F(PromptRobotGui, APleaseWaitNoticeIsLeftToEndByItselfUnlessTheScriptCloses
 }
 
 // A notice the script waits for is written as it shows and as it ends, hidden or replaced by the next
-// message; its step is done only with its end, so a notice that stands on, or never shows, leaves the
-// script undone.
+// message, a notice too; its step is done only with its end, so a notice that stands on, or never shows,
+// leaves the script undone.
 TEST_F(PromptRobotGui, ANoticeTheScriptWaitsForIsDoneOnlyOnceItEnds) {
     const std::string notice = "message_dialog \"Locating rotor positions - please wait!\" [info]";
     const std::string error = "message_dialog \"Error locating rotor positions!\" [stop] -> ok";
+    const std::string next = "message_dialog \"Moving Home: Please wait.\" [info]";
     const PromptStep wait{"message_dialog", PromptAnswer::Wait};
     const PromptStep ok{"message_dialog", PromptAnswer::Ok};
     struct Case {
@@ -90,6 +91,12 @@ TEST_F(PromptRobotGui, ANoticeTheScriptWaitsForIsDoneOnlyOnceItEnds) {
          {wait, ok},
          {notice + " -> wait", notice + " ended", error},
          true},
+        {"replaced by another notice",
+         true,
+         [] { showMessage("Moving Home: Please wait.", true, false, false); },
+         {wait, wait},
+         {notice + " -> wait", notice + " ended", next + " -> wait"},
+         false},
         {"standing", true, [] {}, {wait}, {notice + " -> wait"}, false},
         {"never shown", false, [] {}, {wait}, {}, false},
     };

@@ -1,5 +1,7 @@
 #include "tests/support/gui/gui_session.h"
 
+#include "app/vanished_window_errors.h"
+
 #include <gtk/gtk.h>
 #include <gtk/gtkgl.h>
 
@@ -15,6 +17,8 @@ bool startGui() {
         for (int attempt = 0; attempt < 5; ++attempt) {
             int argc = 0;
             if (gtk_init_check(&argc, nullptr) && gtk_gl_init_check(&argc, nullptr)) {
+                // As in the program: the suites share the screen with every other suite's windows.
+                logVanishedWindowErrors();
                 return true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
