@@ -713,8 +713,8 @@ class QorControl {
     uint64_t stopsRaised = 0;
     // Clears the mark under stopLock, settling the pending emergencyStop first.
     void letGo(WorkMark& mark);
-    // As a run, a homing, a jog or a dwell ends: an emergencyStop asked meanwhile that no stop test of
-    // the work met (a short dwell makes none) is performed now, so what the work switched on goes off.
+    // As a run, a homing, a jog or a dwell ends (endWork): an emergencyStop asked meanwhile that no stop
+    // test of the work met (a short dwell makes none) is performed, so what the work switched on goes off.
     void performMissedStop();
     bool performingMissedStop = false;  // the moving thread's: the stop's own dwells end works too
     // The speed reachable at the end of the segment p, q (C angles cvals[i], cvals[i + 1]) from v.

@@ -206,18 +206,25 @@ bool QorControl::tryBeginWork(WorkMark& mark) {
     return true;
 }
 
+// The last look for a missed stop and the letting go are one hold of stopLock: a stop asked after that
+// look finds the mark gone, so none lands between them and is only settled.
 void QorControl::endWork(WorkMark& mark) {
     workEnding();
-    performMissedStop();
-    letGo(mark);
+    std::unique_lock<std::mutex> lock(stopLock);
+    while (emergencyRequested && !performingMissedStop) {
+        lock.unlock();
+        performMissedStop();
+        lock.lock();
+    }
+    settleLocked();
+    mark.set(false, lock);
 }
 
+// performStop settles the request, so the caller's next look sees only a stop asked meanwhile.
 void QorControl::performMissedStop() {
-    if (emergencyRequested && !performingMissedStop) {
-        performingMissedStop = true;
-        performStop(true);
-        performingMissedStop = false;
-    }
+    performingMissedStop = true;
+    performStop(true);
+    performingMissedStop = false;
 }
 
 void QorControl::letGo(WorkMark& mark) {

@@ -5,6 +5,7 @@
 #include "tests/control/stop_fixture.h"
 
 #include <functional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -61,6 +62,37 @@ TEST_F(StopsAndFaultsSettle, AStopAskedAsAWorkEndsIsSettledOnceAndLeavesTheNextR
         work.end(c());
         EXPECT_FALSE(c().mustHome) << "its clean end forces no homing";
         EXPECT_NEAR(c().resumePoint.x, 12, c().axes[kAxisX]->stepDistance) << "and keeps the point";
+    }
+}
+
+// The stop asked at a run's or a dwell's last instant met no stop test of it: it is performed before the
+// work lets go, on either of its paths, so the tool and the spindle it may have cut short are off.
+TEST_F(StopsAndFaultsSettle, AStopAskedAsAWorkEndsIsPerformedBeforeItLetsGo) {
+    constexpr unsigned kToolOutput = 6;
+    constexpr unsigned kSpindleStart = 5;
+    const WorkEnd ends[] = {
+        {"a run", [](Controller& c) { c.setRunning(true); }, [](Controller& c) { c.setRunning(false); }},
+        {"a dwell", [](Controller&) {}, [](Controller& c) { c.delay(10); }},
+    };
+    ToolRecord& tool = c().tools[1];
+    tool.active = tool.hasStart = true;
+    tool.outputs[0] = int(kToolOutput);
+    tool.startOutput = int(kSpindleStart);
+    for (const bool referenced : {true, false}) {
+        for (const WorkEnd& work : ends) {
+            SCOPED_TRACE(std::string(work.what) + (referenced ? ", drives referenced" : ", drives reset"));
+            c().referenced = referenced;
+            c().mustHome = false;
+            work.begin(c());
+            m().writeOutput(kToolOutput, true);
+            m().writeOutput(kSpindleStart, true);
+            c().atWorkEnding = [this] { askStopElsewhere(); };
+            work.end(c());
+            EXPECT_FALSE(m().output(kToolOutput));
+            EXPECT_FALSE(m().output(kSpindleStart));
+            EXPECT_FALSE(c().emergencyRequested);
+            c().stopRequested = false;
+        }
     }
 }
 
