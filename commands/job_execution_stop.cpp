@@ -59,10 +59,11 @@ bool jobIsExecuting(const std::shared_ptr<Job>& job) {
     return job && job->state == kJobExecuting;
 }
 
-// With no work on the machine, the drives and spindle go off from here, under a work hold of this
-// thread's own so that no worker takes the machine meanwhile. False when some work has it: a worker the
-// window posted (holding the machine or not yet), a worker or a remote command holding it (marked
-// running or not yet), or a work marked on this thread.
+// With no work on the machine, the drives, the tools and the spindles go off from here, as a stop on
+// referenced drives leaves them, under a work hold of this thread's own so that no worker takes the
+// machine meanwhile. False when some work has it: a worker the window posted (holding the machine or
+// not yet), a worker or a remote command holding it (marked running or not yet), or a work marked on
+// this thread.
 bool switchedOffIdleMachine() {
     if (g_remote_works_running > 0 || windowWorkerPending()) {
         return false;
@@ -72,6 +73,7 @@ bool switchedOffIdleMachine() {
         return false;
     }
     use->enableDrives(false);
+    use->switchToolsOff();
     use->spindleOff(false);
     return true;
 }

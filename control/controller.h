@@ -31,6 +31,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -203,7 +204,7 @@ class QorControl {
     // under which a working thread makes its last hand-over as it lets the machine go, so a request
     // is never left waiting on an idle machine.
     void askToolIntensity(double fraction, double spindleFraction);
-    // A thread takes the machine for work, and lets it go (the emergency stop asked meanwhile settled,
+    // A thread takes the machine for work, and lets it go (the emergency stop asked meanwhile performed,
     // the last hand-over made).
     void takeWorkHold();
     void releaseWorkHold();
@@ -219,7 +220,9 @@ class QorControl {
     void headOutputOff();
     void currentSpindleStartOff();
     // What a stop leaves off: every active tool's outputs (tool 0's are the head's) and spindle start,
-    // and the spindles' direction outputs; no tool is then marked enabled.
+    // a script's spindle too (its start output is the one the script is given), and the spindles'
+    // direction outputs; no tool or spindle is then marked on, and the current tool's next selection
+    // switches it on again (stopSwitchedToolsOff).
     void switchToolsOff();
     virtual void setToolIntensity(double fraction);
     virtual void setSpindleSpeed(double fraction);
@@ -241,8 +244,13 @@ class QorControl {
     bool stopFlagged() const { return stopRequested || emergencyRequested || driveFaultSeen; }
     // Requests a stop that forces homing, from any thread; homing is forced before it returns. The
     // resume point is the moving thread's to record: it settles the request at its next stop test or
-    // when it lets the machine go; with nothing moving, the caller records it at once.
-    void emergencyStop();
+    // when it lets the machine go; with nothing moving, the caller records it at once. True when a work
+    // had the machine: its thread performs the stop, at its next stop test that polls or as it lets go.
+    bool emergencyStop();
+    // A stop raised by the thread that holds the machine once it has done what the stop would (the
+    // served reset, whose own stop only forces homing): counted and flagged, homing forced, the resume
+    // point recorded at once, and nothing left for the work's end to perform.
+    void raiseSettledStop();
     // The stops, error alarms and drive faults raised so far: a flag that anybody may clear cannot
     // tell whether it was cleared for the stop a work saw.
     uint64_t stopsSoFar();
@@ -626,6 +634,9 @@ class QorControl {
     double zPressureRange = 0;
     int lastScriptWarehouseTool = -1;
     std::atomic<bool> toolEnabled{false};
+    // A stop switched the tools off and left the current one selected (the referenced drives' stop, an
+    // Emergency at rest): selecting that tool again takes it as from the bare head, so it comes back on.
+    std::atomic<bool> stopSwitchedToolsOff{false};
     std::atomic<bool> toolOnPhase{false};  // read by the window's soft-PLC cycle beside the work
     std::atomic<bool> toolOffPhase{false};
     bool toolOutputsInhibited = false;
@@ -701,21 +712,33 @@ class QorControl {
     // An error alarm's stop: raised and counted as any stop, homing forced; the resume point is left
     // as it is.
     void raiseErrorStop();
+    // Under stopLock: a stop counted and flagged, homing forced; true when this forced it.
+    bool raiseStopLocked();
     // Under stopLock, as a work hold or mark is taken: with no work in hand yet, this one dates it.
     void acceptWorkLocked();
     // Under stopLock: stopsSoFar as it answered when the work in hand was accepted.
     uint64_t workAccepted = 0;
     // Under stopLock: whether the pending emergencyStop found homing not yet forced.
     bool resumePointDue = false;
+    // Under stopLock: an emergencyStop asked while a work had the machine that no stop test that polls
+    // has performed yet; the work's end performs it.
+    bool performDue = false;
     // Clears flag under stopLock unless a stop or fault was raised since the count answered since.
     bool clearUnlessStoppedSince(uint64_t since, std::atomic<bool>& flag);
     // Under stopLock: see stopsSoFar.
     uint64_t stopsRaised = 0;
     // Clears the mark under stopLock, settling the pending emergencyStop first.
     void letGo(WorkMark& mark);
-    // As a run, a homing, a jog or a dwell ends (endWork): an emergencyStop asked meanwhile that no stop
-    // test of the work met (a short dwell makes none) is performed, so what the work switched on goes off.
+    // As a run, a homing, a jog, a dwell or a work hold ends (letMachineGo): an emergencyStop asked
+    // meanwhile that no stop test of the work performed (a short dwell makes none, a hold's command may
+    // end after its last, a test without poll only looks) is performed, so what the work switched on
+    // goes off.
     void performMissedStop();
+    // The end of a work: a missed stop performed, the pending one settled, then letGoStep under
+    // stopLock (a mark cleared, a hold counted off); handingOver: a run's or a hold's end, whose last
+    // hand-over is made under handOverLock.
+    using LetGoStep = std::function<void(const std::unique_lock<std::mutex>& stopHeld)>;
+    void letMachineGo(bool handingOver, const LetGoStep& letGoStep);
     bool performingMissedStop = false;  // the moving thread's: the stop's own dwells end works too
     // The speed reachable at the end of the segment p, q (C angles cvals[i], cvals[i + 1]) from v.
     double reachableSpeed(const point3d& p, const point3d& q, const double* cvals, int i, double v,

@@ -119,6 +119,7 @@ void QorControl::reset(uint64_t stopsBefore) {
     pathAccLimit = 0;
     chainedPath = false;
     currentTool = 0;
+    stopSwitchedToolsOff = false;  // no tool is left selected to take again
     intensityChannel = 0;
     intensity2Channel = 0;
     toolEnabled = false;
@@ -152,9 +153,6 @@ void QorControl::resetToolState() {
     scriptRunning = false;
     lastScriptWarehouseTool = -1;
     switchToolsOff();
-    for (ToolRecord& tool : tools) {
-        tool.spindleScriptOn = false;
-    }
     intensityOutputActive = true;
     relativeSpeedEnabled = true;
     IntensityChannel& first = intensityChannels[intensityChannel];

@@ -138,9 +138,8 @@ void QorControl::setRunning(bool on) {
     if (on) {
         beginWork(running);
     } else {
-        std::lock_guard<std::mutex> lock(handOverLock);
-        handOver();
-        endWork(running);
+        letMachineGo(true,
+                     [this](const std::unique_lock<std::mutex>& stopHeld) { running.set(false, stopHeld); });
     }
     if (!driver || stopRequested || driver->pollError(false) || !runningOutputEnabled) {
         return;
@@ -290,14 +289,9 @@ void QorControl::takeWorkHold() {
     ++workHolds;
 }
 
-// As endWork, for the count of holds.
+// As a run's end, for the count of holds: a stop asked while the machine was held is performed here.
 void QorControl::releaseWorkHold() {
-    std::lock_guard<std::mutex> handOverGuard(handOverLock);
-    handOver();
-    workEnding();
-    std::lock_guard<std::mutex> stopGuard(stopLock);
-    settleLocked();
-    --workHolds;
+    letMachineGo(true, [this](const std::unique_lock<std::mutex>&) { --workHolds; });
 }
 
 void QorControl::requestToolIntensity(double fraction, double spindleFraction) {

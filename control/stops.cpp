@@ -72,7 +72,9 @@ bool QorControl::checkStop(bool poll) {
     return true;
 }
 
-// The reset clears the alarm index; an error alarm must stay named until the operator resets.
+// The reset clears the alarm index; an error alarm must stay named until the operator resets. A test
+// without poll records where the machine stopped but switches nothing, so the stop stays due for the
+// work's end to perform.
 void QorControl::performStop(bool poll) {
     const int alarm = alarmIndex;
     if (poll && !interruptRequested && driver) {
@@ -89,6 +91,7 @@ void QorControl::performStop(bool poll) {
     }
     stopRequested = true;
     std::lock_guard<std::mutex> lock(stopLock);
+    performDue = performDue && !poll;
     settleLocked();
     if (!mustHome) {
         recordResumePoint();
@@ -103,11 +106,22 @@ void QorControl::forceHoming() {
     }
 }
 
-void QorControl::raiseErrorStop() {
-    std::lock_guard<std::mutex> lock(stopLock);
+bool QorControl::raiseStopLocked() {
     ++stopsRaised;
     stopRequested = true;
-    mustHome = true;
+    return !mustHome.exchange(true);
+}
+
+void QorControl::raiseErrorStop() {
+    std::lock_guard<std::mutex> lock(stopLock);
+    raiseStopLocked();
+}
+
+void QorControl::raiseSettledStop() {
+    std::lock_guard<std::mutex> lock(stopLock);
+    if (raiseStopLocked()) {
+        recordResumePoint();
+    }
 }
 
 bool QorControl::workMarked() const {
@@ -120,19 +134,19 @@ bool QorControl::machineMoving() const {
 
 // Who records the resume point is decided under stopLock, against the works' starts and ends: a work
 // still marked settles the stop when it ends; otherwise nothing moves until the record is made here.
-void QorControl::emergencyStop() {
+bool QorControl::emergencyStop() {
     std::lock_guard<std::mutex> lock(stopLock);
-    ++stopsRaised;
-    stopRequested = true;
-    const bool forcedNow = !mustHome.exchange(true);
+    const bool forcedNow = raiseStopLocked();
     if (!machineMoving()) {
         if (forcedNow) {
             recordResumePoint();
         }
-        return;
+        return false;
     }
     resumePointDue = resumePointDue || forcedNow;
     emergencyRequested = true;
+    performDue = true;
+    return true;
 }
 
 void QorControl::settleEmergencyStop() {
@@ -206,18 +220,35 @@ bool QorControl::tryBeginWork(WorkMark& mark) {
     return true;
 }
 
-// The last look for a missed stop and the letting go are one hold of stopLock: a stop asked after that
-// look finds the mark gone, so none lands between them and is only settled.
 void QorControl::endWork(WorkMark& mark) {
+    letMachineGo(false, [&mark](const std::unique_lock<std::mutex>& stopHeld) { mark.set(false, stopHeld); });
+}
+
+// The last look for a missed stop and the letting go are one hold of stopLock (and of handOverLock, under
+// which the last hand-over is made): a stop asked after that look finds the work gone, so none lands
+// between them and is only settled. A stop found is performed with neither held, since its own steps
+// take them: the spindle-off script, the dwells, the PLC cycle a script's jump polls and the view that
+// cycle reads.
+void QorControl::letMachineGo(bool handingOver, const LetGoStep& letGoStep) {
     workEnding();
-    std::unique_lock<std::mutex> lock(stopLock);
-    while (emergencyRequested && !performingMissedStop) {
-        lock.unlock();
+    for (;;) {
+        std::unique_lock<std::mutex> handOverHeld(handOverLock, std::defer_lock);
+        if (handingOver) {
+            handOverHeld.lock();
+            handOver();
+        }
+        std::unique_lock<std::mutex> stopHeld(stopLock);
+        if (!performDue || performingMissedStop) {
+            settleLocked();
+            letGoStep(stopHeld);
+            return;
+        }
+        stopHeld.unlock();
+        if (handOverHeld.owns_lock()) {
+            handOverHeld.unlock();
+        }
         performMissedStop();
-        lock.lock();
     }
-    settleLocked();
-    mark.set(false, lock);
 }
 
 // performStop settles the request, so the caller's next look sees only a stop asked meanwhile.

@@ -179,10 +179,14 @@ void QorControl::selectTool(int n, bool startSpindle) {
     if (n < 0 || n >= kTools) {
         n = 0;
     }
-    const int o = currentTool;
-    if (n == o) {
+    // The tool a stop switched off but left selected is taken again as from the bare head, so it comes
+    // back on; selecting the current tool otherwise changes nothing.
+    const bool switchedOff = n > 0 && stopSwitchedToolsOff;
+    if (n == currentTool && !switchedOff) {
         return;
     }
+    stopSwitchedToolsOff = false;
+    const int o = n == currentTool ? 0 : currentTool;
     ToolRecord& old = tools[o];
     ToolRecord& next = tools[n];
     if (o > 0 && old.useToolScripts && old.useZ) {

@@ -247,14 +247,17 @@ void QorControl::currentSpindleStartOff() {
     }
 }
 
+// A spindle script may be cut at its first step by the very stop that runs it, so the stop does not
+// leave the script's spindle to it.
 void QorControl::switchToolsOff() {
-    for (const ToolRecord& t : tools) {
+    for (ToolRecord& t : tools) {
         if (t.active) {
             writeOutputsOff(*this, t);
         }
-        if (t.active && t.hasStart && !t.useSpindleScripts) {
+        if (t.active && t.hasStart) {
             writeWorkOutput(t.startOutput, false);
         }
+        t.spindleScriptOn = false;
     }
     for (const IntensityChannel& channel : intensityChannels) {
         if (channel.spindleDirectionOutput >= 0) {
@@ -262,6 +265,7 @@ void QorControl::switchToolsOff() {
         }
     }
     toolEnabled = false;
+    stopSwitchedToolsOff = true;
 }
 
 void QorControl::enableTool(bool noDescent) {

@@ -122,11 +122,12 @@ bool CncProgram::startRun(QorControl* controller, const std::vector<CtrlAction*>
     if (!currentPrefs()->cnc_restart_to_last_line) {
         context.block_nr = 0;
     }
+    // Put back as the run's own output actions write them: one asked on after a stop stays off.
     for (const OutputState& output : context.output_states) {
         if (output.analog != -1) {
             controller->driver->writeAnalogOutput(unsigned(output.output), output.analog);
         } else {
-            controller->driver->writeOutput(unsigned(output.output), output.state);
+            controller->writeWorkOutput(output.output, output.state);
         }
     }
     context.jump_target = nullptr;

@@ -29,6 +29,21 @@ std::shared_ptr<Job> jobCmdLoadedJob() {
     return job && job->state != kJobEmpty ? job : nullptr;
 }
 
+// A stop raised while a work holds the machine is that work's to perform, at its next stop test or as it
+// lets go. On the idle machine nobody would: the tools and spindles go off here, under a work hold of
+// this thread's own. A work that took the machine just after the stop found it idle meets it raised
+// again, now as that work's.
+void stopLeavingNothingOn(QorControl& controller) {
+    while (!controller.emergencyStop()) {
+        if (const ControllerUse hold(ControllerHold::kWork); hold) {
+            if (!hold->workMarked()) {
+                hold->switchToolsOff();
+            }
+            return;
+        }
+    }
+}
+
 // A reload on the window's thread rewrites the length under the program's busy mark.
 double jobCmdProgramLength(CncProgram& program) {
     const CncProgram::BusyHold hold(program);
@@ -191,7 +206,7 @@ void CtrlServer::stopJob(CtrlConnection& connection) {
 // Every waiting command ends too, even one whose controller is not had yet or whose wait reads no stop.
 void CtrlServer::emergencyStop(CtrlConnection& connection) {
     if (const ControllerUse controller; controller) {
-        controller->emergencyStop();
+        stopLeavingNothingOn(*controller.get());
     }
     endAllWorks();
     reply(connection, "OK: Stop");

@@ -44,13 +44,14 @@ bool statusRecoveryStopped(QorControl& controller, const std::function<void()>& 
 }  // namespace
 
 // A reset loses the drives' positions unless they keep home offsets; a machine that had to home
-// still has to. Its own stop for that comes once its run is over and is no stop of it.
+// still has to. Its own stop for that comes once its run is over and is no stop of it: the reset has
+// done what a stop does, so the hold's release performs none for it.
 void CtrlServer::reset(CtrlConnection& connection) {
     runWaiting(connection, [](QorControl& c) {
         const bool mustHomeBefore = c.mustHome;
         const bool stopped = statusRecoveryStopped(c, [&c] { c.reset(); });
         if (mustHomeBefore || !c.hasDriveHomeOffsets()) {
-            c.emergencyStop();
+            c.raiseSettledStop();
         }
         return std::string(stopped ? "ERROR: Emergency" : "OK: Reset");
     });

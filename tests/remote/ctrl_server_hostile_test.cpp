@@ -93,10 +93,16 @@ class CtrlServerHostile : public ctrltest::RemoteJobTest {
     }
 };
 
-// A delay that lasts until a stop, as a long one does on the machine; a watchdog ends it after 30 s.
+constexpr double kClientsDelayMs = 60000;
+
+// A client's delay that lasts until a stop, as a long one does on the machine; a watchdog ends it after
+// 30 s. The stop's own dwells (its reset's, as the delay lets the machine go) pass at once.
 class StoppedDelayController : public testsupport::RecordingController {
   public:
-    void delay(double) override {
+    void delay(double ms) override {
+        if (ms != kClientsDelayMs) {
+            return;
+        }
         const auto watchdog = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         ++delaysStarted;
         while (!stopRequested && std::chrono::steady_clock::now() < watchdog) {
