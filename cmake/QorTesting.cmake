@@ -7,10 +7,11 @@
 # and its soft-PLC cycle beside a cutting worker, each operator's command that moves with a client's
 # commands and the window's F4 at its first tick, and each client's command that moves with the operator's
 # commands and F4 at its first tick, each client's tool command that a stop meets before it runs or in its
-# descent, F4 at a spindle's start and the off-commands after a stop, and the whole program with a client polling it beside its workers (with `make run`'s own job,
-# tests/app), the GUI port's hand-over of work from other threads to the window's, and a client polling a
-# job's progress as it runs on the bus-drive controller, and the tests' heap count at a detached thread's
-# end. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and only the test files that hold
+# descent, F4 at a spindle's start and the off-commands after a stop, an Emergency at a run's or a
+# client's command's last instant and on the idle machine, and the whole program with a client polling
+# it beside its workers (with `make run`'s own job, tests/app), the GUI port's hand-over of work from
+# other threads to the window's, and a client polling a job's progress as it runs on the bus-drive
+# controller, and the tests' heap count at a detached thread's end. The ThreadSanitizer build (QOR_TSAN) builds and runs only these, and only the test files that hold
 # them (with the folder's files that hold no test), so that its pass adds a few minutes to `make test`,
 # not a second build of everything.
 set(QOR_THREAD_SUITES
@@ -24,8 +25,8 @@ set(QOR_THREAD_SUITES
     ToolChangeWorkerGui StopsObeyedBus StopsObeyedPulse StopsObeyedRemoteBus WindowHandoffWarehouseGui
     WindowWaitPassGui WindowEmergencyGui JogModeGui JogKeysGui JogDisplayGui SlowJogGui TcpJogControlsGui
     TcpJogHook SeekDisplayGui SpindleSamplerThreads PlcCycleThreads ProgramBesideWorkersGui OneWorkAtATime
-    OneWorkAtATimeClient OneWorkWindowHolds StopEndsAcceptedWork StopLeavesNothingOn GtkGuiPortGui
-    HeapCountThreads)
+    OneWorkAtATimeClient OneWorkWindowHolds StopEndsAcceptedWork StopLeavesNothingOn EmergencyAtAnyInstant
+    GtkGuiPortGui HeapCountThreads)
 
 # How the test files compile (see qor_test_binary); test_main's precompiled header is made with the same
 # options, so that every test binary can reuse it.

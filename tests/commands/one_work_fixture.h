@@ -207,6 +207,12 @@ inline std::string replyPumping(ctrltest::TestClient& client) {
     return reply;
 }
 
+// The reply to a line the client sends, the GTK thread pumping meanwhile.
+inline std::string askPumping(ctrltest::TestClient& client, const std::string& line) {
+    client.send(line + "\r\n");
+    return replyPumping(client);
+}
+
 // F4 typed through the X server at an instant of another thread's work: the command is made on the GTK
 // thread, and the working thread types it. That thread is then held until the window has raised the stop,
 // so the work goes no further before it; a window that never takes the key gets the watchdog's bound, and

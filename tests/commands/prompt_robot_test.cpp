@@ -6,6 +6,7 @@
 
 #include "app/message_window.h"
 #include "app/pixmaps.h"
+#include "dialogs/dialog_registry.h"
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"

@@ -5,13 +5,9 @@
 // leaves the spindle and its direction off whoever started it; and after a stop, a client's command
 // that switches something off still switches it off.
 #include "tests/commands/drive_prompt_answerer.h"
-#include "tests/commands/one_work_fixture.h"
-
-#include "control/controller_feed.h"
-#include "tests/support/control/feed_harness.h"
+#include "tests/commands/stop_rows.h"
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -19,45 +15,7 @@
 // Named, not anonymous: the folder's test files share translation units.
 namespace stopleavesnothingon {
 
-using namespace oneworkatatime;
-
-constexpr unsigned kDirectionOutput = 8;
-constexpr unsigned kHeadOutput = 12;
-
-// The spindle tool, its spindle's direction switched by an output of its own.
-void spindleWithDirection(QorControl& c, double startDelayMs) {
-    spindleTool(c);
-    c.tools[kSpindleTool].startDelay = startDelayMs;
-    c.intensityChannels[0].spindleDirectionOutput = int(kDirectionOutput);
-}
-
-// One machine of a row, published to the window, with a command server whose first client is logged in.
-class RowMachine {
-  public:
-    explicit RowMachine(Drives drives)
-        : harness_(testsupport::HarnessMachine::Bus, tableMachine), remote_(harness_.prefs()) {
-        controller().mustHome = false;
-        if (drives == Drives::Referenced) {
-            referenceDrives(controller());
-        }
-    }
-    ~RowMachine() {
-        machine().setOutputHook(nullptr);
-        machine().setTickHook(nullptr);
-        g_controller = nullptr;
-    }
-    RowMachine(const RowMachine&) = delete;
-    RowMachine& operator=(const RowMachine&) = delete;
-
-    void publish() { g_controller = &controller(); }
-    QorControlFeed& controller() { return harness_.controller(); }
-    testsupport::SimMachineDriver& machine() { return *harness_.machine(); }
-    LoopbackServer& remote() { return remote_; }
-
-  private:
-    testsupport::FeedHarness harness_;
-    LoopbackServer remote_;
-};
+using namespace stoprows;
 
 // Who switches the spindle on; each returns once the work has ended, with the client's reply when a
 // client asked.
@@ -93,18 +51,6 @@ void PrintTo(const SpindleStart& start, std::ostream* out) {
 }
 
 class StopLeavesNothingOn : public OneWorkWindowTest, public testing::WithParamInterface<SpindleStart> {};
-
-// F4 typed at an instant of another thread's work, and taken while that work was held there.
-struct TypedF4 {
-    std::atomic<bool> typed{false};
-    std::atomic<bool> taken{false};
-
-    void type(const EmergencyKey& key) {
-        const EmergencyKey::Typed result = key.type(true);
-        typed = result.typed;
-        taken = result.taken;
-    }
-};
 
 // A delay under 300 ms makes no stop test of its own; a longer one does at each of its slices.
 TEST_P(StopLeavesNothingOn, F4AtTheSpindlesStartLeavesItAndItsDirectionOff) {
@@ -147,32 +93,16 @@ TEST_P(StopLeavesNothingOn, F4AtTheSpindlesStartLeavesItAndItsDirectionOff) {
 INSTANTIATE_TEST_SUITE_P(, StopLeavesNothingOn, testing::ValuesIn(kSpindleStarts),
                          [](const testing::TestParamInfo<SpindleStart>& row) { return row.param.name; });
 
-// A client's command that switches something off, and the machine with that thing on.
+// A client's command that switches off what the machine has on.
 struct OffCommand {
     const char* line;
-    unsigned output;
-    void (*switchOn)(QorControl& c);
+    const LeftOn& leftOn;
 };
 
 const OffCommand kOffCommands[] = {
-    {"selectTool 0", kSpindleOutput,
-     [](QorControl& c) {
-         spindleTool(c);
-         c.selectTool(kSpindleTool, true);
-     }},
-    {"disableTool", kZToolOutput,
-     [](QorControl& c) {
-         zToolSelected(c);
-         c.enableTool(true);
-     }},
-    {"headUp", kHeadOutput,
-     [](QorControl& c) {
-         ToolRecord& head = c.tools[0];
-         head.active = true;
-         head.outputCount = 1;
-         head.outputs[0] = int(kHeadOutput);
-         c.headDown();
-     }},
+    {"selectTool 0", kLeftOn[0]},
+    {"disableTool", kLeftOn[1]},
+    {"headUp", kLeftOn[2]},
 };
 
 // How the stop came before the command.
@@ -186,26 +116,15 @@ const char* earlierStopName(EarlierStop stop) {
                                                        : "F4 during a client's move";
 }
 
-// The stop, on the referenced machine: its own stop switches only the drives and the spindle off.
+// The stop, on the referenced machine.
 void stopBefore(EarlierStop stop, RowMachine& row) {
     std::unique_ptr<ctrltest::TestClient> other = row.remote().login();
     ASSERT_TRUE(other);
     if (stop == EarlierStop::ServedOnTheIdleMachine) {
         EXPECT_EQ(other->ask("emergencyStop"), "OK: Stop");
-        return;
+    } else {
+        f4DuringAClientsMove(row, *other);
     }
-    const EmergencyKey key(row.controller());
-    TypedF4 f4;
-    std::atomic<bool> first{true};
-    row.machine().setTickHook([&](size_t) {
-        if (first.exchange(false)) {
-            f4.type(key);
-        }
-    });
-    other->send("moveTo 500 500\r\n");
-    EXPECT_EQ(replyPumping(*other), kEmergency) << "the move the stop met";
-    row.machine().setTickHook(nullptr);
-    EXPECT_TRUE(f4.typed && f4.taken) << "F4 typed and taken during the move";
 }
 
 // The stop refuses the command ("ERROR: Emergency") but not what it switches off.
@@ -215,15 +134,15 @@ TEST_F(StopLeavesNothingOn, AfterAStopAClientsCommandStillSwitchesOff) {
         for (EarlierStop stop : {EarlierStop::ServedOnTheIdleMachine, EarlierStop::F4DuringAClientsMove}) {
             SCOPED_TRACE(std::string(command.line) + " after " + earlierStopName(stop));
             RowMachine row(Drives::Referenced);
-            command.switchOn(row.controller());
-            ASSERT_TRUE(row.machine().output(command.output));
+            command.leftOn.switchOn(row.controller());
+            ASSERT_TRUE(row.machine().output(command.leftOn.output));
             row.publish();
             const testsupport::DrivePromptAnswerer operatorAnswers(false);
             stopBefore(stop, row);
             ctrltest::TestClient& client = row.remote().client();
             client.send(std::string(command.line) + "\r\n");
             EXPECT_EQ(replyPumping(client), kEmergency);
-            EXPECT_FALSE(row.machine().output(command.output)) << "left on";
+            EXPECT_FALSE(row.machine().output(command.leftOn.output)) << "left on";
         }
     }
 }

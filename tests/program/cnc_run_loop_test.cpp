@@ -112,6 +112,21 @@ TEST_F(CncRunLoop, AStoppedRunResumesInThePathItStoppedIn) {
               (std::vector<testsupport::RecordedCall>{{DriverCall::WriteAnalogOutput, 2, 300}}));
 }
 
+// A stop met on the way back to the restart point: the outputs the run remembers stay off.
+TEST_F(CncRunLoop, ARestartStoppedOnItsApproachSwitchesNoRememberedOutputOn) {
+    auto two =
+        programOf(actionsOf(make<BlockMove>(1, point(10, 0, -2)), make<BlockMove>(2, point(20, 0, -2))));
+    controller.setMachinePosition(point(0, 0, -2));
+    controller.stopAfterLength = 15;
+    EXPECT_FALSE(two->run(&controller));
+
+    resumeController();
+    two->context.rememberDigitalOutput(7, true);
+    controller.stopAfterCalls = 2;  // the approach's second move finds the stop
+    EXPECT_FALSE(two->run(&controller));
+    EXPECT_TRUE(controller.recordingDriver().callsOf(testsupport::DriverCall::WriteOutput).empty());
+}
+
 TEST_F(CncRunLoop, AForwardJumpMarksThePassedBlocksDone) {
     auto n50 = make<MarkAction>(50);
     CtrlAction* target = n50.get();

@@ -167,6 +167,8 @@ TEST_F(RemoteStatusCmdBus, ReadAlarmsPollsOnlyWhenAskedTo) {
     EXPECT_EQ(ask("readAlarms"), "OK: Alarm 2 active: Y Drive Fault") << "the alarm the poll recorded";
 }
 
+// The reset's own stop only forces homing: its release performs no second reset, nor the referenced
+// drives' stop, which would switch them off.
 TEST_F(RemoteStatusCmdBus, ResetKeepsTheHomedStateOnlyWithDriveHomeOffsets) {
     struct Case {
         bool homed;
@@ -178,12 +180,16 @@ TEST_F(RemoteStatusCmdBus, ResetKeepsTheHomedStateOnlyWithDriveHomeOffsets) {
         {true, 0, "1"},
         {false, 250, "1"},
     };
+    using testsupport::DriverCall;
     for (const Case& k : cases) {
         c().axes[kAxisX]->homeEncoderOffset = k.offset;
         c().mustHome = !k.homed;
+        m().clearLog();
         EXPECT_EQ(ask("reset"), "OK: Reset");
         EXPECT_EQ(ask("isHoming"), std::string(k.mustHome) == "1" ? "OK: MustHome" : "OK: Done")
             << k.homed << ' ' << k.offset;
+        EXPECT_EQ(m().callsOf(DriverCall::Reset).size(), 1u) << k.homed << ' ' << k.offset;
+        EXPECT_TRUE(m().callsOf(DriverCall::EnableDrives).empty()) << k.homed << ' ' << k.offset;
     }
 }
 
