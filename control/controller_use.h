@@ -16,7 +16,8 @@ enum class ControllerHold { kBrief, kWork };
 //
 // The machine does one piece of work at a time: a work guard gives none while another thread holds
 // one, so a remote command's wait and the operator's job never run side by side, whichever asked
-// first. Released, a work guard settles the emergency stop asked meanwhile on the thread that worked.
+// first. Released, a work guard performs the emergency stop asked meanwhile that its work left due, on
+// the thread that worked.
 class ControllerUse {
   public:
     explicit ControllerUse(ControllerHold hold = ControllerHold::kBrief);
