@@ -5,10 +5,10 @@
 // A stop is a flag any thread may set; the moving thread sees it at its next stop test, which with
 // poll performs the stop (a controller reset, or on referenced UDP drives the drives, the tools and
 // the spindle off, so the drives keep their reference) at every call while the flag stays set; a
-// stop that no stop test of a work met is performed as the work lets the machine go. Where it stopped
-// is read from the axes' step counts, which only the moving thread may read while it steps: so that
-// thread records the resume point of an emergency stop asked by another. A driver fault
-// ends motion too and forces homing, but leaves the flag clear: the loops end while the fault is
+// stop asked during a work that no stop test of it performed is performed as the work lets the machine
+// go. Where it stopped is read from the axes' step counts, which only the moving thread may read while
+// it steps: so that thread records the resume point of an emergency stop asked by another. A driver
+// fault ends motion too and forces homing, but leaves the flag clear: the loops end while the fault is
 // pending and the machine is free again once it is cleared.
 #include "control/controller.h"
 
@@ -251,7 +251,7 @@ void QorControl::letMachineGo(bool handingOver, const LetGoStep& letGoStep) {
     }
 }
 
-// performStop settles the request, so the caller's next look sees only a stop asked meanwhile.
+// performStop with poll clears what was due, so the caller's next look sees only a stop asked meanwhile.
 void QorControl::performMissedStop() {
     performingMissedStop = true;
     performStop(true);
