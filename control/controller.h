@@ -574,6 +574,9 @@ class QorControl {
     // Replaces the command whole: the steps waiting are forgotten.
     void setSeekTarget(const PathPoint& target);
     PathPoint seekTarget() const;
+    // The command back at the origin, its block-number mark kept: the reset's, on the working thread,
+    // while the jog dialog may still send a command.
+    void resetSeekTarget();
     // The operator's jog command. A step (F above 0 and some direction) joins the steps waiting, with
     // its own directions and length, and they run in the order pressed, so no press is lost or sent
     // another press's way; any other command forgets those waiting.

@@ -113,8 +113,7 @@ void QorControl::reset(uint64_t stopsBefore) {
     correctionTarget = restingPathPoint();
     correctionApplied = restingPathPoint();
     correctionPending = false;
-    const int block = lastCommandedPoint.n;
-    lastCommandedPoint = PathPoint{0, 0, 0, 0, 0, 0, 0, 0, block};
+    resetSeekTarget();
     currentSpeed = 0;
     pathAccLimit = 0;
     chainedPath = false;

@@ -17,6 +17,11 @@ void QorControl::setSeekTarget(const PathPoint& target) {
     lastCommandedPoint = target;
 }
 
+void QorControl::resetSeekTarget() {
+    std::lock_guard<std::mutex> lock(seekTargetMutex);
+    lastCommandedPoint = PathPoint{0, 0, 0, 0, 0, 0, 0, 0, lastCommandedPoint.n};
+}
+
 PathPoint QorControl::seekTarget() const {
     std::lock_guard<std::mutex> lock(seekTargetMutex);
     return lastCommandedPoint;
