@@ -50,6 +50,8 @@ void startToolkit(int* argc, char*** argv) {
     xmlInitParser();
     gtk_init(argc, argv);
     gtk_gl_init(argc, argv);
+    // From here on, not only inside the main loop: the start-up's own requests (the windows' first
+    // show) may meet another program's window as it goes.
     logVanishedWindowErrors();
     const std::string locale = platform::mapPath(kStartupLocaleFolder);
     bindtextdomain(kTextDomain, locale.c_str());
@@ -96,7 +98,8 @@ void runMainLoop() {
     mainLoopStartHook();
     installGtkUIValueHandlers();
     gdk_error_trap_push();
-    // The trap put GDK's handler in place: a vanished window is still logged as it comes.
+    // The trap put GDK's handler in place: another program's vanished window is still logged as it
+    // comes, and an error of the program's own goes on to the trap, which counts it for the line below.
     logVanishedWindowErrors();
     gtk_main();
     gdk_flush();

@@ -2,7 +2,7 @@
 
 #include "platform/program_log.h"
 
-#include <X11/Xlib.h>
+#include <X11/Xlibint.h>
 
 #include <cstdio>
 
@@ -10,8 +10,16 @@ namespace {
 
 XErrorHandler g_replaced_handler = nullptr;
 
+// The server hands every connection its own range of resource ids: the bits outside the connection's
+// mask are its base, so an id with that base was made on this connection. Xlib keeps both from the
+// connection's set-up; no request is made.
+bool madeHere(Display* display, XID resource) {
+    return (resource & ~display->resource_mask) == display->resource_base;
+}
+
 int logVanishedWindow(Display* display, XErrorEvent* error) {
-    if (error->error_code != BadWindow && error->error_code != BadDrawable) {
+    const bool gone = error->error_code == BadWindow || error->error_code == BadDrawable;
+    if (!gone || madeHere(display, error->resourceid)) {
         return g_replaced_handler(display, error);
     }
     char text[80];

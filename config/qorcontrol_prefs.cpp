@@ -17,7 +17,16 @@ storable_class g_prefs_class("qorcontrol_prefs", &QorControlPrefs::create);
 
 namespace {
 std::shared_ptr<QorControlPrefs> g_prefs_record;
+
+#ifdef QOR_TEST_COUNTERS
 std::atomic<unsigned> g_edits_that_waited{0};
+
+void noteEditWaited() {
+    g_edits_that_waited.fetch_add(1, std::memory_order_release);
+}
+#else
+void noteEditWaited() {}
+#endif
 }  // namespace
 
 std::shared_ptr<QorControlPrefs> currentPrefs() {
@@ -28,9 +37,11 @@ void setCurrentPrefs(std::shared_ptr<QorControlPrefs> prefs) {
     std::atomic_store(&g_prefs_record, std::move(prefs));
 }
 
+#ifdef QOR_TEST_COUNTERS
 unsigned prefsEditsThatWaited() {
     return g_edits_that_waited.load(std::memory_order_acquire);
 }
+#endif
 
 std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorControlPrefs&)>& edit) {
     // An edit that reads widgets may run a signal handler that edits too: that inner edit goes into
@@ -43,7 +54,7 @@ std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorCo
     static std::mutex writers;
     std::unique_lock<std::mutex> lock(writers, std::try_to_lock);
     if (!lock.owns_lock()) {
-        g_edits_that_waited.fetch_add(1, std::memory_order_release);
+        noteEditWaited();
         lock.lock();
     }
     const std::shared_ptr<QorControlPrefs> current = currentPrefs();

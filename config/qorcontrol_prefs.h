@@ -163,7 +163,9 @@ void setCurrentPrefs(std::shared_ptr<QorControlPrefs> prefs);
 // The published record (for an inner edit, the copy the outer one will publish), or null (edit not
 // run) without a current one.
 std::shared_ptr<QorControlPrefs> editCurrentPrefs(const std::function<void(QorControlPrefs&)>& edit);
-// The edits so far that found another thread's edit under way and waited for it to be published: a test
-// that holds an edit open lets it go once another thread's edit waits behind it, not at a moment it
-// guesses.
+#ifdef QOR_TEST_COUNTERS
+// The edits so far that found another thread's edit under way and waited for it to be published,
+// counted in the test builds alone: a test that holds an edit open lets it go once another thread's edit
+// waits behind it, not at a moment it guesses.
 unsigned prefsEditsThatWaited();
+#endif

@@ -6,7 +6,6 @@
 
 #include "app/coordinate_display.h"
 #include "app/main_window.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_frame_state.h"
 #include "app/work_area_view.h"
@@ -19,6 +18,7 @@
 #include "tests/app/coordinate_display_fixture.h"
 #include "tests/support/control/work_marks.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <memory>
 #include <string>
@@ -235,8 +235,8 @@ TEST_F(CoordDisplayGui, TheMainWindowsCoordinatesRowShowsARelativeDisplay) {
     EXPECT_EQ(entryText(main, "coord_x_entry"), "( +12.500)");
     EXPECT_EQ(entryText(main, "coord_y_entry"), "(  -9.750)");
     ASSERT_TRUE(testsupport::showAndPaint(main));
-    EXPECT_TRUE(saveWidgetImage(lookup_widget(main, "hbox248"),
-                                testsupport::artifactPath("coordinates.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(lookup_widget(main, "hbox248"),
+                                         testsupport::artifactPath("coordinates.png")));
     gtk_widget_destroy(main);
     g_main_window = window_;
 }

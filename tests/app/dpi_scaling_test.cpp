@@ -5,11 +5,11 @@
 
 #include "app/dpi_scaling.h"
 #include "app/main_window.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <utility>
 #include <vector>
@@ -137,7 +137,8 @@ TEST_F(DpiScalingGui, EveryFieldHoldsItsLongestText) {
         }
         if (resolution == 96.0) {
             EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-            EXPECT_TRUE(saveWidgetImage(named("hbox1"), testsupport::artifactPath("status_row.png").c_str()));
+            EXPECT_TRUE(
+                testsupport::savePicture(named("hbox1"), testsupport::artifactPath("status_row.png")));
         }
     }
 }

@@ -10,7 +10,6 @@
 #include "app/pixmaps.h"
 #include "app/toolbar_fit.h"
 #include "app/view_menu.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/window_placement.h"
 #include "app/work_area_view.h"
@@ -19,6 +18,7 @@
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <algorithm>
 #include <functional>
@@ -171,8 +171,7 @@ TEST_F(LayoutModeGui, MinimalHidesTheWorkAreaAndShrinksTheWindowNormalShowsItAga
     EXPECT_LT(sizeOf(window_).second, 400);
     EXPECT_LE(sizeOf(window_).first, normal.first);
     ASSERT_TRUE(settle(window_));
-    gdk_window_process_updates(window_->window, TRUE);
-    EXPECT_TRUE(saveWidgetImage(window_, testsupport::artifactPath("layout_minimal.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(window_, testsupport::artifactPath("layout_minimal.png")));
 
     setLayoutMode(1);
     EXPECT_EQ(g_layout_mode, 1);

@@ -7,7 +7,6 @@
 #include "app/main_toolbars.h"
 #include "app/main_window.h"
 #include "app/pixmaps.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "tests/support/control/scoped_log.h"
@@ -17,6 +16,7 @@
 #include "tests/support/gui/action_recorder.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/gui/warning_catcher.h"
 
 #include <cstring>
@@ -187,7 +187,7 @@ TEST_F(MainToolbarsGui, EachToolbarHoldsItsButtonsAndSpacesInOrder) {
         }
     }
     EXPECT_EQ(shown, std::vector<std::string>{"Start"});
-    EXPECT_TRUE(saveWidgetImage(named("hbox225"), testsupport::artifactPath("main_toolbars.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(named("hbox225"), testsupport::artifactPath("main_toolbars.png")));
 }
 
 TEST_F(MainToolbarsGui, ClickingEachButtonRunsItsActionAndHomePassesOne) {

@@ -6,7 +6,6 @@
 #include <gtk/gtk.h>
 
 #include "app/main_window.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "commands/job_execution.h"
@@ -21,6 +20,7 @@
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
 #include "tests/support/gui/message_clicker.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <algorithm>
 #include <string>
@@ -421,5 +421,5 @@ TEST_F(MainWindowLayoutGui, TheWindowOnTheScreenHoldsTheMappedWorkArea) {
     g_list_free(children);
     EXPECT_EQ(g_main_window, window_);
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(named("tcpcoord_togglebutton")));
-    EXPECT_TRUE(saveWidgetImage(window_, testsupport::artifactPath("main_window.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(window_, testsupport::artifactPath("main_window.png")));
 }

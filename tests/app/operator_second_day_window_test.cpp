@@ -13,7 +13,6 @@
 #include "app/pixmaps.h"
 #include "app/pointer_state.h"
 #include "app/remote_job.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/window_placement.h"
 #include "app/work_area_view.h"
@@ -31,6 +30,7 @@
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -192,10 +192,8 @@ TEST_F(OperatorSecondDayWindowGui, TheWindowFitsItsDefaultSizeWithEveryToolbarSt
               "coord_c_entry", "statusbar", "percent_entry"}) {
             EXPECT_TRUE(wholeInWindow(named(name)));
         }
-        gdk_window_process_updates(window_->window, TRUE);
-        EXPECT_TRUE(saveWidgetImage(
-            window_,
-            testsupport::artifactPath(std::string("second_day_800x600_") + chosen.name + ".png").c_str()));
+        EXPECT_TRUE(testsupport::savePicture(
+            window_, testsupport::artifactPath(std::string("second_day_800x600_") + chosen.name + ".png")));
 
         ASSERT_TRUE(resizedTo(1280, 600));
         EXPECT_EQ(gtk_toolbar_get_style(GTK_TOOLBAR(named("commands_toolbar"))), chosen.style);

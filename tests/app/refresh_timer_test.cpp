@@ -7,7 +7,6 @@
 #include "app/refresh_timer_state.h"
 #include "app/spindle_current.h"
 #include "app/start_options.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "app/worker_threads.h"
@@ -23,6 +22,7 @@
 #include "tests/app/program_on_screen.h"
 #include "tests/app/refresh_timer_fixture.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
@@ -307,7 +307,7 @@ TEST_F(RefreshTimerGui, ARunShowsTimeSpeedAndToolAndIsSavedAsAScreenshot) {
     EXPECT_EQ(entryText("instant_speed_entry"), "06.000");
     EXPECT_EQ(entryText("tool_entry"), "01(7) On  2.5A");
     ASSERT_TRUE(testsupport::showAndPaint(window_));
-    EXPECT_TRUE(saveWidgetImage(window_, testsupport::artifactPath("refresh_busy.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(window_, testsupport::artifactPath("refresh_busy.png")));
 
     makeCurrentJob(kJobReady);
     controller_->currentTool = 0;

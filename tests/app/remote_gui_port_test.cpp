@@ -6,7 +6,6 @@
 
 #include "app/gtk_gui_port.h"
 #include "app/main_window.h"
-#include "app/widget_image.h"
 #include "app/work_area_view.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
@@ -22,6 +21,7 @@
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/program/recording_controller.h"
 #include "tests/support/temp_dir.h"
 
@@ -130,7 +130,7 @@ TEST_F(RemoteGuiPortGui, AReloadRepliesAtOnceAndTheWindowShowsTheNewController) 
     }
     EXPECT_EQ(g_controller->deviceNumber, 4711);
     EXPECT_NE(log_.text().find("Reload Preferences\n"), std::string::npos);
-    EXPECT_TRUE(saveWidgetImage(window, testsupport::artifactPath("remote_reload.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(window, testsupport::artifactPath("remote_reload.png")));
     gtk_widget_destroy(window);
     g_main_window = nullptr;
     replaceController(nullptr);

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/ui_value_gtk.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "tests/app/value_window.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/gui/warning_catcher.h"
 
 namespace {
@@ -204,7 +204,7 @@ TEST_F(UIValueGtkGui, AFilledWindowReadsBackItsRecord) {
     ASSERT_TRUE(setUILabel(window_, "caption_label", "Filled from the record", 0, 0));
 
     ASSERT_TRUE(testsupport::showAndPaint(window_));
-    EXPECT_TRUE(saveWidgetImage(window_, testsupport::artifactPath("ui_values.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(window_, testsupport::artifactPath("ui_values.png")));
 
     apptest::ValueRecord read;
     std::vector<UIValue> back = apptest::valueTable(read);

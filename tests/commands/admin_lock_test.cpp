@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.h"
-#include "app/widget_image.h"
 #include "settings/protected_widgets.h"
 #include "tests/commands/admin_lock_fixture.h"
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/dialogs/event_senders.h"
-#include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/gui/warning_catcher.h"
 
 #include <filesystem>
@@ -344,7 +343,7 @@ TEST_F(AdminLockGui, LockedSettingsScreenshot) {
     std::filesystem::remove(path);
     setAdminAccess(false);
     ASSERT_TRUE(testsupport::showAsBuilt(g_settings_dialog));
-    EXPECT_TRUE(saveWidgetImage(g_settings_dialog, path.c_str()));
+    EXPECT_TRUE(testsupport::savePicture(g_settings_dialog, path));
     EXPECT_TRUE(std::filesystem::exists(path));
 }
 

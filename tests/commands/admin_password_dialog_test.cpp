@@ -2,12 +2,12 @@
 // close request answer, typed into the live window from inside the prompt's nested loop.
 #include <gtest/gtest.h>
 
-#include "app/widget_image.h"
 #include "commands/operator_prompts.h"
 #include "dialogs/admin_password_dialog.h"
 #include "tests/commands/admin_lock_fixture.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <gdk/gdkkeysyms.h>
 
@@ -48,8 +48,7 @@ class AdminPassDialogGui : public AdminLockTest {
         if (testsupport::showAndPaint(g_admin_password_dialog)) {
             typeKeys("secret");
             EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-            testsupport::paintShown(g_admin_password_dialog);
-            EXPECT_TRUE(saveWidgetImage(g_admin_password_dialog, path.c_str()));
+            EXPECT_TRUE(testsupport::savePicture(g_admin_password_dialog, path));
         }
         EXPECT_TRUE(testsupport::sendKey(g_admin_password_dialog, GDK_Escape));
     }

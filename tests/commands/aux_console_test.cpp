@@ -8,7 +8,6 @@
 
 #include "app/console_input_labels.h"
 #include "app/pixmaps.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "commands/aux_console.h"
 #include "commands/console_icon_names.h"
@@ -26,6 +25,7 @@
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/gui/warning_catcher.h"
 
 #include <algorithm>
@@ -268,7 +268,7 @@ TEST_F(AuxConsoleCmdGui, ScreenshotWithEveryIcon) {
     flag(5) = true;
     refreshConsoleInputs(nullptr);
     ASSERT_TRUE(testsupport::showAsBuilt(g_console_dialog));
-    EXPECT_TRUE(saveWidgetImage(g_console_dialog, shot.c_str()));
+    EXPECT_TRUE(testsupport::savePicture(g_console_dialog, shot));
     EXPECT_TRUE(std::filesystem::exists(shot));
 }
 

@@ -11,7 +11,6 @@
 #include "app/message_window.h"
 #include "app/pixmaps.h"
 #include "app/ui_value_gtk.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_frame_state.h"
 #include "app/work_area_view.h"
@@ -30,6 +29,7 @@
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/gui/statusbar_text.h"
 
 #include <atomic>
@@ -302,8 +302,7 @@ TEST_F(EngraveDialogGui, AnOpenedImageTakesItsProportionsAndLiesInItsFrame) {
                 },
                 [&dialogShot](GtkWidget* dialog) {
                     EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-                    testsupport::paintShown(dialog);
-                    EXPECT_TRUE(saveWidgetImage(dialog, dialogShot.c_str()));
+                    EXPECT_TRUE(testsupport::savePicture(dialog, dialogShot));
                     clickEngraveButton("cancelbutton4");
                 }});
     EXPECT_EQ(prefs().engrave_rotation, 30);
@@ -316,7 +315,7 @@ TEST_F(EngraveDialogGui, AnOpenedImageTakesItsProportionsAndLiesInItsFrame) {
     redrawWorkArea(nullptr, nullptr, nullptr);
     EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
     EXPECT_TRUE(
-        saveWidgetImage(g_main_window, testsupport::artifactPath("engrave_image_in_frame.png").c_str()));
+        testsupport::savePicture(g_main_window, testsupport::artifactPath("engrave_image_in_frame.png")));
 }
 
 TEST_F(EngraveDialogGui, AnImageThatCannotBeReadIsRefused) {

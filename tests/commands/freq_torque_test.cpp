@@ -3,12 +3,12 @@
 // loaded while the editor is open, the curve's pixels and the editor's layout.
 #include "tests/commands/settings_dialog_frame_fixture.h"
 
-#include "app/widget_image.h"
 #include "dialogs/freq_torque_dialog.h"
 #include "settings/freq_torque.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
 #include "tests/support/gui/pixels.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtest/gtest.h>
@@ -154,7 +154,7 @@ TEST_F(FreqTorqueGui, TheDefaultCurveMeetsTheBottomAtThreeThousandRpm) {
     EXPECT_NEAR(near + (near - above) / 10.0, bottom, 2);
     EXPECT_EQ(curveEnd(area, height - 1, width - 1), near);  // nothing of the curve to its right
     const std::string path = testsupport::artifactPath("settings_dialog_dynamics_curves.png");
-    EXPECT_TRUE(saveWidgetImage(g_settings_dialog, path.c_str()));
+    EXPECT_TRUE(testsupport::savePicture(g_settings_dialog, path));
 }
 
 TEST_F(FreqTorqueGui, ATableOfZerosDrawsTheFrameOnly) {
@@ -182,7 +182,7 @@ TEST_F(FreqTorqueGui, TheEditorsLayout) {
     EXPECT_EQ(top, 13u);
     ASSERT_TRUE(testsupport::showAndPaint(g_freq_torque_dialog));
     const std::string path = testsupport::artifactPath("freq_torque_dialog.png");
-    EXPECT_TRUE(saveWidgetImage(g_freq_torque_dialog, path.c_str()));
+    EXPECT_TRUE(testsupport::savePicture(g_freq_torque_dialog, path));
 }
 
 }  // namespace

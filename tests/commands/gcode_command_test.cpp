@@ -6,7 +6,6 @@
 
 #include "app/message_window.h"
 #include "app/pixmaps.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/worker_threads.h"
 #include "commands/gcode_command.h"
@@ -15,7 +14,7 @@
 #include "tests/commands/command_test_helpers.h"
 #include "tests/support/commands/command_harness.h"
 #include "tests/support/gui/gui_session.h"
-#include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/temp_dir.h"
 
 #include <filesystem>
@@ -80,8 +79,7 @@ class GcodeOperator {
         std::string line = "prompt \"" + labelOf(g_value_dialog, "value_label") + "\" [" +
                            gtk_entry_get_text(GTK_ENTRY(entry)) + "] -> ";
         if (!screenshot_.empty()) {
-            testsupport::paintShown(g_value_dialog);
-            EXPECT_TRUE(saveWidgetImage(g_value_dialog, screenshot_.c_str()));
+            EXPECT_TRUE(testsupport::savePicture(g_value_dialog, screenshot_));
             screenshot_.clear();
         }
         const char* answer = next_ < answers_.size() ? answers_[next_++] : kCancel;

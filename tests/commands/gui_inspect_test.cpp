@@ -5,12 +5,12 @@
 #include "app/pointer_event.h"
 #include "app/pointer_state.h"
 #include "app/view_box.h"
-#include "app/widget_image.h"
 #include "app/work_area_frame_state.h"
 #include "dialogs/login_dialog.h"
 #include "settings/admin_lock.h"
 #include "tests/commands/gui_inspect_fixture.h"
 #include "tests/commands/job_file_fixture.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <chrono>
 #include <cmath>
@@ -359,9 +359,9 @@ TEST_F(RemoteInspectGui, ADialogOpenedRemotely) {
         g_idle_add(
             +[](gpointer data) {
                 auto* done = static_cast<std::atomic<bool>*>(data);
-                testsupport::paintShown(g_jog_dialog);
-                *done =
-                    saveWidgetImage(g_jog_dialog, testsupport::artifactPath("remote_jog_dialog.png").c_str());
+                EXPECT_TRUE(testsupport::savePicture(g_jog_dialog,
+                                                     testsupport::artifactPath("remote_jog_dialog.png")));
+                *done = true;
                 return gboolean(FALSE);
             },
             &saved);

@@ -9,7 +9,6 @@
 #include "app/main_window.h"
 #include "app/message_window.h"
 #include "app/pixmaps.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "commands/drive_recovery_state.h"
@@ -24,6 +23,7 @@
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/dialogs/dialog_dump.h"
 #include "tests/support/gui/gui_session.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -134,7 +134,7 @@ TEST_F(HomingCommandsGui, OnlyACallFromCodeAsksAndOnlyYesHomes) {
         EXPECT_FALSE(g_homing_in_progress);
     }
     const std::string shot = testsupport::artifactPath("cmd_main_homed.png");
-    EXPECT_TRUE(saveWidgetImage(g_main_window, shot.c_str()));
+    EXPECT_TRUE(testsupport::savePicture(g_main_window, shot));
 }
 
 TEST_F(HomingCommandsGui, AReadyInputOffTwiceStopsBeforeAnyMotion) {

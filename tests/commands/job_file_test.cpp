@@ -2,13 +2,13 @@
 #include "commands/job_file.h"
 #include "app/start_options.h"
 #include "app/view_commands.h"
-#include "app/widget_image.h"
 #include "commands/workpiece_rotation.h"
 #include "config/qorcontrol_prefs.h"
 #include "tests/commands/job_file_fixture.h"
 #include "tests/support/control/work_marks.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <filesystem>
 #include <memory>
@@ -333,7 +333,7 @@ TEST_F(JobFileCommandsGui, ALoadedDrawingIsSeenWholeUnlessTheOperatorZoomed) {
         paint();
         EXPECT_TRUE(holds(g_view_box, minimum, maximum) && g_view_box.maxX - g_view_box.minX <= c.widestView)
             << g_view_box.minX << " " << g_view_box.minY << " " << g_view_box.maxX << " " << g_view_box.maxY;
-        EXPECT_TRUE(saveWidgetImage(g_main_window, testsupport::artifactPath(c.name).c_str()));
+        EXPECT_TRUE(testsupport::savePicture(g_main_window, testsupport::artifactPath(c.name)));
     }
 
     on_zoom_out_activate(nullptr, nullptr);

@@ -2,7 +2,6 @@
 // paused run, the restart question, the working-area checks, homing, the table's work areas, the
 // start key, the repetitions, and starts refused for bad input.
 #include "app/refresh_timer.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "commands/homing_commands.h"
 #include "config/qorcontrol_prefs.h"
@@ -11,7 +10,7 @@
 #include "tests/commands/machine_held_elsewhere.h"
 #include "tests/commands/work_area_wait_hand.h"
 #include "tests/support/commands/prompt_robot.h"
-#include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/temp_dir.h"
 
 #include <algorithm>
@@ -208,8 +207,8 @@ TEST_F(JobStartGui, YesToTheOutsideQuestionStartsAndItsPictureIsSaved) {
                 return TRUE;
             }
             if (picture->seen) {
-                testsupport::paintShown(g_question_dialog);
-                picture->saved = saveWidgetImage(g_question_dialog, picture->path.c_str());
+                EXPECT_TRUE(testsupport::savePicture(g_question_dialog, picture->path));
+                picture->saved = true;
             }
             picture->seen = true;
             return TRUE;

@@ -4,7 +4,6 @@
 // one on the six-axis bus jog.
 #include "tests/commands/jog_mode_fixture.h"
 
-#include "app/widget_image.h"
 #include "app/work_area_frame_state.h"
 #include "config/toolbox_table.h"
 #include "control/controller_factory.h"
@@ -18,6 +17,7 @@
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/gtk_step_beside.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/gui/statusbar_text.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 #include "tests/support/temp_dir.h"
@@ -130,9 +130,7 @@ TEST_F(JogModeGui, EnteringSelectsTheJogToolAndSaysManualJog) {
     EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(jogtest::jogWidget("units"))),
                  currentPrefs()->lengthUnitName());
     JogOperator jogger({[] {
-        testsupport::paintShown(g_jog_dialog);
-        const std::string shot = testsupport::artifactPath("cmd_jog_mode.png");
-        EXPECT_TRUE(saveWidgetImage(g_jog_dialog, shot.c_str()));
+        EXPECT_TRUE(testsupport::savePicture(g_jog_dialog, testsupport::artifactPath("cmd_jog_mode.png")));
     }});
     activate("manual_jog");
     EXPECT_EQ(jogger.stepsRun(), 1u);

@@ -3,9 +3,8 @@
 // buttons; the lines, the controller's head tool and the preferences afterwards.
 #include "tests/commands/line_editing_fixture.h"
 
-#include "app/widget_image.h"
 #include "dialogs/dialog_registry.h"
-#include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <sys/stat.h>
 #include <cstdio>
@@ -57,8 +56,8 @@ struct DialogOperator {
         }
         self->read();
         if (!self->screenshot.empty()) {
-            testsupport::paintShown(g_line_param_dialog);
-            self->saved = saveWidgetImage(g_line_param_dialog, self->screenshot.c_str());
+            EXPECT_TRUE(testsupport::savePicture(g_line_param_dialog, self->screenshot));
+            self->saved = true;
         }
         self->edit();
         self->answered = true;

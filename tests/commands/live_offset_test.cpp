@@ -8,6 +8,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "tests/support/control/work_marks.h"
 #include "tests/support/dialogs/event_senders.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/temp_dir.h"
 
 #include <gdk/gdkkeysyms.h>
@@ -185,8 +186,8 @@ TEST_F(LiveOffsetCmdGui, Screenshot) {
     ASSERT_TRUE(testsupport::showAndPaint(g_manual_offset_dialog));
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(lookup_widget(g_manual_offset_dialog, "offset_entry"))),
                  "-1.250");
-    EXPECT_TRUE(saveWidgetImage(g_manual_offset_dialog,
-                                testsupport::artifactPath("manual_z_adjustment.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(g_manual_offset_dialog,
+                                         testsupport::artifactPath("manual_z_adjustment.png")));
 }
 
 }  // namespace

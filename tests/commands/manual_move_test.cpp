@@ -9,6 +9,7 @@
 #include "config/qorcontrol_prefs.h"
 #include "control/controller_use.h"
 #include "tests/support/control/work_marks.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 #include "tests/support/temp_dir.h"
 
@@ -392,7 +393,7 @@ TEST_F(ManualMoveCmdGui, Screenshot) {
     ASSERT_TRUE(testsupport::showAndPaint(g_manual_controls_dialog));
     EXPECT_TRUE(GTK_WIDGET_VISIBLE(manualtest::manualWidget("z_spinbutton")));
     EXPECT_TRUE(
-        saveWidgetImage(g_manual_controls_dialog, testsupport::artifactPath("manual_controls.png").c_str()));
+        testsupport::savePicture(g_manual_controls_dialog, testsupport::artifactPath("manual_controls.png")));
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include "tests/commands/measure_cmd_fixture.h"
 
 #include "app/job_run_worker.h"
-#include "app/widget_image.h"
 #include "commands/job_execution_state.h"
 #include "commands/measure_cmd.h"
 #include "commands/measuring_routines.h"
@@ -15,7 +14,7 @@
 #include "control/controller.h"
 #include "control/controller_use.h"
 #include "program/tool_measuring.h"
-#include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <atomic>
 #include <filesystem>
@@ -491,8 +490,7 @@ TEST_F(MeasureCmdGui, TheMeasuredLengthIsShownInTheMessageWindow) {
     std::string label;
     const std::string screenshot = testsupport::artifactPath("measure_tool_length_result.png");
     person.onShown("Measured Tool 1 Length", [&] {
-        testsupport::paintShown(g_message_dialog);
-        EXPECT_TRUE(saveWidgetImage(g_message_dialog, screenshot.c_str()));
+        EXPECT_TRUE(testsupport::savePicture(g_message_dialog, screenshot));
         label = gtk_label_get_text(GTK_LABEL(lookup_widget(g_message_dialog, "info_label")));
     });
 

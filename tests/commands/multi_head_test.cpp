@@ -8,7 +8,6 @@
 
 #include "app/message_window.h"
 #include "app/ui_value_gtk.h"
-#include "app/widget_image.h"
 #include "commands/multi_head.h"
 #include "commands/parking.h"
 #include "config/prefs_paths.h"
@@ -23,6 +22,7 @@
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/dialogs/dialog_run_script.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/jobs/fake_shared_area_client.h"
 
 #include <arpa/inet.h>
@@ -159,9 +159,8 @@ TEST_F(MultiHeadCmdGui, TheSettingsDialogShowsAndStoresTheNineValues) {
         EXPECT_TRUE(toggleOn("reverse_slave_checkbutton"));
         EXPECT_EQ(spinValue("share_percent_spinbutton"), 60);
         EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-        testsupport::paintShown(g_shared_workarea_dialog);
-        EXPECT_TRUE(saveWidgetImage(g_shared_workarea_dialog,
-                                    testsupport::artifactPath("cmd_shared_workarea_dialog.png").c_str()));
+        EXPECT_TRUE(testsupport::savePicture(g_shared_workarea_dialog,
+                                             testsupport::artifactPath("cmd_shared_workarea_dialog.png")));
         gtk_entry_set_text(GTK_ENTRY(areaWidget("server_entry")), longServer.c_str());
         setAreaSpin("wa_id_spinbutton", 0);
         setAreaSpin("x_minus_ext_spinbutton", 99.25);

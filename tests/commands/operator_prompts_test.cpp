@@ -6,7 +6,6 @@
 #include <gtk/gtk.h>
 
 #include "app/pixmaps.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "commands/file_prompt.h"
 #include "commands/operator_prompts.h"
@@ -17,6 +16,7 @@
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <cstring>
 #include <filesystem>
@@ -337,7 +337,7 @@ TEST_F(OperatorPromptsGui, QuestionWindowScreenshot) {
     std::optional<PromptRobot> robot;
     std::function<void()> shoot = [&] {
         ASSERT_TRUE(testsupport::showAndPaint(g_question_dialog));
-        EXPECT_TRUE(saveWidgetImage(g_question_dialog, path.c_str()));
+        EXPECT_TRUE(testsupport::savePicture(g_question_dialog, path));
         robot.emplace(std::vector<PromptStep>{{"question_dialog", PromptAnswer::No}});
     };
     runInsidePrompt(&shoot);

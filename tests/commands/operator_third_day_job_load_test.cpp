@@ -3,12 +3,12 @@
 // failed open takes the old job's share and running time away with it.
 #include "app/job_displays.h"
 #include "app/status_button.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "commands/job_file.h"
 #include "tests/commands/job_file_fixture.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <gtest/gtest.h>
 
@@ -60,9 +60,8 @@ TEST_F(OperatorThirdDayJobLoad, TheWarningOfALineLeftOutIsAnsweredWithEnterOrEsc
         ASSERT_TRUE(currentJob());
         EXPECT_EQ(currentJob()->state, kJobReady) << "loaded without waiting for the answer";
         if (key == PromptAnswer::Enter && messageShown()) {
-            testsupport::paintShown(g_message_dialog);
-            EXPECT_TRUE(saveWidgetImage(g_message_dialog,
-                                        testsupport::artifactPath("third_day_load_warning.png").c_str()));
+            EXPECT_TRUE(testsupport::savePicture(g_message_dialog,
+                                                 testsupport::artifactPath("third_day_load_warning.png")));
         }
         EXPECT_TRUE(testsupport::pumpUntil([&] { return robot.done() && !messageShown(); }))
             << "the warning is still shown";

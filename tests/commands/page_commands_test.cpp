@@ -5,13 +5,12 @@
 #include <gtk/gtk.h>
 
 #include "app/pointer_state.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "dialogs/prompt_windows.h"
 #include "tests/commands/command_test_helpers.h"
 #include "tests/commands/job_execution_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
-#include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/gui/statusbar_text.h"
 
 #include <string>
@@ -146,8 +145,8 @@ TEST_F(PageCmdGui, NextPreviousAndRewindGoRoundTheRing) {
     }
     activate("rewind");
     activate("next_page");
-    testsupport::paintShown(g_main_window);
-    EXPECT_TRUE(saveWidgetImage(g_main_window, testsupport::artifactPath("cmd_page_status_bar.png").c_str()));
+    EXPECT_TRUE(
+        testsupport::savePicture(g_main_window, testsupport::artifactPath("cmd_page_status_bar.png")));
 }
 
 // A run walks the cut list that a page change would replace.

@@ -9,7 +9,6 @@
 #include "app/message_window.h"
 #include "app/pixmaps.h"
 #include "app/pointer_state.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "app/work_area_view.h"
 #include "app/worker_threads.h"
@@ -25,6 +24,7 @@
 #include "tests/support/control/work_marks.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/gui/statusbar_text.h"
 
 #include <fstream>
@@ -273,9 +273,9 @@ TEST_F(SelectionCommandsGui, TheExtentsOfOneLineShowInAStopMessage) {
             if (!g_message_dialog || !GTK_WIDGET_MAPPED(g_message_dialog) || gtk_events_pending()) {
                 return TRUE;
             }
-            testsupport::paintShown(g_message_dialog);
             snapshot->text = gtk_label_get_text(GTK_LABEL(lookup_widget(g_message_dialog, "info_label")));
-            snapshot->saved = saveWidgetImage(g_message_dialog, snapshot->path.c_str());
+            EXPECT_TRUE(testsupport::savePicture(g_message_dialog, snapshot->path));
+            snapshot->saved = true;
             gtk_button_clicked(GTK_BUTTON(lookup_widget(g_message_dialog, "message_ok_button")));
             return FALSE;
         },

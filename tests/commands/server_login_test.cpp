@@ -1,12 +1,12 @@
 // The production-server login on the live dialog: what the operator types reaches the server as Basic
 // credentials and nowhere else, a cancel or a refused login leaves the operator logged out, and a
 // download asked for while the dialog is open does not open it a second time.
-#include "app/widget_image.h"
 #include "platform/program_log.h"
 #include "tests/commands/server_job_fixture.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <gdk/gdkkeysyms.h>
 
@@ -42,9 +42,7 @@ TEST_F(ServerLoginGui, TheTypedLoginIsSentAsBasicCredentialsAndKeptOnlyInThePref
         EXPECT_EQ(focused(dialog), password) << "Enter in the user name goes on to the password";
         typeKeys(dialog, "p");
         EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-        testsupport::paintShown(dialog);
-        const std::string shot = testsupport::artifactPath("cmd_server_login.png");
-        EXPECT_TRUE(saveWidgetImage(dialog, shot.c_str())) << shot;
+        EXPECT_TRUE(testsupport::savePicture(dialog, testsupport::artifactPath("cmd_server_login.png")));
         ASSERT_TRUE(testsupport::sendKey(dialog, GDK_Return));
     });
     PromptRobot robot({});

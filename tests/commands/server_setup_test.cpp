@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/ui_value_gtk.h"
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/controller.h"
@@ -19,6 +18,7 @@
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/temp_dir.h"
 
 #include <sys/stat.h>
@@ -190,8 +190,7 @@ TEST_F(ServerSetupGui, EveryAccountRowShowsItsAccountAndThePasswordsStayInvisibl
             typeIntoServer(numbered("user%d_entry", row), numbered("user-%d", row));
         }
         EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-        testsupport::paintShown(g_server_dialog);
-        EXPECT_TRUE(saveWidgetImage(g_server_dialog, shot.c_str()));
+        EXPECT_TRUE(testsupport::savePicture(g_server_dialog, shot));
         clickServerButton("okbutton3");
     }});
     for (int i = 0; i < QorControlPrefs::kAccounts; ++i) {

@@ -4,12 +4,12 @@
 #include "commands/tcp_jog.h"
 
 #include "app/jog_display.h"
-#include "app/widget_image.h"
 #include "config/toolbox_current.h"
 #include "geometry/angles.h"
 #include "tests/commands/jog_mode_fixture.h"
 #include "tests/commands/tcp_jog_fixture.h"
 #include "tests/support/commands/prompt_robot.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <atomic>
 #include <cmath>
@@ -214,8 +214,7 @@ TEST_F(TcpJogControlsGui, TheDialogWithTcpJogOnScreenshot) {
         setActive("tcp_togglebutton");
         g_jog_tcp_tool_length = 1e-6;  // the tool point a hair below zero, as the chain's rounding leaves it
         updateJogCoordinates(false);   // as the refresh shows the tool point
-        testsupport::paintShown(g_jog_dialog);
-        EXPECT_TRUE(saveWidgetImage(g_jog_dialog, path.c_str()));
+        EXPECT_TRUE(testsupport::savePicture(g_jog_dialog, path));
         for (const char* axis : {"curr_x", "curr_y", "curr_z"}) {
             EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(jogWidget(axis))), std::string("0.000"))
                 << axis << ": the chain's rounding shows no minus";

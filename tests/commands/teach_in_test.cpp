@@ -5,9 +5,8 @@
 #include "tests/commands/command_test_helpers.h"
 #include "tests/commands/jog_keys_fixture.h"
 
-#include "app/widget_image.h"
 #include "tests/support/commands/prompt_robot.h"
-#include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/temp_dir.h"
 
 #include <cmath>
@@ -112,8 +111,7 @@ class ShotThenAnswer {
         if (!onScreen(g_question_dialog)) {
             return TRUE;
         }
-        testsupport::paintShown(g_question_dialog);
-        EXPECT_TRUE(saveWidgetImage(g_question_dialog, self->path_.c_str()));
+        EXPECT_TRUE(testsupport::savePicture(g_question_dialog, self->path_));
         self->robot_.emplace(std::vector<PromptStep>{{"question_dialog", self->answer_}});
         self->source_ = 0;
         return FALSE;

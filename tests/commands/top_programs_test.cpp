@@ -1,12 +1,11 @@
 // The top programs: saving the job into a slot, and the top dialog's keys on the real window.
 #include "commands/top_programs.h"
-#include "app/widget_image.h"
 #include "config/prefs_paths.h"
 #include "config/qorcontrol_prefs.h"
 #include "dialogs/dialog_registry.h"
 #include "tests/commands/job_file_fixture.h"
 #include "tests/support/dialogs/event_senders.h"
-#include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <gdk/gdkkeysyms.h>
 
@@ -99,8 +98,7 @@ TEST_F(TopProgramsGui, TheDialogsKeysLoadStartPauseAndHide) {
     ASSERT_TRUE(testsupport::sendKey(g_top_dialog, GDK_Return));
     EXPECT_EQ(jobexec::g_posts, 1);
 
-    EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-    EXPECT_TRUE(saveWidgetImage(g_top_dialog, testsupport::artifactPath("cmd_top_programs.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(g_top_dialog, testsupport::artifactPath("cmd_top_programs.png")));
     ASSERT_TRUE(testsupport::sendKey(g_top_dialog, GDK_Escape));
     EXPECT_FALSE(GTK_WIDGET_VISIBLE(g_top_dialog));
     EXPECT_TRUE(robot.transcript().empty()) << testing::PrintToString(robot.transcript());

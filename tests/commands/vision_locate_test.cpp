@@ -9,8 +9,8 @@
 #include "tests/support/commands/prompt_robot.h"
 #include "tests/support/control/virtual_clock.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
-#include "app/widget_image.h"
 #include "platform/program_log.h"
 
 #include <cmath>
@@ -196,9 +196,8 @@ TEST_F(VisionLocatePeer, TwoTargetsTurnTheJobAndTheCameraGoesOff) {
     activate("view_program_extents1");
     redrawWorkArea(nullptr, nullptr, nullptr);
     EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-    testsupport::paintShown(g_main_window);
     EXPECT_TRUE(
-        saveWidgetImage(g_main_window, testsupport::artifactPath("vision_two_target_fit.png").c_str()));
+        testsupport::savePicture(g_main_window, testsupport::artifactPath("vision_two_target_fit.png")));
 }
 
 TEST_F(VisionLocatePeer, AtTheWorkingHeightZDoesNotMove) {

@@ -6,6 +6,7 @@
 #include "tests/commands/manual_move_fixture.h"
 
 #include "config/qorcontrol_prefs.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <cstring>
 #include <functional>
@@ -91,9 +92,8 @@ TEST_F(VisionSettingsCmdGui, OkStoresTheTypedValuesAsTyped) {
         [] {
             typeSettings();
             EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-            testsupport::paintShown(g_vision_settings_dialog);
-            EXPECT_TRUE(saveWidgetImage(g_vision_settings_dialog,
-                                        testsupport::artifactPath("vision_settings.png").c_str()));
+            EXPECT_TRUE(testsupport::savePicture(g_vision_settings_dialog,
+                                                 testsupport::artifactPath("vision_settings.png")));
         },
         "okbutton8");
     const QorControlPrefs& prefs = *currentPrefs();

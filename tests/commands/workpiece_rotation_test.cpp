@@ -7,7 +7,6 @@
 
 #include "app/actions.h"
 #include "app/pixmaps.h"
-#include "app/widget_image.h"
 #include "commands/workpiece_rotation.h"
 #include "config/qorcontrol_prefs.h"
 #include "control/control_axis.h"
@@ -22,6 +21,7 @@
 #include "tests/support/control/scoped_log.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <atomic>
 #include <cmath>
@@ -460,7 +460,7 @@ TEST_F(WorkpieceRotationGui, RotationQuestionScreenshot) {
     std::optional<PromptRobot> robot;
     std::function<void()> shoot = [&] {
         ASSERT_TRUE(testsupport::showAndPaint(g_question_dialog));
-        EXPECT_TRUE(saveWidgetImage(g_question_dialog, path.c_str()));
+        EXPECT_TRUE(testsupport::savePicture(g_question_dialog, path));
         robot.emplace(std::vector<PromptStep>{{"question_dialog", PromptAnswer::No}});
     };
     runAtNextIteration(&shoot);

@@ -3,7 +3,6 @@
 // where larger), and the three ways it closes, each only hiding it.
 #include <gtest/gtest.h>
 
-#include "app/widget_image.h"
 #include "app/widget_lookup.h"
 #include "config/tool_usage.h"
 #include "dialogs/dialog_registry.h"
@@ -12,6 +11,7 @@
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/program/recording_controller.h"
 
 #include <algorithm>
@@ -162,7 +162,7 @@ TEST_F(AboutDialogGui, ItShowsTheVersionAndEachToolsUsageInHours) {
     EXPECT_EQ(openAbout(), dialog);
     EXPECT_EQ(shown("tool3_spinbutton"), "2.000");
     ASSERT_TRUE(testsupport::showAndPaint(dialog));
-    EXPECT_TRUE(saveWidgetImage(dialog, testsupport::artifactPath("about_dialog.png").c_str()));
+    EXPECT_TRUE(testsupport::savePicture(dialog, testsupport::artifactPath("about_dialog.png")));
 }
 
 TEST_F(AboutDialogGui, AControllersLargerUsageTimeRaisesTheShownHours) {

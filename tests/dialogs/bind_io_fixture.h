@@ -3,11 +3,11 @@
 // widgets set and read by name, and the cases of one page as a table of set-up, edit and expectations.
 #pragma once
 
-#include "app/widget_image.h"
 #include "settings/settings_binding_pages.h"
 #include "tests/dialogs/settings_dialog_fixture.h"
 #include "tests/support/control/scoped_prefs.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <algorithm>
 #include <functional>
@@ -68,9 +68,7 @@ class BindPagesTest : public SettingsDialogTest {
         gtk_widget_translate_coordinates(named(inView), named(pageRoot), 0, 0, nullptr, &top);
         gtk_adjustment_set_value(scroll, std::min<double>(top, scroll->upper - scroll->page_size));
         EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-        gdk_window_process_updates(dialog_->window, TRUE);
-        const std::string path = testsupport::artifactPath(file);
-        EXPECT_TRUE(saveWidgetImage(dialog_, path.c_str())) << path;
+        EXPECT_TRUE(testsupport::savePicture(dialog_, testsupport::artifactPath(file)));
     }
 
   public:

@@ -4,10 +4,10 @@
 // back.
 #pragma once
 
-#include "app/widget_image.h"
 #include "settings/settings_binding_pages.h"
 #include "tests/dialogs/settings_page_fixture.h"
 #include "tests/support/control/scoped_prefs.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <functional>
 #include <string>
@@ -108,9 +108,7 @@ class SettingsBindTest : public SettingsPageTest {
         for (const auto& [page, file] : pages) {
             gtk_notebook_set_current_page(GTK_NOTEBOOK(named("notebook")), page);
             EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-            gdk_window_process_updates(dialog_->window, TRUE);
-            const std::string path = testsupport::artifactPath(file);
-            EXPECT_TRUE(saveWidgetImage(dialog_, path.c_str())) << path;
+            EXPECT_TRUE(testsupport::savePicture(dialog_, testsupport::artifactPath(file)));
         }
     }
 };

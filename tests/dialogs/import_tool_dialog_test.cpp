@@ -4,13 +4,13 @@
 // and the window's close, and the units label of the first opening.
 #include <gtest/gtest.h>
 
-#include "app/widget_image.h"
 #include "dialogs/import_draw_tool_dialog.h"
 #include "tests/dialogs/import_tool_run.h"
 #include "tests/dialogs/registered_names.h"
 #include "tests/support/dialogs/event_senders.h"
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <gdk/gdkkeysyms.h>
 
@@ -273,8 +273,8 @@ TEST_F(ImportToolDialogGui, SpinButtonsClampWhatTheTableHoldsAndOkStoresTheEdits
                   gtk_toggle_button_set_active(
                       GTK_TOGGLE_BUTTON(rowWidget(dialog, "fill_%d_checkbutton", 19)), TRUE);
                   EXPECT_TRUE(testsupport::showAndPaint(dialog));
-                  EXPECT_TRUE(saveWidgetImage(
-                      dialog, testsupport::artifactPath("import_draw_tool_dialog.png").c_str()));
+                  EXPECT_TRUE(testsupport::savePicture(
+                      dialog, testsupport::artifactPath("import_draw_tool_dialog.png")));
                   press(dialog, "okbutton6");
               }}),
               1u);

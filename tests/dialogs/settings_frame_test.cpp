@@ -3,11 +3,11 @@
 // and screenshots of every page.
 #include <gtest/gtest.h>
 
-#include "app/widget_image.h"
 #include "tests/dialogs/gone_flag.h"
 #include "tests/dialogs/settings_dialog_fixture.h"
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <set>
 #include <string>
@@ -53,14 +53,6 @@ GtkWidget* firstChild(GtkWidget* container) {
     GtkWidget* first = children ? GTK_WIDGET(children->data) : nullptr;
     g_list_free(children);
     return first;
-}
-
-// Paints the window again as it is now (after a page switch), waiting for nothing but what is pending.
-void paintNow(GtkWidget* window) {
-    EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-    gdk_window_invalidate_rect(window->window, nullptr, TRUE);
-    gdk_window_process_updates(window->window, TRUE);
-    gdk_display_sync(gtk_widget_get_display(window));
 }
 
 }  // namespace
@@ -242,8 +234,8 @@ TEST_F(SettingsLayoutFrameGui, ItsPagesAreSavedAsScreenshotsBesideItsDump) {
     const std::string folder = testsupport::artifactPath("layouts");
     for (int page = 0; page < int(std::size(kTabs)); ++page) {
         gtk_notebook_set_current_page(GTK_NOTEBOOK(named("notebook")), page);
-        paintNow(dialog_);
+        EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
         const std::string file = folder + "/settings_dialog_page" + std::to_string(page) + ".png";
-        EXPECT_TRUE(saveWidgetImage(dialog_, file.c_str())) << file;
+        EXPECT_TRUE(testsupport::savePicture(dialog_, file));
     }
 }

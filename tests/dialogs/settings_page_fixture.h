@@ -3,10 +3,10 @@
 // keys, typing and Return).
 #pragma once
 
-#include "app/widget_image.h"
 #include "tests/dialogs/settings_dialog_fixture.h"
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -159,9 +159,8 @@ class SettingsPageTest : public SettingsDialogTest {
         for (double top = 0;; top += scroll->page_size) {
             gtk_adjustment_set_value(scroll, std::min(top, scroll->upper - scroll->page_size));
             EXPECT_TRUE(testsupport::pumpUntil([] { return !gtk_events_pending(); }));
-            gdk_window_process_updates(dialog_->window, TRUE);
             const std::string file = folder + "/" + base + std::to_string(++screens) + ".png";
-            EXPECT_TRUE(saveWidgetImage(dialog_, file.c_str())) << file;
+            EXPECT_TRUE(testsupport::savePicture(dialog_, file));
             if (top + scroll->page_size >= bottom) {
                 return screens;
             }

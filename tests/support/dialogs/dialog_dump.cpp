@@ -1,9 +1,9 @@
 #include "tests/support/dialogs/dialog_dump.h"
 
-#include "app/widget_image.h"
 #include "tests/support/dialogs/widget_readers.h"
 #include "tests/support/gui/gui_session.h"
 #include "tests/support/gui/main_loop.h"
+#include "tests/support/gui/saved_picture.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdio>
@@ -156,12 +156,17 @@ bool showAsBuilt(GtkWidget* toplevel) {
     return shown;
 }
 
-bool saveDialogLayout(GtkWidget* toplevel) {
+testing::AssertionResult saveDialogLayout(GtkWidget* toplevel) {
     const std::string folder = artifactPath("layouts");
     std::filesystem::create_directories(folder);
     const std::string base = folder + "/" + gtk_widget_get_name(toplevel);
-    const bool dumped = writeFile(base + ".dump", dumpDialog(toplevel));
-    return showAsBuilt(toplevel) && saveWidgetImage(toplevel, (base + ".png").c_str()) && dumped;
+    if (!writeFile(base + ".dump", dumpDialog(toplevel))) {
+        return testing::AssertionFailure() << base << ".dump was not written";
+    }
+    if (!showAsBuilt(toplevel)) {
+        return testing::AssertionFailure() << base << ": the window was not shown";
+    }
+    return savePicture(toplevel, base + ".png");
 }
 
 }  // namespace testsupport

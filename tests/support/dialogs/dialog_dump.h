@@ -7,6 +7,7 @@
 // as \\, \t and \n.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <string>
@@ -15,9 +16,10 @@ namespace testsupport {
 
 std::string dumpDialog(GtkWidget* toplevel);
 
-// Shows the toplevel as its creator would (hidden widgets stay hidden), paints it and saves
-// artifacts/layouts/<toplevel name>.dump and .png; false when either cannot be written.
-bool saveDialogLayout(GtkWidget* toplevel);
+// Shows the toplevel as its creator would (hidden widgets stay hidden) and saves
+// artifacts/layouts/<toplevel name>.dump and its picture (.png, as savePicture takes it); fails, saying
+// why, when the window is not shown or either file is not as it should be.
+testing::AssertionResult saveDialogLayout(GtkWidget* toplevel);
 
 // Shows the toplevel as its creator would (gtk_widget_show, not show_all: what its builder left hidden
 // stays hidden), waits until it is on the screen and painted; false when that does not happen.

@@ -9,7 +9,7 @@
 namespace testsupport {
 
 // True when GTK and GtkGLExt run; the first call starts them, with the program's handler of X errors
-// about windows that are gone (app/vanished_window_errors.h).
+// about other programs' windows that are gone (app/vanished_window_errors.h).
 bool startGui();
 
 // The fixture of GUI suites: fails the test when the GUI cannot start.
