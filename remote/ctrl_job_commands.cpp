@@ -31,17 +31,20 @@ std::shared_ptr<Job> jobCmdLoadedJob() {
 
 // A stop raised while a work holds the machine is that work's to perform, at its next stop test or as it
 // lets go. On the idle machine nobody would: the tools and spindles go off here, under a work hold of
-// this thread's own. A work that took the machine just after the stop found it idle meets it raised
-// again, now as that work's.
+// this thread's own. The hold is refused to a work that took the machine just after the stop found it
+// idle, which meets the stop raised again, now as its own, and while the controller is replaced, which
+// this thread must not wait for.
 void stopLeavingNothingOn(QorControl& controller) {
-    while (!controller.emergencyStop()) {
-        if (const ControllerUse hold(ControllerHold::kWork); hold) {
-            if (!hold->workMarked()) {
-                hold->switchToolsOff();
-            }
-            return;
-        }
+    if (controller.emergencyStop()) {
+        return;
     }
+    if (const ControllerUse hold(ControllerHold::kWork); hold) {
+        if (!hold->workMarked()) {
+            hold->switchToolsOff();
+        }
+        return;
+    }
+    controller.emergencyStop();
 }
 
 // A reload on the window's thread rewrites the length under the program's busy mark.
